@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/WindowLinks.h"
+#include "platform/Clock.h"
+#include "platform/Locations.h"
+#include "platform/Prompter.h"
+#include "platform/WindowRef.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class GestionPatients;
+class GestionMedecins;
+
+// The application object: the state of the run, the Open step, the shared text
+// and date helpers and the preferences file. One instance, reached through
+// App::get(); the widget side derives GuiApp from it.
+class App {
+public:
+    App(Clock& clock, Locations locations, Prompter& prompter);
+    virtual ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // The registered application object (the spec's global accessor App).
+    static App& get();
+    static bool exists();
+
+    // --- state of the run ---
+    bool fAboutIsOpened = false;
+    std::unique_ptr<GestionPatients> fGestionPatients;
+    QString fImportFolder; // empty when not set
+    WindowRef<JournalLink> fjournal;
+    std::unique_ptr<GestionMedecins> fgestionmedecins;
+    WindowRef<DoctorsListLink> ffenlistemed;
+    WindowRef<DossierWindowLink> fdragdossierpatient;
+    QString fBrisoltFolder; // the default data folder; holds the preferences file
+    QString fexportextension;
+    qint64 fexportencoding = 0;
+    qint64 fexporteol = 0;
+
+    static QString LongVersion() { return QStringLiteral("1.5.2"); }
+    static constexpr int MajorVersion = 1, MinorVersion = 5, BugVersion = 2, NonReleaseVersion = 29;
+
+    // --- services ---
+    Clock& clock() const { return fClock; }
+    const Locations& locations() const { return fLocations; }
+    Prompter& prompter() const { return *fPrompter; }
+    void setPrompter(Prompter& p) { fPrompter = &p; }
+    // The main window (the spec's WBrisolt accessor), made by the widget side on
+    // first use. Null only when no provider is set or the program is quitting.
+    MainWindowLink* mainWindow() const;
+    void setMainWindowProvider(std::function<MainWindowLink*()> provider);
+
+    // --- start-up ---
+    virtual void Event_Open();
+    // The folder named by a DATAFOLDER value, or the empty text when it names none.
+    QString dataFolderFromConfig(const QString& value) const;
+
+    // --- shared helpers ---
+    static QString texttosql(const QString& s);
+    static QString sqltotext(const QString& s);
+    static QString spacendigits(const QString& s);
+    static QString strNDigits(qint64 n, qint64 w);
+    QString conformerdate(const QString& s) const;
+    QString conformerdatedossier(const QString& s) const;
+    static QString conformerstring(const QString& s);
+    static QString MyUpperCase(const QString& s);
+    static void AppendLineToChaine(const QString& line, QString& chaine);
+    static bool ExtractXMLBlock(const QString& source, const QString& tag, qint64 n,
+                                QString& value);
+
+    // --- preferences ---
+    void LoadPreferences();
+    void SavePreferences();
+
+private:
+    Clock& fClock;
+    Locations fLocations;
+    Prompter* fPrompter;
+    std::function<MainWindowLink*()> fMainWindowProvider;
+    static App* sInstance;
+};

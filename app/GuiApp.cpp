@@ -1,0 +1,162 @@
+#include "app/GuiApp.h"
+
+#include "app/MenuBar1.h"
+#include "app/Wabout.h"
+#include "app/wPreferences.h"
+#include "platform/Dialogs.h"
+#include "platform/MenuDispatch.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QTextEdit>
+
+namespace {
+
+// The standard editing items act on the focused text control.
+bool editCommand(const char* item) {
+    QWidget* focus = QApplication::focusWidget();
+    const QByteArray name(item);
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        if (name == "EditUndo")
+            line->undo();
+        else if (name == "EditCut")
+            line->cut();
+        else if (name == "EditCopy")
+            line->copy();
+        else if (name == "EditPaste")
+            line->paste();
+        else if (name == "EditClear")
+            line->del();
+        return true;
+    }
+    auto act = [&](auto* edit) {
+        if (name == "EditUndo")
+            edit->undo();
+        else if (name == "EditCut")
+            edit->cut();
+        else if (name == "EditCopy")
+            edit->copy();
+        else if (name == "EditPaste")
+            edit->paste();
+        else if (name == "EditClear")
+            edit->textCursor().removeSelectedText();
+        return true;
+    };
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
+        return act(plain);
+    if (auto* rich = qobject_cast<QTextEdit*>(focus))
+        return act(rich);
+    return false;
+}
+
+} // namespace
+
+GuiApp::GuiApp(Clock& clock, Locations locations, Dialogs& dialogs)
+    : App(clock, std::move(locations), dialogs), fpagesetup(std::make_unique<QPrinter>()),
+      fDialogs(&dialogs) {
+    MenuBar1::instance();
+    MenuDispatch& menus = MenuDispatch::instance();
+    menus.addAppHandler(QStringLiteral("AppleAProposdeBrisolt"),
+                        [this](qint64) { return _AppleAProposdeBrisolt_Action(); });
+    menus.addAppHandler(QStringLiteral("EditPrfrences"),
+                        [this](qint64) { return _EditPrfrences_Action(); });
+    menus.addAppHandler(QStringLiteral("Newversions"),
+                        [this](qint64) { return _Newversions_Action(); });
+    menus.addAppHandler(QStringLiteral("pagesetup"),
+                        [this](qint64) { return _pagesetup_Action(); });
+    // The toolkit's part: quitting and the standard editing items.
+    menus.addAppHandler(QStringLiteral("FileQuit"), [this](qint64) {
+        quit();
+        return true;
+    });
+    for (const char* item : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear"})
+        menus.addAppHandler(QString::fromLatin1(item),
+                            [item](qint64) { return editCommand(item); });
+}
+
+GuiApp::~GuiApp() {
+    MenuDispatch::instance().clearForTests();
+}
+
+GuiApp& GuiApp::get() {
+    return static_cast<GuiApp&>(App::get());
+}
+
+void GuiApp::setDialogs(Dialogs& dialogs) {
+    fDialogs = &dialogs;
+    setPrompter(dialogs);
+}
+
+void GuiApp::Event_Open() {
+    fpagesetup = std::make_unique<QPrinter>();
+    fsetupdone = false;
+    App::Event_Open();
+}
+
+bool GuiApp::_AppleAProposdeBrisolt_Action() {
+    CreateAboutWindow();
+    return false;
+}
+
+bool GuiApp::_EditPrfrences_Action() {
+    CreatePrefWindow();
+    return false;
+}
+
+QUrl GuiApp::versionPageUrl() {
+    return QUrl(QStringLiteral("http://") + QStringLiteral(ORMELIN_VERSION_HOST) +
+                QStringLiteral("/ormelin/ormelinlinux.php"));
+}
+
+bool GuiApp::_Newversions_Action() {
+    dialogs().openUrl(versionPageUrl());
+    return false;
+}
+
+bool GuiApp::_pagesetup_Action() {
+    dopagesetup();
+    return false;
+}
+
+void GuiApp::CreateAboutWindow() {
+    if (!fAboutIsOpened || !fAboutWindow) {
+        fAboutWindow = new Wabout;
+        fAboutIsOpened = true;
+    }
+    fAboutWindow->show();
+    fAboutWindow->raise();
+    fAboutWindow->activateWindow();
+}
+
+void GuiApp::CreatePrefWindow() {
+    wPreferences dialog;
+    dialog.InitCreate();
+    dialogs().runModal(dialog);
+}
+
+void GuiApp::dopagesetup() {
+    if (dialogs().pageSetup(*fpagesetup))
+        fsetupdone = true;
+}
+
+void GuiApp::quit() {
+    if (fQuitting)
+        return;
+    fQuitting = true;
+    // Other windows first, so that their close steps still find the main window.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QWidget* main = nullptr;
+    for (QWidget* w : windows) {
+        if (w->objectName() == QLatin1String("WBrisolt")) {
+            main = w;
+            continue;
+        }
+        if (w->isVisible() && w->isWindow())
+            w->close();
+    }
+    if (main)
+        main->close();
+    QApplication::quit();
+}

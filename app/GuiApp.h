@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/App.h"
+
+#include <QPointer>
+#include <memory>
+
+class Dialogs;
+class QPrinter;
+class Wabout;
+
+// The application object on the widget side: what needs a display (About
+// window, page setup, the application's menu commands, quitting).
+class GuiApp : public App {
+public:
+    GuiApp(Clock& clock, Locations locations, Dialogs& dialogs);
+    ~GuiApp() override;
+
+    static GuiApp& get();
+
+    QPointer<Wabout> fAboutWindow;
+    std::unique_ptr<QPrinter> fpagesetup;
+    bool fsetupdone = false;
+
+    void Event_Open() override;
+
+    bool _AppleAProposdeBrisolt_Action();
+    bool _EditPrfrences_Action();
+    bool _Newversions_Action();
+    bool _pagesetup_Action();
+    void CreateAboutWindow();
+    void CreatePrefWindow();
+    void dopagesetup();
+
+    // The address of the version-information page.
+    static QUrl versionPageUrl();
+
+    Dialogs& dialogs() const { return *fDialogs; }
+    void setDialogs(Dialogs& dialogs);
+
+    // Ends the program: every other window closes first (document windows save
+    // as they close), then the main window.
+    void quit();
+    bool isQuitting() const { return fQuitting; }
+
+private:
+    Dialogs* fDialogs;
+    bool fQuitting = false;
+};

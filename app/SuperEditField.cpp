@@ -1,0 +1,17 @@
+#include "app/SuperEditField.h"
+
+#include "platform/MenuDispatch.h"
+
+#include <limits>
+
+SuperEditField::SuperEditField(QWidget* parent) : QLineEdit(parent) {
+    setMaxLength(std::numeric_limits<int>::max());
+    MenuDispatch::instance().addControlHandler(
+        this, QStringLiteral("ToutSelectionner"),
+        [this](qint64 index) { return _ToutSelectionner_Action(index); });
+}
+
+bool SuperEditField::_ToutSelectionner_Action(qint64) {
+    setSelection(0, int(text().size()));
+    return false;
+}

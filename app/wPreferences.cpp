@@ -1,0 +1,116 @@
+#include "app/wPreferences.h"
+
+#include "app/App.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <limits>
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& r,
+                  Qt::Alignment align) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(align | Qt::AlignVCenter);
+    label->setGeometry(r);
+    return label;
+}
+
+QFont sized(QFont f, int points) {
+    f.setPointSize(points);
+    return f;
+}
+
+} // namespace
+
+wPreferences::wPreferences() {
+    setObjectName(QStringLiteral("wPreferences"));
+    setWindowTitle(QStringLiteral("Pr\u00E9f\u00E9rences"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
+    setFixedSize(638, 228);
+
+    PushButton1 = new QPushButton(QStringLiteral("OK"), this);
+    PushButton1->setObjectName(QStringLiteral("PushButton1"));
+    PushButton1->setGeometry(549, 188, 69, 20);
+    PushButton1->setFont(sized(PushButton1->font(), 12));
+
+    StaticText1 = makeLabel(this, "StaticText1",
+                            QStringLiteral("Pr\u00E9f\u00E9rences d'exporation :"),
+                            QRect(20, 14, 412, 24), Qt::AlignLeft);
+    QFont bold = sized(StaticText1->font(), 12);
+    bold.setBold(true);
+    StaticText1->setFont(bold);
+    StaticText1->setWordWrap(true);
+
+    TextFieldextension = new QLineEdit(QStringLiteral(".txt"), this);
+    TextFieldextension->setObjectName(QStringLiteral("TextFieldextension"));
+    TextFieldextension->setGeometry(401, 57, 81, 22);
+    TextFieldextension->setMaxLength(std::numeric_limits<int>::max());
+    TextFieldextension->setToolTip(QStringLiteral(
+        "Ajout\u00E9e telle quelle au nom des fichiers texte export\u00E9s (par exemple .txt)"));
+
+    Labelextension = makeLabel(this, "Labelextension",
+                               QStringLiteral("Extension au nom des fichiers texte export\u00E9s :"),
+                               QRect(34, 57, 359, 20), Qt::AlignRight);
+    Labelextension1 = makeLabel(this, "Labelextension1",
+                                QStringLiteral("Jeu de caract\u00E8res :"), QRect(94, 90, 208, 20),
+                                Qt::AlignRight);
+
+    popupencoding = new QComboBox(this);
+    popupencoding->setObjectName(QStringLiteral("popupencoding"));
+    popupencoding->addItems({QStringLiteral("UTF-8"), QStringLiteral("MacRoman"),
+                             QStringLiteral("ISO-Latin1")});
+    popupencoding->setGeometry(314, 91, 168, 20);
+
+    Labelextension2 = makeLabel(this, "Labelextension2", QStringLiteral("Saut de ligne :"),
+                                QRect(104, 122, 198, 20), Qt::AlignRight);
+
+    popupeol = new QComboBox(this);
+    popupeol->setObjectName(QStringLiteral("popupeol"));
+    popupeol->addItems({QStringLiteral("CR (Mac)"), QStringLiteral("CR LF (windows)"),
+                        QStringLiteral("LF (Unix)")});
+    popupeol->setGeometry(314, 123, 168, 20);
+
+    PushButton2 = new QPushButton(QStringLiteral("Annuler"), this);
+    PushButton2->setObjectName(QStringLiteral("PushButton2"));
+    PushButton2->setGeometry(454, 188, 83, 20);
+    PushButton2->setFont(sized(PushButton2->font(), 12));
+
+    // Return answers OK; Escape is the dialog's reject (Annuler).
+    PushButton1->setDefault(true);
+    PushButton1->setAutoDefault(true);
+    PushButton2->setAutoDefault(false);
+
+    connect(PushButton1, &QPushButton::clicked, this, &wPreferences::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &wPreferences::PushButton2_Action);
+    Event_Open();
+}
+
+void wPreferences::Event_Open() {
+    App& app = App::get();
+    TextFieldextension->setText(app.fexportextension);
+    if (app.fexportencoding >= 0 && app.fexportencoding < popupencoding->count())
+        popupencoding->setCurrentIndex(int(app.fexportencoding));
+    if (app.fexporteol >= 0 && app.fexporteol < popupeol->count())
+        popupeol->setCurrentIndex(int(app.fexporteol));
+}
+
+void wPreferences::InitCreate() {}
+
+void wPreferences::PushButton1_Action() {
+    App& app = App::get();
+    app.fexportextension = TextFieldextension->text();
+    app.fexportencoding = popupencoding->currentIndex();
+    app.fexporteol = popupeol->currentIndex();
+    app.SavePreferences();
+    accept();
+}
+
+void wPreferences::PushButton2_Action() {
+    reject();
+}

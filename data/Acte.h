@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// One document of a dossier (without its number).
+class Acte {
+public:
+    QString fdateacte; // YYYY-MM-DD
+    QString fde;       // sender or author
+    QString fsujet;
+    QString ftexte;
+
+    // fdateacte = today, YYYY-MM-DD.
+    void SetDefaultDate();
+};

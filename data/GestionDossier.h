@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/SqlDatabase.h"
+
+#include <QString>
+
+class Acte;
+class DossierWindowLink;
+
+// The document store "Patient.rsdb" of one patient's dossier.
+class GestionDossier {
+public:
+    qint64 fPatientID = 0;
+    SqlDatabase factes;
+    QString factesfolder; // the patient's dossier folder; empty when not bound
+
+    qint64 InitCreate(qint64 id); // 0 open, -1 failed (after its message)
+    void GetActeHeader(qint64 numero, Acte& a);
+    void GetActe(qint64 numero, Acte& a);
+    qint64 AddActe(const Acte& a); // the new number, or -1 when not stored
+    qint64 GetNewNumero();
+    bool UpdateActe(qint64 numero, const Acte& a); // false when a write failed
+    // Closes w's document windows showing numero (they save first), then deletes
+    // the row. w may be null (no window to close).
+    void DelActe(DossierWindowLink* w, qint64 numero);
+    bool GetLastActe(Acte& a);
+    // The attachment folder of document numero (it may not exist).
+    QString attachmentFolder(qint64 numero) const;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "data/SqlDatabase.h"
+
+#include <QString>
+
+class Patient;
+
+// The patient register "Patients.rsdb" and the folder tree "DossiersPatients".
+class GestionPatients {
+public:
+    SqlDatabase fpatients;
+    QString fBrisoltFolder;    // the database folder given to InitCreate
+    QString fDossiersPatients; // its "DossiersPatients"; empty until bound
+
+    qint64 AddPatient(const Patient& p);     // new number, or 0 when not stored
+    qint64 Search(const Patient& p);         // exact identity; number or -1
+    qint64 InitCreate(const QString& folder); // 0 open, -1 failed (after its message)
+    qint64 GetNewNumero();
+    void GetPatient(qint64 numero, Patient& p);
+    void UpdatePatient(qint64 numero, const Patient& p);
+    void DelPatient(qint64 numero);
+    bool RecreatePatient(const Patient& p, qint64 numero);
+    void deletemt(qint64 id);
+    void exporter(qint64 numero);
+    static void filtrernom(QString& s);
+
+    // True when the register has a row with that number.
+    bool RowExists(qint64 numero);
+    // The dossier folder of patient numero; empty when the store is not bound.
+    QString dossierFolder(qint64 numero) const;
+};

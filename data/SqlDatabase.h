@@ -1,0 +1,42 @@
+#pragma once
+
+#include "data/SqlStatement.h"
+#include "data/SqlText.h"
+
+#include <QString>
+
+struct sqlite3;
+
+// One SQLite connection (RAII). Every write is committed at once (autocommit).
+class SqlDatabase {
+public:
+    SqlDatabase() = default;
+    ~SqlDatabase();
+    SqlDatabase(const SqlDatabase&) = delete;
+    SqlDatabase& operator=(const SqlDatabase&) = delete;
+
+    // Opens an existing database file, never creating one. False for a missing
+    // file and for a file that is not a database (left untouched, connection
+    // closed again).
+    bool openExisting(const QString& path);
+    // Creates a new database file where none exists. False when something is
+    // already there or the file cannot be made.
+    bool create(const QString& path);
+    void close();
+    bool isOpen() const { return fDb != nullptr; }
+    QString path() const { return fPath; }
+
+    // True when the file holds no schema at all (a zero-byte file, say).
+    bool schemaIsEmpty();
+    // Runs a statement without parameters to its end; true on success.
+    bool exec(SqlText sql);
+    // A prepared statement; invalid (and failing every step) when not open.
+    SqlStatement prepare(SqlText sql);
+    QString lastError() const;
+    sqlite3* handle() const { return fDb; }
+
+private:
+    bool openWith(const QString& path, int flags);
+    sqlite3* fDb = nullptr;
+    QString fPath;
+};

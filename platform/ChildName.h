@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Names taken from files or records and used as one item inside a folder.
+class ChildName {
+public:
+    // False for "", ".", ".." and names holding "/" or NUL: none of them names
+    // an item inside the folder.
+    static bool isValid(const QString& name);
+};

@@ -1,0 +1,116 @@
+#include "platform/Dialogs.h"
+
+#include "platform/CloseStep.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <memory>
+
+namespace {
+Dialogs* gInstalled = nullptr;
+} // namespace
+
+Dialogs& Dialogs::get() {
+    static ProductionDialogs production;
+    return gInstalled ? *gInstalled : production;
+}
+
+void Dialogs::install(Dialogs* dialogs) {
+    gInstalled = dialogs;
+}
+
+Prompter::Answer ProductionDialogs::message(const QString& text, Buttons buttons) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    switch (buttons) {
+    case Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+        break;
+    case YesNo:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return AnswerOk;
+    case QMessageBox::Yes:
+        return AnswerYes;
+    case QMessageBox::No:
+        return AnswerNo;
+    default:
+        return AnswerCancel;
+    }
+}
+
+void ProductionDialogs::beep() {
+    QApplication::beep();
+}
+
+QString ProductionDialogs::chooseFolder(const QString& title, const QString& prompt,
+                                        const QString& buttonCaption,
+                                        const QString& initialFolder) {
+    QFileDialog dialog(QApplication::activeWindow(), title, initialFolder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (!buttonCaption.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, buttonCaption);
+    if (!prompt.isEmpty())
+        dialog.setLabelText(QFileDialog::LookIn, prompt);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+bool ProductionDialogs::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+void ProductionDialogs::runModal(QWidget& window) {
+    auto* step = dynamic_cast<CloseStep*>(&window);
+    QPointer<QWidget> guard(&window);
+    QEventLoop loop;
+    // The listener may outlive this call if the window ends another way.
+    auto running = std::make_shared<QEventLoop*>(&loop);
+    if (step)
+        step->whenClosed([running] {
+            if (*running)
+                (*running)->quit();
+        });
+    if (auto* dialog = qobject_cast<QDialog*>(&window))
+        QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window.setWindowModality(Qt::ApplicationModal);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    if (!(step && step->isClosed()))
+        loop.exec(QEventLoop::DialogExec);
+    *running = nullptr;
+    if (guard && guard->isVisible())
+        guard->hide();
+}
+
+bool ProductionDialogs::pageSetup(QPrinter& printer) {
+    QPageSetupDialog dialog(&printer, nullptr);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool ProductionDialogs::printDialog(QPrinter& printer) {
+    QPrintDialog dialog(&printer, nullptr);
+    return dialog.exec() == QDialog::Accepted;
+}

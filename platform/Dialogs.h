@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Prompter.h"
+
+class QPrinter;
+class QWidget;
+
+// The one seam for every blocking interaction: message boxes, beep, folder
+// chooser, desktop launcher, modal windows, page setup and printing.
+class Dialogs : public Prompter {
+public:
+    // The seam in use (the production one unless a test installed its own).
+    static Dialogs& get();
+    static void install(Dialogs* dialogs); // null restores production
+
+    // Shows window modally (a window whose close step the caller relies on) and
+    // returns once its close step has run. Hiding it does not end the wait.
+    virtual void runModal(QWidget& window) = 0;
+    // Page-setup dialog over printer; true when the user confirmed it.
+    virtual bool pageSetup(QPrinter& printer) = 0;
+    // Print dialog over printer; true when the user chose to print.
+    virtual bool printDialog(QPrinter& printer) = 0;
+};
+
+// The real dialogs of the desktop.
+class ProductionDialogs : public Dialogs {
+public:
+    Answer message(const QString& text, Buttons buttons) override;
+    void beep() override;
+    QString chooseFolder(const QString& title, const QString& prompt,
+                         const QString& buttonCaption, const QString& initialFolder) override;
+    bool openUrl(const QUrl& url) override;
+    void runModal(QWidget& window) override;
+    bool pageSetup(QPrinter& printer) override;
+    bool printDialog(QPrinter& printer) override;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+
+// Splits bytes into lines ended by CR LF, LF or a lone CR; the ends are not part
+// of the lines. QTextStream::readLine would not end a line at a lone CR.
+class LineReader {
+public:
+    explicit LineReader(QByteArrayView data) : fData(data) {}
+
+    // The next line, or false once the data is exhausted. Text after the last
+    // line end is a line of its own; data ending with a line end has no empty
+    // line after it.
+    bool next(QByteArrayView& line);
+
+private:
+    QByteArrayView fData;
+    qsizetype fPos = 0;
+};

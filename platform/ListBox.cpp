@@ -1,0 +1,276 @@
+#include "platform/ListBox.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <algorithm>
+
+// ---------------------------------------------------------------- ListRows
+
+ListRows::Row ListRows::make(const QString* cells, qsizetype n) {
+    Row r;
+    qsizetype total = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        total += cells[i].size();
+    r.text.reserve(total);
+    r.ends.reserve(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        r.text.append(cells[i]);
+        r.ends.push_back(quint32(r.text.size()));
+    }
+    return r;
+}
+
+void ListRows::append(const QStringList& cells) {
+    fRows.push_back(make(cells.constData(), cells.size()));
+}
+
+void ListRows::append(std::initializer_list<QString> cells) {
+    fRows.push_back(make(cells.begin(), qsizetype(cells.size())));
+}
+
+QString ListRows::cell(qsizetype row, int column) const {
+    if (row < 0 || row >= size() || column < 0)
+        return QString();
+    const Row& r = fRows[size_t(row)];
+    if (size_t(column) >= r.ends.size())
+        return QString();
+    const quint32 start = column == 0 ? 0 : r.ends[size_t(column) - 1];
+    return r.text.mid(start, r.ends[size_t(column)] - start);
+}
+
+void ListRows::setCell(qsizetype row, int column, const QString& text) {
+    if (row < 0 || row >= size() || column < 0)
+        return;
+    QStringList cells;
+    const Row& r = fRows[size_t(row)];
+    const int n = qMax(int(r.ends.size()), column + 1);
+    for (int c = 0; c < n; ++c)
+        cells.append(c == column ? text : cell(row, c));
+    fRows[size_t(row)] = make(cells.constData(), cells.size());
+}
+
+void ListRows::sortByColumn(int column, Qt::SortOrder order) {
+    std::stable_sort(fRows.begin(), fRows.end(), [&](const Row& a, const Row& b) {
+        auto cellOf = [column](const Row& r) {
+            if (size_t(column) >= r.ends.size())
+                return QStringView();
+            const quint32 start = column == 0 ? 0 : r.ends[size_t(column) - 1];
+            return QStringView(r.text).mid(start, r.ends[size_t(column)] - start);
+        };
+        const int c = cellOf(a).compare(cellOf(b));
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+}
+
+// ---------------------------------------------------------------- ListBoxModel
+
+int ListBoxModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(fRows.size());
+}
+
+int ListBoxModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(fHeadings.size());
+}
+
+QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return fRows.cell(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole && index.column() < fAlignments.size())
+        return QVariant::fromValue(fAlignments[index.column()] | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant ListBoxModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o == Qt::Horizontal && role == Qt::DisplayRole)
+        return fHeadings.value(section);
+    return {};
+}
+
+Qt::ItemFlags ListBoxModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (fDraggable)
+        f |= Qt::ItemIsDragEnabled;
+    return f;
+}
+
+void ListBoxModel::resetWith(ListRows&& rows) {
+    beginResetModel();
+    fRows = std::move(rows);
+    endResetModel();
+}
+
+void ListBoxModel::setHeadings(const QStringList& headings) {
+    beginResetModel();
+    fHeadings = headings;
+    endResetModel();
+}
+
+void ListBoxModel::removeRowAt(int row) {
+    beginRemoveRows({}, row, row);
+    fRows.removeAt(row);
+    endRemoveRows();
+}
+
+void ListBoxModel::appendRow(const QStringList& cells) {
+    const int n = int(fRows.size());
+    beginInsertRows({}, n, n);
+    fRows.append(cells);
+    endInsertRows();
+}
+
+void ListBoxModel::setCell(int row, int column, const QString& text) {
+    fRows.setCell(row, column, text);
+    emit dataChanged(index(row, column), index(row, column));
+}
+
+// ---------------------------------------------------------------- ListBox
+
+ListBox::ListBox(QWidget* parent) : QTableView(parent), fModel(new ListBoxModel(this)) {
+    setModel(fModel);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    setGridLines(false);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ListBox::selectionChange);
+    connect(this, &QAbstractItemView::doubleClicked, this, &ListBox::doubleClick);
+}
+
+void ListBox::setHeadings(const QStringList& headings) {
+    fModel->setHeadings(headings);
+}
+
+void ListBox::setColumnWidths(const QList<int>& widths) {
+    for (int i = 0; i < widths.size(); ++i)
+        setColumnWidth(i, widths[i]);
+}
+
+void ListBox::setColumnAlignment(int column, Qt::Alignment alignment) {
+    while (fModel->fAlignments.size() <= column)
+        fModel->fAlignments.append(Qt::AlignLeft);
+    fModel->fAlignments[column] = alignment;
+    viewport()->update();
+}
+
+void ListBox::setMultipleSelection(bool multiple) {
+    setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
+                              : QAbstractItemView::SingleSelection);
+}
+
+void ListBox::setGridLines(bool shown) {
+    setShowGrid(shown);
+    setGridStyle(Qt::DotLine);
+}
+
+int ListBox::rowCountList() const {
+    return fModel->rowCount();
+}
+
+QString ListBox::cell(int row, int column) const {
+    return fModel->fRows.cell(row, column);
+}
+
+void ListBox::setCell(int row, int column, const QString& text) {
+    fModel->setCell(row, column, text);
+}
+
+void ListBox::deleteAllRows() {
+    fModel->resetWith(ListRows());
+}
+
+void ListBox::addRow(const QStringList& cells) {
+    fModel->appendRow(cells);
+}
+
+void ListBox::setRows(ListRows&& rows) {
+    fModel->resetWith(std::move(rows));
+}
+
+void ListBox::removeRow(int row) {
+    if (row < 0 || row >= rowCountList())
+        return;
+    fModel->removeRowAt(row);
+}
+
+int ListBox::listIndex() const {
+    const QList<int> rows = selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst();
+}
+
+void ListBox::setListIndex(int row) {
+    selectionModel()->clearSelection();
+    if (row >= 0 && row < rowCountList()) {
+        setSelected(row, true);
+        selectionModel()->setCurrentIndex(fModel->index(row, 0), QItemSelectionModel::NoUpdate);
+    }
+}
+
+int ListBox::selCount() const {
+    return int(selectionModel()->selectedRows().size());
+}
+
+bool ListBox::isSelected(int row) const {
+    return selectionModel()->isRowSelected(row, {});
+}
+
+void ListBox::setSelected(int row, bool selected) {
+    if (row < 0 || row >= rowCountList())
+        return;
+    const QItemSelection sel(fModel->index(row, 0),
+                             fModel->index(row, qMax(0, fModel->columnCount() - 1)));
+    selectionModel()->select(sel, selected ? QItemSelectionModel::Select
+                                           : QItemSelectionModel::Deselect);
+}
+
+QList<int> ListBox::selectedRows() const {
+    QList<int> rows;
+    const QModelIndexList indexes = selectionModel()->selectedRows();
+    rows.reserve(indexes.size());
+    for (const QModelIndex& i : indexes)
+        rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void ListBox::selectAllRows() {
+    if (rowCountList() == 0)
+        return;
+    const QItemSelection all(fModel->index(0, 0),
+                             fModel->index(rowCountList() - 1,
+                                           qMax(0, fModel->columnCount() - 1)));
+    selectionModel()->select(all, QItemSelectionModel::Select);
+}
+
+void ListBox::sortOn(int column, Qt::SortOrder order) {
+    const QList<int> selected = selectedRows();
+    // Keep the selected rows selected across the sort.
+    ListRows rows = std::move(fModel->fRows);
+    const int marker = fModel->columnCount();
+    for (int r : selected)
+        rows.setCell(r, marker, QStringLiteral("1"));
+    rows.sortByColumn(column, order);
+    QList<int> keep;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (!rows.cell(r, marker).isEmpty()) {
+            keep.append(int(r));
+            rows.setCell(r, marker, QString());
+        }
+    }
+    fModel->resetWith(std::move(rows));
+    for (int r : keep)
+        setSelected(r, true);
+}

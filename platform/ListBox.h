@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QTableView>
+#include <vector>
+
+// Rows of text cells, compact enough for a register of a hundred thousand
+// patients: one string per row holding every cell.
+class ListRows {
+public:
+    void append(const QStringList& cells);
+    void append(std::initializer_list<QString> cells);
+    qsizetype size() const { return qsizetype(fRows.size()); }
+    QString cell(qsizetype row, int column) const;
+    void setCell(qsizetype row, int column, const QString& text);
+    void clear() { fRows.clear(); }
+    void reserve(qsizetype n) { fRows.reserve(size_t(n)); }
+    void removeAt(qsizetype row) { fRows.erase(fRows.begin() + row); }
+    void sortByColumn(int column, Qt::SortOrder order);
+
+private:
+    struct Row {
+        QString text;
+        std::vector<quint32> ends; // end of each cell in text
+    };
+    static Row make(const QString* cells, qsizetype n);
+    std::vector<Row> fRows;
+};
+
+class ListBoxModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    QStringList fHeadings;
+    QList<Qt::Alignment> fAlignments;
+    ListRows fRows;
+    bool fDraggable = false;
+
+    void resetWith(ListRows&& rows);
+    void setHeadings(const QStringList& headings);
+    void removeRowAt(int row);
+    void appendRow(const QStringList& cells);
+    void setCell(int row, int column, const QString& text);
+};
+
+// A multi-column list box: rows of text cells, headings, several rows
+// selectable, read-only cells.
+class ListBox : public QTableView {
+    Q_OBJECT
+public:
+    explicit ListBox(QWidget* parent = nullptr);
+
+    void setHeadings(const QStringList& headings);
+    // Widths of the first columns; the last column takes the remaining width.
+    void setColumnWidths(const QList<int>& widths);
+    void setColumnAlignment(int column, Qt::Alignment alignment);
+    void setMultipleSelection(bool multiple);
+    void setGridLines(bool shown);
+
+    int rowCountList() const;
+    int lastIndex() const { return rowCountList() - 1; }
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString& text);
+    void deleteAllRows();
+    void addRow(const QStringList& cells);
+    // Replaces every row at once (fast path for long lists).
+    void setRows(ListRows&& rows);
+    void removeRow(int row);
+
+    // Selection. listIndex is the first selected row, or -1.
+    int listIndex() const;
+    void setListIndex(int row);
+    int selCount() const;
+    bool isSelected(int row) const;
+    void setSelected(int row, bool selected);
+    QList<int> selectedRows() const;
+    void selectAllRows();
+
+    void sortOn(int column, Qt::SortOrder order = Qt::AscendingOrder);
+
+    ListBoxModel* listModel() const { return fModel; }
+
+signals:
+    // The selection changed (a click, the keyboard or the program).
+    void selectionChange();
+    void doubleClick();
+
+private:
+    ListBoxModel* fModel;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/CloseStep.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QMainWindow>
+
+// Base of the program's windows: a Qt window whose close step runs exactly once.
+template <class Base> class OWindow : public Base, public CloseStep {
+public:
+    explicit OWindow(QWidget* parent = nullptr) : Base(parent) {}
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        Base::closeEvent(e);
+        if (e->isAccepted())
+            runCloseStep(this);
+    }
+};
+
+// Base of the program's dialogs. accept(), reject() and done() end a QDialog
+// without a close event, so the close step also runs from done().
+class ODialog : public OWindow<QDialog> {
+public:
+    explicit ODialog(QWidget* parent = nullptr) : OWindow<QDialog>(parent) {}
+    void done(int r) override {
+        OWindow<QDialog>::done(r);
+        runCloseStep(this);
+    }
+};

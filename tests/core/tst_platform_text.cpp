@@ -1,0 +1,112 @@
+#include "platform/Charset.h"
+#include "platform/ChildName.h"
+#include "platform/LineReader.h"
+
+#include <QTest>
+
+class TestPlatformText : public QObject {
+    Q_OBJECT
+private slots:
+    void decode_data();
+    void decode();
+    void encodeReplacesWhatTheSetCannotHold_data();
+    void encodeReplacesWhatTheSetCannotHold();
+    void windows1252RoundTripsEveryByte();
+    void lines_data();
+    void lines();
+    void childNames_data();
+    void childNames();
+};
+
+void TestPlatformText::decode_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("set");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1252 e-acute and euro") << QByteArray("\xE9\x80") << int(Charset::Windows1252)
+                                           << QStringLiteral("\u00E9\u20AC");
+    QTest::newRow("1252 undefined byte") << QByteArray("\x81") << int(Charset::Windows1252)
+                                         << QStringLiteral("\u0081");
+    QTest::newRow("macroman e-acute") << QByteArray("\x8E") << int(Charset::MacRoman)
+                                      << QStringLiteral("\u00E9");
+    QTest::newRow("latin1") << QByteArray("\xE9") << int(Charset::Latin1) << QStringLiteral("\u00E9");
+    QTest::newRow("utf8") << QByteArray("\xC3\xA9") << int(Charset::Utf8) << QStringLiteral("\u00E9");
+}
+
+void TestPlatformText::decode() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, set);
+    QFETCH(QString, text);
+    QCOMPARE(Charset::decode(bytes, Charset::Id(set)), text);
+}
+
+void TestPlatformText::encodeReplacesWhatTheSetCannotHold_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("set");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("latin1 euro") << QStringLiteral("a\u20ACb") << int(Charset::Latin1)
+                                 << QByteArray("a?b");
+    QTest::newRow("macroman e-acute, tilde-n")
+        << QStringLiteral("\u00E9\u00F1") << int(Charset::MacRoman) << QByteArray("\x8E\x96");
+    QTest::newRow("macroman CJK") << QStringLiteral("\u4E2D") << int(Charset::MacRoman)
+                                  << QByteArray("?");
+    QTest::newRow("emoji is one character") << QStringLiteral("x\U0001F600y")
+                                            << int(Charset::Windows1252) << QByteArray("x?y");
+}
+
+void TestPlatformText::encodeReplacesWhatTheSetCannotHold() {
+    QFETCH(QString, text);
+    QFETCH(int, set);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(Charset::encode(text, Charset::Id(set)), bytes);
+}
+
+void TestPlatformText::windows1252RoundTripsEveryByte() {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    QCOMPARE(Charset::encode(Charset::decode(all, Charset::Windows1252), Charset::Windows1252),
+             all);
+}
+
+void TestPlatformText::lines_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+    QTest::newRow("lf") << QByteArray("a\nb") << QStringList{"a", "b"};
+    QTest::newRow("lone cr") << QByteArray("a\rb\r") << QStringList{"a", "b"};
+    QTest::newRow("empty lines") << QByteArray("\n\r\n\rx") << QStringList{"", "", "", "x"};
+    QTest::newRow("lf then cr is two ends") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
+    QTest::newRow("empty") << QByteArray() << QStringList{};
+}
+
+void TestPlatformText::lines() {
+    QFETCH(QByteArray, data);
+    QFETCH(QStringList, lines);
+    LineReader reader(data);
+    QStringList got;
+    QByteArrayView line;
+    while (reader.next(line))
+        got.append(QString::fromLatin1(line));
+    QCOMPARE(got, lines);
+}
+
+void TestPlatformText::childNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain") << "B" << true;
+    QTest::newRow("dots inside") << "a..b" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("dot") << "." << false;
+    QTest::newRow("dot dot") << ".." << false;
+    QTest::newRow("slash") << "a/b" << false;
+    QTest::newRow("nul") << QString(QStringLiteral("a") + QChar(0)) << false;
+}
+
+void TestPlatformText::childNames() {
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    QCOMPARE(ChildName::isValid(name), valid);
+}
+
+QTEST_GUILESS_MAIN(TestPlatformText)
+#include "tst_platform_text.moc"

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/WindowLinks.h"
+
+#include <QList>
+#include <QStringList>
+
+// A main window for logic tests: records reloads, holds six dossier slots and
+// the export destination and report.
+class FakeMainWindow : public MainWindowLink {
+public:
+    QList<qint64> reloads;
+    DossierWindowLink* slots[6] = {};
+    QString fexportfolder;
+    QString frapportexportation;
+
+    void reloadlistepatient(qint64 n) override { reloads.append(n); }
+    DossierWindowLink* dossierWindow(int slot) const override {
+        return slot >= 0 && slot < 6 ? slots[slot] : nullptr;
+    }
+    QString exportFolder() const override { return fexportfolder; }
+    void appendToExportReport(const QString& line) override {
+        frapportexportation += line + QLatin1Char('\n');
+    }
+};

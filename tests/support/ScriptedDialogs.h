@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QWidget>
+
+// The dialog seam for widget tests: answers from a script and never shows a
+// blocking dialog. Installs itself for its lifetime.
+class ScriptedDialogs : public Dialogs {
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+
+    ScriptedPrompter script;
+
+    // The next modal window must be a W; f plays the user's part on it. When f
+    // leaves the window open, it is closed as by its close box.
+    template <class W> void expectModal(std::function<void(W&)> f) {
+        script.expectModal(W::staticMetaObject.className(), [f](QObject* o) {
+            if (auto* w = dynamic_cast<W*>(o))
+                f(*w);
+        });
+    }
+
+    Answer message(const QString& text, Buttons buttons) override {
+        return script.message(text, buttons);
+    }
+    void beep() override { script.beep(); }
+    QString chooseFolder(const QString& title, const QString& prompt, const QString& caption,
+                         const QString& initial) override {
+        return script.chooseFolder(title, prompt, caption, initial);
+    }
+    bool openUrl(const QUrl& url) override { return script.openUrl(url); }
+    void runModal(QWidget& window) override;
+    bool pageSetup(QPrinter&) override { return script.pageSetupAnswer(); }
+    bool printDialog(QPrinter&) override { return script.printAnswer(); }
+};

@@ -1,0 +1,346 @@
+#include "ui/main/WBrisolt.h"
+
+#include "app/GuiApp.h"
+#include "app/MenuBar1.h"
+#include "app/SuperEditField.h"
+#include "app/SuperListBox.h"
+#include "data/Patient.h"
+#include "platform/AnchorLayout.h"
+#include "platform/Dialogs.h"
+#include "platform/MenuDispatch.h"
+#include "platform/TabPanel.h"
+#include "ui/dossier/wDossierPatient.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+WBrisolt* gMainWindow = nullptr;
+
+QFont withSize(QFont f, int points) {
+    f.setPointSize(points);
+    return f;
+}
+
+QPushButton* makeBevel(QWidget* parent, const char* name, const QString& caption,
+                       const QString& tip) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    b->setToolTip(tip);
+    return b;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+} // namespace
+
+WBrisolt* WBrisolt::instance() {
+    if (gMainWindow)
+        return gMainWindow;
+    if (App::exists() && GuiApp::get().isQuitting())
+        return nullptr;
+    auto* w = new WBrisolt;
+    w->show();
+    return w;
+}
+
+WBrisolt* WBrisolt::existing() {
+    return gMainWindow;
+}
+
+WBrisolt::WBrisolt() : fwDossier(101) {
+    gMainWindow = this;
+    setObjectName(QStringLiteral("WBrisolt"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    MenuBar1::instance().installOn(this);
+    setWindowTitle(QStringLiteral("Ormelin"));
+    CreateControls();
+    AddMenuHandlers();
+    Event_Open();
+}
+
+WBrisolt::~WBrisolt() {
+    if (gMainWindow == this)
+        gMainWindow = nullptr;
+}
+
+void WBrisolt::CreateControls() {
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("content"));
+    setCentralWidget(content);
+    content->setMinimumSize(800, 578);
+    content->setMaximumSize(32000, 32000);
+    resize(800, 578 + menuBar()->sizeHint().height());
+    auto* layout = new AnchorLayout(content, 800, 578);
+    const int all = AnchorLayout::All;
+    const int L = AnchorLayout::Left, T = AnchorLayout::Top, R = AnchorLayout::Right,
+              B = AnchorLayout::Bottom;
+
+    TabPanel1 = new TabPanel(content);
+    TabPanel1->setObjectName(QStringLiteral("TabPanel1"));
+    TabPanel1->addPage(QStringLiteral("Patients"));
+    TabPanel1->addPage(QStringLiteral("Re\u00E7u"));
+    TabPanel1->setCurrentIndex(0);
+    layout->place(TabPanel1, 3, 0, 794, 551, all);
+
+    ListePatients = new SuperListBox(content);
+    ListePatients->setObjectName(QStringLiteral("ListePatients"));
+    ListePatients->setHeadings({QStringLiteral("Dossier"), QStringLiteral("Pr\u00E9nom"),
+                                QStringLiteral("Nom"), QStringLiteral("Naissance"),
+                                QStringLiteral("CP"), QStringLiteral("Ville")});
+    ListePatients->setColumnWidths({50, 200, 220, 70, 70});
+    ListePatients->setGridLines(true);
+    layout->place(ListePatients, 9, 100, 788, 433, all);
+    TabPanel1->attach(0, ListePatients);
+
+    searchfield = new SuperEditField(content);
+    searchfield->setObjectName(QStringLiteral("searchfield"));
+    searchfield->setToolTip(QStringLiteral("Crit\u00E8re de recherche (prenom ou nom, ou ville)"));
+    layout->place(searchfield, 9, 66, 208, 22, L | T);
+    TabPanel1->attach(0, searchfield);
+
+    ListeRecus = new SuperListBox(content);
+    ListeRecus->setObjectName(QStringLiteral("ListeRecus"));
+    ListeRecus->setHeadings({QStringLiteral("Pr\u00E9nom"), QStringLiteral("Nom"),
+                             QStringLiteral("Naissance"), QStringLiteral("CP"),
+                             QStringLiteral("Ville"), QStringLiteral("Date"), QStringLiteral("De"),
+                             QStringLiteral("Sujet"), QStringLiteral("Fichier")});
+    ListeRecus->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    layout->place(ListeRecus, 12, 42, 777, 121, L | T | R);
+    TabPanel1->attach(1, ListeRecus);
+
+    PushButtonRanger = new QPushButton(QStringLiteral("Ranger"), content);
+    PushButtonRanger->setObjectName(QStringLiteral("PushButtonRanger"));
+    PushButtonRanger->setToolTip(
+        QStringLiteral("Range le courrier dans le dossier patient ou recherche les dossiers "
+                       "probables pour les courriers s\u00E9lectionn\u00E9s."));
+    PushButtonRanger->setAutoDefault(false);
+    layout->place(PushButtonRanger, 711, 175, 69, 20, R);
+    TabPanel1->attach(1, PushButtonRanger);
+
+    hprimcorps = new QPlainTextEdit(content);
+    hprimcorps->setObjectName(QStringLiteral("hprimcorps"));
+    QFont courier(QStringLiteral("Courier"));
+    courier.setStyleHint(QFont::TypeWriter);
+    courier.setPointSize(12);
+    hprimcorps->setFont(courier);
+    hprimcorps->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    hprimcorps->setTabChangesFocus(false);
+    layout->place(hprimcorps, 12, 207, 776, 297, all);
+    TabPanel1->attach(1, hprimcorps);
+
+    BevelButton1 = makeBevel(content, "BevelButton1", QStringLiteral("Nouveau"),
+                             QStringLiteral("Cr\u00E9ation d'un nouveau patient"));
+    layout->place(BevelButton1, 15, 35, 83, 22, 0);
+    TabPanel1->attach(0, BevelButton1);
+
+    BevelButtonmodifier =
+        makeBevel(content, "BevelButtonmodifier", QStringLiteral("Modifier"),
+                  QStringLiteral("Modification des informations du patient s\u00E9lectionn\u00E9."));
+    layout->place(BevelButtonmodifier, 110, 35, 83, 22, 0);
+    TabPanel1->attach(0, BevelButtonmodifier);
+
+    BevelButtonsupprimer = makeBevel(
+        content, "BevelButtonsupprimer", QStringLiteral("Supprimer"),
+        QStringLiteral("Destruction du ou des patients s\u00E9lectionn\u00E9s ainsi que des actes "
+                       "associ\u00E9s."));
+    layout->place(BevelButtonsupprimer, 205, 35, 83, 22, 0);
+    TabPanel1->attach(0, BevelButtonsupprimer);
+
+    SelcountStatText = makeLabel(content, "SelcountStatText");
+    layout->place(SelcountStatText, 9, 535, 245, 16, L | B);
+    TabPanel1->attach(0, SelcountStatText);
+
+    BevelButton4 = makeBevel(
+        content, "BevelButton4", QStringLiteral("X"),
+        QStringLiteral("Efface le crit\u00E8re de recherche ci-contre, et donc provoquera "
+                       "l'affichage de la liste de tous les patients connus."));
+    layout->place(BevelButton4, 221, 66, 26, 22, 0);
+    TabPanel1->attach(0, BevelButton4);
+
+    BevelButtonVoirDossier = makeBevel(
+        content, "BevelButtonVoirDossier", QStringLiteral("Voir Dossier"),
+        QStringLiteral("Ouvre le dossier s\u00E9lectionn\u00E9 afin d'afficher la liste des "
+                       "courrierse associ\u00E9s au patient"));
+    layout->place(BevelButtonVoirDossier, 359, 35, 83, 22, 0);
+    TabPanel1->attach(0, BevelButtonVoirDossier);
+
+    pjbutton = makeBevel(content, "pjbutton", QStringLiteral("Pi\u00E8ces jointes"),
+                         QStringLiteral("Ouvre le dossier contenant les pi\u00E8ces jointes "
+                                        "associ\u00E9s \u00E0 ce courrier."));
+    layout->place(pjbutton, 18, 511, 105, 22, L | R | B);
+    TabPanel1->attach(1, pjbutton);
+
+    PJnames = makeLabel(content, "PJnames");
+    layout->place(PJnames, 130, 513, 640, 20, L | R | B);
+    TabPanel1->attach(1, PJnames);
+
+    BevelButton5 = makeBevel(content, "BevelButton5", QStringLiteral("Liste M\u00E9decins"),
+                             QStringLiteral("Ouvre la liste des m\u00E9decins (pour ajout, "
+                                            "modification, supression...)"));
+    layout->place(BevelButton5, 527, 35, 108, 22, L | T);
+    TabPanel1->attach(0, BevelButton5);
+
+    BevelButtonExporterDosiers = makeBevel(
+        content, "BevelButtonExporterDosiers", QStringLiteral("Exporter Dossier(s)"),
+        QStringLiteral("Exporte les dossiers s\u00E9lectionn\u00E9s dans le dossier de votre choix"));
+    layout->place(BevelButtonExporterDosiers, 655, 35, 122, 22, L | T);
+    TabPanel1->attach(0, BevelButtonExporterDosiers);
+
+    statictextversion = makeLabel(content, "statictextversion");
+    QFont small = withSize(statictextversion->font(), 10);
+    small.setItalic(true);
+    statictextversion->setFont(small);
+    QPalette grey = statictextversion->palette();
+    grey.setColor(QPalette::WindowText, QColor(0x66, 0x66, 0x66));
+    statictextversion->setPalette(grey);
+    layout->place(statictextversion, 9, 554, 172, 20, L | B);
+
+    // Wiring (the tab panel's after its pages are in).
+    connect(TabPanel1, &QTabWidget::currentChanged, this, &WBrisolt::TabPanel1_Change);
+    connect(ListePatients, &ListBox::doubleClick, this, &WBrisolt::ListePatients_DoubleClick);
+    connect(ListePatients, &ListBox::selectionChange, this, &WBrisolt::ListePatients_Change);
+    connect(searchfield, &QLineEdit::textChanged, this, &WBrisolt::searchfield_TextChange);
+    connect(ListeRecus, &ListBox::selectionChange, this, &WBrisolt::ListeRecus_Change);
+    connect(PushButtonRanger, &QPushButton::clicked, this, &WBrisolt::PushButtonRanger_Action);
+    connect(BevelButton1, &QPushButton::clicked, this, &WBrisolt::BevelButton1_Action);
+    connect(BevelButtonmodifier, &QPushButton::clicked, this,
+            &WBrisolt::BevelButtonmodifier_Action);
+    connect(BevelButtonsupprimer, &QPushButton::clicked, this,
+            &WBrisolt::BevelButtonsupprimer_Action);
+    connect(BevelButton4, &QPushButton::clicked, this, &WBrisolt::BevelButton4_Action);
+    connect(BevelButtonVoirDossier, &QPushButton::clicked, this,
+            &WBrisolt::BevelButtonVoirDossier_Action);
+    connect(pjbutton, &QPushButton::clicked, this, &WBrisolt::pjbutton_Action);
+    connect(BevelButton5, &QPushButton::clicked, this, &WBrisolt::BevelButton5_Action);
+    connect(BevelButtonExporterDosiers, &QPushButton::clicked, this,
+            &WBrisolt::BevelButtonExporterDosiers_Action);
+}
+
+void WBrisolt::AddMenuHandlers() {
+    MenuDispatch& m = MenuDispatch::instance();
+    m.addWindowHandler(this, QStringLiteral("Nouveau"), [this](qint64) { return _Nouveau_Action(); });
+    m.addWindowHandler(this, QStringLiteral("FichierReconstruire"),
+                       [this](qint64) { return _FichierReconstruire_Action(); });
+    m.addWindowHandler(this, QStringLiteral("ToutSelectionner"),
+                       [this](qint64 i) { return _ToutSelectionner_Action(i); });
+}
+
+void WBrisolt::Event_Open() {
+    fexportfolder.clear();
+    frapportexportation.clear();
+    ListePatients->setColumnAlignment(0, Qt::AlignRight);
+    ListePatients->setColumnAlignment(4, Qt::AlignRight);
+    for (int i = 0; i <= 5; ++i)
+        fwDossier[i] = nullptr;
+    statictextversion->setText(QStringLiteral("Ormelin version ") + App::LongVersion());
+}
+
+void WBrisolt::Event_Close() {
+    if (App::exists())
+        GuiApp::get().quit();
+}
+
+// ---------------------------------------------------------------- forwarding handlers
+
+void WBrisolt::TabPanel1_Change() {
+    ListerImport();
+}
+void WBrisolt::ListePatients_DoubleClick() {
+    VoirDossier();
+}
+void WBrisolt::ListePatients_Change() {
+    EnableDisableButtons();
+}
+void WBrisolt::searchfield_TextChange() {
+    reloadlistepatient(-1);
+}
+void WBrisolt::ListeRecus_Change() {
+    LoadCorpsAccordingToSel();
+}
+void WBrisolt::PushButtonRanger_Action() {
+    RangerSelection();
+}
+void WBrisolt::BevelButtonVoirDossier_Action() {
+    VoirDossier();
+}
+void WBrisolt::BevelButton5_Action() {
+    ListeMedecins();
+}
+void WBrisolt::BevelButtonExporterDosiers_Action() {
+    exporterDossiers();
+}
+
+bool WBrisolt::_Nouveau_Action() {
+    Patient p;
+    CreateInfoPatientWindow(-1, p);
+    return false;
+}
+
+bool WBrisolt::_ToutSelectionner_Action(qint64) {
+    if (TabPanel1->currentIndex() != 0)
+        return false;
+    ListePatients->selectAllRows();
+    return true;
+}
+
+qint64 WBrisolt::rowNumber(const QString& cell) {
+    return cell.trimmed().toLongLong();
+}
+
+DossierWindowLink* WBrisolt::dossierWindow(int slot) const {
+    if (slot < 0 || slot > 5)
+        return nullptr;
+    return fwDossier[slot].data();
+}
+
+void WBrisolt::appendToExportReport(const QString& line) {
+    frapportexportation += line + QLatin1Char('\n');
+}
+
+// ---------------------------------------------------------------- to be built
+
+qint64 WBrisolt::CreateInfoPatientWindow(qint64 numero, Patient&) {
+    return numero;
+}
+void WBrisolt::reloadlistepatient(qint64) {}
+void WBrisolt::EnableDisableButtons() {}
+void WBrisolt::DestructionSelection() {}
+void WBrisolt::BevelButton1_Action() {}
+void WBrisolt::BevelButtonmodifier_Action() {}
+void WBrisolt::BevelButtonsupprimer_Action() {}
+void WBrisolt::BevelButton4_Action() {}
+void WBrisolt::pjbutton_Action() {}
+bool WBrisolt::_FichierReconstruire_Action() {
+    return true;
+}
+qint64 WBrisolt::GetNewWDossierNumber() {
+    return -1;
+}
+void WBrisolt::CreateNewWDossier(qint64, qint64) {}
+void WBrisolt::VoirDossier() {}
+void WBrisolt::ListerImport() {}
+void WBrisolt::LoadCorpsAccordingToSel() {}
+void WBrisolt::RangerSelection() {}
+void WBrisolt::FermerTousLesDossiers() {}
+qint64 WBrisolt::SearchOrCreate(const QString&) {
+    return -1;
+}
+void WBrisolt::Reconstruire() {}
+bool WBrisolt::numerique(const QString&) {
+    return false;
+}
+void WBrisolt::ListeMedecins() {}
+void WBrisolt::exporterDossiers() {}

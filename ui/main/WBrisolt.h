@@ -1,0 +1,112 @@
+#pragma once
+
+#include "app/WindowLinks.h"
+#include "platform/OWindow.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QVector>
+
+class Patient;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class SuperEditField;
+class SuperListBox;
+class TabPanel;
+class wDossierPatient;
+
+// The main window: the patient register ("Patients") and the inbox of
+// received documents ("Reçu"). One per run; closing it ends the program.
+class WBrisolt : public OWindow<QMainWindow>, public MainWindowLink {
+    Q_OBJECT
+public:
+    // The one main window, created (and opened) on first use. Null once the
+    // program is quitting: a second main window is never made.
+    static WBrisolt* instance();
+    // The main window when it exists, without creating one.
+    static WBrisolt* existing();
+
+    WBrisolt();
+    ~WBrisolt() override;
+
+    // --- properties ---
+    QVector<QPointer<wDossierPatient>> fwDossier; // entries 0 to 100, only 0 to 5 used
+    QString fPJFolderName;
+    QString fexportfolder; // empty: none
+    QString frapportexportation;
+
+    // --- controls ---
+    TabPanel* TabPanel1;
+    SuperListBox* ListePatients;
+    SuperEditField* searchfield;
+    SuperListBox* ListeRecus;
+    QPushButton* PushButtonRanger;
+    QPlainTextEdit* hprimcorps;
+    QPushButton* BevelButton1;
+    QPushButton* BevelButtonmodifier;
+    QPushButton* BevelButtonsupprimer;
+    QLabel* SelcountStatText;
+    QPushButton* BevelButton4;
+    QPushButton* BevelButtonVoirDossier;
+    QPushButton* pjbutton;
+    QLabel* PJnames;
+    QPushButton* BevelButton5;
+    QPushButton* BevelButtonExporterDosiers;
+    QLabel* statictextversion;
+
+    // --- control handlers ---
+    void TabPanel1_Change();
+    void ListePatients_DoubleClick();
+    void ListePatients_Change();
+    void searchfield_TextChange();
+    void ListeRecus_Change();
+    void PushButtonRanger_Action();
+    void BevelButton1_Action();
+    void BevelButtonmodifier_Action();
+    void BevelButtonsupprimer_Action();
+    void BevelButton4_Action();
+    void BevelButtonVoirDossier_Action();
+    void pjbutton_Action();
+    void BevelButton5_Action();
+    void BevelButtonExporterDosiers_Action();
+
+    // --- menu handlers ---
+    bool _Nouveau_Action();
+    bool _FichierReconstruire_Action();
+    bool _ToutSelectionner_Action(qint64 index);
+
+    // --- operations ---
+    qint64 CreateInfoPatientWindow(qint64 numero, Patient& p);
+    void reloadlistepatient(qint64 n) override;
+    void EnableDisableButtons();
+    void DestructionSelection();
+    qint64 GetNewWDossierNumber();
+    void CreateNewWDossier(qint64 slot, qint64 id);
+    void VoirDossier();
+    void ListerImport();
+    void LoadCorpsAccordingToSel();
+    void RangerSelection();
+    void FermerTousLesDossiers();
+    qint64 SearchOrCreate(const QString& file);
+    void Reconstruire();
+    static bool numerique(const QString& s);
+    void ListeMedecins();
+    void exporterDossiers();
+
+    // --- MainWindowLink ---
+    DossierWindowLink* dossierWindow(int slot) const override;
+    QString exportFolder() const override { return fexportfolder; }
+    void appendToExportReport(const QString& line) override;
+
+    // The patient number in column 0 of a patient list row.
+    static qint64 rowNumber(const QString& cell);
+
+protected:
+    void Event_Open();
+    void Event_Close() override;
+
+private:
+    void CreateControls();
+    void AddMenuHandlers();
+};
