@@ -70,9 +70,10 @@ void ScriptedPrompter::beep() {
     take(Beep, QString(), e);
 }
 
-QString ScriptedPrompter::chooseFolder(const QString& title, const QString&, const QString&,
-                                       const QString&) {
+QString ScriptedPrompter::chooseFolder(const QString& title, const QString& prompt,
+                                       const QString& buttonCaption, const QString& initialFolder) {
     folderTitles.append(title);
+    folderRequests.append({title, prompt, buttonCaption, initialFolder});
     Expectation e;
     if (!take(Folder, title, e))
         return QString();

@@ -27,6 +27,8 @@ public:
     QStringList messages;
     QList<QUrl> openedUrls;
     QStringList folderTitles;
+    // Each folder chooser asked: title, prompt, button caption, initial folder.
+    QList<QStringList> folderRequests;
 
     // True when every expectation was used.
     bool allUsed() const { return fQueue.isEmpty(); }
