@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class DossierWindowTable;
+
+// The export of the selected patients' dossiers: asks for the destination,
+// has each dossier written through its dossier window (the open one, or one
+// opened for the export and closed right after) and builds the report text.
+class DossiersExport {
+public:
+    explicit DossiersExport(DossierWindowTable& table);
+
+    // report and folder are the main window's report text and export
+    // destination (the dossier exporter reads the one and appends to the
+    // other). False when the folder chooser was cancelled: nothing was
+    // exported and no report is to be shown; report is empty then.
+    bool run(const QList<qint64>& patients, QString& report, QString& folder);
+
+    // The dossiers handed to the exporter by the last run.
+    qint64 count() const { return fCount; }
+
+    static QString chooserTitle();
+
+private:
+    DossierWindowTable& fTable;
+    qint64 fCount = 0;
+};

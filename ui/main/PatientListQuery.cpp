@@ -1,0 +1,46 @@
+#include "ui/main/PatientListQuery.h"
+
+#include "app/App.h"
+#include "data/SqlDatabase.h"
+
+namespace {
+
+ListRows fill(SqlStatement& st) {
+    ListRows rows;
+    const int numero = st.columnIndex("numero");
+    const int prenom = st.columnIndex("prenom");
+    const int nom = st.columnIndex("nom");
+    const int naissance = st.columnIndex("datenaissance");
+    const int cp = st.columnIndex("cp");
+    const int ville = st.columnIndex("ville");
+    const QString legacyNoDate = QStringLiteral("0-00-00");
+    while (st.next()) {
+        QString date = st.text(naissance);
+        if (date == legacyNoDate)
+            date.clear();
+        rows.append({App::spacendigits(st.text(numero)), App::sqltotext(st.text(prenom)),
+                     App::sqltotext(st.text(nom)), date, st.text(cp),
+                     App::sqltotext(st.text(ville))});
+    }
+    return rows;
+}
+
+} // namespace
+
+ListRows PatientListQuery::load(SqlDatabase& db, const QString& search) {
+    const QString t = App::texttosql(search);
+    if (t.isEmpty()) {
+        SqlStatement st = db.prepare("select * from Patients order by numero desc");
+        return fill(st);
+    }
+    // The typed text is a bound value; "%" and "_" in it still act as wildcards.
+    SqlStatement st = db.prepare("select * from Patients where prenom like ?1 || '%' or nom "
+                                 "like ?1 || '%' or ville like ?1 || '%'  order by numero desc");
+    st.bind(1, t);
+    return fill(st);
+}
+
+QString PatientListQuery::countLabel(qint64 n) {
+    return QString::number(n) + (n > 1 ? QStringLiteral(" patients trouv\u00E9s")
+                                       : QStringLiteral(" patient trouv\u00E9"));
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/ListRows.h"
+
+#include <QString>
+
+class SqlDatabase;
+
+// The rows of the main patient list: every patient of the register, newest
+// first, or those whose first name, last name or town begins with the search
+// text. Filled straight from the statement so a long register refills fast.
+class PatientListQuery {
+public:
+    // Six cells a row: number (padded to five), first name, last name, birth
+    // date ("0-00-00" shown empty), postcode, town.
+    static ListRows load(SqlDatabase& db, const QString& search);
+    // "0 patient trouvé", "1 patient trouvé", "2 patients trouvés", ...
+    static QString countLabel(qint64 n);
+};
