@@ -14,9 +14,11 @@ QString canonicalFolder(const QString& path) {
     return c.isEmpty() ? QDir::cleanPath(path) : c;
 }
 
+} // namespace
+
 // A trashed item lies in <trash>/files, where <trash> is the user's trash or the
 // ".Trash-<uid>" (or ".Trash/<uid>") folder at the top of another disk.
-bool liesInTrash(const QString& trashedPath) {
+bool Trash::liesInTrash(const QString& trashedPath) {
     const QFileInfo item(trashedPath);
     const QDir files = item.absoluteDir();
     if (files.dirName() != QLatin1String("files"))
@@ -28,10 +30,9 @@ bool liesInTrash(const QString& trashedPath) {
     const QFileInfo root(trashRoot);
     if (root.fileName() == QLatin1String(".Trash-") + uid)
         return true;
-    return root.fileName() == uid && QFileInfo(root.absolutePath()).fileName() == QLatin1String(".Trash");
+    return root.fileName() == uid &&
+           QFileInfo(root.absolutePath()).fileName() == QLatin1String(".Trash");
 }
-
-} // namespace
 
 QString Trash::userTrashFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +

@@ -12,4 +12,7 @@ public:
     static bool moveToTrash(const QString& path, QString* trashedPath = nullptr);
     // The user's trash folder (holding "files" and "info").
     static QString userTrashFolder();
+    // True when path lies in the "files" folder of the user's trash or of the
+    // trash at the top of another disk.
+    static bool liesInTrash(const QString& path);
 };
