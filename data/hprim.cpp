@@ -1,4 +1,83 @@
 #include "data/hprim.h"
 
-qint64 hprim::LoadFromFile(const QString&) { return -1; }
-qint64 hprim::LoadFromBytes(const QByteArray&) { return 1; }
+#include "app/App.h"
+#include "platform/Charset.h"
+#include "platform/LineReader.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString decode(QByteArrayView bytes) {
+    return Charset::decode(bytes, Charset::Windows1252);
+}
+
+} // namespace
+
+qint64 hprim::LoadFromFile(const QString& path) {
+    if (path.isEmpty())
+        return -1;
+    // Opened without blocking and checked on the open handle, so a pipe or a
+    // device that bears a received file's name is never waited on.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return -1;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return -1;
+    return LoadFromBytes(bytes);
+}
+
+qint64 hprim::LoadFromBytes(const QByteArray& bytes) {
+    QString lines[12];
+    LineReader reader(bytes);
+    QByteArrayView line;
+    for (int i = 0; i < 12 && reader.next(line); ++i)
+        lines[i] = decode(line);
+
+    fcodepatient = lines[0];
+    fnom = App::MyUpperCase(lines[1]);
+    fprenom = App::MyUpperCase(lines[2]);
+    fadresseligne1 = lines[3];
+    fadresseligne2 = lines[4];
+    const QString& l6 = lines[5];
+    const qsizetype blank = l6.indexOf(QLatin1Char(' '));
+    fcodepostal = blank < 0 ? l6 : l6.left(blank);
+    fville = l6.size() > 6 ? App::MyUpperCase(l6.mid(6)) : QString();
+    fnaissance = lines[6];
+    fsecu = lines[7];
+    fdatedossier = lines[9];
+    femetteur = lines[10].trimmed();
+    fdestinataire = lines[11];
+    fTexte = decode(bytes);
+
+    const QChar slash = QLatin1Char('/');
+    if (fnaissance.contains(slash) && fdatedossier.contains(slash)) {
+        const App& app = App::get();
+        fnaissance = fnaissance.size() < 8 ? QString() : app.conformerdate(fnaissance);
+        fdatedossier = fdatedossier.size() < 8 ? QString() : app.conformerdatedossier(fdatedossier);
+        return 0;
+    }
+    fcodepatient = fnom = fprenom = QStringLiteral("????");
+    fadresseligne1.clear();
+    fadresseligne2.clear();
+    fcodepostal.clear();
+    fville.clear();
+    fnaissance.clear();
+    fsecu.clear();
+    return 1;
+}
