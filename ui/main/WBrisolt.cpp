@@ -10,6 +10,14 @@
 #include "platform/MenuDispatch.h"
 #include "platform/TabPanel.h"
 #include "ui/dossier/wDossierPatient.h"
+#include "app/WJournal.h"
+#include "app/WRapportExportation.h"
+#include "data/GestionPatients.h"
+#include "ui/doctors/wlistemedecins.h"
+#include "ui/main/DossierWindowTable.h"
+#include "ui/main/DossiersExport.h"
+#include "ui/main/PatientListQuery.h"
+#include "ui/main/Reconstruction.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -315,32 +323,158 @@ void WBrisolt::appendToExportReport(const QString& line) {
 qint64 WBrisolt::CreateInfoPatientWindow(qint64 numero, Patient&) {
     return numero;
 }
-void WBrisolt::reloadlistepatient(qint64) {}
-void WBrisolt::EnableDisableButtons() {}
+void WBrisolt::reloadlistepatient(qint64) {
+    // An unbound register gives an empty list (its statements fail).
+    ListRows rows;
+    if (App::exists() && App::get().fGestionPatients)
+        rows = PatientListQuery::load(App::get().fGestionPatients->fpatients, searchfield->text());
+    const qint64 count = rows.size();
+    ListePatients->setRows(std::move(rows));
+    SelcountStatText->setText(PatientListQuery::countLabel(count));
+    EnableDisableButtons();
+}
+void WBrisolt::EnableDisableButtons() {
+    const bool selection = ListePatients->listIndex() >= 0;
+    BevelButtonmodifier->setEnabled(selection);
+    BevelButtonsupprimer->setEnabled(selection);
+    BevelButtonVoirDossier->setEnabled(selection);
+    BevelButtonExporterDosiers->setEnabled(selection);
+}
 void WBrisolt::DestructionSelection() {}
 void WBrisolt::BevelButton1_Action() {}
 void WBrisolt::BevelButtonmodifier_Action() {}
 void WBrisolt::BevelButtonsupprimer_Action() {}
-void WBrisolt::BevelButton4_Action() {}
+void WBrisolt::BevelButton4_Action() {
+    // The field's text change refills the list.
+    searchfield->setText(QString());
+}
 void WBrisolt::pjbutton_Action() {}
 bool WBrisolt::_FichierReconstruire_Action() {
+    if (Dialogs::get().message(Reconstruction::confirmationText(), Prompter::OkCancel) ==
+        Prompter::AnswerOk)
+        Reconstruire();
     return true;
 }
 qint64 WBrisolt::GetNewWDossierNumber() {
+    for (int i = 0; i <= 5; ++i)
+        if (!fwDossier[i])
+            return i;
     return -1;
 }
-void WBrisolt::CreateNewWDossier(qint64, qint64) {}
-void WBrisolt::VoirDossier() {}
+void WBrisolt::CreateNewWDossier(qint64 slot, qint64 id) {
+    if (slot < 0 || slot > 5)
+        return;
+    auto* w = new wDossierPatient;
+    w->initCreate(slot, id);
+    fwDossier[slot] = w;
+    w->show();
+}
+void WBrisolt::VoirDossier() {
+    const int row = ListePatients->listIndex();
+    if (row < 0)
+        return;
+    const qint64 id = rowNumber(ListePatients->cell(row, 0));
+    for (int i = 0; i <= 5; ++i) {
+        if (wDossierPatient* w = fwDossier[i]; w && w->fID == id) {
+            if (w->isMinimized())
+                w->showNormal();
+            w->show();
+            w->raise();
+            w->activateWindow();
+            return;
+        }
+    }
+    const qint64 slot = GetNewWDossierNumber();
+    if (slot != -1)
+        CreateNewWDossier(slot, id);
+}
 void WBrisolt::ListerImport() {}
 void WBrisolt::LoadCorpsAccordingToSel() {}
 void WBrisolt::RangerSelection() {}
-void WBrisolt::FermerTousLesDossiers() {}
+void WBrisolt::FermerTousLesDossiers() {
+    for (int i = 0; i <= 5; ++i)
+        if (fwDossier[i])
+            fwDossier[i]->close();
+}
 qint64 WBrisolt::SearchOrCreate(const QString&) {
     return -1;
 }
-void WBrisolt::Reconstruire() {}
-bool WBrisolt::numerique(const QString&) {
-    return false;
+namespace {
+
+// The journal window of the application object, made when there is none.
+JournalLink* journal() {
+    App& app = App::get();
+    if (!app.fjournal)
+        app.fjournal = WindowRef<JournalLink>(new WJournal);
+    return app.fjournal.get();
 }
-void WBrisolt::ListeMedecins() {}
-void WBrisolt::exporterDossiers() {}
+
+void bringToFront(QObject* window) {
+    if (auto* w = qobject_cast<QWidget*>(window)) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+} // namespace
+
+void WBrisolt::Reconstruire() {
+    journal();
+    bringToFront(App::get().fjournal.object());
+    // The journal is taken anew for every line: when the user closed it during
+    // the run (inside a message box), the next lines go to a new one.
+    Reconstruction r([](const QString& line) { journal()->AppendToJournal(line); });
+    r.run();
+}
+
+bool WBrisolt::numerique(const QString& s) {
+    return Reconstruction::numerique(s);
+}
+
+void WBrisolt::ListeMedecins() {
+    App& app = App::get();
+    if (!app.ffenlistemed)
+        app.ffenlistemed = WindowRef<DoctorsListLink>(new wlistemedecins);
+    bringToFront(app.ffenlistemed.object());
+}
+
+namespace {
+
+// The export's view of the table of dossier windows.
+class MainDossierTable : public DossierWindowTable {
+public:
+    explicit MainDossierTable(WBrisolt& main) : fMain(main) {}
+    bool showsPatient(int slot, qint64 id) const override {
+        const wDossierPatient* w = fMain.fwDossier[slot];
+        return w && w->fID == id;
+    }
+    int freeSlot() override { return int(fMain.GetNewWDossierNumber()); }
+    void openDossier(int slot, qint64 id) override { fMain.CreateNewWDossier(slot, id); }
+    void exportDossier(int slot) override {
+        if (wDossierPatient* w = fMain.fwDossier[slot])
+            w->exporterdossier();
+    }
+    void closeDossier(int slot) override {
+        if (wDossierPatient* w = fMain.fwDossier[slot])
+            w->close();
+    }
+
+private:
+    WBrisolt& fMain;
+};
+
+} // namespace
+
+void WBrisolt::exporterDossiers() {
+    // Top to bottom; nothing can change the list while the export runs.
+    QList<qint64> patients;
+    for (const int row : ListePatients->selectedRows())
+        patients.append(rowNumber(ListePatients->cell(row, 0)));
+    MainDossierTable table(*this);
+    if (!DossiersExport(table).run(patients, frapportexportation, fexportfolder))
+        return;
+    WRapportExportation report;
+    report.initcreate(frapportexportation);
+    Dialogs::get().runModal(report);
+}
