@@ -101,6 +101,10 @@ QAction* MenuDispatch::makeAction(const QString& item, const QString& caption, Q
 }
 
 void MenuDispatch::installShortcuts(QWidget* window) {
+    static const char kInstalled[] = "ormelinMenuShortcuts";
+    if (window->property(kInstalled).toBool())
+        return;
+    window->setProperty(kInstalled, true);
     for (auto it = fItems.cbegin(); it != fItems.cend(); ++it) {
         if (it.value().shortcut.isEmpty())
             continue;

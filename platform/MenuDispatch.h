@@ -34,7 +34,8 @@ public:
     // An action that dispatches item (for menu bars).
     QAction* makeAction(const QString& item, const QString& caption, QObject* parent);
     // Gives window (one without a menu bar, or a modal dialog) the shortcuts of
-    // every item.
+    // every item; once per window. The program's windows without a menu bar get
+    // them when first shown (OWindow).
     void installShortcuts(QWidget* window);
 
     // Removes every handler; for tests.

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/CloseStep.h"
+#include "platform/MenuDispatch.h"
 
 #include <QCloseEvent>
 #include <QDialog>
 #include <QMainWindow>
+#include <QMenuBar>
 
 // Base of the program's windows: a Qt window whose close step runs exactly once.
 template <class Base> class OWindow : public Base, public CloseStep {
@@ -12,6 +14,13 @@ public:
     explicit OWindow(QWidget* parent = nullptr) : Base(parent) {}
 
 protected:
+    // A window without a menu bar of its own still answers the menu shortcuts
+    // (a modal dialog blocks those of the window behind it).
+    void showEvent(QShowEvent* e) override {
+        Base::showEvent(e);
+        if (!this->template findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+            MenuDispatch::instance().installShortcuts(this);
+    }
     void closeEvent(QCloseEvent* e) override {
         Base::closeEvent(e);
         if (e->isAccepted())
