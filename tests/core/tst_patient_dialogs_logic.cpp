@@ -1,0 +1,239 @@
+#include "data/Patient.h"
+#include "data/hprim.h"
+#include "ui/patient/DestructionWarning.h"
+#include "ui/patient/InfosPatientForm.h"
+#include "ui/patient/PatientPanes.h"
+
+#include <QTest>
+
+class TestPatientDialogsLogic : public QObject {
+    Q_OBJECT
+private slots:
+    void dateIsCutByPosition_data();
+    void dateIsCutByPosition();
+    void dateAssembly_data();
+    void dateAssembly();
+    void okWritesTitleCaseAndTypedFields();
+    void emptyFieldsEmptyTheRecord();
+    void storedDateComesBackUnchanged();
+    void panes();
+    void destructionWarnings_data();
+    void destructionWarnings();
+};
+
+void TestPatientDialogsLogic::dateIsCutByPosition_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("aaaa");
+    QTest::addColumn<QString>("mm");
+    QTest::addColumn<QString>("jj");
+    QTest::newRow("full date") << "1985-07-23"
+                               << "1985"
+                               << "07"
+                               << "23";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << ""
+                           << "";
+    QTest::newRow("four characters") << "1985"
+                                     << "1985"
+                                     << ""
+                                     << "85";
+    QTest::newRow("five characters") << "19850"
+                                     << "1985"
+                                     << ""
+                                     << "50";
+    QTest::newRow("six characters") << "1985-7"
+                                    << "1985"
+                                    << "7"
+                                    << "-7";
+    QTest::newRow("one character") << "7"
+                                   << "7"
+                                   << ""
+                                   << "7";
+    QTest::newRow("day/month/year is not parsed") << "23/07/1985"
+                                                  << "23/0"
+                                                  << "/1"
+                                                  << "85";
+}
+
+void TestPatientDialogsLogic::dateIsCutByPosition() {
+    QFETCH(QString, stored);
+    Patient p;
+    p.fdatenaissance = stored;
+    const InfosPatientForm f = InfosPatientForm::fromPatient(p);
+    QTEST(f.aaaa, "aaaa");
+    QTEST(f.mm, "mm");
+    QTEST(f.jj, "jj");
+}
+
+void TestPatientDialogsLogic::dateAssembly_data() {
+    QTest::addColumn<QString>("aaaa");
+    QTest::addColumn<QString>("mm");
+    QTest::addColumn<QString>("jj");
+    QTest::addColumn<QString>("date");
+    QTest::newRow("one-digit day and month") << "2000"
+                                             << "3"
+                                             << "5"
+                                             << "2000-03-05";
+    QTest::newRow("two-digit year") << "85"
+                                    << "07"
+                                    << "23"
+                                    << "0085-07-23";
+    QTest::newRow("day empty") << "2000"
+                               << "3"
+                               << ""
+                               << "";
+    QTest::newRow("month empty") << "2000"
+                                 << ""
+                                 << "5"
+                                 << "";
+    QTest::newRow("year empty") << ""
+                                << "3"
+                                << "5"
+                                << "";
+    QTest::newRow("no range test") << "2000"
+                                   << "13"
+                                   << "45"
+                                   << "2000-13-45";
+    QTest::newRow("nothing cut") << "12345"
+                                 << "123"
+                                 << "7"
+                                 << "12345-123-07";
+    QTest::newRow("fraction dropped") << "2000.9"
+                                      << "3.7"
+                                      << "5"
+                                      << "2000-03-05";
+    QTest::newRow("leading blanks") << " 2000"
+                                    << " 3"
+                                    << "5"
+                                    << "2000-03-05";
+    QTest::newRow("letters read as 0") << "abc"
+                                       << "3"
+                                       << "5x"
+                                       << "0000-03-05";
+    QTest::newRow("a blank is not empty") << " "
+                                          << "3"
+                                          << "5"
+                                          << "0000-03-05";
+}
+
+void TestPatientDialogsLogic::dateAssembly() {
+    QFETCH(QString, aaaa);
+    QFETCH(QString, mm);
+    QFETCH(QString, jj);
+    Patient p;
+    p.fdatenaissance = QStringLiteral("1999-09-09");
+    InfosPatientForm f;
+    f.aaaa = aaaa;
+    f.mm = mm;
+    f.jj = jj;
+    f.applyTo(p);
+    QTEST(p.fdatenaissance, "date");
+}
+
+void TestPatientDialogsLogic::okWritesTitleCaseAndTypedFields() {
+    Patient p;
+    p.fmtid = 17;
+    InfosPatientForm f;
+    f.prenom = QStringLiteral("jean-pierre");
+    f.nom = QStringLiteral("DE LA FONTAINE");
+    f.aaaa = QStringLiteral("1970");
+    f.mm = QStringLiteral("1");
+    f.jj = QStringLiteral("2");
+    f.adresse1 = QStringLiteral("12 rue de l'\u00E9glise");
+    f.adresse2 = QStringLiteral("b\u00E2timent b");
+    f.adresse3 = QStringLiteral("lieu-dit");
+    f.cp = QStringLiteral(" 75 001 ");
+    f.ville = QStringLiteral("paris cedex");
+    f.ss = QStringLiteral("1 70 01 ab");
+    f.applyTo(p);
+    QCOMPARE(p.fprenom, QStringLiteral("Jean-Pierre"));
+    QCOMPARE(p.fnom, QStringLiteral("De La Fontaine"));
+    QCOMPARE(p.fdatenaissance, QStringLiteral("1970-01-02"));
+    QCOMPARE(p.fadresse1, QStringLiteral("12 Rue De L'\u00C9glise"));
+    QCOMPARE(p.fadresse2, QStringLiteral("B\u00E2timent B"));
+    QCOMPARE(p.fadresse3, QStringLiteral("Lieu-Dit"));
+    QCOMPARE(p.fcp, QStringLiteral(" 75 001 "));
+    QCOMPARE(p.fville, QStringLiteral("paris cedex"));
+    QCOMPARE(p.fsecu, QStringLiteral("1 70 01 ab"));
+    QCOMPARE(p.fmtid, qint64(17));
+}
+
+void TestPatientDialogsLogic::emptyFieldsEmptyTheRecord() {
+    Patient p;
+    p.fprenom = p.fnom = p.fadresse1 = p.fadresse2 = p.fadresse3 = QStringLiteral("x");
+    p.fcp = p.fville = p.fsecu = QStringLiteral("x");
+    p.fdatenaissance = QStringLiteral("1985-07-23");
+    p.fmtid = 3;
+    InfosPatientForm().applyTo(p);
+    for (const QString* s : {&p.fprenom, &p.fnom, &p.fdatenaissance, &p.fadresse1, &p.fadresse2,
+                             &p.fadresse3, &p.fcp, &p.fville, &p.fsecu})
+        QVERIFY(s->isEmpty());
+    QCOMPARE(p.fmtid, qint64(3));
+}
+
+void TestPatientDialogsLogic::storedDateComesBackUnchanged() {
+    Patient p;
+    p.fprenom = QStringLiteral("Anne");
+    p.fnom = QStringLiteral("Martin");
+    p.fdatenaissance = QStringLiteral("2004-11-09");
+    const Patient before = p;
+    InfosPatientForm::fromPatient(p).applyTo(p);
+    QCOMPARE(p.fdatenaissance, before.fdatenaissance);
+    QCOMPARE(p.fprenom, before.fprenom);
+    QCOMPARE(p.fnom, before.fnom);
+}
+
+void TestPatientDialogsLogic::panes() {
+    hprim h;
+    h.fprenom = QStringLiteral("Jean");
+    h.fnom = QStringLiteral("<b>Dupont</b>");
+    h.fadresseligne2 = QStringLiteral("Bat A");
+    h.fcodepostal = QStringLiteral("75001");
+    h.fnaissance = QStringLiteral("1985-07-23");
+    QCOMPARE(PatientPanes::documentIdentity(h),
+             QStringLiteral("Jean <b>Dupont</b>\nBat A\n75001 \n"));
+    QCOMPARE(PatientPanes::documentBirth(h), QStringLiteral("1985-07-23\n"));
+
+    // An unread document: the composed lines are one blank each.
+    QCOMPARE(PatientPanes::documentIdentity(hprim()), QStringLiteral(" \n \n"));
+    QCOMPARE(PatientPanes::documentBirth(hprim()), QString());
+
+    Patient p;
+    p.fprenom = QStringLiteral("Anne");
+    p.fnom = QStringLiteral("Martin");
+    p.fadresse3 = QStringLiteral("Le Bourg");
+    p.fville = QStringLiteral("Lyon");
+    p.fsecu = QStringLiteral("2 04");
+    QCOMPARE(PatientPanes::candidateIdentity(p), QStringLiteral("Anne Martin\nLe Bourg\n Lyon\n"));
+    QCOMPARE(PatientPanes::candidateBirth(p), QStringLiteral("2 04\n"));
+    QCOMPARE(PatientPanes::candidateIdentity(Patient()), QStringLiteral(" \n \n"));
+    QCOMPARE(PatientPanes::candidateBirth(Patient()), QString());
+}
+
+void TestPatientDialogsLogic::destructionWarnings_data() {
+    QTest::addColumn<qint64>("n");
+    QTest::addColumn<QString>("dossiers");
+    QTest::addColumn<QString>("documents");
+    const QString start = QStringLiteral(
+        "Attention, op\u00E9ration irrerversible : voulez-vous r\u00E9ellement d\u00E9truire ");
+    QTest::newRow("two") << qint64(2)
+                         << start + QStringLiteral("les 2 dossiers s\u00E9lectionn\u00E9s ?")
+                         << start + QStringLiteral("les 2 documents s\u00E9lectionn\u00E9s ?");
+    QTest::newRow("many") << qint64(12345)
+                          << start + QStringLiteral("les 12345 dossiers s\u00E9lectionn\u00E9s ?")
+                          << start + QStringLiteral("les 12345 documents s\u00E9lectionn\u00E9s ?");
+    for (qint64 n : {qint64(1), qint64(0), qint64(-4)})
+        QTest::addRow("singular %lld", static_cast<long long>(n))
+            << n << start + QStringLiteral("le dossier s\u00E9lectionn\u00E9 ?")
+            << start + QStringLiteral("le document s\u00E9lectionn\u00E9 ?");
+}
+
+void TestPatientDialogsLogic::destructionWarnings() {
+    QFETCH(qint64, n);
+    QTEST(DestructionWarning::dossiers(n), "dossiers");
+    QTEST(DestructionWarning::documents(n), "documents");
+}
+
+QTEST_GUILESS_MAIN(TestPatientDialogsLogic)
+#include "tst_patient_dialogs_logic.moc"

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The warning sentence of the deletion confirmation, for patients' dossiers or
+// for documents; only the plural wording carries the count.
+class DestructionWarning {
+public:
+    static QString dossiers(qint64 n);
+    static QString documents(qint64 n);
+};

@@ -1,0 +1,50 @@
+#include "ui/patient/FindDossierSearch.h"
+
+#include "app/App.h"
+#include "data/GestionPatients.h"
+#include "data/SqlStatement.h"
+#include "data/hprim.h"
+#include "ui/main/ReceivedName.h"
+
+#include <QFileInfo>
+
+ListRows FindDossierSearch::defaultCandidates(GestionPatients& register_, const QString& path) {
+    if (!ReceivedName::isReceivedText(QFileInfo(path).fileName()))
+        return everyPatient(register_);
+    hprim h;
+    if (h.LoadFromFile(path) != 0)
+        return everyPatient(register_);
+    SqlStatement st = register_.fpatients.prepare(
+        "select * from Patients where prenom like ?1 || '%' or nom like ?2 || '%' or "
+        "datenaissance like ?3 || '%'");
+    st.bind(1, App::texttosql(h.fprenom)).bind(2, App::texttosql(h.fnom)).bind(3, h.fnaissance);
+    return rowsOf(st);
+}
+
+ListRows FindDossierSearch::search(GestionPatients& register_, const QString& text) {
+    if (text.isEmpty())
+        return everyPatient(register_);
+    const QString t = App::texttosql(text);
+    SqlStatement st = register_.fpatients.prepare(
+        "select * from Patients where prenom like ?1 || '%' or nom like ?1 || '%' or "
+        "ville like ?1 || '%'");
+    st.bind(1, t);
+    return rowsOf(st);
+}
+
+ListRows FindDossierSearch::everyPatient(GestionPatients& register_) {
+    SqlStatement st = register_.fpatients.prepare("select * from Patients");
+    return rowsOf(st);
+}
+
+ListRows FindDossierSearch::rowsOf(SqlStatement& st) {
+    ListRows rows;
+    if (!st.isValid())
+        return rows;
+    while (st.next()) {
+        rows.append({App::spacendigits(st.text("numero")), App::sqltotext(st.text("prenom")),
+                     App::sqltotext(st.text("nom")), st.text("datenaissance"), st.text("cp"),
+                     App::sqltotext(st.text("ville"))});
+    }
+    return rows;
+}

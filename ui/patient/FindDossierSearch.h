@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/ListRows.h"
+
+#include <QString>
+
+class GestionPatients;
+class SqlStatement;
+
+// The candidate lists of the patient search dialog, read from the register.
+// Each row: number (padded with blanks to 5 characters), first name, last
+// name, birth date as stored, postcode, town. Rows come in the database's
+// order; a statement that fails gives no rows.
+class FindDossierSearch {
+public:
+    // The patients resembling the identity of the received item at path: the
+    // file is read again; for an HPRIM text file, those whose first name, last
+    // name or birth date begins with the file's; otherwise every patient.
+    static ListRows defaultCandidates(GestionPatients& register_, const QString& path);
+    // The patients whose first name, last name or town begins with text
+    // ("%" and "_" act as wildcards); every patient for an empty text.
+    static ListRows search(GestionPatients& register_, const QString& text);
+    static ListRows everyPatient(GestionPatients& register_);
+
+private:
+    static ListRows rowsOf(SqlStatement& statement);
+};

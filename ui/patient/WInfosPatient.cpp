@@ -1,0 +1,153 @@
+#include "ui/patient/WInfosPatient.h"
+
+#include "app/SuperEditField.h"
+#include "data/Patient.h"
+#include "platform/MenuDispatch.h"
+#include "ui/patient/InfosPatientForm.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, Qt::Alignment align,
+                  const QRect& r) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    l->setAlignment(align | Qt::AlignVCenter);
+    l->setGeometry(r);
+    return l;
+}
+
+SuperEditField* makeField(QWidget* parent, const char* name, const QRect& r) {
+    auto* f = new SuperEditField(parent);
+    f->setObjectName(QLatin1String(name));
+    f->setGeometry(r);
+    return f;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& r) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    // Return goes to the default button, whichever button has the focus.
+    b->setAutoDefault(false);
+    b->setGeometry(r);
+    return b;
+}
+
+} // namespace
+
+WInfosPatient::WInfosPatient(QWidget* parent) : ODialog(parent) {
+    setObjectName(QStringLiteral("WInfosPatient"));
+    setWindowTitle(QStringLiteral("Infos Patient"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
+    setFixedSize(351, 350);
+    CreateControls();
+    AddMenuHandlers();
+    Event_Open();
+}
+
+void WInfosPatient::CreateControls() {
+    // The fields first, in tab order, as they are created.
+    EditFieldprenom = makeField(this, "EditFieldprenom", {99, 45, 221, 22});
+    EditFieldnom = makeField(this, "EditFieldnom", {99, 74, 221, 22});
+    EditFieldjj = makeField(this, "EditFieldjj", {99, 102, 29, 22});
+    EditFieldmm = makeField(this, "EditFieldmm", {140, 102, 29, 22});
+    EditFieldaaaa = makeField(this, "EditFieldaaaa", {181, 102, 65, 22});
+    EditFieldadresse1 = makeField(this, "EditFieldadresse1", {99, 153, 221, 22});
+    EditFieldadresse2 = makeField(this, "EditFieldadresse2", {99, 176, 221, 22});
+    EditFieldadresse3 = makeField(this, "EditFieldadresse3", {99, 201, 221, 22});
+    EditFieldcp = makeField(this, "EditFieldcp", {99, 227, 65, 22});
+    EditFieldville = makeField(this, "EditFieldville", {176, 227, 144, 22});
+    EditFieldSS = makeField(this, "EditFieldSS", {99, 270, 184, 22});
+
+    StaticText1 = makeLabel(this, "StaticText1", QStringLiteral("Infos patient :"), Qt::AlignLeft,
+                            {20, 14, 100, 20});
+    PushButton1 = makeButton(this, "PushButton1", QStringLiteral("OK"), {262, 310, 69, 20});
+    PushButton1->setDefault(true);
+    PushButton2 = makeButton(this, "PushButton2", QStringLiteral("Annuler"), {177, 310, 69, 20});
+    StaticText2 = makeLabel(this, "StaticText2", QStringLiteral("Pr\u00E9nom :"), Qt::AlignRight,
+                            {32, 46, 62, 20});
+    StaticText3 =
+        makeLabel(this, "StaticText3", QStringLiteral("Nom :"), Qt::AlignRight, {32, 75, 62, 20});
+    StaticText4 = makeLabel(this, "StaticText4", QStringLiteral("N\u00E9(e) le :"), Qt::AlignRight,
+                            {32, 103, 62, 20});
+    StaticText5 = makeLabel(this, "StaticText5", QStringLiteral("Adresse :"), Qt::AlignRight,
+                            {32, 154, 62, 20});
+    StaticText6 = makeLabel(this, "StaticText6", QStringLiteral("n\u00B0 SS :"), Qt::AlignRight,
+                            {32, 272, 62, 20});
+
+    const QList<QWidget*> order{
+        EditFieldprenom,   EditFieldnom,      EditFieldjj,       EditFieldmm, EditFieldaaaa,
+        EditFieldadresse1, EditFieldadresse2, EditFieldadresse3, EditFieldcp, EditFieldville,
+        EditFieldSS,       PushButton1,       PushButton2};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(PushButton1, &QPushButton::clicked, this, &WInfosPatient::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &WInfosPatient::PushButton2_Action);
+}
+
+void WInfosPatient::AddMenuHandlers() {
+    MenuDispatch& m = MenuDispatch::instance();
+    // A modal dialog gets no menu bar: the shortcuts must reach it directly.
+    m.installShortcuts(this);
+    m.addWindowHandler(this, QStringLiteral("ToutSelectionner"),
+                       [this](qint64 i) { return _ToutSelectionner_Action(i); });
+}
+
+void WInfosPatient::Event_Open() {
+    fokpressed = false;
+}
+
+void WInfosPatient::InitCreate(Patient& p) {
+    fpatient = &p;
+    const InfosPatientForm f = InfosPatientForm::fromPatient(p);
+    EditFieldprenom->setText(f.prenom);
+    EditFieldnom->setText(f.nom);
+    EditFieldaaaa->setText(f.aaaa);
+    EditFieldmm->setText(f.mm);
+    EditFieldjj->setText(f.jj);
+    EditFieldadresse1->setText(f.adresse1);
+    EditFieldadresse2->setText(f.adresse2);
+    EditFieldadresse3->setText(f.adresse3);
+    EditFieldcp->setText(f.cp);
+    EditFieldville->setText(f.ville);
+    EditFieldSS->setText(f.ss);
+    // setText leaves the cursor at the end of each text; no selection is made.
+}
+
+InfosPatientForm WInfosPatient::form() const {
+    InfosPatientForm f;
+    f.prenom = EditFieldprenom->text();
+    f.nom = EditFieldnom->text();
+    f.jj = EditFieldjj->text();
+    f.mm = EditFieldmm->text();
+    f.aaaa = EditFieldaaaa->text();
+    f.adresse1 = EditFieldadresse1->text();
+    f.adresse2 = EditFieldadresse2->text();
+    f.adresse3 = EditFieldadresse3->text();
+    f.cp = EditFieldcp->text();
+    f.ville = EditFieldville->text();
+    f.ss = EditFieldSS->text();
+    return f;
+}
+
+void WInfosPatient::PushButton1_Action() {
+    if (fpatient)
+        form().applyTo(*fpatient);
+    fokpressed = true;
+    close();
+}
+
+void WInfosPatient::PushButton2_Action() {
+    close();
+}
+
+bool WInfosPatient::_ToutSelectionner_Action(qint64) {
+    EditFieldprenom->setSelection(0, int(EditFieldprenom->text().size()));
+    return true;
+}
