@@ -1,13 +1,119 @@
 #include "data/GestionDossier.h"
 
+#include "app/App.h"
 #include "data/Acte.h"
+#include "data/GestionPatients.h"
+#include "data/NumberedFolders.h"
 
-qint64 GestionDossier::InitCreate(qint64) { return -1; }
-void GestionDossier::GetActeHeader(qint64, Acte&) {}
-void GestionDossier::GetActe(qint64, Acte&) {}
-qint64 GestionDossier::AddActe(const Acte&) { return -1; }
-qint64 GestionDossier::GetNewNumero() { return 1; }
-bool GestionDossier::UpdateActe(qint64, const Acte&) { return false; }
-void GestionDossier::DelActe(DossierWindowLink*, qint64) {}
-bool GestionDossier::GetLastActe(Acte&) { return false; }
-QString GestionDossier::attachmentFolder(qint64) const { return QString(); }
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const SqlText kCreateTable = "create table actes (numero integer ,dateacte date, de varchar, "
+                             "sujet varchar,texte varchar,typeacte integer)";
+
+void fill(const SqlStatement& st, Acte& a, bool withText) {
+    a.fdateacte = st.text("dateacte");
+    a.fde = App::sqltotext(st.text("de"));
+    a.fsujet = App::sqltotext(st.text("sujet"));
+    if (withText)
+        a.ftexte = App::sqltotext(st.text("texte"));
+}
+
+} // namespace
+
+qint64 GestionDossier::InitCreate(qint64 id) {
+    App& app = App::get();
+    fPatientID = id;
+    factes.close();
+    // An unbound register gives no folder: nothing is made anywhere then.
+    factesfolder = app.fGestionPatients->dossierFolder(id);
+    if (!factesfolder.isEmpty()) {
+        const QFileInfo info(factesfolder);
+        if (!info.exists() && !info.isSymLink())
+            QDir().mkdir(factesfolder);
+        const QString file = factesfolder + QStringLiteral("/Patient.rsdb");
+        if (factes.openExisting(file)) {
+            // A file left empty (made, but its table never written) gets the table.
+            if (factes.schemaIsEmpty())
+                factes.exec(kCreateTable);
+            return 0;
+        }
+        if (factes.create(file)) {
+            factes.exec(kCreateTable);
+            return 0;
+        }
+    }
+    app.prompter().message(QStringLiteral("Base de données non créée !"));
+    return -1;
+}
+
+void GestionDossier::GetActeHeader(qint64 numero, Acte& a) {
+    SqlStatement st = factes.prepare("select dateacte,de,sujet from Actes where numero=?1");
+    st.bind(1, numero);
+    if (st.next())
+        fill(st, a, false);
+}
+
+void GestionDossier::GetActe(qint64 numero, Acte& a) {
+    SqlStatement st = factes.prepare("select * from Actes where numero=?1");
+    st.bind(1, numero);
+    if (st.next())
+        fill(st, a, true);
+}
+
+qint64 GestionDossier::AddActe(const Acte& a) {
+    const qint64 n = GetNewNumero();
+    if (n <= 0)
+        return -1;
+    SqlStatement st = factes.prepare(
+        "insert into actes (numero,dateacte,de,sujet,texte) values (?1,?2,?3,?4,?5)");
+    st.bind(1, n)
+        .bind(2, a.fdateacte)
+        .bind(3, App::texttosql(a.fde))
+        .bind(4, App::texttosql(a.fsujet))
+        .bind(5, App::texttosql(a.ftexte));
+    return st.exec() ? n : -1;
+}
+
+qint64 GestionDossier::GetNewNumero() {
+    SqlStatement st = factes.prepare("select max(numero) from Actes");
+    if (!st.next())
+        return -1;
+    // Skips the numbers of attachment folders left by deleted documents.
+    return NumberedFolders::next(st.integer(0), NumberedFolders::highest(factesfolder));
+}
+
+bool GestionDossier::UpdateActe(qint64 numero, const Acte& a) {
+    SqlStatement st = factes.prepare("update Actes set texte=?1, sujet=?2 where numero=?3");
+    st.bind(1, App::texttosql(a.ftexte)).bind(2, App::texttosql(a.fsujet)).bind(3, numero);
+    return st.exec();
+}
+
+void GestionDossier::DelActe(DossierWindowLink* w, qint64 numero) {
+    if (w) {
+        for (int slot = 0; slot < 6; ++slot) {
+            ActeWindowLink* aw = w->acteWindow(slot);
+            if (aw && aw->acteNumber() == numero)
+                aw->closeWindow(); // saves, reloads the list and frees the slot
+        }
+    }
+    SqlStatement st = factes.prepare("delete from Actes where numero=?1");
+    st.bind(1, numero);
+    st.exec();
+}
+
+bool GestionDossier::GetLastActe(Acte& a) {
+    SqlStatement st = factes.prepare("select * from Actes order by numero desc");
+    if (!st.next())
+        return false;
+    fill(st, a, true);
+    return true;
+}
+
+QString GestionDossier::attachmentFolder(qint64 numero) const {
+    if (factesfolder.isEmpty())
+        return QString();
+    return factesfolder + QLatin1Char('/') + QString::number(numero);
+}

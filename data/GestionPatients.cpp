@@ -1,17 +1,242 @@
 #include "data/GestionPatients.h"
 
+#include "app/App.h"
+#include "data/DossierExport.h"
+#include "data/NumberedFolders.h"
 #include "data/Patient.h"
+#include "platform/Trash.h"
 
-qint64 GestionPatients::AddPatient(const Patient&) { return 0; }
-qint64 GestionPatients::Search(const Patient&) { return -1; }
-qint64 GestionPatients::InitCreate(const QString&) { return -1; }
-qint64 GestionPatients::GetNewNumero() { return 1; }
-void GestionPatients::GetPatient(qint64, Patient&) {}
-void GestionPatients::UpdatePatient(qint64, const Patient&) {}
-void GestionPatients::DelPatient(qint64) {}
-bool GestionPatients::RecreatePatient(const Patient&, qint64) { return false; }
-void GestionPatients::deletemt(qint64) {}
-void GestionPatients::exporter(qint64) {}
-void GestionPatients::filtrernom(QString&) {}
-bool GestionPatients::RowExists(qint64) { return false; }
-QString GestionPatients::dossierFolder(qint64) const { return QString(); }
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const SqlText kCreateTable =
+    "create table Patients (numero integer ,prenom varchar, nom varchar, datenaissance date, "
+    "addligne1 varchar,addligne2 varchar, addligne3 varchar, cp varchar, ville varchar, "
+    "secu varchar, idpatient varchar,mtid integer)";
+
+bool itemExists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// How many times a deleted dossier is given a fresh trash name and sent again.
+const int kTrashAttempts = 4;
+
+} // namespace
+
+qint64 GestionPatients::AddPatient(const Patient& p) {
+    const qint64 n = GetNewNumero();
+    if (n <= 0)
+        return 0;
+    return RecreatePatient(p, n) ? n : 0;
+}
+
+qint64 GestionPatients::Search(const Patient& p) {
+    SqlStatement st = fpatients.prepare(
+        "select numero from Patients where prenom=?1 and nom=?2 and datenaissance=?3");
+    st.bind(1, App::texttosql(p.fprenom)).bind(2, App::texttosql(p.fnom)).bind(3, p.fdatenaissance);
+    return st.next() ? st.integer(0) : -1;
+}
+
+qint64 GestionPatients::InitCreate(const QString& folder) {
+    fBrisoltFolder = folder;
+    fDossiersPatients.clear();
+    fpatients.close();
+    // A missing database folder is not made here, nor anything inside it.
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.isAbsolute() || !info.isDir()) {
+        App::get().prompter().message(QStringLiteral("Base de données non créée !"));
+        return -1;
+    }
+    fDossiersPatients = folder + QStringLiteral("/DossiersPatients");
+    if (!itemExists(fDossiersPatients))
+        QDir().mkdir(fDossiersPatients);
+
+    const QString file = folder + QStringLiteral("/Patients.rsdb");
+    if (fpatients.openExisting(file)) {
+        if (fpatients.schemaIsEmpty())
+            fpatients.exec(kCreateTable);
+        else
+            fpatients.exec("alter table Patients add mtid integer"); // fails once it is there
+        return 0;
+    }
+    if (fpatients.create(file)) {
+        fpatients.exec(kCreateTable);
+        return 0;
+    }
+    App::get().prompter().message(QStringLiteral("Base de données non créée !"));
+    return -1;
+}
+
+qint64 GestionPatients::GetNewNumero() {
+    SqlStatement st = fpatients.prepare("select max(numero) from Patients");
+    if (!st.next())
+        return -1;
+    return NumberedFolders::next(st.integer(0), NumberedFolders::highest(fDossiersPatients));
+}
+
+void GestionPatients::GetPatient(qint64 numero, Patient& p) {
+    SqlStatement st = fpatients.prepare("select * from Patients where numero=?1");
+    st.bind(1, numero);
+    if (!st.next())
+        return;
+    p.fprenom = App::sqltotext(st.text("prenom"));
+    p.fnom = App::sqltotext(st.text("nom"));
+    p.fdatenaissance = st.text("datenaissance");
+    if (p.fdatenaissance == QLatin1String("0-00-00"))
+        p.fdatenaissance.clear();
+    p.fadresse1 = App::sqltotext(st.text("addligne1"));
+    p.fadresse2 = App::sqltotext(st.text("addligne2"));
+    p.fadresse3 = App::sqltotext(st.text("addligne3"));
+    p.fcp = st.text("cp");
+    p.fville = App::sqltotext(st.text("ville"));
+    p.fsecu = st.text("secu");
+    p.fmtid = st.integer("mtid");
+}
+
+void GestionPatients::UpdatePatient(qint64 numero, const Patient& p) {
+    SqlStatement st = fpatients.prepare(
+        "update Patients set prenom=?1, nom=?2, datenaissance=?3, addligne1=?4, addligne2=?5, "
+        "addligne3=?6, cp=?7, ville=?8, secu=?9, mtid=?10 where numero=?11");
+    st.bind(1, App::texttosql(p.fprenom))
+        .bind(2, App::texttosql(p.fnom))
+        .bind(3, p.fdatenaissance)
+        .bind(4, App::texttosql(p.fadresse1))
+        .bind(5, App::texttosql(p.fadresse2))
+        .bind(6, App::texttosql(p.fadresse3))
+        .bind(7, p.fcp)
+        .bind(8, App::texttosql(p.fville))
+        .bind(9, p.fsecu)
+        .bind(10, p.fmtid)
+        .bind(11, numero);
+    st.exec();
+
+    MainWindowLink* main = App::get().mainWindow();
+    if (!main)
+        return;
+    main->reloadlistepatient(numero);
+    for (int slot = 0; slot < 6; ++slot) {
+        DossierWindowLink* w = main->dossierWindow(slot);
+        if (w && w->patientNumber() == numero)
+            w->reloadPatientHeader();
+    }
+}
+
+void GestionPatients::DelPatient(qint64 numero) {
+    App& app = App::get();
+    if (MainWindowLink* main = app.mainWindow()) {
+        for (int slot = 0; slot < 6; ++slot) {
+            DossierWindowLink* w = main->dossierWindow(slot);
+            if (w && w->patientNumber() == numero)
+                w->closeWindow(); // its documents are saved and its slot freed first
+        }
+    }
+
+    SqlStatement st = fpatients.prepare("delete from Patients where numero=?1");
+    st.bind(1, numero);
+    st.exec();
+
+    QString current = dossierFolder(numero);
+    if (current.isEmpty() || !itemExists(current))
+        return;
+
+    const QDateTime now = app.clock().now();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const QString stamp = QString::number(d.year()) + QString::number(d.month()) +
+                          QString::number(d.day()) + QString::number(t.hour()) +
+                          QString::number(t.minute()) + QString::number(t.second()) +
+                          QString::number(app.clock().ticks()) + QLatin1Char('-');
+    // The name always holds the hyphen, so it never reads as a patient number.
+    qint64 k = 6;
+    for (int attempt = 0; attempt < kTrashAttempts; ++attempt) {
+        QString name;
+        do {
+            name = fDossiersPatients + QLatin1Char('/') + stamp + QString::number(k++);
+        } while (itemExists(name));
+        if (QDir().rename(current, name))
+            current = name;
+        else if (current == dossierFolder(numero))
+            continue; // still under its number: try another name
+        if (Trash::moveToTrash(current))
+            return;
+    }
+    // Left where it lies; a new patient never takes a number that a folder holds.
+}
+
+bool GestionPatients::RecreatePatient(const Patient& p, qint64 numero) {
+    const QString folder = dossierFolder(numero);
+    const auto ensureFolder = [&folder] {
+        if (!folder.isEmpty() && !itemExists(folder))
+            QDir().mkdir(folder);
+    };
+    // Never touches a row that is there.
+    if (RowExists(numero)) {
+        ensureFolder();
+        return false;
+    }
+    SqlStatement st = fpatients.prepare(
+        "insert into Patients (numero,prenom,nom,datenaissance,addligne1,addligne2,addligne3,"
+        "cp,ville,secu,mtid) values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)");
+    st.bind(1, numero)
+        .bind(2, App::texttosql(p.fprenom))
+        .bind(3, App::texttosql(p.fnom))
+        .bind(4, p.fdatenaissance)
+        .bind(5, App::texttosql(p.fadresse1))
+        .bind(6, App::texttosql(p.fadresse2))
+        .bind(7, App::texttosql(p.fadresse3))
+        .bind(8, p.fcp)
+        .bind(9, App::texttosql(p.fville))
+        .bind(10, p.fsecu)
+        .bind(11, p.fmtid);
+    const bool ok = st.exec();
+    ensureFolder();
+    if (MainWindowLink* main = App::get().mainWindow())
+        main->reloadlistepatient(numero);
+    return ok;
+}
+
+void GestionPatients::deletemt(qint64 id) {
+    SqlStatement st = fpatients.prepare("update Patients set mtid=0 where mtid=?1");
+    st.bind(1, id);
+    st.exec();
+}
+
+void GestionPatients::exporter(qint64 numero) {
+    if (MainWindowLink* main = App::get().mainWindow())
+        DossierExport(*this, *main).exportDossier(numero);
+}
+
+void GestionPatients::filtrernom(QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : s) {
+        switch (c.unicode()) {
+        case ':':
+        case '/':
+        case '\\':
+        case ' ':
+        case '*':
+        case '?':
+            out.append(QLatin1Char('_'));
+            break;
+        default:
+            out.append(c);
+        }
+    }
+    s = out;
+}
+
+bool GestionPatients::RowExists(qint64 numero) {
+    SqlStatement st = fpatients.prepare("select 1 from Patients where numero=?1");
+    st.bind(1, numero);
+    return st.next();
+}
+
+QString GestionPatients::dossierFolder(qint64 numero) const {
+    if (fDossiersPatients.isEmpty())
+        return QString();
+    return fDossiersPatients + QLatin1Char('/') + QString::number(numero);
+}

@@ -9,7 +9,7 @@ SqlStatement::~SqlStatement() {
 }
 
 SqlStatement::SqlStatement(SqlStatement&& o) noexcept
-    : fStmt(o.fStmt), fOk(o.fOk), fColumns(std::move(o.fColumns)) {
+    : fStmt(o.fStmt), fOk(o.fOk), fDone(o.fDone), fColumns(std::move(o.fColumns)) {
     o.fStmt = nullptr;
 }
 
@@ -18,26 +18,39 @@ SqlStatement& SqlStatement::operator=(SqlStatement&& o) noexcept {
         sqlite3_finalize(fStmt);
         fStmt = o.fStmt;
         fOk = o.fOk;
+        fDone = o.fDone;
         fColumns = std::move(o.fColumns);
         o.fStmt = nullptr;
     }
     return *this;
 }
 
+void SqlStatement::rearm() {
+    // New values mean a new run: leave any run still in progress first.
+    if (sqlite3_stmt_busy(fStmt))
+        sqlite3_reset(fStmt);
+    fDone = false;
+}
+
 SqlStatement& SqlStatement::bind(int index, const QString& text) {
     if (fStmt) {
+        rearm();
         const QByteArray utf8 = text.toUtf8();
         // Empty text stays text, never NULL.
-        if (sqlite3_bind_text(fStmt, index, utf8.isNull() ? "" : utf8.constData(),
-                              int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        if (sqlite3_bind_text64(fStmt, index, utf8.isNull() ? "" : utf8.constData(),
+                                sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                SQLITE_UTF8) != SQLITE_OK)
             fOk = false;
     }
     return *this;
 }
 
 SqlStatement& SqlStatement::bind(int index, qint64 value) {
-    if (fStmt && sqlite3_bind_int64(fStmt, index, value) != SQLITE_OK)
-        fOk = false;
+    if (fStmt) {
+        rearm();
+        if (sqlite3_bind_int64(fStmt, index, value) != SQLITE_OK)
+            fOk = false;
+    }
     return *this;
 }
 
@@ -46,11 +59,14 @@ bool SqlStatement::next() {
         fOk = false;
         return false;
     }
+    if (fDone)
+        return false;
     const int rc = sqlite3_step(fStmt);
     if (rc == SQLITE_ROW)
         return true;
     if (rc != SQLITE_DONE)
         fOk = false;
+    fDone = true;
     // Release the read lock at once so writers on other connections are not held.
     sqlite3_reset(fStmt);
     return false;

@@ -24,7 +24,8 @@ public:
     SqlStatement& bind(int index, qint64 value);
 
     // Advances to the next row: true when a row is there; false at the end or
-    // on an error (then ok() is false).
+    // on an error (then ok() is false). Once it has answered false it keeps
+    // doing so until new values are bound: a finished write never runs twice.
     bool next();
     // Runs the statement to its end; true when it succeeded.
     bool exec();
@@ -34,12 +35,14 @@ public:
     int columnIndex(const char* name) const; // -1 when unknown
     QString text(int column) const;          // NULL reads as the empty text
     QString text(const char* name) const;
-    qint64 integer(int column) const;        // NULL reads as 0
+    qint64 integer(int column) const; // NULL reads as 0
     qint64 integer(const char* name) const;
     bool isNull(int column) const;
 
 private:
+    void rearm();
     sqlite3_stmt* fStmt = nullptr;
     bool fOk = true;
+    bool fDone = false;
     mutable QHash<QByteArray, int> fColumns;
 };

@@ -1,0 +1,230 @@
+#include "data/DossierExport.h"
+
+#include "app/App.h"
+#include "data/GestionDossier.h"
+#include "data/GestionPatients.h"
+#include "data/Patient.h"
+#include "platform/Charset.h"
+#include "platform/ChildName.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <unistd.h>
+
+namespace {
+
+struct Row {
+    qint64 numero;
+    QString dateacte;
+    QString texte;
+};
+
+// Where an item lies, its own last component not followed: a link is the link.
+QString location(const QString& path) {
+    const QFileInfo info(path);
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (parent.isEmpty() ? info.absolutePath() : parent) + QLatin1Char('/') + info.fileName();
+}
+
+bool sameOrInside(const QString& path, const QString& folder) {
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+bool isItem(const QFileInfo& info) {
+    return info.exists() || info.isSymLink();
+}
+
+// The link's own target text, unresolved.
+bool readLink(const QString& path, QByteArray& target) {
+    const QByteArray native = QFile::encodeName(path);
+    QByteArray buf(4096, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::readlink(native.constData(), buf.data(), size_t(buf.size()));
+        if (n < 0)
+            return false;
+        if (n < buf.size()) {
+            target = buf.left(n);
+            return true;
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+const QDir::Filters kAllItems =
+    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+
+} // namespace
+
+DossierExport::DossierExport(GestionPatients& patients, MainWindowLink& main)
+    : fPatients(patients), fMain(main) {}
+
+void DossierExport::report(const QString& line) {
+    fMain.appendToExportReport(line);
+}
+
+QByteArray DossierExport::convertText(const QString& text, qint64 encoding, qint64 eol) {
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    t.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    if (eol == 1)
+        t.replace(QLatin1String("\r"), QLatin1String("\r\n"));
+    else if (eol == 2)
+        t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    switch (encoding) {
+    case 1:
+        return Charset::encode(t, Charset::MacRoman);
+    case 2:
+        return Charset::encode(t, Charset::Latin1);
+    default:
+        return Charset::encode(t, Charset::Utf8);
+    }
+}
+
+void DossierExport::exportDossier(qint64 numero) {
+    const QString n = QString::number(numero);
+    Patient p;
+    fPatients.GetPatient(numero, p);
+    QString name = p.fnom + QLatin1Char('_') + p.fprenom + QLatin1Char('_') + p.fdatenaissance +
+                   QLatin1Char('_') + n;
+    GestionPatients::filtrernom(name);
+
+    const QString destination = fMain.exportFolder();
+    QString folder;
+    if (!destination.isEmpty() && ChildName::isValid(name))
+        folder = QFileInfo(destination + QLatin1Char('/') + name).absoluteFilePath();
+    if (!folder.isEmpty()) {
+        const QFileInfo info(folder);
+        if (!isItem(info))
+            QDir().mkdir(folder);
+    }
+    // Only a real folder: writing through a link would land outside the destination.
+    const QFileInfo made(folder);
+    if (folder.isEmpty() || !made.isDir() || made.isSymLink()) {
+        report(QStringLiteral("Le dossier d'exportation n'a pu être créé !"));
+        return;
+    }
+
+    GestionDossier dossier;
+    if (dossier.InitCreate(numero) != 0) {
+        report(QStringLiteral("Le dossier du patient ") + n +
+               QStringLiteral(" n'a pu être ouvert !"));
+        return;
+    }
+
+    // Rows are read first, so no read lock is held while files are written.
+    QList<Row> rows;
+    {
+        SqlStatement st = dossier.factes.prepare("select * from actes ");
+        const int cNumero = st.columnIndex("numero");
+        const int cDate = st.columnIndex("dateacte");
+        const int cTexte = st.columnIndex("texte");
+        while (st.next())
+            rows.append({st.integer(cNumero), st.text(cDate), st.text(cTexte)});
+        if (!st.ok()) {
+            report(QStringLiteral("Problème de requête dans la base de données du  patient ") + n +
+                   QStringLiteral("  !"));
+            return;
+        }
+    }
+
+    for (const Row& row : rows) {
+        QString prefix =
+            QString::number(row.numero) + QLatin1Char('_') + row.dateacte + QLatin1Char('_');
+        GestionPatients::filtrernom(prefix);
+        const QString text = App::sqltotext(row.texte);
+        if (!text.isEmpty())
+            writeText(folder, prefix, text);
+        copyAttachments(folder, prefix, dossier.attachmentFolder(row.numero));
+    }
+}
+
+void DossierExport::writeText(const QString& folder, const QString& prefix, const QString& text) {
+    const App& app = App::get();
+    const QString fileName = prefix + QStringLiteral("texte") + app.fexportextension;
+    const QString path = folder + QLatin1Char('/') + fileName;
+    const QString failed =
+        QStringLiteral("Problème d'écriture du fichier ") + path + QStringLiteral("  !");
+    if (!ChildName::isValid(fileName)) {
+        report(failed);
+        return;
+    }
+    // A link of that name is replaced, never written through.
+    if (QFileInfo(path).isSymLink() && !QFile::remove(path)) {
+        report(failed);
+        return;
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        report(failed);
+        return;
+    }
+    const QByteArray bytes = convertText(text, app.fexportencoding, app.fexporteol);
+    if (f.write(bytes) != bytes.size() || !f.commit())
+        report(failed);
+}
+
+void DossierExport::copyAttachments(const QString& folder, const QString& prefix,
+                                    const QString& source) {
+    if (source.isEmpty() || !QFileInfo(source).isDir())
+        return;
+    const QString folderAt = QFileInfo(folder).canonicalFilePath();
+    const QFileInfoList items = QDir(source).entryInfoList(kAllItems, QDir::Name);
+    for (const QFileInfo& item : items) {
+        if (!isItem(item))
+            continue;
+        QString display = item.fileName();
+        GestionPatients::filtrernom(display);
+        const QString target = folder + QLatin1Char('/') + prefix + QStringLiteral("PJ_") + display;
+        const QString itemAt = location(item.absoluteFilePath());
+        const QString targetAt = location(target);
+        // An item holding the export (a destination inside the data tree), or one
+        // that its own copy would replace, is left alone.
+        const bool holdsExport =
+            item.isDir() && !item.isSymLink() && sameOrInside(folderAt, itemAt);
+        if (holdsExport || sameOrInside(itemAt, targetAt)) {
+            report(QStringLiteral("Problème d'exportation du fichier ") + item.absoluteFilePath() +
+                   QStringLiteral("  !"));
+            continue;
+        }
+        removeTarget(target);
+        if (!copyItem(item.absoluteFilePath(), target))
+            report(QStringLiteral("Problème d'écriture du fichier ") + target +
+                   QStringLiteral("  !"));
+    }
+}
+
+bool DossierExport::removeTarget(const QString& target) {
+    const QFileInfo info(target);
+    if (!isItem(info))
+        return true;
+    // A link goes by itself; a folder's removal never follows links inside it.
+    if (info.isDir() && !info.isSymLink())
+        return QDir(target).removeRecursively();
+    return QFile::remove(target);
+}
+
+bool DossierExport::copyItem(const QString& item, const QString& target) {
+    const QFileInfo info(item);
+    if (info.isSymLink()) {
+        QByteArray link;
+        return readLink(item, link) &&
+               ::symlink(link.constData(), QFile::encodeName(target).constData()) == 0;
+    }
+    if (info.isDir()) {
+        if (!QDir().mkdir(target))
+            return false;
+        bool ok = true;
+        const QFileInfoList children = QDir(item).entryInfoList(kAllItems, QDir::Name);
+        for (const QFileInfo& child : children)
+            ok = copyItem(child.absoluteFilePath(), target + QLatin1Char('/') + child.fileName()) &&
+                 ok;
+        return ok;
+    }
+    // Regular files only: a pipe or a device would block or never end.
+    if (!info.isFile())
+        return false;
+    return QFile::copy(item, target);
+}

@@ -1,0 +1,248 @@
+#include "data/Acte.h"
+#include "data/GestionDossier.h"
+#include "data/GestionPatients.h"
+#include "platform/Charset.h"
+#include "support/CoreFixture.h"
+
+#include <QTest>
+
+namespace {
+
+// A document window: closing it saves its text through the dossier's store
+// (as the real one does), then frees its slot.
+class FakeActe : public ActeWindowLink {
+public:
+    FakeActe(GestionDossier& store, qint64 numero, const QString& text, ActeWindowLink** slot)
+        : fStore(store), fNumero(numero), fText(text), fSlot(slot) {
+        *slot = this;
+    }
+    qint64 acteNumber() const override { return fNumero; }
+    void closeWindow() override {
+        Acte a;
+        a.ftexte = fText;
+        a.fsujet = QStringLiteral("saved");
+        savedOk = fStore.UpdateActe(fNumero, a);
+        *fSlot = nullptr;
+    }
+    bool savedOk = false;
+
+private:
+    GestionDossier& fStore;
+    qint64 fNumero;
+    QString fText;
+    ActeWindowLink** fSlot;
+};
+
+class FakeDossier : public DossierWindowLink {
+public:
+    ActeWindowLink* actes[6] = {};
+    qint64 patientNumber() const override { return 1; }
+    void reloadPatientHeader() override {}
+    ActeWindowLink* acteWindow(int slot) const override { return actes[slot]; }
+    void closeWindow() override {}
+};
+
+Acte acte(const QString& date, const QString& de, const QString& sujet, const QString& texte) {
+    Acte a;
+    a.fdateacte = date;
+    a.fde = de;
+    a.fsujet = sujet;
+    a.ftexte = texte;
+    return a;
+}
+
+} // namespace
+
+class TestGestionDossier : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void newDossier();
+    void zeroByteFileGetsItsTable();
+    void textsComeBackExactly();
+    void numbersSkipLeftoverAttachmentFolders();
+    void failedWrites();
+    void delActeClosesItsWindowFirst();
+    void lastActeAndHeader();
+    void twoStoresOnOneFile();
+    void setDefaultDate();
+
+private:
+    std::unique_ptr<CoreFixture> fx;
+    QString folder(qint64 n) const {
+        return fx->dataFolder() + "/DossiersPatients/" + QString::number(n);
+    }
+};
+
+void TestGestionDossier::init() {
+    fx = std::make_unique<CoreFixture>();
+    TestEnv::makeFolder(fx->dataFolder());
+    QCOMPARE(fx->app.fGestionPatients->InitCreate(fx->dataFolder()), qint64(0));
+}
+
+void TestGestionDossier::cleanup() {
+    VERIFY_SCRIPT_USED(fx->prompter);
+    fx.reset();
+}
+
+void TestGestionDossier::newDossier() {
+    GestionDossier d;
+    QCOMPARE(d.InitCreate(3), qint64(0));
+    QCOMPARE(d.fPatientID, qint64(3));
+    QCOMPARE(d.factesfolder, folder(3));
+    QCOMPARE(d.attachmentFolder(2), folder(3) + "/2");
+    SqlStatement st = d.factes.prepare("select sql from sqlite_master");
+    QVERIFY(st.next());
+    QCOMPARE(st.text(0), QString("CREATE TABLE actes (numero integer ,dateacte date, de varchar, "
+                                 "sujet varchar,texte varchar,typeacte integer)"));
+    QCOMPARE(d.AddActe(acte("2024-03-05", QStringLiteral("moi-m\u00EAme"), "", "")), qint64(1));
+
+    // An existing file is opened as it is.
+    GestionDossier again;
+    QCOMPARE(again.InitCreate(3), qint64(0));
+    Acte a;
+    again.GetActe(1, a);
+    QCOMPARE(a.fdateacte, QString("2024-03-05"));
+    QCOMPARE(a.fde, QStringLiteral("moi-m\u00EAme"));
+
+    // A file that is not a database stays as it is.
+    TestEnv::writeFile(folder(4) + "/Patient.rsdb", "letter");
+    fx->prompter.expectMessage(QStringLiteral("Base de données non créée !"));
+    GestionDossier broken;
+    QCOMPARE(broken.InitCreate(4), qint64(-1));
+    QCOMPARE(broken.AddActe(acte("", "", "", "x")), qint64(-1));
+    QVERIFY(!broken.UpdateActe(1, acte("", "", "", "x")));
+    QCOMPARE(TestEnv::readFile(folder(4) + "/Patient.rsdb"), QByteArray("letter"));
+}
+
+void TestGestionDossier::zeroByteFileGetsItsTable() {
+    TestEnv::writeFile(folder(2) + "/Patient.rsdb", QByteArray());
+    GestionDossier d;
+    QCOMPARE(d.InitCreate(2), qint64(0));
+    QCOMPARE(d.AddActe(acte("", "", "", "x")), qint64(1));
+}
+
+void TestGestionDossier::textsComeBackExactly() {
+    GestionDossier d;
+    QCOMPARE(d.InitCreate(1), qint64(0));
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    // Every Windows-1252 character, NUL included, and the apostrophe.
+    const QString text = Charset::decode(all, Charset::Windows1252) + "l'os";
+    QVERIFY(text.contains(QChar(0)));
+    const qint64 n = d.AddActe(acte("2024-01-02", "Dr O'Brien", "d'abord", ""));
+    QCOMPARE(n, qint64(1));
+    QVERIFY(d.UpdateActe(n, acte("1999-09-09", "other", "l'objet", text)));
+
+    SqlStatement st = d.factes.prepare("select de, sujet, texte from actes where numero=?1");
+    st.bind(1, n);
+    QVERIFY(st.next());
+    QCOMPARE(st.text(0), QStringLiteral("Dr O\u00ACBrien"));
+    QCOMPARE(st.text(1), QStringLiteral("l\u00ACobjet"));
+    QCOMPARE(st.text(2), App::texttosql(text));
+
+    Acte a;
+    d.GetActe(n, a);
+    // Only the stored apostrophe changes back ("¬", byte AC, reads as "'").
+    QCOMPARE(a.ftexte, QString(text).replace(QChar(0xAC), QLatin1Char('\'')));
+    QCOMPARE(a.fsujet, QString("l'objet"));
+    // The date and the sender stay as first written.
+    QCOMPARE(a.fdateacte, QString("2024-01-02"));
+    QCOMPARE(a.fde, QString("Dr O'Brien"));
+}
+
+void TestGestionDossier::numbersSkipLeftoverAttachmentFolders() {
+    GestionDossier d;
+    QCOMPARE(d.InitCreate(1), qint64(0));
+    QCOMPARE(d.AddActe(acte("", "", "", "")), qint64(1));
+    QCOMPARE(d.AddActe(acte("", "", "", "")), qint64(2));
+    d.DelActe(nullptr, 2);
+    QCOMPARE(d.AddActe(acte("", "", "", "")), qint64(2)); // no folder: the number is free
+    TestEnv::makeFolder(d.attachmentFolder(2));
+    d.DelActe(nullptr, 2);
+    QVERIFY(QFileInfo(d.attachmentFolder(2)).isDir()); // left on disk
+    QCOMPARE(d.AddActe(acte("", "", "", "")), qint64(3));
+    TestEnv::makeFolder(d.attachmentFolder(8));
+    QCOMPARE(d.GetNewNumero(), qint64(9));
+}
+
+void TestGestionDossier::failedWrites() {
+    GestionDossier d;
+    QCOMPARE(d.InitCreate(1), qint64(0));
+    QCOMPARE(d.AddActe(acte("", "", "", "one")), qint64(1));
+    QVERIFY(d.factes.exec(
+        "create trigger t before insert on actes begin select raise(abort,'x'); end;"));
+    QVERIFY(d.factes.exec(
+        "create trigger u before update on actes begin select raise(abort,'x'); end;"));
+    QCOMPARE(d.AddActe(acte("", "", "", "two")), qint64(-1));
+    QVERIFY(!d.UpdateActe(1, acte("", "", "", "changed")));
+    Acte a;
+    d.GetActe(1, a);
+    QCOMPARE(a.ftexte, QString("one"));
+}
+
+void TestGestionDossier::delActeClosesItsWindowFirst() {
+    GestionDossier d;
+    QCOMPARE(d.InitCreate(1), qint64(0));
+    QCOMPARE(d.AddActe(acte("", "", "", "a")), qint64(1));
+    QCOMPARE(d.AddActe(acte("", "", "", "b")), qint64(2));
+    FakeDossier w;
+    FakeActe shown(d, 2, "edited", &w.actes[4]);
+    FakeActe other(d, 1, "other", &w.actes[0]);
+    d.DelActe(&w, 2);
+    QVERIFY(shown.savedOk); // the row was there when the window saved
+    QCOMPARE(w.actes[4], nullptr);
+    QCOMPARE(w.actes[0], &other);
+    Acte gone;
+    gone.ftexte = "as set";
+    d.GetActe(2, gone);
+    QCOMPARE(gone.ftexte, QString("as set"));
+    d.DelActe(&w, 7); // no row, nothing changes
+    Acte kept;
+    d.GetActe(1, kept);
+    QCOMPARE(kept.ftexte, QString("a"));
+}
+
+void TestGestionDossier::lastActeAndHeader() {
+    GestionDossier d;
+    QCOMPARE(d.InitCreate(1), qint64(0));
+    Acte a;
+    QVERIFY(!d.GetLastActe(a));
+    for (int i = 0; i < 5; ++i)
+        d.AddActe(
+            acte("2024-01-0" + QString::number(i + 1), "de", "s", "t" + QString::number(i + 1)));
+    d.DelActe(nullptr, 3);
+    d.DelActe(nullptr, 4);
+    QVERIFY(d.GetLastActe(a));
+    QCOMPARE(a.ftexte, QString("t5"));
+
+    Acte h;
+    h.ftexte = "kept";
+    d.GetActeHeader(2, h);
+    QCOMPARE(h.fdateacte, QString("2024-01-02"));
+    QCOMPARE(h.ftexte, QString("kept"));
+}
+
+void TestGestionDossier::twoStoresOnOneFile() {
+    GestionDossier window, filing;
+    QCOMPARE(window.InitCreate(1), qint64(0));
+    QCOMPARE(filing.InitCreate(1), qint64(0));
+    QCOMPARE(filing.AddActe(acte("", "", "", "filed")), qint64(1));
+    QCOMPARE(window.AddActe(acte("", "", "", "written")), qint64(2));
+    Acte a;
+    filing.GetActe(2, a);
+    QCOMPARE(a.ftexte, QString("written"));
+}
+
+void TestGestionDossier::setDefaultDate() {
+    fx->clock.fNow = QDateTime(QDate(2025, 1, 1), QTime(0, 0));
+    Acte a = acte("1999-12-31", "de", "s", "t");
+    a.SetDefaultDate();
+    QCOMPARE(a.fdateacte, QString("2025-01-01"));
+    QCOMPARE(a.fde, QString("de"));
+}
+
+QTEST_GUILESS_MAIN(TestGestionDossier)
+#include "tst_gestiondossier.moc"

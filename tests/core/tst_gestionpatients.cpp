@@ -1,0 +1,369 @@
+#include "data/GestionDossier.h"
+#include "data/GestionPatients.h"
+#include "data/Patient.h"
+#include "platform/Trash.h"
+#include "support/CoreFixture.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace {
+
+// A dossier window in the main window's table: closing it frees its slot and
+// notes whether the patient's row was still there at that moment.
+class FakeDossier : public DossierWindowLink {
+public:
+    FakeDossier(FakeMainWindow& main, int slot, qint64 id) : fMain(main), fSlot(slot), fId(id) {
+        main.fwDossier[slot] = this;
+    }
+    qint64 patientNumber() const override { return fId; }
+    void reloadPatientHeader() override { ++headerReloads; }
+    ActeWindowLink* acteWindow(int) const override { return nullptr; }
+    void closeWindow() override {
+        closedWhileRowExisted = App::get().fGestionPatients->RowExists(fId);
+        closed = true;
+        fMain.fwDossier[fSlot] = nullptr;
+    }
+    int headerReloads = 0;
+    bool closed = false;
+    bool closedWhileRowExisted = false;
+
+private:
+    FakeMainWindow& fMain;
+    int fSlot;
+    qint64 fId;
+};
+
+Patient patient(const QString& prenom, const QString& nom, const QString& date) {
+    Patient p;
+    p.fprenom = prenom;
+    p.fnom = nom;
+    p.fdatenaissance = date;
+    return p;
+}
+
+QString rawText(SqlDatabase& db, qint64 numero, const char* column) {
+    SqlStatement st = db.prepare("select * from Patients where numero=?1");
+    st.bind(1, numero);
+    return st.next() ? st.text(column) : QStringLiteral("<no row>");
+}
+
+QString tableSql(const QString& file) {
+    SqlDatabase db;
+    if (!db.openExisting(file))
+        return QString();
+    SqlStatement st = db.prepare("select sql from sqlite_master where type='table'");
+    return st.next() ? st.text(0) : QString();
+}
+
+// SQLite keeps the statement as sent, its first two words in capitals.
+const QString kCreate = QStringLiteral(
+    "CREATE TABLE Patients (numero integer ,prenom varchar, nom varchar, datenaissance date, "
+    "addligne1 varchar,addligne2 varchar, addligne3 varchar, cp varchar, ville varchar, "
+    "secu varchar, idpatient varchar,mtid integer)");
+
+} // namespace
+
+class TestGestionPatients : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void newRegister();
+    void missingDatabaseFolderMakesNothing();
+    void fileThatIsNotADatabaseStaysUntouched();
+    void zeroByteFileGetsItsTable();
+    void oldRegisterGetsMtid();
+    void storedFormsAndApostrophes();
+    void searchIsExact();
+    void numbersSkipLeftoverFolders();
+    void recreateNeverTouchesAnExistingRow();
+    void failedInsert();
+    void updateReloadsListAndHeaders();
+    void delPatientClosesWindowThenTrashes();
+    void delPatientKeepsTrashNamesUnique();
+    void delPatientWithoutTrashLeavesTheNumber();
+    void deletemt();
+
+private:
+    std::unique_ptr<CoreFixture> fx;
+    GestionPatients& reg() { return *fx->app.fGestionPatients; }
+    QString dossiers() const { return fx->dataFolder() + "/DossiersPatients"; }
+};
+
+void TestGestionPatients::init() {
+    fx = std::make_unique<CoreFixture>();
+    TestEnv::makeFolder(fx->dataFolder());
+}
+
+void TestGestionPatients::cleanup() {
+    VERIFY_SCRIPT_USED(fx->prompter);
+    fx.reset();
+}
+
+void TestGestionPatients::newRegister() {
+    QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(0));
+    QVERIFY(QFileInfo(dossiers()).isDir());
+    QCOMPARE(tableSql(fx->dataFolder() + "/Patients.rsdb"), kCreate);
+    QCOMPARE(reg().GetNewNumero(), qint64(1));
+    QCOMPARE(reg().AddPatient(patient("Jean", "Dupont", "1950-03-02")), qint64(1));
+    QVERIFY(QFileInfo(dossiers() + "/1").isDir());
+    QCOMPARE(fx->main.reloads, QList<qint64>{1});
+    QCOMPARE(reg().dossierFolder(1), dossiers() + "/1");
+
+    // Opened again: the same rows, the schema unchanged.
+    GestionPatients again;
+    QCOMPARE(again.InitCreate(fx->dataFolder()), qint64(0));
+    QVERIFY(again.RowExists(1));
+    QVERIFY(!again.RowExists(2));
+    QCOMPARE(tableSql(fx->dataFolder() + "/Patients.rsdb"), kCreate);
+}
+
+void TestGestionPatients::missingDatabaseFolderMakesNothing() {
+    const QString missing = fx->env.path("nowhere");
+    fx->prompter.expectMessage(QStringLiteral("Base de données non créée !"));
+    QCOMPARE(reg().InitCreate(missing), qint64(-1));
+    QVERIFY(!QFileInfo::exists(missing));
+    QCOMPARE(reg().dossierFolder(3), QString());
+    QCOMPARE(reg().AddPatient(patient("A", "B", "")), qint64(0));
+
+    // The dossier store of an unbound register makes no folder either.
+    fx->prompter.expectMessage(QStringLiteral("Base de données non créée !"));
+    GestionDossier d;
+    QCOMPARE(d.InitCreate(1), qint64(-1));
+    QCOMPARE(d.attachmentFolder(1), QString());
+    QVERIFY(!QFileInfo::exists(missing));
+    QVERIFY(!QFileInfo::exists(QDir::currentPath() + "/1"));
+}
+
+void TestGestionPatients::fileThatIsNotADatabaseStaysUntouched() {
+    const QString file = fx->dataFolder() + "/Patients.rsdb";
+    const QByteArray bytes("This is a letter, not a database.\n");
+    TestEnv::writeFile(file, bytes);
+    fx->prompter.expectMessage(QStringLiteral("Base de données non créée !"));
+    QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(-1));
+    QCOMPARE(reg().AddPatient(patient("A", "B", "")), qint64(0));
+    reg().UpdatePatient(1, patient("A", "B", ""));
+    reg().DelPatient(1);
+    QCOMPARE(TestEnv::readFile(file), bytes);
+}
+
+void TestGestionPatients::zeroByteFileGetsItsTable() {
+    const QString file = fx->dataFolder() + "/Patients.rsdb";
+    TestEnv::writeFile(file, QByteArray());
+    QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(0));
+    QCOMPARE(tableSql(file), kCreate);
+    QCOMPARE(reg().AddPatient(patient("A", "B", "")), qint64(1));
+}
+
+void TestGestionPatients::oldRegisterGetsMtid() {
+    {
+        SqlDatabase db;
+        QVERIFY(db.create(fx->dataFolder() + "/Patients.rsdb"));
+        QVERIFY(db.exec("create table Patients (numero integer ,prenom varchar, nom varchar, "
+                        "datenaissance date, addligne1 varchar,addligne2 varchar, addligne3 "
+                        "varchar, cp varchar, ville varchar, secu varchar, idpatient varchar)"));
+        QVERIFY(db.exec("insert into Patients values (4,'A','B','0-00-00','','','','','','',"
+                        "NULL)"));
+    }
+    QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(0));
+    Patient p;
+    p.fmtid = 9;
+    reg().GetPatient(4, p);
+    QCOMPARE(p.fnom, QString("B"));
+    QCOMPARE(p.fmtid, qint64(0));
+    QCOMPARE(p.fdatenaissance, QString()); // "0-00-00" reads as empty
+}
+
+void TestGestionPatients::storedFormsAndApostrophes() {
+    QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(0));
+    Patient p = patient("Jeanne", "D'Arc", "1412-01-06");
+    p.fadresse1 = "l'Orme";
+    p.fcp = "88'";
+    p.fville = QStringLiteral("Domr\u00E9my");
+    p.fsecu = "2'12";
+    p.fmtid = 3;
+    const qint64 n = reg().AddPatient(p);
+    QCOMPARE(n, qint64(1));
+
+    // Converted columns hold "¬", raw ones the apostrophe; empty is text, not NULL.
+    QCOMPARE(rawText(reg().fpatients, n, "nom"), QStringLiteral("D\u00ACArc"));
+    QCOMPARE(rawText(reg().fpatients, n, "addligne1"), QStringLiteral("l\u00ACOrme"));
+    QCOMPARE(rawText(reg().fpatients, n, "cp"), QString("88'"));
+    QCOMPARE(rawText(reg().fpatients, n, "secu"), QString("2'12"));
+    SqlStatement st = reg().fpatients.prepare(
+        "select typeof(addligne3), typeof(idpatient) from Patients where numero=?1");
+    st.bind(1, n);
+    QVERIFY(st.next());
+    QCOMPARE(st.text(0), QString("text"));
+    QCOMPARE(st.text(1), QString("null"));
+
+    Patient back;
+    reg().GetPatient(n, back);
+    QCOMPARE(back.fnom, p.fnom);
+    QCOMPARE(back.fadresse1, p.fadresse1);
+    QCOMPARE(back.fcp, p.fcp);
+    QCOMPARE(back.fville, p.fville);
+    QCOMPARE(back.fsecu, p.fsecu);
+    QCOMPARE(back.fmtid, qint64(3));
+    QCOMPARE(reg().Search(p), n);
+
+    // A "¬" typed by the user comes back as an apostrophe.
+    p.fnom = QStringLiteral("O\u00ACNeil");
+    reg().UpdatePatient(n, p);
+    reg().GetPatient(n, back);
+    QCOMPARE(back.fnom, QString("O'Neil"));
+
+    // A missing row leaves the record as the caller set it.
+    Patient untouched = patient("x", "y", "z");
+    reg().GetPatient(42, untouched);
+    QCOMPARE(untouched.fnom, QString("y"));
+    QVERIFY(!Patient().pasvide());
+}
+
+void TestGestionPatients::searchIsExact() {
+    QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(0));
+    QCOMPARE(reg().AddPatient(patient("Jean", "Dupont", "1950-03-02")), qint64(1));
+    QCOMPARE(reg().AddPatient(patient("Jean", "Dupont", "")), qint64(2));
+    QCOMPARE(reg().Search(patient("Jean", "Dupont", "1950-03-02")), qint64(1));
+    QCOMPARE(reg().Search(patient("Jean", "Dupont", "")), qint64(2));
+    QCOMPARE(reg().Search(patient("jean", "Dupont", "1950-03-02")), qint64(-1));
+    QCOMPARE(reg().Search(patient("Jean ", "Dupont", "1950-03-02")), qint64(-1));
+    QCOMPARE(reg().Search(patient("Jean", "Dupont", "1950-3-2")), qint64(-1));
+    QCOMPARE(reg().Search(patient("Jean", "Dupont%", "1950-03-02")), qint64(-1));
+}
+
+void TestGestionPatients::numbersSkipLeftoverFolders() {
+    QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(0));
+    QCOMPARE(reg().AddPatient(patient("A", "B", "")), qint64(1));
+    // Names that are not plain 64-bit numbers do not count.
+    for (const char* name : {"12a", "-20", "99999999999999999999", "3 ", "20261239574821-6"})
+        TestEnv::makeFolder(dossiers() + "/" + name);
+    QCOMPARE(reg().GetNewNumero(), qint64(2));
+    TestEnv::makeFolder(dossiers() + "/7");
+    TestEnv::writeFile(dossiers() + "/9", "a file holds the name too");
+    QCOMPARE(reg().GetNewNumero(), qint64(10));
+    QCOMPARE(reg().AddPatient(patient("C", "D", "")), qint64(10));
+}
+
+void TestGestionPatients::recreateNeverTouchesAnExistingRow() {
+    QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(0));
+    QCOMPARE(reg().AddPatient(patient("A", "B", "")), qint64(1));
+    QVERIFY(!reg().RecreatePatient(patient("X", "Y", ""), 1));
+    Patient p;
+    reg().GetPatient(1, p);
+    QCOMPARE(p.fnom, QString("B"));
+    SqlStatement st = reg().fpatients.prepare("select count(*) from Patients");
+    QVERIFY(st.next());
+    QCOMPARE(st.integer(0), qint64(1));
+
+    // A folder found on disk gets its row again and keeps its content.
+    TestEnv::writeFile(dossiers() + "/5/Patient.rsdb", "content");
+    QVERIFY(reg().RecreatePatient(patient("E", "F", ""), 5));
+    QVERIFY(reg().RowExists(5));
+    QCOMPARE(TestEnv::readFile(dossiers() + "/5/Patient.rsdb"), QByteArray("content"));
+}
+
+void TestGestionPatients::failedInsert() {
+    QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(0));
+    QVERIFY(reg().fpatients.exec(
+        "create trigger t before insert on Patients begin select raise(abort,'x'); end;"));
+    QCOMPARE(reg().AddPatient(patient("A", "B", "")), qint64(0));
+    // The folder is still made and the list reloaded.
+    QVERIFY(QFileInfo(dossiers() + "/1").isDir());
+    QCOMPARE(fx->main.reloads, QList<qint64>{1});
+    QVERIFY(!reg().RecreatePatient(patient("A", "B", ""), 3));
+}
+
+void TestGestionPatients::updateReloadsListAndHeaders() {
+    QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(0));
+    QCOMPARE(reg().AddPatient(patient("A", "B", "")), qint64(1));
+    FakeDossier mine(fx->main, 4, 1), other(fx->main, 0, 2);
+    fx->main.reloads.clear();
+    Patient p = patient("A", "New", "2000-01-01");
+    p.fmtid = 5;
+    reg().UpdatePatient(1, p);
+    QCOMPARE(fx->main.reloads, QList<qint64>{1});
+    QCOMPARE(mine.headerReloads, 1);
+    QCOMPARE(other.headerReloads, 0);
+    Patient back;
+    reg().GetPatient(1, back);
+    QCOMPARE(back.fnom, QString("New"));
+    QCOMPARE(back.fdatenaissance, QString("2000-01-01"));
+    QCOMPARE(back.fmtid, qint64(5));
+
+    // No row: nothing written, the list still reloaded.
+    reg().UpdatePatient(8, p);
+    QVERIFY(!reg().RowExists(8));
+    QCOMPARE(fx->main.reloads, (QList<qint64>{1, 8}));
+}
+
+void TestGestionPatients::delPatientClosesWindowThenTrashes() {
+    QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(0));
+    QCOMPARE(reg().AddPatient(patient("A", "B", "")), qint64(1));
+    QCOMPARE(reg().AddPatient(patient("C", "D", "")), qint64(2));
+    TestEnv::writeFile(dossiers() + "/2/Patient.rsdb", "saved");
+    FakeDossier two(fx->main, 3, 2), one(fx->main, 1, 1);
+
+    reg().DelPatient(2);
+    QVERIFY(two.closed && two.closedWhileRowExisted);
+    QVERIFY(!one.closed);
+    QCOMPARE(fx->main.fwDossier[3], nullptr);
+    QVERIFY(!reg().RowExists(2));
+    QVERIFY(!QFileInfo::exists(dossiers() + "/2"));
+    // 3 December 2026 at 09:05:07, ticks 4821: no leading zeros.
+    const QString trashed = Trash::userTrashFolder() + "/files/20261239574821-6";
+    QCOMPARE(TestEnv::readFile(trashed + "/Patient.rsdb"), QByteArray("saved"));
+
+    // The number is given again, to a fresh folder.
+    QCOMPARE(reg().AddPatient(patient("E", "F", "")), qint64(2));
+    QVERIFY(!QFileInfo::exists(dossiers() + "/2/Patient.rsdb"));
+
+    // A folder without row still goes to the trash.
+    TestEnv::makeFolder(dossiers() + "/6");
+    reg().DelPatient(6);
+    QVERIFY(!QFileInfo::exists(dossiers() + "/6"));
+}
+
+void TestGestionPatients::delPatientKeepsTrashNamesUnique() {
+    QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(0));
+    QCOMPARE(reg().AddPatient(patient("A", "B", "")), qint64(1));
+    TestEnv::makeFolder(dossiers() + "/20261239574821-6"); // same tick, earlier deletion
+    reg().DelPatient(1);
+    QVERIFY(!QFileInfo::exists(dossiers() + "/1"));
+    QVERIFY(QFileInfo(dossiers() + "/20261239574821-6").isDir());
+    QVERIFY(QFileInfo(Trash::userTrashFolder() + "/files/20261239574821-7").isDir());
+}
+
+void TestGestionPatients::delPatientWithoutTrashLeavesTheNumber() {
+    QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(0));
+    QCOMPARE(reg().AddPatient(patient("A", "B", "")), qint64(1));
+    TestEnv::writeFile(dossiers() + "/1/keep", "k");
+    // No trash can be made: its place is taken by a file.
+    TestEnv::writeFile(Trash::userTrashFolder(), "not a folder");
+    reg().DelPatient(1);
+    QVERIFY(!reg().RowExists(1));
+    QVERIFY(!QFileInfo::exists(dossiers() + "/1"));
+    const QStringList left = QDir(dossiers()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(left.size(), 1);
+    QVERIFY(left[0].startsWith("20261239574821-"));
+    QCOMPARE(TestEnv::readFile(dossiers() + "/" + left[0] + "/keep"), QByteArray("k"));
+}
+
+void TestGestionPatients::deletemt() {
+    QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(0));
+    Patient p = patient("A", "B", "");
+    p.fmtid = 3;
+    QCOMPARE(reg().AddPatient(p), qint64(1));
+    p.fmtid = 4;
+    QCOMPARE(reg().AddPatient(p), qint64(2));
+    reg().deletemt(3);
+    Patient a, b;
+    reg().GetPatient(1, a);
+    reg().GetPatient(2, b);
+    QCOMPARE(a.fmtid, qint64(0));
+    QCOMPARE(b.fmtid, qint64(4));
+}
+
+QTEST_GUILESS_MAIN(TestGestionPatients)
+#include "tst_gestionpatients.moc"
