@@ -1,0 +1,390 @@
+// Times the main window's heavy steps on a large register and inbox, each
+// against a bare baseline measured in the same run. Run by hand:
+//   build/bench/ormelin_bench [work-folder]
+// Everything is made in a temporary folder (or in work-folder) and removed.
+
+#include "app/GuiApp.h"
+#include "app/SuperEditField.h"
+#include "app/SuperListBox.h"
+#include "data/Acte.h"
+#include "data/GestionDossier.h"
+#include "data/GestionMedecins.h"
+#include "data/GestionPatients.h"
+#include "platform/Charset.h"
+#include "platform/Dialogs.h"
+#include "ui/main/WBrisolt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+constexpr int kPatients = 100000;
+constexpr int kInbox = 1000;
+constexpr int kFiled = 100;
+constexpr int kRebuilt = 1000;
+constexpr int kExported = 100;
+
+// Answers every interaction at once: the export goes to a fixed folder and the
+// report window closes as soon as it opens.
+class BenchDialogs : public Dialogs {
+public:
+    QString folder;
+    Answer message(const QString&, Buttons) override { return AnswerOk; }
+    void beep() override {}
+    QString chooseFolder(const QString&, const QString&, const QString&, const QString&) override {
+        return folder;
+    }
+    bool openUrl(const QUrl&) override { return false; }
+    void runModal(QWidget& w) override { w.close(); }
+    bool pageSetup(QPrinter&) override { return false; }
+    bool printDialog(QPrinter&) override { return false; }
+};
+
+const char* const kFirst[] = {"Jean", "Marie", "Pierre", "Hélène", "François", "Chloé",
+                              "Zoé",  "Loïc",  "Mathéo", "Inès",   "André",    "Cécile",
+                              "Noël", "Anaïs", "Jérôme", "Élise",  "Gaël",     "Maëlle"};
+const char* const kLast[] = {"Martin",  "Bernard", "Dubois",   "Lefèvre", "D'Arcy",  "Moreau",
+                             "Girard",  "Müller",  "Lemaître", "N'Diaye", "Faure",   "Rousseau",
+                             "Mercier", "Blanc",   "Guérin",   "Boyer",   "Garnier", "Chevalier"};
+const char* const kTowns[] = {
+    "Paris",  "Lyon",          "Marseille",       "Orléans",           "Besançon",
+    "Nîmes",  "Saint-Étienne", "L'Haÿ-les-Roses", "Montréal-la-Cluse", "Brest",
+    "Rennes", "Angoulême"};
+
+template <size_t N> QString pick(const char* const (&list)[N], quint32 i) {
+    return QString::fromUtf8(list[i % N]);
+}
+
+double ms(qint64 ns) {
+    return double(ns) / 1e6;
+}
+
+qint64 timeOnce(const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed();
+}
+
+// Median of runs; prepare (untimed) runs before each.
+qint64 median(
+    int runs, const std::function<void()>& f, const std::function<void()>& prepare = [] {}) {
+    std::vector<qint64> times;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        times.push_back(timeOnce(f));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void report(const char* step, qint64 measured, qint64 baseline) {
+    std::printf("%-34s %10.1f ms   baseline %10.1f ms   ratio %5.2f\n", step, ms(measured),
+                ms(baseline), baseline > 0 ? double(measured) / double(baseline) : 0.0);
+    std::fflush(stdout);
+}
+
+long procStatusKb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray k(key);
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(k))
+            return line.mid(k.size()).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+QString birthDate(quint32 i) {
+    return QStringLiteral("%1-%2-%3")
+        .arg(1930 + i % 90)
+        .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+        .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+}
+
+// The register: kPatients rows written in one transaction (the program itself
+// writes one row at a time; only the set-up is batched).
+void makeRegister(GestionPatients& store) {
+    SqlDatabase& db = store.fpatients;
+    db.exec("begin");
+    SqlStatement ins = db.prepare(
+        "insert into Patients (numero, prenom, nom, datenaissance, addligne1, addligne2, "
+        "addligne3, cp, ville, secu, mtid) values (?1, ?2, ?3, ?4, ?5, '', '', ?6, ?7, ?8, 0)");
+    for (quint32 n = 1; n <= kPatients; ++n) {
+        ins.bind(1, qint64(n))
+            .bind(2, App::texttosql(pick(kFirst, n * 7)))
+            .bind(3, App::texttosql(pick(kLast, n * 13 + n / 18)))
+            .bind(4, birthDate(n))
+            .bind(5, QStringLiteral("%1 rue de l'Église").arg(n % 200))
+            .bind(6, QStringLiteral("%1").arg(10000 + n % 89000))
+            .bind(7, App::texttosql(pick(kTowns, n * 3)))
+            .bind(8, QStringLiteral("1%1").arg(n, 12, 10, QLatin1Char('0')));
+        ins.exec();
+    }
+    db.exec("commit");
+}
+
+// A realistic HPRIM report (about 4 KB) for patient n, in Windows-1252.
+QByteArray hprimFile(quint32 n) {
+    QString t;
+    t += QStringLiteral("%1\r\n").arg(n);
+    t += pick(kLast, n * 13 + n / 18).toUpper() + QStringLiteral("\r\n");
+    t += pick(kFirst, n * 7).toUpper() + QStringLiteral("\r\n");
+    t += QStringLiteral("%1 rue de l'Église\r\n\r\n").arg(n % 200);
+    t += QStringLiteral("%1 %2\r\n").arg(10000 + n % 89000).arg(pick(kTowns, n * 3).toUpper());
+    const QString b = birthDate(n);
+    t += b.mid(8, 2) + QLatin1Char('/') + b.mid(5, 2) + QLatin1Char('/') + b.left(4) +
+         QStringLiteral("\r\n");
+    t += QStringLiteral("1%1\r\n\r\n").arg(n, 12, 10, QLatin1Char('0'));
+    t += QStringLiteral("12/11/2026\r\n   Laboratoire d'Analyses Médicales du Léman   \r\n"
+                        "Dr Dupré\r\n");
+    for (int i = 0; i < 40; ++i)
+        t += QStringLiteral("Hémoglobine ........... %1 g/dL   (13,0 - 17,0)  Résultat validé\r\n")
+                 .arg(12 + i % 5);
+    return Charset::encode(t, Charset::Windows1252);
+}
+
+void makeInbox(const QString& import, quint32 first, int count) {
+    QDir().mkpath(import);
+    for (int i = 0; i < count; ++i) {
+        const quint32 n = first + quint32(i);
+        const QString base = import + QStringLiteral("/CR%1").arg(n);
+        QFile f(base + QStringLiteral(".txt"));
+        f.open(QIODevice::WriteOnly);
+        f.write(hprimFile(n));
+        if (i % 3 == 0) {
+            QDir().mkpath(base);
+            QFile a(base + QStringLiteral("/compte-rendu.pdf"));
+            a.open(QIODevice::WriteOnly);
+            a.write(QByteArray(20000, 'x'));
+        }
+    }
+}
+
+// Baseline of a list query: the statement stepped with SQLite's C API into strings.
+void baselineQuery(const QString& dbPath, const char* sql, const QString& like) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    const QByteArray pattern = like.toUtf8();
+    if (!like.isEmpty())
+        sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+    std::vector<QString> cells;
+    const int cols[] = {0, 1, 2, 3, 7, 8};
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c : cols)
+            cells.push_back(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                  sqlite3_column_bytes(st, c)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+void baselineInbox(const QString& import) {
+    const QStringList names = QDir(import).entryList(QDir::Files);
+    for (const QString& name : names) {
+        QFile f(import + QLatin1Char('/') + name);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (int i = 0; i < 12; ++i)
+            f.readLine();
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qt(argc, argv);
+    QTemporaryDir tmp(argc > 1 ? QString::fromLocal8Bit(argv[1]) + QStringLiteral("/bench-XXXXXX")
+                               : QDir::tempPath() + QStringLiteral("/ormelin-bench-XXXXXX"));
+    if (!tmp.isValid()) {
+        std::fprintf(stderr, "no work folder\n");
+        return 1;
+    }
+    const QString root = tmp.path();
+    // Nothing of the run may reach the real home.
+    qputenv("HOME", QFile::encodeName(root + QStringLiteral("/home")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/home/.local/share")));
+    Locations locations;
+    locations.programFolder = root + QStringLiteral("/prog");
+    locations.documentsFolder = root + QStringLiteral("/home/Documents");
+    locations.tempFolder = root + QStringLiteral("/tmp");
+    for (const QString& d : {locations.programFolder, locations.documentsFolder,
+                             locations.tempFolder, root + QStringLiteral("/data")})
+        QDir().mkpath(d);
+
+    Clock clock;
+    BenchDialogs dialogs;
+    Dialogs::install(&dialogs);
+    GuiApp app(clock, locations, dialogs);
+    app.setMainWindowProvider([] { return WBrisolt::instance(); });
+    const QString data = root + QStringLiteral("/data");
+    app.fGestionPatients->InitCreate(data);
+    app.fgestionmedecins->InitCreate(data);
+    app.fImportFolder = root + QStringLiteral("/import");
+    const QString registerPath = data + QStringLiteral("/Patients.rsdb");
+
+    std::printf("Ormelin benchmark: %d patients, %d received files\n", kPatients, kInbox);
+    QElapsedTimer setup;
+    setup.start();
+    makeRegister(*app.fGestionPatients);
+    makeInbox(app.fImportFolder, 1, kInbox);
+    std::printf("set-up %.1f s\n\n", double(setup.elapsed()) / 1000.0);
+
+    WBrisolt* w = WBrisolt::instance();
+
+    // Patient list refill.
+    const long rssBefore = procStatusKb("VmRSS:");
+    w->reloadlistepatient(-1);
+    const long rssListed = procStatusKb("VmRSS:");
+    const long peak = procStatusKb("VmHWM:");
+    const qint64 refill = median(7, [&] { w->reloadlistepatient(-1); });
+    const qint64 refillBase = median(7, [&] {
+        baselineQuery(registerPath, "select * from Patients order by numero desc", QString());
+    });
+    report("patient list refill (100,000)", refill, refillBase);
+
+    // One search keystroke.
+    w->searchfield->blockSignals(true);
+    w->searchfield->setText(QStringLiteral("Ma"));
+    w->searchfield->blockSignals(false);
+    const qint64 search = median(7, [&] { w->reloadlistepatient(-1); });
+    const qint64 searchBase = median(7, [&] {
+        baselineQuery(registerPath,
+                      "select * from Patients where prenom like ?1 || '%' or nom like ?1 || '%' "
+                      "or ville like ?1 || '%'  order by numero desc",
+                      QStringLiteral("Ma"));
+    });
+    report("search keystroke (\"Ma\")", search, searchBase);
+    w->searchfield->setText(QString());
+
+    // Inbox listing.
+    const qint64 inbox = median(5, [&] { w->ListerImport(); });
+    const qint64 inboxBase = median(5, [&] { baselineInbox(app.fImportFolder); });
+    report("inbox listing (1,000 files)", inbox, inboxBase);
+
+    // Filing 100 documents (exact matches; the run ends by listing the inbox).
+    const qint64 filing = median(
+        3, [&] { w->RangerSelection(); },
+        [&] {
+            w->ListerImport();
+            for (int r = 0; r < kFiled && r < w->ListeRecus->rowCountList(); ++r)
+                w->ListeRecus->setSelected(r, true);
+        });
+    const qint64 filingBase = median(3, [&] {
+        // Bare work: one row into each of 100 fresh databases, one rename, one delete.
+        QTemporaryDir b(root + QStringLiteral("/base-XXXXXX"));
+        for (int i = 0; i < kFiled; ++i) {
+            const QString dir = b.path() + QStringLiteral("/%1").arg(i);
+            QDir().mkpath(dir);
+            sqlite3* db = nullptr;
+            sqlite3_open(QFile::encodeName(dir + QStringLiteral("/Patient.rsdb")).constData(), &db);
+            sqlite3_exec(db,
+                         "create table actes (numero integer ,dateacte date, de varchar, sujet "
+                         "varchar,texte varchar,typeacte integer)",
+                         nullptr, nullptr, nullptr);
+            const QByteArray text = hprimFile(quint32(i + 1));
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "insert into actes (numero, texte) values (1, ?1)", -1, &st,
+                               nullptr);
+            sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+            QFile f(dir + QStringLiteral("/in.txt"));
+            f.open(QIODevice::WriteOnly);
+            f.write(text);
+            f.close();
+            QDir().mkpath(dir + QStringLiteral("/att"));
+            QDir().rename(dir + QStringLiteral("/att"), dir + QStringLiteral("/1"));
+            QFile::remove(dir + QStringLiteral("/in.txt"));
+        }
+    });
+    report("filing 100 documents", filing, filingBase);
+
+    // Rebuild of 1,000 dossier folders whose register rows are missing.
+    {
+        for (int i = 0; i < kRebuilt; ++i) {
+            const qint64 n = 500001 + i;
+            GestionDossier store;
+            store.InitCreate(n);
+            Acte a;
+            a.fdateacte = QStringLiteral("2026-11-12");
+            a.fde = QStringLiteral("Laboratoire");
+            a.ftexte = Charset::decode(hprimFile(quint32(i + 1)), Charset::Windows1252);
+            store.AddActe(a);
+        }
+    }
+    const qint64 rebuild = median(
+        3, [&] { w->Reconstruire(); },
+        [&] {
+            app.fGestionPatients->fpatients.exec("delete from Patients where numero > 500000");
+        });
+    const qint64 rebuildBase = median(3, [&] {
+        for (int i = 0; i < kRebuilt; ++i) {
+            const QString path =
+                app.fGestionPatients->dossierFolder(500001 + i) + QStringLiteral("/Patient.rsdb");
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY,
+                            nullptr);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "select * from actes order by numero desc", -1, &st, nullptr);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)));
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+        }
+    });
+    report("rebuild of 1,000 dossiers", rebuild, rebuildBase);
+
+    // Export of 100 dossiers (the patients filed above have documents).
+    w->reloadlistepatient(-1);
+    const qint64 exported = median(
+        3, [&] { w->exporterDossiers(); },
+        [&] {
+            dialogs.folder =
+                root + QStringLiteral("/export-%1").arg(QRandomGenerator::global()->generate());
+            QDir().mkpath(dialogs.folder);
+            w->ListePatients->clearSelection();
+            const int last = w->ListePatients->rowCountList() - 1;
+            for (int r = 0; r < kExported; ++r)
+                w->ListePatients->setSelected(last - r, true); // patients 1 to 100
+        });
+    const qint64 exportBase = median(3, [&] {
+        const QString dest =
+            root + QStringLiteral("/export-base-%1").arg(QRandomGenerator::global()->generate());
+        for (int n = 1; n <= kExported; ++n) {
+            GestionDossier store;
+            store.InitCreate(n);
+            SqlStatement st = store.factes.prepare("select * from actes ");
+            const QString dir = dest + QStringLiteral("/%1").arg(n);
+            QDir().mkpath(dir);
+            while (st.next()) {
+                QFile f(dir + QStringLiteral("/%1.txt").arg(st.integer("numero")));
+                f.open(QIODevice::WriteOnly);
+                f.write(st.text("texte").toUtf8());
+            }
+        }
+    });
+    report("export of 100 dossiers", exported, exportBase);
+
+    std::printf("\nresident memory: %.1f MB before listing, %.1f MB with the 100,000 patients "
+                "listed, peak %.1f MB\n",
+                rssBefore / 1024.0, rssListed / 1024.0, peak / 1024.0);
+    Dialogs::install(nullptr);
+    return 0;
+}
