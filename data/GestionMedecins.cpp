@@ -1,14 +1,134 @@
 #include "data/GestionMedecins.h"
 
-qint64 GestionMedecins::InitCreate(const QString&) { return -1; }
-bool GestionMedecins::zephylexists(const QString&, const QString&, const QString&) { return false; }
-void GestionMedecins::add(const QString&, const QString&, const QString&, const QString&,
-                          const QString&, const QString&, const QString&, const QString&) {}
-qint64 GestionMedecins::GetNewNumero() { return 1; }
-void GestionMedecins::Delete(qint64) {}
-bool GestionMedecins::getdatafor(qint64, QString&, QString&, QString&, QString&, QString&,
-                                 QString&, QString&, QString&) { return false; }
-void GestionMedecins::modify(qint64, const QString&, const QString&, const QString&,
-                             const QString&, const QString&, const QString&, const QString&,
-                             const QString&) {}
-QString GestionMedecins::GetDisplayForID(qint64) { return QString(); }
+#include "app/App.h"
+#include "data/NumberedFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const SqlText kCreateTable =
+    "create table medecins (numero integer ,prenom varchar, nom varchar,adresse1 varchar, "
+    "adresse2 varchar, cp varchar, ville varchar, rpps varchar, zephmail varchar, "
+    "divers1 varchar, divers2 varchar, divers3 varchar, divers4 varchar)";
+
+const QString kNotCreated = QStringLiteral("Base de données médecins non créée !");
+
+} // namespace
+
+qint64 GestionMedecins::InitCreate(const QString& folder) {
+    fBrisoltFolder = folder;
+    fmedecins.close();
+    const QFileInfo info(folder);
+    if (!folder.isEmpty() && info.isAbsolute()) {
+        if (!info.exists() && !info.isSymLink())
+            QDir().mkdir(folder);
+        const QString file = folder + QStringLiteral("/Medecins.rsdb");
+        if (fmedecins.openExisting(file)) {
+            // A file left empty (made, but its table never written) gets the table.
+            if (fmedecins.schemaIsEmpty())
+                fmedecins.exec(kCreateTable);
+            return 0;
+        }
+        if (fmedecins.create(file)) {
+            fmedecins.exec(kCreateTable);
+            return 0;
+        }
+    }
+    App::get().prompter().message(kNotCreated);
+    return -1;
+}
+
+bool GestionMedecins::zephylexists(const QString& prenom, const QString& nom,
+                                   const QString& zephmail) {
+    SqlStatement st =
+        fmedecins.prepare("select numero from medecins where prenom=?1 and nom=?2 and zephmail=?3");
+    st.bind(1, App::texttosql(prenom))
+        .bind(2, App::texttosql(nom))
+        .bind(3, App::texttosql(zephmail));
+    return st.next();
+}
+
+bool GestionMedecins::insertRow(qint64 numero, const QString& prenom, const QString& nom,
+                                const QString& adresse1, const QString& adresse2, const QString& cp,
+                                const QString& ville, const QString& rpps,
+                                const QString& zephmail) {
+    SqlStatement st =
+        fmedecins.prepare("insert into medecins (numero,prenom,nom,adresse1,adresse2,cp,ville,"
+                          "rpps,zephmail) values (?1,?2,?3,?4,?5,?6,?7,?8,?9)");
+    st.bind(1, numero)
+        .bind(2, App::texttosql(prenom))
+        .bind(3, App::texttosql(nom))
+        .bind(4, App::texttosql(adresse1))
+        .bind(5, App::texttosql(adresse2))
+        .bind(6, App::texttosql(cp))
+        .bind(7, App::texttosql(ville))
+        .bind(8, App::texttosql(rpps))
+        .bind(9, App::texttosql(zephmail));
+    return st.exec();
+}
+
+void GestionMedecins::add(const QString& prenom, const QString& nom, const QString& adresse1,
+                          const QString& adresse2, const QString& cp, const QString& ville,
+                          const QString& rpps, const QString& zephmail) {
+    const qint64 n = GetNewNumero();
+    if (n > 0)
+        insertRow(n, prenom, nom, adresse1, adresse2, cp, ville, rpps, zephmail);
+    if (DoctorsListLink* list = App::get().ffenlistemed.get())
+        list->loadlistemedecins(n);
+}
+
+qint64 GestionMedecins::GetNewNumero() {
+    SqlStatement st = fmedecins.prepare("select max(numero) from medecins");
+    if (!st.next())
+        return -1;
+    return NumberedFolders::next(st.integer(0), 0);
+}
+
+void GestionMedecins::Delete(qint64 numero) {
+    SqlStatement st = fmedecins.prepare("delete from medecins where numero=?1");
+    st.bind(1, numero);
+    st.exec();
+}
+
+bool GestionMedecins::getdatafor(qint64 numero, QString& prenom, QString& nom, QString& adresse1,
+                                 QString& adresse2, QString& cp, QString& ville, QString& rpps,
+                                 QString& zephmail) {
+    SqlStatement st = fmedecins.prepare("select * from medecins where numero=?1");
+    st.bind(1, numero);
+    if (!st.next())
+        return false;
+    prenom = App::sqltotext(st.text("prenom"));
+    nom = App::sqltotext(st.text("nom"));
+    adresse1 = App::sqltotext(st.text("adresse1"));
+    adresse2 = App::sqltotext(st.text("adresse2"));
+    cp = App::sqltotext(st.text("cp"));
+    ville = App::sqltotext(st.text("ville"));
+    rpps = App::sqltotext(st.text("rpps"));
+    zephmail = App::sqltotext(st.text("zephmail"));
+    return true;
+}
+
+void GestionMedecins::modify(qint64 numero, const QString& prenom, const QString& nom,
+                             const QString& adresse1, const QString& adresse2, const QString& cp,
+                             const QString& ville, const QString& rpps, const QString& zephmail) {
+    // One transaction: a failed insert keeps the old row.
+    if (!fmedecins.exec("begin"))
+        return;
+    SqlStatement del = fmedecins.prepare("delete from medecins where numero=?1");
+    del.bind(1, numero);
+    const bool ok = del.exec() &&
+                    insertRow(numero, prenom, nom, adresse1, adresse2, cp, ville, rpps, zephmail) &&
+                    fmedecins.exec("commit");
+    if (!ok)
+        fmedecins.exec("rollback");
+}
+
+QString GestionMedecins::GetDisplayForID(qint64 numero) {
+    SqlStatement st = fmedecins.prepare("select prenom,nom from medecins where numero=?1");
+    st.bind(1, numero);
+    if (!st.next())
+        return QString();
+    return App::sqltotext(st.text("prenom")) + QLatin1Char(' ') + App::sqltotext(st.text("nom"));
+}
