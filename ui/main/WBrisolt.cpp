@@ -10,9 +10,6 @@
 #include "platform/MenuDispatch.h"
 #include "platform/TabPanel.h"
 #include "ui/dossier/wDossierPatient.h"
-#include "ui/patient/WInfosPatient.h"
-#include "ui/patient/wConfirmerDestructionDossiers.h"
-#include "ui/patient/wFindDossier.h"
 #include "app/WJournal.h"
 #include "app/WRapportExportation.h"
 #include "data/GestionPatients.h"
@@ -21,6 +18,10 @@
 #include "ui/main/DossiersExport.h"
 #include "ui/main/PatientListQuery.h"
 #include "ui/main/Reconstruction.h"
+#include "ui/main/InboxDisplay.h"
+#include "ui/main/InboxFiling.h"
+#include "ui/main/InboxScan.h"
+#include "platform/ChildName.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -28,6 +29,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QUrl>
 
 namespace {
 
@@ -323,27 +327,7 @@ void WBrisolt::appendToExportReport(const QString& line) {
 
 // ---------------------------------------------------------------- to be built
 
-qint64 WBrisolt::CreateInfoPatientWindow(qint64 numero, Patient& p) {
-    WInfosPatient dialog(this);
-    GestionPatients* patients = App::exists() ? App::get().fGestionPatients.get() : nullptr;
-    if (numero != -1 && patients)
-        patients->GetPatient(numero, p);
-    dialog.InitCreate(p);
-    Dialogs::get().runModal(dialog);
-    if (!dialog.fokpressed || !patients)
-        return numero;
-    if (numero == -1) {
-        // The duplicate check is for new patients only.
-        const qint64 existing = patients->Search(*dialog.fpatient);
-        if (existing == -1) {
-            numero = patients->AddPatient(*dialog.fpatient);
-        } else {
-            Dialogs::get().message(QStringLiteral("Patient d\u00E9j\u00E0 existant"));
-            numero = existing;
-        }
-    } else {
-        patients->UpdatePatient(numero, *dialog.fpatient);
-    }
+qint64 WBrisolt::CreateInfoPatientWindow(qint64 numero, Patient&) {
     return numero;
 }
 void WBrisolt::reloadlistepatient(qint64) {
@@ -363,42 +347,20 @@ void WBrisolt::EnableDisableButtons() {
     BevelButtonVoirDossier->setEnabled(selection);
     BevelButtonExporterDosiers->setEnabled(selection);
 }
-void WBrisolt::DestructionSelection() {
-    wConfirmerDestructionDossiers dialog(this);
-    dialog.InitCreate(ListePatients->selCount());
-    Dialogs::get().runModal(dialog);
-    if (!dialog.fOKPressed)
-        return;
-    // The numbers of the rows confirmed, from the last row to the first.
-    QList<qint64> numbers;
-    for (int i = ListePatients->lastIndex(); i >= 0; --i)
-        if (ListePatients->isSelected(i))
-            numbers.append(rowNumber(ListePatients->cell(i, 0)));
-    if (App::exists() && App::get().fGestionPatients)
-        for (qint64 n : std::as_const(numbers))
-            App::get().fGestionPatients->DelPatient(n);
-    reloadlistepatient(-1);
-}
-void WBrisolt::BevelButton1_Action() {
-    Patient p;
-    CreateInfoPatientWindow(-1, p);
-}
-void WBrisolt::BevelButtonmodifier_Action() {
-    Patient p;
-    const int row = ListePatients->listIndex();
-    if (row < 0)
-        return;
-    CreateInfoPatientWindow(rowNumber(ListePatients->cell(row, 0)), p);
-}
-void WBrisolt::BevelButtonsupprimer_Action() {
-    if (ListePatients->listIndex() >= 0)
-        DestructionSelection();
-}
+void WBrisolt::DestructionSelection() {}
+void WBrisolt::BevelButton1_Action() {}
+void WBrisolt::BevelButtonmodifier_Action() {}
+void WBrisolt::BevelButtonsupprimer_Action() {}
 void WBrisolt::BevelButton4_Action() {
     // The field's text change refills the list.
     searchfield->setText(QString());
 }
-void WBrisolt::pjbutton_Action() {}
+void WBrisolt::pjbutton_Action() {
+    const QString import = App::get().fImportFolder;
+    if (fPJFolderName.isEmpty() || import.isEmpty() || !ChildName::isValid(fPJFolderName))
+        return;
+    Dialogs::get().openUrl(QUrl::fromLocalFile(import + QLatin1Char('/') + fPJFolderName));
+}
 bool WBrisolt::_FichierReconstruire_Action() {
     if (Dialogs::get().message(Reconstruction::confirmationText(), Prompter::OkCancel) ==
         Prompter::AnswerOk)
@@ -438,20 +400,60 @@ void WBrisolt::VoirDossier() {
     if (slot != -1)
         CreateNewWDossier(slot, id);
 }
-void WBrisolt::ListerImport() {}
-void WBrisolt::LoadCorpsAccordingToSel() {}
-void WBrisolt::RangerSelection() {}
+void WBrisolt::ListerImport() {
+    ListeRecus->setRows(InboxScan::list(App::get().fImportFolder));
+    LoadCorpsAccordingToSel();
+}
+void WBrisolt::LoadCorpsAccordingToSel() {
+    PJnames->clear();
+    fPJFolderName.clear();
+    TabPanel1->setShown(pjbutton, false);
+    if (ListeRecus->selCount() != 1) {
+        hprimcorps->setPlainText(QString());
+    } else {
+        const QString name = ListeRecus->cell(ListeRecus->listIndex(), InboxScan::Fichier);
+        const InboxDisplay d = InboxDisplay::forItem(App::get().fImportFolder, name);
+        hprimcorps->setPlainText(d.text);
+        if (d.isFileText) {
+            // The report itself, below the twelve header lines.
+            QScrollBar* bar = hprimcorps->verticalScrollBar();
+            const QTextBlock line12 = hprimcorps->document()->findBlockByNumber(11);
+            bar->setValue(line12.isValid() ? line12.firstLineNumber() : bar->maximum());
+        }
+        fPJFolderName = d.pjFolderName;
+        if (!fPJFolderName.isEmpty()) {
+            TabPanel1->setShown(pjbutton, true);
+            PJnames->setText(d.pjNames);
+        }
+    }
+    PushButtonRanger->setEnabled(ListeRecus->listIndex() >= 0);
+}
+void WBrisolt::RangerSelection() {
+    FermerTousLesDossiers();
+    App& app = App::get();
+    InboxFiling filing(app.fImportFolder, app.fGestionPatients.get(),
+                       [this](const QString& path) { return SearchOrCreate(path); });
+    // One row at a time, the last index read again before each row.
+    for (int i = 0; i <= ListeRecus->lastIndex(); ++i) {
+        if (!ListeRecus->isSelected(i))
+            continue;
+        InboxFiling::Row row;
+        row.prenom = ListeRecus->cell(i, InboxScan::Prenom);
+        row.nom = ListeRecus->cell(i, InboxScan::Nom);
+        row.naissance = ListeRecus->cell(i, InboxScan::Naissance);
+        row.date = ListeRecus->cell(i, InboxScan::Date);
+        row.fichier = ListeRecus->cell(i, InboxScan::Fichier);
+        filing.fileRow(row);
+    }
+    ListerImport();
+}
 void WBrisolt::FermerTousLesDossiers() {
     for (int i = 0; i <= 5; ++i)
         if (fwDossier[i])
             fwDossier[i]->close();
 }
-qint64 WBrisolt::SearchOrCreate(const QString& file) {
-    wFindDossier dialog(this);
-    dialog.InitCreate(file);
-    Dialogs::get().runModal(dialog);
-    // Never patient 0: a creation the register refused is no patient.
-    return dialog.fokpressed && dialog.fID > 0 ? dialog.fID : -1;
+qint64 WBrisolt::SearchOrCreate(const QString&) {
+    return -1;
 }
 namespace {
 

@@ -1,0 +1,217 @@
+#include "platform/Charset.h"
+#include "support/CoreFixture.h"
+#include "ui/main/InboxDisplay.h"
+#include "ui/main/InboxScan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// An HPRIM report: identity header of twelve lines, then the report.
+QByteArray hprimFile(const QByteArray& nom, const QByteArray& prenom, const QByteArray& naissance,
+                     const QByteArray& date, int reportLines = 3) {
+    QByteArray b = "4711\n" + nom + "\n" + prenom + "\n3 rue des Lilas\nBat B\n75011 PARIS\n" +
+                   naissance + "\n160027511111111\n\n" + date + "\n  Dr Martin  \nDr Ormelin\n";
+    for (int i = 1; i <= reportLines; ++i)
+        b += "Ligne de compte rendu " + QByteArray::number(i) + "\n";
+    return b;
+}
+
+} // namespace
+
+class TestInbox : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void listsWhatTheRulesSay();
+    void emptyOrMissingFolderListsNothing();
+    void display_data();
+    void display();
+    void displayDecodesWindows1252();
+    void attachmentLine();
+
+private:
+    std::unique_ptr<CoreFixture> f;
+    QString import;
+    void write(const QString& name, const QByteArray& bytes) {
+        TestEnv::writeFile(import + QLatin1Char('/') + name, bytes);
+    }
+    void folder(const QString& name) { TestEnv::makeFolder(import + QLatin1Char('/') + name); }
+};
+
+void TestInbox::init() {
+    f = std::make_unique<CoreFixture>();
+    import = f->env.path(QStringLiteral("import"));
+    // Received documents, each with what may lie beside it.
+    write(QStringLiteral("B.txt"), hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024"));
+    write(QStringLiteral("B/.DS_Store"), "x");
+    write(QStringLiteral("B/x.pdf"), "%PDF");
+    write(QStringLiteral("B/y.jpg"), "JPG");
+    write(QStringLiteral("G.TXT"), hprimFile("MARTIN", "ANNE", "1/2/90", "02/01/2025"));
+    folder(QStringLiteral("G"));
+    write(QStringLiteral("E.txt.bak"), hprimFile("DURAND", "PAUL", "3/4/1970", "05/06/2024"));
+    write(QStringLiteral("E/scan.png"), "PNG");
+    write(QStringLiteral("F.txt"), hprimFile("LEROY", "EVE", "07/08/1980", "09/10/2024"));
+    write(QStringLiteral("F"), "a plain file, no attachment folder");
+    write(QStringLiteral("N.txt"), "not\nan\nhprim\nfile\n\n\n\n\n\nline ten\n sender \n");
+    write(QStringLiteral(".cache.txt"), hprimFile("DOT", "FILE", "01/01/2000", "01/01/2024"));
+    write(QStringLiteral(".DS_Store"), "x");
+    write(QStringLiteral("D.pdf"), "%PDF");
+    write(QStringLiteral("C/a.pdf"), "%PDF");
+    folder(QStringLiteral("Empty"));
+    write(QStringLiteral("Only/.DS_Store"), "x");
+    folder(QStringLiteral("X.txt"));
+    write(QStringLiteral(".txt"), hprimFile("NONAME", "ANON", "01/01/2001", "01/01/2024"));
+    write(QStringLiteral("..txt"), hprimFile("DOTDOT", "ANON", "01/01/2001", "01/01/2024"));
+    write(QStringLiteral("...txt"), hprimFile("DOTS", "ANON", "01/01/2001", "01/01/2024"));
+    QVERIFY(::mkfifo(QFile::encodeName(import + QStringLiteral("/p.txt")).constData(), 0600) == 0);
+    QVERIFY(QFile::link(import + QStringLiteral("/B.txt"), import + QStringLiteral("/l.txt")));
+}
+
+void TestInbox::cleanup() {
+    f.reset();
+}
+
+void TestInbox::listsWhatTheRulesSay() {
+    const ListRows rows = InboxScan::list(import);
+    QMap<QString, QStringList> byName;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < InboxScan::ColumnCount; ++c)
+            cells.append(rows.cell(r, c));
+        QVERIFY2(!byName.contains(cells.last()), qPrintable(cells.last()));
+        byName.insert(cells.last(), cells);
+    }
+    // Left out: ".DS_Store" and the attachment folders B (of B.txt) and G (of
+    // G.TXT). Dot-files, folders alone, other files and the plain file F are rows.
+    QCOMPARE(byName.keys(),
+             QStringList({QStringLiteral("...txt"), QStringLiteral("..txt"),
+                          QStringLiteral(".cache.txt"), QStringLiteral(".txt"),
+                          QStringLiteral("B.txt"), QStringLiteral("C"), QStringLiteral("D.pdf"),
+                          QStringLiteral("E"), QStringLiteral("E.txt.bak"), QStringLiteral("Empty"),
+                          QStringLiteral("F"), QStringLiteral("F.txt"), QStringLiteral("G.TXT"),
+                          QStringLiteral("N.txt"), QStringLiteral("Only"), QStringLiteral("X.txt"),
+                          QStringLiteral("l.txt"), QStringLiteral("p.txt")}));
+    const QString e;
+    QCOMPARE(
+        byName[QStringLiteral("B.txt")],
+        QStringList({QStringLiteral("Jean"), QStringLiteral("Dupont"), QStringLiteral("1960-02-01"),
+                     QStringLiteral("75011"), QStringLiteral("Paris"), QStringLiteral("2024-03-15"),
+                     QStringLiteral("Dr Martin"), e, QStringLiteral("B.txt")}));
+    // A short birth date is dropped; ".TXT" is a received file too.
+    QCOMPARE(byName[QStringLiteral("G.TXT")].mid(0, 3),
+             QStringList({QStringLiteral("Anne"), QStringLiteral("Martin"), e}));
+    QCOMPARE(byName[QStringLiteral("E.txt.bak")][1], QStringLiteral("Durand"));
+    QCOMPARE(byName[QStringLiteral("N.txt")],
+             QStringList({QStringLiteral("????"), QStringLiteral("????"), e, e, e,
+                          QStringLiteral("line ten"), QStringLiteral("sender"), e,
+                          QStringLiteral("N.txt")}));
+    // Nothing is read from a pipe, a link or a folder, whatever their names.
+    const QStringList nameOnly = {e, e, e, e, e, e, e, e};
+    for (const char* name : {"p.txt", "l.txt", "X.txt", "C", "D.pdf", "F", "E"})
+        QCOMPARE(byName[QLatin1String(name)].mid(0, 8), nameOnly);
+    QCOMPARE(byName[QStringLiteral(".cache.txt")][1], QStringLiteral("Dot"));
+}
+
+void TestInbox::emptyOrMissingFolderListsNothing() {
+    QCOMPARE(InboxScan::list(QString()).size(), 0);
+    QCOMPARE(InboxScan::list(f->env.path(QStringLiteral("nowhere"))).size(), 0);
+}
+
+void TestInbox::display_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text"); // "*" for the whole file
+    QTest::addColumn<QString>("pjFolder");
+    QTest::addColumn<QString>("pjNames");
+    const QString file = QStringLiteral("*");
+    QTest::newRow("file with attachments") << "B.txt" << file << "B"
+                                           << "x.pdf, y.jpg";
+    QTest::newRow("upper-case TXT, empty attachment folder") << "G.TXT" << file << "G"
+                                                             << "";
+    QTest::newRow("txt inside the name") << "E.txt.bak" << file << "E"
+                                         << "scan.png";
+    QTest::newRow("plain file beside is no attachment folder") << "F.txt" << file << ""
+                                                               << "";
+    QTest::newRow("the plain file itself") << "F" << InboxDisplay::kNonImportable << ""
+                                           << "";
+    QTest::newRow("folder alone") << "C" << InboxDisplay::kPJSeules << "C"
+                                  << "a.pdf";
+    QTest::newRow("folder holding only .DS_Store") << "Only" << InboxDisplay::kPJSeules << "Only"
+                                                   << "";
+    QTest::newRow("folder named like a received file")
+        << "X.txt" << InboxDisplay::kPJSeules << "X.txt"
+        << "";
+    QTest::newRow("other file") << "D.pdf" << InboxDisplay::kNonImportable << ""
+                                << "";
+    QTest::newRow("vanished") << "gone.txt" << InboxDisplay::kIntrouvable << ""
+                              << "";
+    QTest::newRow("pipe") << "p.txt" << InboxDisplay::kIllisible << ""
+                          << "";
+    QTest::newRow("link") << "l.txt" << InboxDisplay::kIllisible << ""
+                          << "";
+    // No attachment folder can be named "", "." or "..": never the import
+    // folder itself or its parent.
+    QTest::newRow(".txt") << ".txt" << file << ""
+                          << "";
+    QTest::newRow("..txt") << "..txt" << file << ""
+                           << "";
+    QTest::newRow("...txt") << "...txt" << file << ""
+                            << "";
+    QTest::newRow("dot-dot name") << ".." << InboxDisplay::kIntrouvable << ""
+                                  << "";
+}
+
+void TestInbox::display() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, pjFolder);
+    QFETCH(QString, pjNames);
+    const InboxDisplay d = InboxDisplay::forItem(import, name);
+    if (text == QLatin1String("*")) {
+        QVERIFY(d.isFileText);
+        QCOMPARE(d.text, QString::fromLatin1(TestEnv::readFile(import + QLatin1Char('/') + name)));
+    } else {
+        QVERIFY(!d.isFileText);
+        QCOMPARE(d.text, text);
+    }
+    QCOMPARE(d.pjFolderName, pjFolder);
+    if (pjNames.contains(QLatin1Char(','))) { // the folder's own order
+        QStringList got = d.pjNames.split(QStringLiteral(", "));
+        got.sort();
+        QCOMPARE(got.join(QStringLiteral(", ")), pjNames);
+    } else {
+        QCOMPARE(d.pjNames, pjNames);
+    }
+}
+
+void TestInbox::displayDecodesWindows1252() {
+    const QByteArray bytes = hprimFile("CAF\xC9", "ANDR\xC9", "01/02/1960", "15/03/2024") +
+                             "Prix : 12 \x80\r\n\xC3\xA9t\xC3\xA9\r";
+    write(QStringLiteral("W.txt"), bytes);
+    const InboxDisplay d = InboxDisplay::forItem(import, QStringLiteral("W.txt"));
+    QCOMPARE(d.text, Charset::decode(bytes, Charset::Windows1252));
+    QVERIFY(d.text.contains(QStringLiteral("12 \u20AC\r\n\u00C3\u00A9t")));
+}
+
+void TestInbox::attachmentLine() {
+    const QString pj = f->env.path(QStringLiteral("pj"));
+    TestEnv::writeFile(pj + QStringLiteral("/.DS_Store"), "x");
+    TestEnv::writeFile(pj + QStringLiteral("/x.pdf"), "x");
+    QCOMPARE(InboxDisplay::attachmentLine(pj), QStringLiteral("x.pdf"));
+    TestEnv::writeFile(pj + QStringLiteral("/sub/inner.pdf"), "x");
+    TestEnv::writeFile(pj + QStringLiteral("/.hidden"), "x");
+    QStringList names = InboxDisplay::attachmentLine(pj).split(QStringLiteral(", "));
+    names.sort();
+    QCOMPARE(names, QStringList({QStringLiteral(".hidden"), QStringLiteral("sub"),
+                                 QStringLiteral("x.pdf")}));
+    QCOMPARE(InboxDisplay::attachmentLine(f->env.path(QStringLiteral("nowhere"))), QString());
+}
+
+QTEST_GUILESS_MAIN(TestInbox)
+#include "tst_inbox.moc"

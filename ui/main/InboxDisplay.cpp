@@ -1,0 +1,57 @@
+#include "ui/main/InboxDisplay.h"
+
+#include "platform/Charset.h"
+#include "platform/ChildName.h"
+#include "ui/main/ReceivedItem.h"
+#include "ui/main/ReceivedName.h"
+
+#include <QStringList>
+
+const QString InboxDisplay::kIntrouvable = QStringLiteral("Fichier introuvable !!!");
+const QString InboxDisplay::kPJSeules = QStringLiteral("Pi\u00E8ce(s) jointe(s) uniquement");
+const QString InboxDisplay::kIllisible = QStringLiteral("Illisible !");
+const QString InboxDisplay::kNonImportable =
+    QStringLiteral("Ormelin ne peut importer ce type de fichier !");
+
+InboxDisplay InboxDisplay::forItem(const QString& importFolder, const QString& name) {
+    InboxDisplay d;
+    const QString path = importFolder + QLatin1Char('/') + name;
+    const ReceivedItem::Kind kind = importFolder.isEmpty() || !ChildName::isValid(name)
+                                        ? ReceivedItem::Missing
+                                        : ReceivedItem::kind(path);
+    if (kind == ReceivedItem::Missing) {
+        d.text = kIntrouvable;
+        return d;
+    }
+    if (kind == ReceivedItem::Folder) {
+        d.text = kPJSeules;
+        d.pjFolderName = name;
+    } else {
+        const QString attachments = ReceivedName::attachmentFolderName(name);
+        if (!attachments.isEmpty() && ReceivedItem::kind(importFolder + QLatin1Char('/') +
+                                                         attachments) == ReceivedItem::Folder)
+            d.pjFolderName = attachments;
+        if (ReceivedName::isReceivedText(name)) {
+            QByteArray bytes;
+            if (ReceivedItem::readRegular(path, bytes)) {
+                d.text = Charset::decode(bytes, Charset::Windows1252);
+                d.isFileText = true;
+            } else {
+                d.text = kIllisible;
+            }
+        } else {
+            d.text = kNonImportable;
+        }
+    }
+    if (!d.pjFolderName.isEmpty())
+        d.pjNames = attachmentLine(importFolder + QLatin1Char('/') + d.pjFolderName);
+    return d;
+}
+
+QString InboxDisplay::attachmentLine(const QString& folder) {
+    QStringList shown;
+    for (const QString& name : ReceivedItem::names(folder))
+        if (name != QLatin1String(".DS_Store"))
+            shown.append(name);
+    return shown.join(QStringLiteral(", "));
+}

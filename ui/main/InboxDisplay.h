@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// What the inbox shows for its one selected row: the text of the received
+// file or a status text, and the attachment folder with the names it holds.
+class InboxDisplay {
+public:
+    static const QString kIntrouvable;   // "Fichier introuvable !!!"
+    static const QString kPJSeules;      // "Pièce(s) jointe(s) uniquement"
+    static const QString kIllisible;     // "Illisible !"
+    static const QString kNonImportable; // "Ormelin ne peut importer ce type de fichier !"
+
+    QString text;
+    bool isFileText = false; // text is the whole file (shown from its twelfth line)
+    QString pjFolderName;    // the attachment folder in the import folder; empty: none
+    QString pjNames;         // its items' names joined by ", "
+
+    // The display of the listed item name of importFolder.
+    static InboxDisplay forItem(const QString& importFolder, const QString& name);
+    // The names of folder's items, ".DS_Store" left out, joined by ", ".
+    static QString attachmentLine(const QString& folder);
+};
