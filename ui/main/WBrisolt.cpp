@@ -10,6 +10,9 @@
 #include "platform/MenuDispatch.h"
 #include "platform/TabPanel.h"
 #include "ui/dossier/wDossierPatient.h"
+#include "ui/patient/WInfosPatient.h"
+#include "ui/patient/wConfirmerDestructionDossiers.h"
+#include "ui/patient/wFindDossier.h"
 #include "app/WJournal.h"
 #include "app/WRapportExportation.h"
 #include "data/GestionPatients.h"
@@ -327,7 +330,27 @@ void WBrisolt::appendToExportReport(const QString& line) {
 
 // ---------------------------------------------------------------- to be built
 
-qint64 WBrisolt::CreateInfoPatientWindow(qint64 numero, Patient&) {
+qint64 WBrisolt::CreateInfoPatientWindow(qint64 numero, Patient& p) {
+    WInfosPatient dialog(this);
+    GestionPatients* patients = App::exists() ? App::get().fGestionPatients.get() : nullptr;
+    if (numero != -1 && patients)
+        patients->GetPatient(numero, p);
+    dialog.InitCreate(p);
+    Dialogs::get().runModal(dialog);
+    if (!dialog.fokpressed || !patients)
+        return numero;
+    if (numero == -1) {
+        // The duplicate check is for new patients only.
+        const qint64 existing = patients->Search(*dialog.fpatient);
+        if (existing == -1) {
+            numero = patients->AddPatient(*dialog.fpatient);
+        } else {
+            Dialogs::get().message(QStringLiteral("Patient d\u00E9j\u00E0 existant"));
+            numero = existing;
+        }
+    } else {
+        patients->UpdatePatient(numero, *dialog.fpatient);
+    }
     return numero;
 }
 void WBrisolt::reloadlistepatient(qint64) {
@@ -347,10 +370,37 @@ void WBrisolt::EnableDisableButtons() {
     BevelButtonVoirDossier->setEnabled(selection);
     BevelButtonExporterDosiers->setEnabled(selection);
 }
-void WBrisolt::DestructionSelection() {}
-void WBrisolt::BevelButton1_Action() {}
-void WBrisolt::BevelButtonmodifier_Action() {}
-void WBrisolt::BevelButtonsupprimer_Action() {}
+void WBrisolt::DestructionSelection() {
+    wConfirmerDestructionDossiers dialog(this);
+    dialog.InitCreate(ListePatients->selCount());
+    Dialogs::get().runModal(dialog);
+    if (!dialog.fOKPressed)
+        return;
+    // The numbers of the rows confirmed, from the last row to the first.
+    QList<qint64> numbers;
+    for (int i = ListePatients->lastIndex(); i >= 0; --i)
+        if (ListePatients->isSelected(i))
+            numbers.append(rowNumber(ListePatients->cell(i, 0)));
+    if (App::exists() && App::get().fGestionPatients)
+        for (qint64 n : std::as_const(numbers))
+            App::get().fGestionPatients->DelPatient(n);
+    reloadlistepatient(-1);
+}
+void WBrisolt::BevelButton1_Action() {
+    Patient p;
+    CreateInfoPatientWindow(-1, p);
+}
+void WBrisolt::BevelButtonmodifier_Action() {
+    Patient p;
+    const int row = ListePatients->listIndex();
+    if (row < 0)
+        return;
+    CreateInfoPatientWindow(rowNumber(ListePatients->cell(row, 0)), p);
+}
+void WBrisolt::BevelButtonsupprimer_Action() {
+    if (ListePatients->listIndex() >= 0)
+        DestructionSelection();
+}
 void WBrisolt::BevelButton4_Action() {
     // The field's text change refills the list.
     searchfield->setText(QString());
@@ -452,8 +502,12 @@ void WBrisolt::FermerTousLesDossiers() {
         if (fwDossier[i])
             fwDossier[i]->close();
 }
-qint64 WBrisolt::SearchOrCreate(const QString&) {
-    return -1;
+qint64 WBrisolt::SearchOrCreate(const QString& file) {
+    wFindDossier dialog(this);
+    dialog.InitCreate(file);
+    Dialogs::get().runModal(dialog);
+    // Never patient 0: a creation the register refused is no patient.
+    return dialog.fokpressed && dialog.fID > 0 ? dialog.fID : -1;
 }
 namespace {
 
