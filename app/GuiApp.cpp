@@ -3,6 +3,7 @@
 #include "app/MenuBar1.h"
 #include "app/Wabout.h"
 #include "app/wPreferences.h"
+#include "platform/CloseStep.h"
 #include "platform/Dialogs.h"
 #include "platform/MenuDispatch.h"
 
@@ -146,14 +147,21 @@ void GuiApp::quit() {
         return;
     fQuitting = true;
     // Other windows first, so that their close steps still find the main window.
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    QWidget* main = nullptr;
-    for (QWidget* w : windows) {
-        if (w->objectName() == QLatin1String("WBrisolt")) {
+    // A hidden window whose close step has not run yet is closed too. A close
+    // step may close or delete other windows: hold them by guarded pointers.
+    QList<QPointer<QWidget>> windows;
+    QPointer<QWidget> main;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("WBrisolt"))
             main = w;
+        else
+            windows.append(w);
+    }
+    for (const QPointer<QWidget>& w : std::as_const(windows)) {
+        if (!w)
             continue;
-        }
-        if (w->isVisible() && w->isWindow())
+        auto* step = dynamic_cast<CloseStep*>(w.data());
+        if (step ? !step->isClosed() : w->isVisible())
             w->close();
     }
     if (main)

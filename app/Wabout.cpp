@@ -6,8 +6,7 @@
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, int points,
-                  bool bold) {
+QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, int points, bool bold) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
@@ -17,6 +16,9 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, int 
     font.setPointSize(points);
     font.setBold(bold);
     label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
     return label;
 }
 

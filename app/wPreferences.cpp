@@ -39,9 +39,9 @@ wPreferences::wPreferences() {
     PushButton1->setGeometry(549, 188, 69, 20);
     PushButton1->setFont(sized(PushButton1->font(), 12));
 
-    StaticText1 = makeLabel(this, "StaticText1",
-                            QStringLiteral("Pr\u00E9f\u00E9rences d'exporation :"),
-                            QRect(20, 14, 412, 24), Qt::AlignLeft);
+    StaticText1 =
+        makeLabel(this, "StaticText1", QStringLiteral("Pr\u00E9f\u00E9rences d'exporation :"),
+                  QRect(20, 14, 412, 24), Qt::AlignLeft);
     QFont bold = sized(StaticText1->font(), 12);
     bold.setBold(true);
     StaticText1->setFont(bold);
@@ -54,17 +54,17 @@ wPreferences::wPreferences() {
     TextFieldextension->setToolTip(QStringLiteral(
         "Ajout\u00E9e telle quelle au nom des fichiers texte export\u00E9s (par exemple .txt)"));
 
-    Labelextension = makeLabel(this, "Labelextension",
-                               QStringLiteral("Extension au nom des fichiers texte export\u00E9s :"),
-                               QRect(34, 57, 359, 20), Qt::AlignRight);
-    Labelextension1 = makeLabel(this, "Labelextension1",
-                                QStringLiteral("Jeu de caract\u00E8res :"), QRect(94, 90, 208, 20),
-                                Qt::AlignRight);
+    Labelextension =
+        makeLabel(this, "Labelextension",
+                  QStringLiteral("Extension au nom des fichiers texte export\u00E9s :"),
+                  QRect(34, 57, 359, 20), Qt::AlignRight);
+    Labelextension1 = makeLabel(this, "Labelextension1", QStringLiteral("Jeu de caract\u00E8res :"),
+                                QRect(94, 90, 208, 20), Qt::AlignRight);
 
     popupencoding = new QComboBox(this);
     popupencoding->setObjectName(QStringLiteral("popupencoding"));
-    popupencoding->addItems({QStringLiteral("UTF-8"), QStringLiteral("MacRoman"),
-                             QStringLiteral("ISO-Latin1")});
+    popupencoding->addItems(
+        {QStringLiteral("UTF-8"), QStringLiteral("MacRoman"), QStringLiteral("ISO-Latin1")});
     popupencoding->setGeometry(314, 91, 168, 20);
 
     Labelextension2 = makeLabel(this, "Labelextension2", QStringLiteral("Saut de ligne :"),
@@ -81,10 +81,11 @@ wPreferences::wPreferences() {
     PushButton2->setGeometry(454, 188, 83, 20);
     PushButton2->setFont(sized(PushButton2->font(), 12));
 
-    // Return answers OK; Escape is the dialog's reject (Annuler).
-    PushButton1->setDefault(true);
+    // Return answers OK, or Annuler while that button has the focus; Escape is
+    // the dialog's reject (Annuler).
     PushButton1->setAutoDefault(true);
-    PushButton2->setAutoDefault(false);
+    PushButton2->setAutoDefault(true);
+    PushButton1->setDefault(true);
 
     connect(PushButton1, &QPushButton::clicked, this, &wPreferences::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &wPreferences::PushButton2_Action);
