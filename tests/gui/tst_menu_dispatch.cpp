@@ -81,6 +81,7 @@ private slots:
     void shortcutsInAWindowWithoutMenuBar();
     void shortcutsInAModalDialog();
     void ctrlAInAPlainFieldStaysWithTheField();
+    void selectAllControls();
 
 private:
     std::unique_ptr<TestEnv> fEnv;
@@ -310,6 +311,33 @@ void TestMenuDispatch::ctrlAInAPlainFieldStaysWithTheField() {
     QVERIFY(focusOn(w->other));
     pressCtrl(w->other, Qt::Key_A);
     QCOMPARE(w->other->selectedText(), QStringLiteral("abc"));
+}
+
+void TestMenuDispatch::selectAllControls() {
+    SuperListBox list;
+    list.setHeadings({QStringLiteral("a"), QStringLiteral("b")});
+    QVERIFY(list._ToutSelectionner_Action(2)); // empty: handled all the same
+    QCOMPARE(list.selCount(), 0);
+    fill(&list, 5);
+    list.setSelected(3, true);
+    QVERIFY(list._ToutSelectionner_Action(2));
+    QCOMPARE(list.selCount(), 5);
+    QCOMPARE(list.rowCountList(), 5);
+
+    SuperEditField field;
+    QVERIFY(!field._ToutSelectionner_Action(2));
+    QCOMPARE(field.cursorPosition(), 0);
+    QVERIFY(!field.hasSelectedText());
+    field.setText(QStringLiteral("H\u00E9l\u00E8ne"));
+    field.setReadOnly(true);
+    QVERIFY(!field._ToutSelectionner_Action(2));
+    QCOMPARE(field.selectionStart(), 0);
+    QCOMPARE(field.selectionLength(), 6);
+    QVERIFY(field.isReadOnly());
+    QCOMPARE(field.text(), QStringLiteral("H\u00E9l\u00E8ne"));
+    // No length limit.
+    field.setText(QString(40000, QLatin1Char('a')));
+    QCOMPARE(field.text().size(), 40000);
 }
 
 QTEST_MAIN(TestMenuDispatch)
