@@ -1,0 +1,243 @@
+#include "data/Acte.h"
+#include "data/DossierExport.h"
+#include "data/GestionDossier.h"
+#include "data/GestionPatients.h"
+#include "data/Patient.h"
+#include "support/CoreFixture.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kText = QStringLiteral("a\r\nb\nc\rd \u00E9\u20AC'");
+
+Acte acte(const QString& date, const QString& texte) {
+    Acte a;
+    a.fdateacte = date;
+    a.ftexte = texte;
+    return a;
+}
+
+QString linkTarget(const QString& path) {
+    char buf[512];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buf, sizeof buf);
+    return n < 0 ? QString() : QString::fromLocal8Bit(buf, n);
+}
+
+} // namespace
+
+class TestDossierExport : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void filtrernom_data();
+    void filtrernom();
+    void convertText_data();
+    void convertText();
+    void exportsTextsAndAttachments_data();
+    void exportsTextsAndAttachments();
+    void secondRunReplacesOnlyItsOwnTargets();
+    void reportLines();
+    void destinationInsideTheDataTree();
+
+private:
+    std::unique_ptr<CoreFixture> fx;
+    GestionPatients& reg() { return *fx->app.fGestionPatients; }
+    QString out() const { return fx->env.path("out"); }
+    // Patient 1 with a text document and a document holding attachments only.
+    QString makeDossier();
+    QString report() const { return fx->main.frapportexportation; }
+};
+
+void TestDossierExport::init() {
+    fx = std::make_unique<CoreFixture>();
+    TestEnv::makeFolder(fx->dataFolder());
+    TestEnv::makeFolder(out());
+    QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(0));
+    fx->main.fexportfolder = out();
+    fx->app.fexportextension = ".txt";
+}
+
+void TestDossierExport::cleanup() {
+    VERIFY_SCRIPT_USED(fx->prompter);
+    fx.reset();
+}
+
+QString TestDossierExport::makeDossier() {
+    Patient p;
+    p.fnom = "D'Arc";
+    p.fprenom = "Jeanne Marie";
+    p.fdatenaissance = "1412-01-06";
+    if (reg().AddPatient(p) != 1)
+        return QString();
+    GestionDossier d;
+    d.InitCreate(1);
+    d.AddActe(acte("2019-05-17", kText));
+    d.AddActe(acte("", ""));
+    const QString att = d.attachmentFolder(2);
+    TestEnv::writeFile(att + "/scan 1.pdf", "%PDF");
+    TestEnv::writeFile(att + "/.DS_Store", "ds");
+    TestEnv::writeFile(att + "/sub dir/x", "inner");
+    QFile::link("x", att + "/sub dir/lnk");
+    TestEnv::writeFile(fx->env.path("outside"), "outside");
+    QFile::link(fx->env.path("outside"), att + "/link");
+    return out() + "/D'Arc_Jeanne_Marie_1412-01-06_1";
+}
+
+void TestDossierExport::filtrernom_data() {
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("filtered");
+    QTest::newRow("six characters") << "a:b/c\\d e*f?g"
+                                    << "a_b_c_d_e_f_g";
+    QTest::newRow("kept") << QStringLiteral("l'\u00E9t\u00E9.-_\tx")
+                          << QStringLiteral("l'\u00E9t\u00E9.-_\tx");
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestDossierExport::filtrernom() {
+    QFETCH(QString, in);
+    QFETCH(QString, filtered);
+    GestionPatients::filtrernom(in);
+    QCOMPARE(in, filtered);
+    GestionPatients::filtrernom(in);
+    QCOMPARE(in, filtered);
+}
+
+void TestDossierExport::convertText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("eol");
+    QTest::addColumn<QByteArray>("bytes");
+    const QString mixed = "a\r\nb\nc\rd";
+    QTest::newRow("cr") << mixed << qint64(0) << QByteArray("a\rb\rc\rd");
+    QTest::newRow("crlf") << mixed << qint64(1) << QByteArray("a\r\nb\r\nc\r\nd");
+    QTest::newRow("lf") << mixed << qint64(2) << QByteArray("a\nb\nc\nd");
+    QTest::newRow("other index") << mixed << qint64(3) << QByteArray("a\rb\rc\rd");
+    QTest::newRow("lf cr is two ends") << "a\n\rb" << qint64(2) << QByteArray("a\n\nb");
+    QTest::newRow("last end kept") << "a\r\n" << qint64(1) << QByteArray("a\r\n");
+}
+
+void TestDossierExport::convertText() {
+    QFETCH(QString, text);
+    QFETCH(qint64, eol);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(DossierExport::convertText(text, 0, eol), bytes);
+}
+
+void TestDossierExport::exportsTextsAndAttachments_data() {
+    QTest::addColumn<qint64>("encoding");
+    QTest::addColumn<qint64>("eol");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("utf-8, cr") << qint64(0) << qint64(0)
+                               << QByteArray("a\rb\rc\rd \xC3\xA9\xE2\x82\xAC'");
+    QTest::newRow("mac roman, cr lf")
+        << qint64(1) << qint64(1) << QByteArray("a\r\nb\r\nc\r\nd \x8E\xDB'");
+    QTest::newRow("latin-1, lf") << qint64(2) << qint64(2) << QByteArray("a\nb\nc\nd \xE9?'");
+    QTest::newRow("other indices")
+        << qint64(9) << qint64(-1) << QByteArray("a\rb\rc\rd \xC3\xA9\xE2\x82\xAC'");
+}
+
+void TestDossierExport::exportsTextsAndAttachments() {
+    QFETCH(qint64, encoding);
+    QFETCH(qint64, eol);
+    QFETCH(QByteArray, bytes);
+    const QString folder = makeDossier();
+    fx->app.fexportencoding = encoding;
+    fx->app.fexporteol = eol;
+    reg().exporter(1);
+    QCOMPARE(report(), QString());
+
+    QCOMPARE(TestEnv::readFile(folder + "/1_2019-05-17_texte.txt"), bytes);
+    QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    QCOMPARE(names, (QStringList{"1_2019-05-17_texte.txt", "2__PJ_.DS_Store", "2__PJ_link",
+                                 "2__PJ_scan_1.pdf", "2__PJ_sub_dir"}));
+    QCOMPARE(TestEnv::readFile(folder + "/2__PJ_scan_1.pdf"), QByteArray("%PDF"));
+    QCOMPARE(TestEnv::readFile(folder + "/2__PJ_sub_dir/x"), QByteArray("inner"));
+    // Links are copied as links, their targets as written.
+    QCOMPARE(linkTarget(folder + "/2__PJ_sub_dir/lnk"), QString("x"));
+    QCOMPARE(linkTarget(folder + "/2__PJ_link"), fx->env.path("outside"));
+}
+
+void TestDossierExport::secondRunReplacesOnlyItsOwnTargets() {
+    const QString folder = makeDossier();
+    reg().exporter(1);
+    TestEnv::writeFile(folder + "/2__PJ_sub_dir/old", "old");
+    TestEnv::writeFile(folder + "/keep.me", "k");
+    // A link where the text file goes is replaced, never written through.
+    QFile::remove(folder + "/1_2019-05-17_texte.txt");
+    QVERIFY(QFile::link(fx->env.path("outside"), folder + "/1_2019-05-17_texte.txt"));
+    reg().exporter(1);
+    QCOMPARE(report(), QString());
+    QVERIFY(!QFileInfo::exists(folder + "/2__PJ_sub_dir/old"));
+    QCOMPARE(TestEnv::readFile(folder + "/keep.me"), QByteArray("k"));
+    QVERIFY(!QFileInfo(folder + "/1_2019-05-17_texte.txt").isSymLink());
+    QCOMPARE(TestEnv::readFile(fx->env.path("outside")), QByteArray("outside"));
+    QCOMPARE(TestEnv::readFile(folder + "/2__PJ_link"), QByteArray("outside"));
+}
+
+void TestDossierExport::reportLines() {
+    const QString folder = makeDossier();
+
+    // 1: no destination; a file where the patient folder goes.
+    fx->main.fexportfolder.clear();
+    reg().exporter(1);
+    fx->main.fexportfolder = out();
+    TestEnv::writeFile(out() + "/___7", "file");
+    reg().exporter(7);
+    QCOMPARE(report(), QStringLiteral("Le dossier d'exportation n'a pu être créé !\n"
+                                      "Le dossier d'exportation n'a pu être créé !\n"));
+    fx->main.frapportexportation.clear();
+
+    // 2: a dossier database that does not open. 3: one without its table.
+    TestEnv::writeFile(reg().dossierFolder(2) + "/Patient.rsdb", "letter");
+    fx->prompter.expectMessage(QStringLiteral("Base de données non créée !"));
+    reg().exporter(2);
+    {
+        SqlDatabase db;
+        TestEnv::makeFolder(reg().dossierFolder(3));
+        QVERIFY(db.create(reg().dossierFolder(3) + "/Patient.rsdb"));
+        QVERIFY(db.exec("create table other (x integer)"));
+    }
+    reg().exporter(3);
+    QCOMPARE(report(),
+             QStringLiteral("Le dossier du patient 2 n'a pu être ouvert !\n"
+                            "Problème de requête dans la base de données du  patient 3  !\n"));
+    QVERIFY(QFileInfo(out() + "/___2").isDir()); // a number without row: three empty fields
+    fx->main.frapportexportation.clear();
+
+    // 4: an extension that is no file name; a folder where the text goes.
+    // 5: an attachment that cannot be copied (a pipe).
+    fx->app.fexportextension = "/x";
+    const QString fifo = reg().dossierFolder(1) + "/2/pipe";
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    reg().exporter(1);
+    fx->app.fexportextension = ".txt";
+    QFile::remove(folder + "/1_2019-05-17_texte.txt");
+    TestEnv::makeFolder(folder + "/1_2019-05-17_texte.txt");
+    reg().exporter(1);
+    const QString pipeLine = "Problème d'écriture du fichier " + folder + "/2__PJ_pipe  !\n";
+    QCOMPARE(report(), "Problème d'écriture du fichier " + folder + "/1_2019-05-17_texte/x  !\n" +
+                           pipeLine + "Problème d'écriture du fichier " + folder +
+                           "/1_2019-05-17_texte.txt  !\n" + pipeLine);
+    QVERIFY(!QFileInfo::exists(folder + "/1_2019-05-17_texte"));
+}
+
+void TestDossierExport::destinationInsideTheDataTree() {
+    makeDossier();
+    // The destination chosen is the attachment folder being exported.
+    const QString att = reg().dossierFolder(1) + "/2";
+    fx->main.fexportfolder = att;
+    reg().exporter(1);
+    const QString folder = att + "/D'Arc_Jeanne_Marie_1412-01-06_1";
+    QCOMPARE(report(), "Problème d'exportation du fichier " + folder + "  !\n");
+    QCOMPARE(TestEnv::readFile(folder + "/2__PJ_scan_1.pdf"), QByteArray("%PDF"));
+    QVERIFY(!QFileInfo::exists(folder + "/2__PJ_D'Arc_Jeanne_Marie_1412-01-06_1"));
+}
+
+QTEST_GUILESS_MAIN(TestDossierExport)
+#include "tst_dossierexport.moc"
