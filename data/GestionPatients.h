@@ -13,8 +13,8 @@ public:
     QString fBrisoltFolder;    // the database folder given to InitCreate
     QString fDossiersPatients; // its "DossiersPatients"; empty until bound
 
-    qint64 AddPatient(const Patient& p);     // new number, or 0 when not stored
-    qint64 Search(const Patient& p);         // exact identity; number or -1
+    qint64 AddPatient(const Patient& p);      // new number, or 0 when not stored
+    qint64 Search(const Patient& p);          // exact identity; number or -1
     qint64 InitCreate(const QString& folder); // 0 open, -1 failed (after its message)
     qint64 GetNewNumero();
     void GetPatient(qint64 numero, Patient& p);
