@@ -86,6 +86,8 @@ wPreferences::wPreferences() {
     PushButton1->setAutoDefault(true);
     PushButton2->setAutoDefault(true);
     PushButton1->setDefault(true);
+    // The dialog opens ready for typing; Tab still follows the order of creation.
+    TextFieldextension->setFocus();
 
     connect(PushButton1, &QPushButton::clicked, this, &wPreferences::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &wPreferences::PushButton2_Action);

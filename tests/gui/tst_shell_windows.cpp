@@ -338,15 +338,27 @@ void TestShellWindows::preferencesButtons() {
     QCOMPARE(order, QStringList({"PushButton1", "TextFieldextension", "popupencoding", "popupeol",
                                  "PushButton2"}));
 
-    // Return in the text field answers OK.
+    // Return in the text field answers OK; on the focused Annuler it cancels.
     fApp->fexportextension = QStringLiteral(".x");
     fDialogs->expectModal<wPreferences>([](wPreferences& w) {
         w.TextFieldextension->setText(QStringLiteral(".ret"));
         w.show();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.TextFieldextension->setFocus();
+        // It opens ready for typing.
+        QCOMPARE(QApplication::focusWidget(), w.TextFieldextension);
         QTest::keyClick(w.TextFieldextension, Qt::Key_Return);
+        QVERIFY(w.isClosed());
+    });
+    fApp->CreatePrefWindow();
+    QCOMPARE(fApp->fexportextension, QStringLiteral(".ret"));
+    fDialogs->expectModal<wPreferences>([](wPreferences& w) {
+        w.TextFieldextension->setText(QStringLiteral(".non"));
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.PushButton2->setFocus();
+        QTest::keyClick(w.PushButton2, Qt::Key_Return);
         QVERIFY(w.isClosed());
     });
     fApp->CreatePrefWindow();
