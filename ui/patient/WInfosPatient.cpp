@@ -92,11 +92,9 @@ void WInfosPatient::CreateControls() {
 }
 
 void WInfosPatient::AddMenuHandlers() {
-    MenuDispatch& m = MenuDispatch::instance();
-    // A modal dialog gets no menu bar: the shortcuts must reach it directly.
-    m.installShortcuts(this);
-    m.addWindowHandler(this, QStringLiteral("ToutSelectionner"),
-                       [this](qint64 i) { return _ToutSelectionner_Action(i); });
+    MenuDispatch::instance().addWindowHandler(
+        this, QStringLiteral("ToutSelectionner"),
+        [this](qint64 i) { return _ToutSelectionner_Action(i); });
 }
 
 void WInfosPatient::Event_Open() {

@@ -7,7 +7,6 @@
 #include "data/hprim.h"
 #include "platform/AnchorLayout.h"
 #include "platform/ListBox.h"
-#include "platform/MenuDispatch.h"
 #include "ui/main/WBrisolt.h"
 #include "ui/patient/FindDossierSearch.h"
 #include "ui/patient/PatientPanes.h"
@@ -56,7 +55,6 @@ wFindDossier::wFindDossier(QWidget* parent) : ODialog(parent) {
     setMaximumSize(32000, 32000);
     resize(622, 434);
     CreateControls();
-    MenuDispatch::instance().installShortcuts(this);
     Event_Open();
 }
 

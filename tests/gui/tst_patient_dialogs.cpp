@@ -1,0 +1,776 @@
+#include "app/GuiApp.h"
+#include "app/SuperEditField.h"
+#include "app/SuperListBox.h"
+#include "data/GestionPatients.h"
+#include "data/Patient.h"
+#include "platform/ListBox.h"
+#include "platform/MenuDispatch.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnv.h"
+#include "ui/main/WBrisolt.h"
+#include "ui/patient/DestructionWarning.h"
+#include "ui/patient/WInfosPatient.h"
+#include "ui/patient/wConfirmerDestructionDossiers.h"
+#include "ui/patient/wFindDossier.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// A running program on a fresh register, with scripted dialogs.
+struct Program {
+    FakeClock clock;
+    TestEnv env;
+    ScriptedDialogs dialogs;
+    GuiApp app{clock, env.locations(), dialogs};
+
+    Program() {
+        app.setMainWindowProvider([] { return WBrisolt::instance(); });
+        QDir().mkpath(env.path(QStringLiteral("data")));
+        app.fGestionPatients->InitCreate(env.path(QStringLiteral("data")));
+    }
+    ~Program() { delete WBrisolt::existing(); }
+
+    GestionPatients& reg() { return *app.fGestionPatients; }
+    WBrisolt& main() { return *WBrisolt::instance(); }
+
+    qint64 add(const QString& prenom, const QString& nom, const QString& date, qint64 mtid = 0) {
+        Patient p;
+        p.fprenom = prenom;
+        p.fnom = nom;
+        p.fdatenaissance = date;
+        p.fmtid = mtid;
+        return reg().AddPatient(p);
+    }
+    Patient get(qint64 numero) {
+        Patient p;
+        reg().GetPatient(numero, p);
+        return p;
+    }
+    // The row of patient numero in the main patient list, or -1.
+    int mainRow(qint64 numero) {
+        ListBox* list = main().ListePatients;
+        for (int r = 0; r <= list->lastIndex(); ++r)
+            if (WBrisolt::rowNumber(list->cell(r, 0)) == numero)
+                return r;
+        return -1;
+    }
+    QString writeHprim(const QString& name, const QByteArray& prenom, const QByteArray& nom,
+                       const QByteArray& naissance) {
+        const QString path = env.path(QStringLiteral("import/") + name);
+        TestEnv::writeFile(
+            path, "12345\r\n" + nom + "\r\n" + prenom + "\r\n1 rue Haute\r\n\r\n75001 PARIS\r\n" +
+                      naissance + "\r\n185077\r\n\r\n01/02/2024\r\nDr Who\r\nDr Me\r\nTexte\r\n");
+        return path;
+    }
+    void refuseInsertions() {
+        QVERIFY(reg().fpatients.exec("create trigger refuse before insert on Patients "
+                                     "begin select raise(abort, 'refused'); end;"));
+    }
+};
+
+QList<qint64> listNumbers(const ListBox* list) {
+    QList<qint64> n;
+    for (int r = 0; r <= list->lastIndex(); ++r)
+        n.append(WBrisolt::rowNumber(list->cell(r, 0)));
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
+int rowOf(const ListBox* list, qint64 numero) {
+    for (int r = 0; r <= list->lastIndex(); ++r)
+        if (WBrisolt::rowNumber(list->cell(r, 0)) == numero)
+            return r;
+    return -1;
+}
+
+void fillDetails(WInfosPatient& d, const QString& prenom, const QString& nom, const QString& jj,
+                 const QString& mm, const QString& aaaa) {
+    d.EditFieldprenom->setText(prenom);
+    d.EditFieldnom->setText(nom);
+    d.EditFieldjj->setText(jj);
+    d.EditFieldmm->setText(mm);
+    d.EditFieldaaaa->setText(aaaa);
+}
+
+// The next control that Tab reaches after w.
+QWidget* nextTabStop(QWidget* w) {
+    QWidget* next = w->nextInFocusChain();
+    while (next != w && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+
+void verifyTabOrder(const QList<QWidget*>& order) {
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QCOMPARE(nextTabStop(order[i - 1]), order[i]);
+}
+
+} // namespace
+
+class TestPatientDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    // Patient details dialog
+    void detailsWindow();
+    void detailsFillAndOk();
+    void detailsLeaveTheRecord_data();
+    void detailsLeaveTheRecord();
+    void detailsSelectAll();
+    // Creation, editing and deletion from the main window
+    void createPatient();
+    void createCancelled();
+    void createDuplicate();
+    void createRefusedByTheRegister();
+    void editPatient();
+    void editCancelled();
+    void deleteSelection_data();
+    void deleteSelection();
+    // Deletion confirmation dialog
+    void confirmationWindow();
+    void confirmationAnswers_data();
+    void confirmationAnswers();
+    // Patient search dialog
+    void searchWindow();
+    void searchDefaultCandidates_data();
+    void searchDefaultCandidates();
+    void searchTypingAndSelection();
+    void searchOkGivesTheSelectedPatient();
+    void searchNouveauCancelledKeepsTheDialog();
+    void searchNouveauCreates();
+    void searchNouveauExistingIdentity();
+    void searchNouveauRefusedByTheRegister();
+};
+
+// ---------------------------------------------------------------- details dialog
+
+void TestPatientDialogs::detailsWindow() {
+    Program prog;
+    WInfosPatient d;
+    QCOMPARE(d.windowTitle(), QStringLiteral("Infos Patient"));
+    QCOMPARE(d.size(), QSize(351, 350));
+    QCOMPARE(d.minimumSize(), QSize(351, 350));
+    QCOMPARE(d.maximumSize(), QSize(351, 350));
+    QVERIFY(!d.fokpressed);
+    QVERIFY(d.PushButton1->isDefault());
+    QCOMPARE(d.PushButton1->text(), QStringLiteral("OK"));
+    QCOMPARE(d.PushButton2->text(), QStringLiteral("Annuler"));
+    QCOMPARE(d.StaticText4->text(), QStringLiteral("N\u00E9(e) le :"));
+    QCOMPARE(d.StaticText6->text(), QStringLiteral("n\u00B0 SS :"));
+    QCOMPARE(d.EditFieldjj->geometry(), QRect(99, 102, 29, 22));
+    QCOMPARE(d.EditFieldville->geometry(), QRect(176, 227, 144, 22));
+    QCOMPARE(d.PushButton2->geometry(), QRect(177, 310, 69, 20));
+    QCOMPARE(d.findChild<SuperEditField*>(QStringLiteral("EditFieldSS")), d.EditFieldSS);
+    // Tab order: the eleven fields, then OK, then Annuler.
+    const QList<QWidget*> order{d.EditFieldprenom,   d.EditFieldnom,      d.EditFieldjj,
+                                d.EditFieldmm,       d.EditFieldaaaa,     d.EditFieldadresse1,
+                                d.EditFieldadresse2, d.EditFieldadresse3, d.EditFieldcp,
+                                d.EditFieldville,    d.EditFieldSS,       d.PushButton1,
+                                d.PushButton2};
+    verifyTabOrder(order);
+}
+
+void TestPatientDialogs::detailsFillAndOk() {
+    Program prog;
+    Patient p;
+    p.fprenom = QStringLiteral("<b>Jean</b>");
+    p.fnom = QStringLiteral("Dupont");
+    p.fdatenaissance = QStringLiteral("1985-07-23");
+    p.fadresse3 = QStringLiteral("Le Bourg");
+    p.fcp = QStringLiteral("75001");
+    p.fville = QStringLiteral("Paris");
+    p.fsecu = QStringLiteral("185077");
+    p.fmtid = 9;
+    WInfosPatient d;
+    d.InitCreate(p);
+    QCOMPARE(d.fpatient, &p);
+    QCOMPARE(d.EditFieldprenom->text(), p.fprenom);
+    QCOMPARE(d.EditFieldaaaa->text(), QStringLiteral("1985"));
+    QCOMPARE(d.EditFieldmm->text(), QStringLiteral("07"));
+    QCOMPARE(d.EditFieldjj->text(), QStringLiteral("23"));
+    QCOMPARE(d.EditFieldadresse3->text(), p.fadresse3);
+    QCOMPARE(d.EditFieldSS->text(), p.fsecu);
+    QVERIFY(!d.EditFieldprenom->hasSelectedText());
+
+    fillDetails(d, QStringLiteral("marie"), QStringLiteral("curie"), QStringLiteral("7"),
+                QStringLiteral("11"), QStringLiteral("67"));
+    d.EditFieldville->setText(QStringLiteral("varsovie "));
+    d.PushButton1->click();
+    QVERIFY(d.fokpressed);
+    QVERIFY(d.isClosed());
+    QCOMPARE(p.fprenom, QStringLiteral("Marie"));
+    QCOMPARE(p.fnom, QStringLiteral("Curie"));
+    QCOMPARE(p.fdatenaissance, QStringLiteral("0067-11-07"));
+    QCOMPARE(p.fville, QStringLiteral("varsovie "));
+    QCOMPARE(p.fadresse3, QStringLiteral("Le Bourg"));
+    QCOMPARE(p.fmtid, qint64(9));
+}
+
+void TestPatientDialogs::detailsLeaveTheRecord_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Annuler") << "annuler";
+    QTest::newRow("close box") << "closebox";
+    QTest::newRow("Escape") << "escape";
+}
+
+void TestPatientDialogs::detailsLeaveTheRecord() {
+    QFETCH(QString, how);
+    Program prog;
+    Patient p;
+    p.fprenom = QStringLiteral("Jean");
+    p.fnom = QStringLiteral("Dupont");
+    p.fdatenaissance = QStringLiteral("1985-07-23");
+    p.fville = QStringLiteral("Paris");
+    p.fmtid = 4;
+    prog.dialogs.expectModal<WInfosPatient>([&](WInfosPatient& d) {
+        fillDetails(d, QStringLiteral("x"), QStringLiteral("y"), QString(), QStringLiteral("1"),
+                    QStringLiteral("2"));
+        d.EditFieldville->setText(QStringLiteral("z"));
+        if (how == QLatin1String("annuler"))
+            d.PushButton2->click();
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(d.EditFieldnom, Qt::Key_Escape);
+        // "closebox": left open, the script closes it as the close box does.
+    });
+    WInfosPatient d;
+    d.InitCreate(p);
+    Dialogs::get().runModal(d);
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+    QVERIFY(d.isClosed());
+    QVERIFY(!d.fokpressed);
+    QCOMPARE(p.fprenom, QStringLiteral("Jean"));
+    QCOMPARE(p.fnom, QStringLiteral("Dupont"));
+    QCOMPARE(p.fdatenaissance, QStringLiteral("1985-07-23"));
+    QCOMPARE(p.fville, QStringLiteral("Paris"));
+    QCOMPARE(p.fmtid, qint64(4));
+}
+
+void TestPatientDialogs::detailsSelectAll() {
+    Program prog;
+    Patient p;
+    p.fprenom = QStringLiteral("Jean");
+    p.fnom = QStringLiteral("Dupont");
+    WInfosPatient d;
+    d.InitCreate(p);
+    d.show();
+    d.activateWindow();
+    d.EditFieldnom->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    // The focused field selects its own text and passes the command on; the
+    // window selects the whole first name and ends it.
+    QVERIFY(MenuDispatch::instance().dispatch(QStringLiteral("ToutSelectionner")));
+    QCOMPARE(d.EditFieldprenom->selectedText(), QStringLiteral("Jean"));
+    QCOMPARE(d.EditFieldnom->selectedText(), QStringLiteral("Dupont"));
+    QCOMPARE(QApplication::focusWidget(), d.EditFieldnom);
+    d.close();
+}
+
+// ---------------------------------------------------------------- creation, editing, deletion
+
+void TestPatientDialogs::createPatient() {
+    Program prog;
+    prog.dialogs.expectModal<WInfosPatient>([](WInfosPatient& d) {
+        QCOMPARE(d.EditFieldprenom->text(), QString());
+        fillDetails(d, QStringLiteral("jean"), QStringLiteral("DUPONT"), QStringLiteral("3"),
+                    QStringLiteral("7"), QStringLiteral("1985"));
+        d.PushButton1->click();
+    });
+    prog.main().BevelButton1->click();
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+    Patient p;
+    p.fprenom = QStringLiteral("Jean");
+    p.fnom = QStringLiteral("Dupont");
+    p.fdatenaissance = QStringLiteral("1985-07-03");
+    const qint64 n = prog.reg().Search(p);
+    QVERIFY(n > 0);
+    QVERIFY(prog.mainRow(n) >= 0);
+
+    // Same names, another birth date: a new patient.
+    prog.dialogs.expectModal<WInfosPatient>([](WInfosPatient& d) {
+        fillDetails(d, QStringLiteral("Jean"), QStringLiteral("Dupont"), QStringLiteral("4"),
+                    QStringLiteral("7"), QStringLiteral("1985"));
+        d.PushButton1->click();
+    });
+    Patient q;
+    const qint64 m = prog.main().CreateInfoPatientWindow(-1, q);
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+    QVERIFY(m > n);
+    QCOMPARE(prog.get(m).fdatenaissance, QStringLiteral("1985-07-04"));
+}
+
+void TestPatientDialogs::createCancelled() {
+    Program prog;
+    const qint64 a = prog.add(QStringLiteral("Anne"), QStringLiteral("Martin"), QString());
+    prog.main().reloadlistepatient(-1);
+    prog.main().ListePatients->setListIndex(prog.mainRow(a));
+    prog.dialogs.expectModal<WInfosPatient>([](WInfosPatient& d) {
+        fillDetails(d, QStringLiteral("Paul"), QStringLiteral("Neuf"), QString(), QString(),
+                    QString());
+        d.PushButton2->click();
+    });
+    Patient p;
+    QCOMPARE(prog.main().CreateInfoPatientWindow(-1, p), qint64(-1));
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+    QCOMPARE(p.fprenom, QString());
+    QCOMPARE(listNumbers(prog.main().ListePatients), QList<qint64>{a});
+    QCOMPARE(prog.main().ListePatients->listIndex(), prog.mainRow(a));
+}
+
+void TestPatientDialogs::createDuplicate() {
+    Program prog;
+    const qint64 jean =
+        prog.add(QStringLiteral("Jean"), QStringLiteral("Dupont"), QStringLiteral("1985-07-23"));
+    const qint64 anne = prog.add(QStringLiteral("Anne"), QStringLiteral("Martin"), QString());
+    prog.dialogs.expectModal<WInfosPatient>([](WInfosPatient& d) {
+        fillDetails(d, QStringLiteral("jean"), QStringLiteral("dupont"), QStringLiteral("23"),
+                    QStringLiteral("07"), QStringLiteral("1985"));
+        d.PushButton1->click();
+    });
+    prog.dialogs.script.expectMessage(QStringLiteral("Patient d\u00E9j\u00E0 existant"));
+    // Two patients without a birth date and the same names are the same identity.
+    prog.dialogs.expectModal<WInfosPatient>([](WInfosPatient& d) {
+        fillDetails(d, QStringLiteral("Anne"), QStringLiteral("Martin"), QString(),
+                    QStringLiteral("1"), QStringLiteral("2000"));
+        d.PushButton1->click();
+    });
+    prog.dialogs.script.expectMessage(QStringLiteral("Patient d\u00E9j\u00E0 existant"));
+    Patient p, q;
+    QCOMPARE(prog.main().CreateInfoPatientWindow(-1, p), jean);
+    QCOMPARE(prog.main().CreateInfoPatientWindow(-1, q), anne);
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+    QCOMPARE(prog.reg().GetNewNumero(), anne + 1);
+}
+
+void TestPatientDialogs::createRefusedByTheRegister() {
+    Program prog;
+    prog.refuseInsertions();
+    prog.dialogs.expectModal<WInfosPatient>([](WInfosPatient& d) {
+        fillDetails(d, QStringLiteral("Jean"), QStringLiteral("Dupont"), QString(), QString(),
+                    QString());
+        d.PushButton1->click();
+    });
+    Patient p;
+    // No message of its own: the 0 goes back to the caller.
+    QCOMPARE(prog.main().CreateInfoPatientWindow(-1, p), qint64(0));
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+}
+
+void TestPatientDialogs::editPatient() {
+    Program prog;
+    const qint64 a =
+        prog.add(QStringLiteral("Anne"), QStringLiteral("Martin"), QStringLiteral("1990-01-02"), 5);
+    const qint64 b =
+        prog.add(QStringLiteral("Paul"), QStringLiteral("Durand"), QStringLiteral("1970-03-04"));
+    const qint64 c = prog.add(QStringLiteral("Luc"), QStringLiteral("Petit"), QString());
+    WBrisolt& w = prog.main();
+    w.reloadlistepatient(-1);
+    // Several rows selected: the topmost one is edited.
+    const int top = std::min({prog.mainRow(a), prog.mainRow(b), prog.mainRow(c)});
+    const qint64 topNumber = WBrisolt::rowNumber(w.ListePatients->cell(top, 0));
+    for (qint64 n : {a, b, c})
+        w.ListePatients->setSelected(prog.mainRow(n), true);
+    const Patient before = prog.get(topNumber);
+    const qint64 other = topNumber == a ? b : a;
+    const Patient target = prog.get(other);
+    prog.dialogs.expectModal<WInfosPatient>([&](WInfosPatient& d) {
+        QCOMPARE(d.EditFieldprenom->text(), before.fprenom);
+        QCOMPARE(d.EditFieldaaaa->text(), before.fdatenaissance.left(4));
+        // Into another patient's identity: no duplicate check when editing.
+        fillDetails(d, target.fprenom, target.fnom, target.fdatenaissance.right(2),
+                    target.fdatenaissance.mid(5, 2), target.fdatenaissance.left(4));
+        d.PushButton1->click();
+    });
+    w.BevelButtonmodifier->click();
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+    const Patient after = prog.get(topNumber);
+    QCOMPARE(after.fprenom, target.fprenom);
+    QCOMPARE(after.fnom, target.fnom);
+    QCOMPARE(after.fdatenaissance, target.fdatenaissance);
+    QCOMPARE(after.fmtid, before.fmtid);
+    QCOMPARE(w.ListePatients->selCount(), 0);
+    QCOMPARE(w.ListePatients->cell(prog.mainRow(topNumber), 1), target.fprenom);
+}
+
+void TestPatientDialogs::editCancelled() {
+    Program prog;
+    const qint64 a =
+        prog.add(QStringLiteral("Anne"), QStringLiteral("Martin"), QStringLiteral("1990-01-02"));
+    WBrisolt& w = prog.main();
+    w.reloadlistepatient(-1);
+    w.ListePatients->setListIndex(prog.mainRow(a));
+    prog.dialogs.expectModal<WInfosPatient>([](WInfosPatient& d) {
+        d.EditFieldnom->setText(QStringLiteral("Autre"));
+        d.PushButton2->click();
+    });
+    w.BevelButtonmodifier->click();
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+    QCOMPARE(prog.get(a).fnom, QStringLiteral("Martin"));
+    QCOMPARE(w.ListePatients->listIndex(), prog.mainRow(a));
+
+    // No selection: nothing is asked.
+    w.ListePatients->setListIndex(-1);
+    w.BevelButtonmodifier_Action();
+    w.BevelButtonsupprimer_Action();
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+}
+
+void TestPatientDialogs::deleteSelection_data() {
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("D\u00E9truire") << true;
+    QTest::newRow("Annuler") << false;
+}
+
+void TestPatientDialogs::deleteSelection() {
+    QFETCH(bool, confirm);
+    Program prog;
+    QList<qint64> all;
+    for (const char* nom : {"Un", "Deux", "Trois", "Quatre"})
+        all.append(prog.add(QStringLiteral("X"), QString::fromLatin1(nom), QString()));
+    WBrisolt& w = prog.main();
+    w.reloadlistepatient(-1);
+    for (int i : {0, 1, 3})
+        w.ListePatients->setSelected(prog.mainRow(all[i]), true);
+    prog.dialogs.expectModal<wConfirmerDestructionDossiers>([&](wConfirmerDestructionDossiers& d) {
+        QCOMPARE(d.commentaire->text(), DestructionWarning::dossiers(3));
+        (confirm ? d.PushButtonDetruire : d.PushButtonAnnuler)->click();
+    });
+    w.BevelButtonsupprimer->click();
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+    if (confirm) {
+        for (int i : {0, 1, 3})
+            QVERIFY(!prog.reg().RowExists(all[i]));
+        QVERIFY(prog.reg().RowExists(all[2]));
+        QCOMPARE(listNumbers(w.ListePatients), QList<qint64>{all[2]});
+        QCOMPARE(w.ListePatients->selCount(), 0);
+    } else {
+        for (qint64 n : all)
+            QVERIFY(prog.reg().RowExists(n));
+        QCOMPARE(w.ListePatients->selCount(), 3);
+    }
+}
+
+// ---------------------------------------------------------------- confirmation dialog
+
+void TestPatientDialogs::confirmationWindow() {
+    Program prog;
+    wConfirmerDestructionDossiers d;
+    QCOMPARE(d.windowTitle(), QStringLiteral("Supression..."));
+    QCOMPARE(d.size(), QSize(503, 161));
+    QCOMPARE(d.StaticText1->text(), QStringLiteral("SUPRESSION :"));
+    QCOMPARE(d.StaticText1->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
+    QCOMPARE(d.PushButtonDetruire->geometry(), QRect(414, 121, 69, 20));
+    QCOMPARE(d.PushButtonAnnuler->geometry(), QRect(333, 121, 69, 20));
+    QVERIFY(d.PushButtonAnnuler->isDefault());
+    QVERIFY(!d.PushButtonDetruire->isDefault());
+    QCOMPARE(d.commentaire->text(), QString());
+    QCOMPARE(d.commentaire->textFormat(), Qt::PlainText);
+    QVERIFY(!d.fOKPressed);
+    d.InitCreate(2);
+    QCOMPARE(d.commentaire->text(), DestructionWarning::dossiers(2));
+    d.initcreate2(1);
+    QCOMPARE(d.commentaire->text(), DestructionWarning::documents(1));
+}
+
+void TestPatientDialogs::confirmationAnswers_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key"); // 0: click on "Détruire"; -1: the close box
+    QTest::addColumn<bool>("destroy");
+    QTest::newRow("Return on D\u00E9truire") << "detruire" << int(Qt::Key_Return) << false;
+    QTest::newRow("Enter on D\u00E9truire") << "detruire" << int(Qt::Key_Enter) << false;
+    QTest::newRow("Escape on D\u00E9truire") << "detruire" << int(Qt::Key_Escape) << false;
+    QTest::newRow("Return on Annuler") << "annuler" << int(Qt::Key_Return) << false;
+    QTest::newRow("Escape on Annuler") << "annuler" << int(Qt::Key_Escape) << false;
+    QTest::newRow("Space on Annuler") << "annuler" << int(Qt::Key_Space) << false;
+    QTest::newRow("Space on D\u00E9truire") << "detruire" << int(Qt::Key_Space) << true;
+    QTest::newRow("click D\u00E9truire") << "detruire" << 0 << true;
+    QTest::newRow("close box") << "detruire" << -1 << false;
+}
+
+void TestPatientDialogs::confirmationAnswers() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, destroy);
+    Program prog;
+    prog.dialogs.expectModal<wConfirmerDestructionDossiers>([&](wConfirmerDestructionDossiers& d) {
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QPushButton* b =
+            focus == QLatin1String("detruire") ? d.PushButtonDetruire : d.PushButtonAnnuler;
+        b->setFocus();
+        QCOMPARE(QApplication::focusWidget(), b);
+        if (key == 0)
+            d.PushButtonDetruire->click();
+        else if (key > 0)
+            QTest::keyClick(b, Qt::Key(key));
+    });
+    wConfirmerDestructionDossiers d;
+    d.InitCreate(1);
+    Dialogs::get().runModal(d);
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+    QVERIFY(d.isClosed());
+    QCOMPARE(d.fOKPressed, destroy);
+}
+
+// ---------------------------------------------------------------- search dialog
+
+void TestPatientDialogs::searchWindow() {
+    Program prog;
+    wFindDossier d;
+    QCOMPARE(d.windowTitle(), QStringLiteral("Recherche Patient"));
+    QCOMPARE(d.size(), QSize(622, 434));
+    QCOMPARE(d.fID, qint64(-1));
+    QVERIFY(!d.fokpressed);
+    QVERIFY(d.OKButton->isDefault());
+    QCOMPARE(d.BevelButton1->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(d.Listepatients->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(d.GroupBox1->title(),
+             QStringLiteral("Informations Patient de l'acte \u00E0 classer :"));
+    QCOMPARE(d.Header1->parentWidget(), d.GroupBox1);
+    QCOMPARE(d.Header1->mapTo(&d, QPoint(0, 0)), QPoint(25, 35));
+    // No control follows the window's edges.
+    d.resize(900, 700);
+    d.show();
+    QCOMPARE(d.Listepatients->geometry(), QRect(18, 179, 564, 108));
+    QCOMPARE(d.OKButton->geometry(), QRect(516, 394, 69, 20));
+    QCOMPARE(d.Header2->mapTo(&d, QPoint(0, 0)), QPoint(329, 35));
+    // Tab order.
+    const QList<QWidget*> order{d.searchfield,  d.Listepatients, d.OKButton,
+                                d.CancelButton, d.nouveaubutton, d.PushButton2};
+    verifyTabOrder(order);
+    d.close();
+}
+
+void TestPatientDialogs::searchDefaultCandidates_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("header1");
+    QTest::newRow("HPRIM file") << "hprim"
+                                << "Jean Dupont\n1 rue Haute\n75001 Paris\n";
+    QTest::newRow("text file that is not HPRIM") << "text"
+                                                 << "???? ????\n \n";
+    QTest::newRow("folder") << "folder"
+                            << " \n \n";
+}
+
+void TestPatientDialogs::searchDefaultCandidates() {
+    QFETCH(QString, kind);
+    QFETCH(QString, header1);
+    Program prog;
+    const qint64 jeanne =
+        prog.add(QStringLiteral("Jeanne"), QStringLiteral("Martin"), QStringLiteral("1990-01-01"));
+    const qint64 marie =
+        prog.add(QStringLiteral("Marie"), QStringLiteral("Curie"), QStringLiteral("1867-11-07"));
+    const qint64 luc =
+        prog.add(QStringLiteral("Luc"), QStringLiteral("Durand"), QStringLiteral("1985-07-23"));
+    QString path;
+    QList<qint64> expected{jeanne, marie, luc};
+    if (kind == QLatin1String("hprim")) {
+        path = prog.writeHprim(QStringLiteral("courrier.txt"), "JEAN", "DUPONT", "23/07/1985");
+        expected = {jeanne, luc};
+    } else if (kind == QLatin1String("text")) {
+        path = prog.env.path(QStringLiteral("import/lettre.txt"));
+        TestEnv::writeFile(path, "Bonjour\r\n");
+    } else {
+        path = prog.env.path(QStringLiteral("import/courrier"));
+        TestEnv::makeFolder(path);
+    }
+    prog.dialogs.expectModal<wFindDossier>([&](wFindDossier& d) {
+        QCOMPARE(d.fcurrentFile, path);
+        QCOMPARE(d.Header1->text(), header1);
+        QCOMPARE(d.Header1->textFormat(), Qt::PlainText);
+        QCOMPARE(listNumbers(d.Listepatients), expected);
+        QCOMPARE(d.Listepatients->selCount(), 0);
+        QVERIFY(!d.OKButton->isEnabled());
+        QVERIFY(d.CancelButton->isEnabled() && d.nouveaubutton->isEnabled());
+        QCOMPARE(d.DetailPatient->text(), QStringLiteral(" \n \n"));
+        QCOMPARE(d.DetailPatient2->text(), QString());
+        if (kind == QLatin1String("hprim"))
+            QCOMPARE(d.Header2->text(), QStringLiteral("1985-07-23\n185077\n"));
+    });
+    QCOMPARE(prog.main().SearchOrCreate(path), qint64(-1));
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+}
+
+void TestPatientDialogs::searchTypingAndSelection() {
+    Program prog;
+    const qint64 dart = prog.add(QStringLiteral("Charles"), QStringLiteral("D'Artagnan"),
+                                 QStringLiteral("1611-01-01"));
+    const qint64 dup = prog.add(QStringLiteral("Paul"), QStringLiteral("Dupont"), QString());
+    const qint64 luc =
+        prog.add(QStringLiteral("Luc"), QStringLiteral("Durand"), QStringLiteral("1985-07-23"));
+    const QString path =
+        prog.writeHprim(QStringLiteral("courrier.txt"), "LU", "MOREAU", "02/02/2002");
+    prog.dialogs.expectModal<wFindDossier>([&](wFindDossier& d) {
+        QCOMPARE(listNumbers(d.Listepatients), QList<qint64>{luc});
+        QTest::keyClicks(d.searchfield, QStringLiteral("d'a"));
+        QCOMPARE(listNumbers(d.Listepatients), QList<qint64>{dart});
+        d.searchfield->setText(QStringLiteral("du"));
+        QCOMPARE(listNumbers(d.Listepatients), (QList<qint64>{dup, luc}));
+        d.searchfield->setText(QStringLiteral("%and"));
+        QCOMPARE(listNumbers(d.Listepatients), QList<qint64>{luc});
+
+        // Selecting a row fills the panes and enables OK; losing it undoes both.
+        d.Listepatients->setListIndex(0);
+        QVERIFY(d.OKButton->isEnabled());
+        QCOMPARE(d.DetailPatient->text(), QStringLiteral("Luc Durand\n \n"));
+        QCOMPARE(d.DetailPatient2->text(), QStringLiteral("1985-07-23\n"));
+        d.Listepatients->setListIndex(-1);
+        QVERIFY(!d.OKButton->isEnabled());
+        QCOMPARE(d.DetailPatient->text(), QStringLiteral(" \n \n"));
+        // A refill drops the selection: the panes follow.
+        d.Listepatients->setListIndex(0);
+        d.BevelButton1->click();
+        QCOMPARE(d.searchfield->text(), QString());
+        QCOMPARE(listNumbers(d.Listepatients), (QList<qint64>{dart, dup, luc}));
+        QVERIFY(!d.OKButton->isEnabled());
+        QCOMPARE(d.DetailPatient2->text(), QString());
+
+        d.searchfield->setText(QStringLiteral("zzz"));
+        QCOMPARE(d.Listepatients->rowCountList(), 0);
+        d.PushButton2->click();
+        QCOMPARE(d.searchfield->text(), QString());
+        QCOMPARE(listNumbers(d.Listepatients), QList<qint64>{luc});
+        // A double click only selects.
+        const QRect cell = d.Listepatients->visualRect(d.Listepatients->model()->index(0, 1));
+        QTest::mouseDClick(d.Listepatients->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(!d.isClosed());
+    });
+    QCOMPARE(prog.main().SearchOrCreate(path), qint64(-1));
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+}
+
+void TestPatientDialogs::searchOkGivesTheSelectedPatient() {
+    Program prog;
+    Patient big;
+    big.fprenom = QStringLiteral("Zo\u00E9");
+    big.fnom = QStringLiteral("Grand");
+    big.fdatenaissance = QStringLiteral("0-00-00");
+    QVERIFY(prog.reg().RecreatePatient(big, 123456));
+    const QString path = prog.env.path(QStringLiteral("import/pj"));
+    TestEnv::makeFolder(path);
+    prog.dialogs.expectModal<wFindDossier>([&](wFindDossier& d) {
+        const int row = rowOf(d.Listepatients, 123456);
+        QCOMPARE(d.Listepatients->cell(row, 0), QStringLiteral("123456"));
+        QCOMPARE(d.Listepatients->cell(row, 3), QStringLiteral("0-00-00"));
+        d.Listepatients->setListIndex(row);
+        QCOMPARE(d.DetailPatient->text(), QStringLiteral("Zo\u00E9 Grand\n \n"));
+        QCOMPARE(d.DetailPatient2->text(), QString());
+        d.show(); // Return reaches only a visible default button
+        QTest::keyClick(d.searchfield, Qt::Key_Return);
+    });
+    QCOMPARE(prog.main().SearchOrCreate(path), qint64(123456));
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+}
+
+void TestPatientDialogs::searchNouveauCancelledKeepsTheDialog() {
+    Program prog;
+    const qint64 dup = prog.add(QStringLiteral("Paul"), QStringLiteral("Dupont"), QString());
+    prog.add(QStringLiteral("Luc"), QStringLiteral("Durand"), QString());
+    const QString path =
+        prog.writeHprim(QStringLiteral("courrier.txt"), "JEAN", "DUPONT", "23/07/1985");
+    prog.dialogs.expectModal<wFindDossier>([&](wFindDossier& d) {
+        d.show();
+        d.searchfield->setText(QStringLiteral("dup"));
+        d.Listepatients->setListIndex(0);
+        prog.dialogs.expectModal<WInfosPatient>([&](WInfosPatient& infos) {
+            QVERIFY(!d.isVisible());
+            QCOMPARE(infos.EditFieldprenom->text(), QStringLiteral("Jean"));
+            QCOMPARE(infos.EditFieldnom->text(), QStringLiteral("Dupont"));
+            QCOMPARE(infos.EditFieldjj->text(), QStringLiteral("23"));
+            QCOMPARE(infos.EditFieldadresse1->text(), QStringLiteral("1 rue Haute"));
+            infos.PushButton2->click();
+        });
+        d.nouveaubutton->click();
+        QVERIFY(d.isVisible());
+        QVERIFY(!d.isClosed());
+        QCOMPARE(d.fID, qint64(-1));
+        QVERIFY(!d.fokpressed);
+        QCOMPARE(d.searchfield->text(), QStringLiteral("dup"));
+        QCOMPARE(listNumbers(d.Listepatients), QList<qint64>{dup});
+        QCOMPARE(d.Listepatients->listIndex(), 0);
+        d.CancelButton->click();
+    });
+    QCOMPARE(prog.main().SearchOrCreate(path), qint64(-1));
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+    QCOMPARE(prog.reg().GetNewNumero(), dup + 2);
+}
+
+void TestPatientDialogs::searchNouveauCreates() {
+    Program prog;
+    prog.add(QStringLiteral("Luc"), QStringLiteral("Durand"), QString());
+    const QString path =
+        prog.writeHprim(QStringLiteral("courrier.txt"), "JEAN", "DUPONT", "23/07/1985");
+    prog.dialogs.expectModal<wFindDossier>([&](wFindDossier& d) {
+        prog.dialogs.expectModal<WInfosPatient>([](WInfosPatient& infos) {
+            infos.EditFieldadresse3->setText(QStringLiteral("b\u00E2t c"));
+            infos.PushButton1->click();
+        });
+        d.nouveaubutton->click();
+        QVERIFY(d.fokpressed);
+        QVERIFY(d.isClosed());
+    });
+    const qint64 n = prog.main().SearchOrCreate(path);
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+    QVERIFY(n > 0);
+    const Patient p = prog.get(n);
+    QCOMPARE(p.fprenom, QStringLiteral("Jean"));
+    QCOMPARE(p.fnom, QStringLiteral("Dupont"));
+    QCOMPARE(p.fdatenaissance, QStringLiteral("1985-07-23"));
+    QCOMPARE(p.fcp, QStringLiteral("75001"));
+    QCOMPARE(p.fsecu, QStringLiteral("185077"));
+    QCOMPARE(p.fadresse3, QStringLiteral("B\u00E2t C"));
+    QVERIFY(prog.mainRow(n) >= 0);
+}
+
+void TestPatientDialogs::searchNouveauExistingIdentity() {
+    Program prog;
+    prog.add(QStringLiteral("Luc"), QStringLiteral("Durand"), QString());
+    const qint64 jean =
+        prog.add(QStringLiteral("Jean"), QStringLiteral("Dupont"), QStringLiteral("1985-07-23"));
+    const QString path =
+        prog.writeHprim(QStringLiteral("courrier.txt"), "JEAN", "DUPONT", "23/07/1985");
+    prog.dialogs.expectModal<wFindDossier>([&](wFindDossier& d) {
+        prog.dialogs.expectModal<WInfosPatient>(
+            [](WInfosPatient& infos) { infos.PushButton1->click(); });
+        prog.dialogs.script.expectMessage(QStringLiteral("Patient d\u00E9j\u00E0 existant"));
+        d.nouveaubutton->click();
+    });
+    QCOMPARE(prog.main().SearchOrCreate(path), jean);
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+    QCOMPARE(prog.reg().GetNewNumero(), jean + 1);
+}
+
+void TestPatientDialogs::searchNouveauRefusedByTheRegister() {
+    Program prog;
+    const qint64 luc = prog.add(QStringLiteral("Luc"), QStringLiteral("Durand"), QString());
+    prog.refuseInsertions();
+    const QString path = prog.env.path(QStringLiteral("import/lettre.txt"));
+    TestEnv::writeFile(path, "Bonjour\r\n");
+    prog.dialogs.expectModal<wFindDossier>([&](wFindDossier& d) {
+        d.show();
+        prog.dialogs.expectModal<WInfosPatient>([](WInfosPatient& infos) {
+            QCOMPARE(infos.EditFieldprenom->text(), QStringLiteral("????"));
+            infos.PushButton1->click();
+        });
+        d.nouveaubutton->click();
+        // Patient 0 is no patient: the dialog is back.
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.fID, qint64(-1));
+        QVERIFY(!d.fokpressed);
+        QCOMPARE(listNumbers(d.Listepatients), QList<qint64>{luc});
+        // OK without a row: no patient either.
+        d.OKButton_Action();
+        QVERIFY(d.fokpressed);
+        QCOMPARE(d.fID, qint64(-1));
+    });
+    QCOMPARE(prog.main().SearchOrCreate(path), qint64(-1));
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+}
+
+QTEST_MAIN(TestPatientDialogs)
+#include "tst_patient_dialogs.moc"
