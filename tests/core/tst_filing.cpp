@@ -1,0 +1,502 @@
+#include "data/Acte.h"
+#include "data/GestionDossier.h"
+#include "data/GestionPatients.h"
+#include "data/Patient.h"
+#include "platform/Charset.h"
+#include "support/CoreFixture.h"
+#include "ui/main/AttachmentMove.h"
+#include "ui/main/InboxFiling.h"
+#include "ui/main/InboxScan.h"
+#include "ui/main/ReceivedItem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray hprimFile(const QByteArray& nom, const QByteArray& prenom, const QByteArray& naissance,
+                     const QByteArray& date, const QByteArray& eol = "\n") {
+    const QList<QByteArray> lines = {"4711",
+                                     nom,
+                                     prenom,
+                                     "3 rue",
+                                     "",
+                                     "75011 PARIS",
+                                     naissance,
+                                     "1600275",
+                                     "",
+                                     date,
+                                     " \tDr Martin  ",
+                                     "Dr Ormelin",
+                                     "Compte rendu de l'examen du 15/03 : normal.",
+                                     "R\xE9sultat \x80"};
+    return lines.toList().join(eol) + eol;
+}
+
+} // namespace
+
+class TestFiling : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void exactMatchFilesTextAndAttachments();
+    void withoutExactMatchAsksForThePatient_data();
+    void withoutExactMatchAsksForThePatient();
+    void noPatientChosenLeavesTheRowsInPlace();
+    void refusedInsertLeavesFileAndFolder();
+    void storeNotOpenedLeavesFileAndFolder();
+    void unreadableItemsAreNotFiled();
+    void failedMoveRemovesTheDocumentAgain();
+    void hostileNames_data();
+    void hostileNames();
+    void itemsWithoutTextGoIntoTheDocumentFolder_data();
+    void itemsWithoutTextGoIntoTheDocumentFolder();
+    void plainFileBesideStaysInTheInbox();
+    void numberedItemsAreNeverOverwritten();
+    void missingItemIsPassedOver();
+    void setAsideNames();
+    void moveNeverReplaces();
+    void copyAcrossDevices();
+    void failedCopyLeavesNothingBehind();
+
+private:
+    std::unique_ptr<CoreFixture> f;
+    QString import;
+    QStringList asked;     // paths given to the patient choice
+    QList<qint64> answers; // its answers, in order
+    qint64 dupont = 0, durand = 0;
+
+    GestionPatients& reg() { return *f->app.fGestionPatients; }
+    QString in(const QString& name) const { return import + QLatin1Char('/') + name; }
+    QString dossier(qint64 patient) const { return reg_const().dossierFolder(patient); }
+    const GestionPatients& reg_const() const { return *f->app.fGestionPatients; }
+    InboxFiling filing() {
+        return InboxFiling(import, f->app.fGestionPatients.get(), [this](const QString& path) {
+            asked.append(path);
+            return answers.isEmpty() ? qint64(-1) : answers.takeFirst();
+        });
+    }
+    // The row of name as the inbox lists it.
+    static InboxFiling::Row rowOf(const QString& folder, const QString& name) {
+        const QStringList c = InboxScan::rowFor(folder + QLatin1Char('/') + name, name);
+        return {c[InboxScan::Prenom], c[InboxScan::Nom], c[InboxScan::Naissance],
+                c[InboxScan::Date], c[InboxScan::Fichier]};
+    }
+    InboxFiling::Row rowOf(const QString& name) const { return rowOf(import, name); }
+    qint64 addPatient(const QString& prenom, const QString& nom, const QString& naissance) {
+        Patient p;
+        p.fprenom = prenom;
+        p.fnom = nom;
+        p.fdatenaissance = naissance;
+        return reg().AddPatient(p);
+    }
+    void bindRegister(const QString& folder) {
+        TestEnv::makeFolder(folder);
+        QCOMPARE(reg().InitCreate(folder), 0);
+        dupont = addPatient(QStringLiteral("Jean"), QStringLiteral("Dupont"),
+                            QStringLiteral("1960-02-01"));
+        durand = addPatient(QStringLiteral("Paul"), QStringLiteral("Durand"),
+                            QStringLiteral("1970-04-03"));
+        QVERIFY(dupont > 0 && durand > 0);
+    }
+    qint64 acteCount(qint64 patient) {
+        GestionDossier d;
+        d.InitCreate(patient);
+        SqlStatement st = d.factes.prepare("select count(*) from actes");
+        return st.next() ? st.integer(0) : -1;
+    }
+};
+
+void TestFiling::init() {
+    f = std::make_unique<CoreFixture>();
+    asked.clear();
+    answers.clear();
+    import = f->env.path(QStringLiteral("import"));
+    TestEnv::makeFolder(import);
+    bindRegister(f->dataFolder());
+}
+
+void TestFiling::cleanup() {
+    VERIFY_SCRIPT_USED(f->prompter);
+    f.reset();
+}
+
+void TestFiling::exactMatchFilesTextAndAttachments() {
+    // Two documents in the dossier already: the new one is number 3.
+    {
+        GestionDossier d;
+        QCOMPARE(d.InitCreate(dupont), 0);
+        Acte a;
+        a.fdateacte = QStringLiteral("2001-01-01");
+        QCOMPARE(d.AddActe(a), 1);
+        QCOMPARE(d.AddActe(a), 2);
+    }
+    const QByteArray bytes = hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024", "\r\n");
+    TestEnv::writeFile(in(QStringLiteral("B.txt")), bytes);
+    TestEnv::writeFile(in(QStringLiteral("B.txt2")), bytes); // same patient, next number
+    TestEnv::writeFile(in(QStringLiteral("B/x.pdf")), "%PDF-1.4");
+    TestEnv::writeFile(in(QStringLiteral("B/sub/y.jpg")), "JPG");
+    const QString outside = f->env.path(QStringLiteral("outside.pdf"));
+    TestEnv::writeFile(outside, "outside");
+    QVERIFY(QFile::link(outside, in(QStringLiteral("B/link.pdf"))));
+    const QString expected = f->env.path(QStringLiteral("expected"));
+    QVERIFY(ReceivedItem::copyTree(in(QStringLiteral("B")), expected));
+
+    InboxFiling::Row row = rowOf(QStringLiteral("B.txt"));
+    QCOMPARE(row.date, QStringLiteral("2024-03-15"));
+    row.date = QStringLiteral("2019-12-31"); // the listed cell decides, not a new reading
+    InboxFiling filer = filing();
+    const InboxFiling::Result r = filer.fileRow(row);
+    QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+    QCOMPARE(r.patient, dupont);
+    QCOMPARE(r.numero, qint64(3));
+    QVERIFY(asked.isEmpty());
+
+    GestionDossier d;
+    QCOMPARE(d.InitCreate(dupont), 0);
+    Acte a;
+    d.GetActe(3, a);
+    QCOMPARE(a.fdateacte, QStringLiteral("2019-12-31"));
+    QCOMPARE(a.fde, QStringLiteral("Dr Martin"));
+    QCOMPARE(a.fsujet, QString());
+    QCOMPARE(a.ftexte, Charset::decode(bytes, Charset::Windows1252));
+    {
+        SqlStatement st = d.factes.prepare("select texte, sujet from actes where numero=3");
+        QVERIFY(st.next());
+        QCOMPARE(st.text(0), App::texttosql(Charset::decode(bytes, Charset::Windows1252)));
+        QVERIFY(!st.isNull(1));
+    }
+
+    // The attachment folder is the document's, link included and not followed.
+    const QString pj = d.attachmentFolder(3);
+    QVERIFY(ReceivedItem::sameTree(expected, pj));
+    QCOMPARE(ReceivedItem::kind(pj + QStringLiteral("/link.pdf")), ReceivedItem::Link);
+    QVERIFY(!ReceivedItem::exists(in(QStringLiteral("B.txt"))));
+    QVERIFY(!ReceivedItem::exists(in(QStringLiteral("B"))));
+
+    // A second file of the same patient: the next number, no attachment folder left.
+    const InboxFiling::Result r2 = filer.fileRow(rowOf(QStringLiteral("B.txt2")));
+    QCOMPARE(int(r2.outcome), int(InboxFiling::Filed));
+    QCOMPARE(r2.numero, qint64(4));
+    QVERIFY(!ReceivedItem::exists(d.attachmentFolder(4)));
+    QCOMPARE(TestEnv::readFile(outside), QByteArray("outside"));
+}
+
+void TestFiling::withoutExactMatchAsksForThePatient_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("naissance"); // overrides the listed cell unless "-"
+    QTest::addColumn<QString>("sender");
+    QTest::newRow("empty birth date") << hprimFile("DUPONT", "JEAN", "1/2/60", "15/03/2024") << "-"
+                                      << "Dr Martin";
+    QTest::newRow("other birth date")
+        << hprimFile("DUPONT", "JEAN", "02/02/1960", "15/03/2024") << "-"
+        << "Dr Martin";
+    QTest::newRow("accent differs") << hprimFile("DUPONT",
+                                                 "J\xC9"
+                                                 "AN",
+                                                 "01/02/1960", "15/03/2024")
+                                    << "-"
+                                    << "Dr Martin";
+    QTest::newRow("not hprim") << QByteArray("a\nb\nc\n\n\n\n\n\n\nno date\n  Labo X \n") << "-"
+                               << "Labo X";
+}
+
+void TestFiling::withoutExactMatchAsksForThePatient() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, sender);
+    TestEnv::writeFile(in(QStringLiteral("R.txt")), bytes);
+    answers = {durand};
+    const InboxFiling::Result r = filing().fileRow(rowOf(QStringLiteral("R.txt")));
+    QCOMPARE(asked, QStringList({in(QStringLiteral("R.txt"))}));
+    QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+    QCOMPARE(r.patient, durand);
+    GestionDossier d;
+    d.InitCreate(durand);
+    Acte a;
+    d.GetActe(r.numero, a);
+    QCOMPARE(a.fde, sender);
+    QCOMPARE(a.ftexte, Charset::decode(bytes, Charset::Windows1252));
+}
+
+void TestFiling::noPatientChosenLeavesTheRowsInPlace() {
+    TestEnv::writeFile(in(QStringLiteral("R1.txt")), hprimFile("X", "Y", "1/1/1", "1/1/1"));
+    TestEnv::writeFile(in(QStringLiteral("R1/a.pdf")), "a");
+    TestEnv::writeFile(in(QStringLiteral("R2.txt")), hprimFile("X", "Y", "1/1/1", "1/1/1"));
+    TestEnv::writeFile(in(QStringLiteral("R3.txt")),
+                       hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024"));
+    answers = {-1, 0}; // cancelled; a creation that gave no patient
+    InboxFiling filer = filing();
+    QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("R1.txt"))).outcome),
+             int(InboxFiling::NoPatient));
+    QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("R2.txt"))).outcome),
+             int(InboxFiling::NoPatient));
+    QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("R3.txt"))).outcome), int(InboxFiling::Filed));
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(ReceivedItem::exists(in(QStringLiteral("R1.txt"))));
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("R1/a.pdf"))), QByteArray("a"));
+    QVERIFY(ReceivedItem::exists(in(QStringLiteral("R2.txt"))));
+    QVERIFY(!ReceivedItem::exists(in(QStringLiteral("R3.txt"))));
+    QVERIFY(!ReceivedItem::exists(dossier(0)));
+}
+
+void TestFiling::refusedInsertLeavesFileAndFolder() {
+    {
+        GestionDossier d;
+        QCOMPARE(d.InitCreate(dupont), 0);
+        QVERIFY(d.factes.exec(
+            "create trigger refuse before insert on actes begin select raise(abort,'x'); end;"));
+    }
+    TestEnv::writeFile(in(QStringLiteral("B.txt")),
+                       hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024"));
+    TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
+    TestEnv::writeFile(in(QStringLiteral("P.txt")),
+                       hprimFile("DURAND", "PAUL", "03/04/1970", "15/03/2024"));
+    TestEnv::writeFile(in(QStringLiteral("P/b.pdf")), "b");
+    InboxFiling filer = filing();
+    QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("B.txt"))).outcome),
+             int(InboxFiling::NotStored));
+    QVERIFY(ReceivedItem::exists(in(QStringLiteral("B.txt"))));
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("B/a.pdf"))), QByteArray("a"));
+    QCOMPARE(acteCount(dupont), qint64(0));
+    QStringList inDossier =
+        QDir(dossier(dupont)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QCOMPARE(inDossier, QStringList({QStringLiteral("Patient.rsdb")}));
+    // The next row goes on.
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("P.txt")));
+    QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+    QCOMPARE(TestEnv::readFile(dossier(durand) + QStringLiteral("/1/b.pdf")), QByteArray("b"));
+}
+
+void TestFiling::storeNotOpenedLeavesFileAndFolder() {
+    // A folder where the dossier's database should be: neither opened nor created.
+    TestEnv::makeFolder(dossier(dupont) + QStringLiteral("/Patient.rsdb"));
+    TestEnv::writeFile(in(QStringLiteral("B.txt")),
+                       hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024"));
+    TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
+    f->prompter.expectMessage(QStringLiteral("Base de donn\u00E9es non cr\u00E9\u00E9e !"));
+    QCOMPARE(int(filing().fileRow(rowOf(QStringLiteral("B.txt"))).outcome),
+             int(InboxFiling::StoreNotOpened));
+    QVERIFY(ReceivedItem::exists(in(QStringLiteral("B.txt"))));
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("B/a.pdf"))), QByteArray("a"));
+}
+
+void TestFiling::unreadableItemsAreNotFiled() {
+    const QByteArray bytes = hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024");
+    const QString target = f->env.path(QStringLiteral("target.txt"));
+    TestEnv::writeFile(target, bytes);
+    QVERIFY(QFile::link(target, in(QStringLiteral("l.txt"))));
+    QVERIFY(::mkfifo(QFile::encodeName(in(QStringLiteral("p.txt"))).constData(), 0600) == 0);
+    TestEnv::writeFile(in(QStringLiteral("p/a.pdf")), "a");
+    TestEnv::makeFolder(in(QStringLiteral("X.txt")));
+    // Rows as they would be if the items had been readable when listed.
+    InboxFiling::Row row = rowOf(import, QStringLiteral("l.txt"));
+    QVERIFY(row.nom.isEmpty()); // the link is not followed when listing either
+    InboxFiling filer = filing();
+    for (const char* name : {"l.txt", "p.txt", "X.txt"}) {
+        InboxFiling::Row r = {QStringLiteral("Jean"), QStringLiteral("Dupont"),
+                              QStringLiteral("1960-02-01"), QString(), QLatin1String(name)};
+        QCOMPARE(int(filer.fileRow(r).outcome), int(InboxFiling::Unreadable));
+    }
+    QCOMPARE(ReceivedItem::kind(in(QStringLiteral("l.txt"))), ReceivedItem::Link);
+    QCOMPARE(TestEnv::readFile(target), bytes);
+    QCOMPARE(ReceivedItem::kind(in(QStringLiteral("p.txt"))), ReceivedItem::Other);
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("p/a.pdf"))), QByteArray("a"));
+    QCOMPARE(ReceivedItem::kind(in(QStringLiteral("X.txt"))), ReceivedItem::Folder);
+    QCOMPARE(acteCount(dupont), qint64(0));
+}
+
+void TestFiling::failedMoveRemovesTheDocumentAgain() {
+    // The data folder inside the attachment folder: B cannot move into itself.
+    bindRegister(in(QStringLiteral("B/data")));
+    TestEnv::writeFile(in(QStringLiteral("B.txt")),
+                       hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024"));
+    TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
+    const InboxFiling::Result r = filing().fileRow(rowOf(QStringLiteral("B.txt")));
+    QCOMPARE(int(r.outcome), int(InboxFiling::MoveFailed));
+    QVERIFY(ReceivedItem::exists(in(QStringLiteral("B.txt"))));
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("B/a.pdf"))), QByteArray("a"));
+    QCOMPARE(acteCount(r.patient), qint64(0));
+    QVERIFY(!ReceivedItem::exists(dossier(r.patient) + QStringLiteral("/1")));
+}
+
+void TestFiling::hostileNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("attachments"); // moved folder, or empty
+    QTest::newRow(".txt") << ".txt"
+                          << "";
+    QTest::newRow("..txt") << "..txt"
+                           << "";
+    QTest::newRow("...txt") << "...txt"
+                            << "";
+    QTest::newRow("upper-case TXT") << "B.TXT"
+                                    << "B";
+    QTest::newRow("mixed case, txt inside") << "B.Txt.bak"
+                                            << "B";
+}
+
+void TestFiling::hostileNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, attachments);
+    TestEnv::writeFile(in(name), hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024"));
+    TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
+    TestEnv::writeFile(in(QStringLiteral("keep.pdf")), "k");
+    const InboxFiling::Result r = filing().fileRow(rowOf(name));
+    QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+    QVERIFY(!ReceivedItem::exists(in(name)));
+    // The import folder and its parent stay where they are, with their items.
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("keep.pdf"))), QByteArray("k"));
+    QVERIFY(QFileInfo(f->dataFolder()).isDir());
+    const QString pj = dossier(dupont) + QLatin1Char('/') + QString::number(r.numero);
+    if (attachments.isEmpty()) {
+        QVERIFY(!ReceivedItem::exists(pj));
+        QCOMPARE(TestEnv::readFile(in(QStringLiteral("B/a.pdf"))), QByteArray("a"));
+    } else {
+        QCOMPARE(TestEnv::readFile(pj + QStringLiteral("/a.pdf")), QByteArray("a"));
+        QVERIFY(!ReceivedItem::exists(in(attachments)));
+    }
+}
+
+void TestFiling::itemsWithoutTextGoIntoTheDocumentFolder_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("file") << "file";
+    QTest::newRow("link") << "link";
+    QTest::newRow("folder") << "folder";
+}
+
+void TestFiling::itemsWithoutTextGoIntoTheDocumentFolder() {
+    QFETCH(QString, kind);
+    const QString outside = f->env.path(QStringLiteral("outside.pdf"));
+    TestEnv::writeFile(outside, "outside");
+    const QString name = QStringLiteral("D.pdf");
+    if (kind == QLatin1String("file"))
+        TestEnv::writeFile(in(name), "%PDF");
+    else if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(outside, in(name)));
+    else
+        TestEnv::writeFile(in(name + QStringLiteral("/a.pdf")), "%PDF");
+    answers = {durand};
+    const InboxFiling::Result r = filing().fileRow(rowOf(name));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+    QVERIFY(!ReceivedItem::exists(in(name)));
+    GestionDossier d;
+    d.InitCreate(durand);
+    Acte a;
+    d.GetActe(r.numero, a);
+    QCOMPARE(a.fdateacte, QStringLiteral("2026-12-03")); // today
+    QCOMPARE(a.fde, QString());
+    QCOMPARE(a.ftexte, QString());
+    const QString pj = d.attachmentFolder(r.numero);
+    QCOMPARE(ReceivedItem::kind(pj), ReceivedItem::Folder);
+    if (kind == QLatin1String("file")) {
+        QCOMPARE(TestEnv::readFile(pj + QStringLiteral("/D.pdf")), QByteArray("%PDF"));
+    } else if (kind == QLatin1String("link")) {
+        QCOMPARE(ReceivedItem::kind(pj + QStringLiteral("/D.pdf")), ReceivedItem::Link);
+        QCOMPARE(QFile::symLinkTarget(pj + QStringLiteral("/D.pdf")), outside);
+    } else {
+        QCOMPARE(TestEnv::readFile(pj + QStringLiteral("/a.pdf")), QByteArray("%PDF"));
+    }
+    QCOMPARE(TestEnv::readFile(outside), QByteArray("outside"));
+}
+
+void TestFiling::plainFileBesideStaysInTheInbox() {
+    TestEnv::writeFile(in(QStringLiteral("F.txt")),
+                       hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024"));
+    TestEnv::writeFile(in(QStringLiteral("F")), "plain");
+    const InboxFiling::Result r = filing().fileRow(rowOf(QStringLiteral("F.txt")));
+    QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("F"))), QByteArray("plain"));
+    QVERIFY(!ReceivedItem::exists(dossier(dupont) + QStringLiteral("/1")));
+}
+
+void TestFiling::numberedItemsAreNeverOverwritten() {
+    // A deleted document's folder in the dossier, an item named like the new
+    // number in the import folder.
+    TestEnv::writeFile(dossier(dupont) + QStringLiteral("/1/old.pdf"), "old");
+    TestEnv::writeFile(in(QStringLiteral("2/inbox.pdf")), "inbox");
+    TestEnv::writeFile(in(QStringLiteral("B.txt")),
+                       hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024"));
+    TestEnv::writeFile(in(QStringLiteral("B/new.pdf")), "new");
+    const InboxFiling::Result r = filing().fileRow(rowOf(QStringLiteral("B.txt")));
+    QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("2/inbox.pdf"))), QByteArray("inbox"));
+    const QString pj = dossier(dupont) + QLatin1Char('/') + QString::number(r.numero);
+    QCOMPARE(QDir(pj).entryList(QDir::Files), QStringList({QStringLiteral("new.pdf")}));
+    // The old folder is kept, under its number or set aside.
+    QStringList kept;
+    for (const QString& n : ReceivedItem::names(dossier(dupont)))
+        if (TestEnv::readFile(dossier(dupont) + QLatin1Char('/') + n +
+                              QStringLiteral("/old.pdf")) == "old")
+            kept.append(n);
+    QCOMPARE(kept.size(), 1);
+}
+
+void TestFiling::missingItemIsPassedOver() {
+    InboxFiling::Row row = {QString(), QString(), QString(), QString(), QStringLiteral("gone.txt")};
+    QCOMPARE(int(filing().fileRow(row).outcome), int(InboxFiling::Missing));
+    row.fichier = QStringLiteral("..");
+    QCOMPARE(int(filing().fileRow(row).outcome), int(InboxFiling::Missing));
+    QVERIFY(asked.isEmpty());
+}
+
+void TestFiling::setAsideNames() {
+    const QString folder = f->env.path(QStringLiteral("d"));
+    TestEnv::writeFile(folder + QStringLiteral("/5/a"), "1");
+    QCOMPARE(AttachmentMove::setAside(folder + QStringLiteral("/5"), 4821),
+             folder + QStringLiteral("/5-ancien-4821"));
+    TestEnv::writeFile(folder + QStringLiteral("/5/a"), "2");
+    QCOMPARE(AttachmentMove::setAside(folder + QStringLiteral("/5"), 4821),
+             folder + QStringLiteral("/5-ancien-4821-2"));
+    QVERIFY(!ReceivedItem::exists(folder + QStringLiteral("/5")));
+    QCOMPARE(TestEnv::readFile(folder + QStringLiteral("/5-ancien-4821/a")), QByteArray("1"));
+    QCOMPARE(TestEnv::readFile(folder + QStringLiteral("/5-ancien-4821-2/a")), QByteArray("2"));
+    QCOMPARE(AttachmentMove::setAside(folder + QStringLiteral("/6"), 1), QString());
+}
+
+void TestFiling::moveNeverReplaces() {
+    const QString a = f->env.path(QStringLiteral("a")), b = f->env.path(QStringLiteral("b"));
+    TestEnv::writeFile(a + QStringLiteral("/x"), "a");
+    TestEnv::makeFolder(b); // empty: a plain rename would replace it
+    QVERIFY(!AttachmentMove::moveItem(a, b));
+    QVERIFY(!AttachmentMove::copyThenRemove(a, b));
+    QCOMPARE(TestEnv::readFile(a + QStringLiteral("/x")), QByteArray("a"));
+    QVERIFY(QDir(b).isEmpty());
+}
+
+void TestFiling::copyAcrossDevices() {
+    const QString src = f->env.path(QStringLiteral("src"));
+    const QString outside = f->env.path(QStringLiteral("outside"));
+    TestEnv::writeFile(outside + QStringLiteral("/keep"), "keep");
+    TestEnv::writeFile(src + QStringLiteral("/a.pdf"), QByteArray(200000, 'x'));
+    TestEnv::writeFile(src + QStringLiteral("/sub/.hidden"), "h");
+    QVERIFY(QFile::link(outside, src + QStringLiteral("/sub/toOutside")));
+    const QString expected = f->env.path(QStringLiteral("expected"));
+    QVERIFY(ReceivedItem::copyTree(src, expected));
+    const QString target = f->env.path(QStringLiteral("d/7"));
+    TestEnv::makeFolder(f->env.path(QStringLiteral("d")));
+    QVERIFY(AttachmentMove::copyThenRemove(src, target));
+    QVERIFY(!ReceivedItem::exists(src));
+    QVERIFY(ReceivedItem::sameTree(expected, target));
+    QCOMPARE(ReceivedItem::kind(target + QStringLiteral("/sub/toOutside")), ReceivedItem::Link);
+    QCOMPARE(TestEnv::readFile(outside + QStringLiteral("/keep")), QByteArray("keep"));
+    QCOMPARE(ReceivedItem::names(f->env.path(QStringLiteral("d"))), QStringList({"7"}));
+}
+
+void TestFiling::failedCopyLeavesNothingBehind() {
+    const QString src = f->env.path(QStringLiteral("src"));
+    TestEnv::writeFile(src + QStringLiteral("/a.pdf"), "a");
+    QVERIFY(::mkfifo(QFile::encodeName(src + QStringLiteral("/pipe")).constData(), 0600) == 0);
+    TestEnv::makeFolder(f->env.path(QStringLiteral("d")));
+    QVERIFY(!AttachmentMove::copyThenRemove(src, f->env.path(QStringLiteral("d/7"))));
+    QCOMPARE(TestEnv::readFile(src + QStringLiteral("/a.pdf")), QByteArray("a"));
+    QCOMPARE(ReceivedItem::kind(src + QStringLiteral("/pipe")), ReceivedItem::Other);
+    QVERIFY(ReceivedItem::names(f->env.path(QStringLiteral("d"))).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestFiling)
+#include "tst_filing.moc"

@@ -1,0 +1,232 @@
+#include "app/GuiApp.h"
+#include "app/SuperListBox.h"
+#include "data/Acte.h"
+#include "data/GestionDossier.h"
+#include "data/GestionPatients.h"
+#include "data/Patient.h"
+#include "platform/TabPanel.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnv.h"
+#include "ui/dossier/wDossierPatient.h"
+#include "ui/main/InboxDisplay.h"
+#include "ui/main/WBrisolt.h"
+#include "ui/patient/wFindDossier.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+
+namespace {
+
+QByteArray hprimFile(const QByteArray& nom, const QByteArray& prenom, const QByteArray& naissance,
+                     int reportLines) {
+    QByteArray b = "4711\n" + nom + "\n" + prenom + "\n3 rue\n\n75011 PARIS\n" + naissance +
+                   "\n1600275\n\n15/03/2024\n Dr Martin \nDr Ormelin\n";
+    for (int i = 13; i < 13 + reportLines; ++i)
+        b += "ligne " + QByteArray::number(i) + "\n";
+    return b;
+}
+
+// The program with its main window, a register and an import folder.
+struct Program {
+    FakeClock clock;
+    TestEnv env;
+    ScriptedDialogs dialogs;
+    GuiApp app{clock, env.locations(), dialogs};
+    WBrisolt* w = nullptr;
+    QString import = env.path(QStringLiteral("import"));
+    qint64 dupont = 0;
+
+    Program() {
+        app.setMainWindowProvider([] { return WBrisolt::instance(); });
+        const QString data = env.path(QStringLiteral("data"));
+        QDir().mkpath(data);
+        QDir().mkpath(import);
+        app.fImportFolder = import;
+        if (app.fGestionPatients->InitCreate(data) != 0)
+            qFatal("register not bound");
+        Patient p;
+        p.fprenom = QStringLiteral("Jean");
+        p.fnom = QStringLiteral("Dupont");
+        p.fdatenaissance = QStringLiteral("1960-02-01");
+        dupont = app.fGestionPatients->AddPatient(p);
+        w = WBrisolt::instance();
+    }
+    ~Program() {
+        app.quit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QString in(const QString& name) const { return import + QLatin1Char('/') + name; }
+    void showInbox() { w->TabPanel1->setCurrentIndex(1); }
+    QStringList names() const {
+        QStringList n;
+        for (int r = 0; r < w->ListeRecus->rowCountList(); ++r)
+            n.append(w->ListeRecus->cell(r, 8));
+        n.sort();
+        return n;
+    }
+    int rowOf(const QString& name) const {
+        for (int r = 0; r < w->ListeRecus->rowCountList(); ++r)
+            if (w->ListeRecus->cell(r, 8) == name)
+                return r;
+        return -1;
+    }
+    void select(const QStringList& rows) {
+        w->ListeRecus->clearSelection();
+        for (const QString& name : rows)
+            w->ListeRecus->setSelected(rowOf(name), true);
+    }
+    bool pjShown() const { return w->TabPanel1->isShown(w->pjbutton); }
+};
+
+} // namespace
+
+class TestMainWindowInbox : public QObject {
+    Q_OBJECT
+private slots:
+    void tabChangesListTheInbox();
+    void selectionShowsTextAndAttachments();
+    void rangerFilesTheSelectionAndListsAgain();
+    void rangerWithoutSelectionListsAgain();
+    void unsetImportFolder();
+};
+
+void TestMainWindowInbox::tabChangesListTheInbox() {
+    Program p;
+    TestEnv::writeFile(p.in(QStringLiteral("B.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 3));
+    TestEnv::writeFile(p.in(QStringLiteral("B/x.pdf")), "x");
+    TestEnv::writeFile(p.in(QStringLiteral("C/a.pdf")), "a");
+    TestEnv::writeFile(p.in(QStringLiteral("D.pdf")), "d");
+    TestEnv::writeFile(p.in(QStringLiteral(".DS_Store")), "x");
+    QCOMPARE(p.w->ListeRecus->rowCountList(), 0); // nothing before the first tab change
+    p.showInbox();
+    QCOMPARE(p.names(),
+             QStringList({QStringLiteral("B.txt"), QStringLiteral("C"), QStringLiteral("D.pdf")}));
+    const int b = p.rowOf(QStringLiteral("B.txt"));
+    QCOMPARE(p.w->ListeRecus->cell(b, 0), QStringLiteral("Jean"));
+    QCOMPARE(p.w->ListeRecus->cell(b, 6), QStringLiteral("Dr Martin"));
+    QCOMPARE(p.w->ListeRecus->selCount(), 0);
+    QCOMPARE(p.w->hprimcorps->toPlainText(), QString());
+    QVERIFY(!p.pjShown());
+    QVERIFY(!p.w->PushButtonRanger->isEnabled());
+    // Cells cannot be edited.
+    const QModelIndex cell = p.w->ListeRecus->model()->index(b, 0);
+    QVERIFY(!(p.w->ListeRecus->model()->flags(cell) & Qt::ItemIsEditable));
+    QCOMPARE(p.w->ListeRecus->editTriggers(), QAbstractItemView::NoEditTriggers);
+    // Going back to "Patients" lists the inbox again.
+    TestEnv::writeFile(p.in(QStringLiteral("E.pdf")), "e");
+    p.w->TabPanel1->setCurrentIndex(0);
+    QCOMPARE(p.w->ListeRecus->rowCountList(), 4);
+}
+
+void TestMainWindowInbox::selectionShowsTextAndAttachments() {
+    Program p;
+    const QByteArray bytes = hprimFile("DUPONT", "JEAN", "01/02/1960", 60);
+    TestEnv::writeFile(p.in(QStringLiteral("B.txt")), bytes);
+    TestEnv::writeFile(p.in(QStringLiteral("B/x.pdf")), "x");
+    TestEnv::writeFile(p.in(QStringLiteral("B/.DS_Store")), "x");
+    TestEnv::writeFile(p.in(QStringLiteral("C/a.pdf")), "a");
+    TestEnv::writeFile(p.in(QStringLiteral("D.pdf")), "d");
+    p.showInbox();
+
+    p.select({QStringLiteral("B.txt")});
+    QCOMPARE(p.w->hprimcorps->toPlainText(), QString::fromLatin1(bytes));
+    // Shown from its twelfth line.
+    const QTextBlock line12 = p.w->hprimcorps->document()->findBlockByNumber(11);
+    QVERIFY(line12.firstLineNumber() > 0);
+    QCOMPARE(p.w->hprimcorps->verticalScrollBar()->value(), line12.firstLineNumber());
+    QCOMPARE(p.w->hprimcorps->cursorForPosition(QPoint(5, 5)).blockNumber(), 11);
+    QVERIFY(p.pjShown());
+    QVERIFY(p.w->pjbutton->isVisible());
+    QCOMPARE(p.w->PJnames->text(), QStringLiteral("x.pdf"));
+    QCOMPARE(p.w->fPJFolderName, QStringLiteral("B"));
+    QVERIFY(p.w->PushButtonRanger->isEnabled());
+    p.dialogs.script.expectOpenUrl();
+    p.w->pjbutton->click();
+    QCOMPARE(p.dialogs.script.openedUrls, QList<QUrl>({QUrl::fromLocalFile(p.in("B"))}));
+
+    p.select({QStringLiteral("C")});
+    QCOMPARE(p.w->hprimcorps->toPlainText(), InboxDisplay::kPJSeules);
+    QVERIFY(p.pjShown());
+    QCOMPARE(p.w->PJnames->text(), QStringLiteral("a.pdf"));
+
+    p.select({QStringLiteral("D.pdf")});
+    QCOMPARE(p.w->hprimcorps->toPlainText(), InboxDisplay::kNonImportable);
+    QVERIFY(!p.pjShown());
+    QCOMPARE(p.w->PJnames->text(), QString());
+    QCOMPARE(p.w->fPJFolderName, QString());
+
+    p.select({QStringLiteral("B.txt"), QStringLiteral("C")});
+    QCOMPARE(p.w->hprimcorps->toPlainText(), QString());
+    QVERIFY(!p.pjShown());
+    QVERIFY(p.w->PushButtonRanger->isEnabled());
+    p.select({});
+    QVERIFY(!p.w->PushButtonRanger->isEnabled());
+    p.w->pjbutton_Action(); // no folder: nothing opens
+
+    QVERIFY(QFile::remove(p.in(QStringLiteral("D.pdf"))));
+    p.select({QStringLiteral("D.pdf")});
+    QCOMPARE(p.w->hprimcorps->toPlainText(), InboxDisplay::kIntrouvable);
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+}
+
+void TestMainWindowInbox::rangerFilesTheSelectionAndListsAgain() {
+    Program p;
+    TestEnv::writeFile(p.in(QStringLiteral("B.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 3));
+    TestEnv::writeFile(p.in(QStringLiteral("B/x.pdf")), "x");
+    TestEnv::writeFile(p.in(QStringLiteral("R.txt")), hprimFile("MARTIN", "ANNE", "01/02/1990", 3));
+    TestEnv::writeFile(p.in(QStringLiteral("S.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 1));
+    p.w->CreateNewWDossier(0, p.dupont);
+    QVERIFY(p.w->fwDossier[0]);
+    p.showInbox();
+    p.select({QStringLiteral("B.txt"), QStringLiteral("R.txt")});
+    // R.txt has no exact match: the search dialog, closed without a choice.
+    QString asked;
+    p.dialogs.expectModal<wFindDossier>([&](wFindDossier& d) { asked = d.fcurrentFile; });
+    p.w->PushButtonRanger->click();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(asked, p.in(QStringLiteral("R.txt")));
+    QVERIFY(!p.w->fwDossier[0]); // dossier windows are closed first
+    QCOMPARE(p.names(), QStringList({QStringLiteral("R.txt"), QStringLiteral("S.txt")}));
+    QCOMPARE(p.w->ListeRecus->selCount(), 0);
+    QVERIFY(!p.w->PushButtonRanger->isEnabled());
+
+    GestionDossier d;
+    QCOMPARE(d.InitCreate(p.dupont), 0);
+    Acte a;
+    d.GetActe(1, a);
+    QCOMPARE(a.fdateacte, QStringLiteral("2024-03-15"));
+    QCOMPARE(a.fde, QStringLiteral("Dr Martin"));
+    QCOMPARE(TestEnv::readFile(d.attachmentFolder(1) + QStringLiteral("/x.pdf")), QByteArray("x"));
+}
+
+void TestMainWindowInbox::rangerWithoutSelectionListsAgain() {
+    Program p;
+    p.showInbox();
+    QCOMPARE(p.w->ListeRecus->rowCountList(), 0);
+    TestEnv::writeFile(p.in(QStringLiteral("B.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 3));
+    p.w->RangerSelection();
+    QCOMPARE(p.names(), QStringList({QStringLiteral("B.txt")}));
+    QVERIFY(QFile::exists(p.in(QStringLiteral("B.txt"))));
+}
+
+void TestMainWindowInbox::unsetImportFolder() {
+    Program p;
+    TestEnv::writeFile(p.in(QStringLiteral("B.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 3));
+    p.app.fImportFolder.clear();
+    p.showInbox();
+    QCOMPARE(p.w->ListeRecus->rowCountList(), 0);
+    p.w->RangerSelection();
+    p.w->pjbutton_Action();
+    QCOMPARE(p.w->ListeRecus->rowCountList(), 0);
+    QVERIFY(QFile::exists(p.in(QStringLiteral("B.txt"))));
+}
+
+QTEST_MAIN(TestMainWindowInbox)
+#include "tst_mainwindow_inbox.moc"
