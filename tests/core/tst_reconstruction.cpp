@@ -1,0 +1,228 @@
+#include "data/Acte.h"
+#include "data/GestionDossier.h"
+#include "data/GestionPatients.h"
+#include "data/Patient.h"
+#include "support/CoreFixture.h"
+#include "ui/main/Reconstruction.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace {
+
+// A received report as the practice gets them, with the identity header.
+QString hprimText(const QString& nom, const QString& prenom, const QString& adresse,
+                  const QString& naissance) {
+    return QStringLiteral("C123\n") + nom + QLatin1Char('\n') + prenom + QLatin1Char('\n') +
+           adresse + QStringLiteral("\n\n75001 PARIS\n") + naissance +
+           QStringLiteral("\n1500375001001\n\n17/05/2019\nLabo Central\nDr Qui\n"
+                          "R\u00E9sultats d'analyse\n");
+}
+
+} // namespace
+
+class TestReconstruction : public QObject {
+    Q_OBJECT
+private slots:
+    void numerique_data();
+    void numerique();
+    void rebuildsMissingRowsOnly();
+    void emptyFolderRecreatesNothing();
+    void failedInsertionIsJournalled();
+    void unboundRegisterFindsNoDossiers();
+
+private:
+    struct Run {
+        CoreFixture f;
+        QStringList lines;
+        GestionPatients& reg() { return *f.app.fGestionPatients; }
+        bool bind() {
+            QDir().mkpath(f.dataFolder());
+            return reg().InitCreate(f.dataFolder()) == 0;
+        }
+        QString dossiers() const { return f.app.fGestionPatients->fDossiersPatients; }
+        void addActe(qint64 patient, const QString& texte) {
+            GestionDossier d;
+            QCOMPARE(d.InitCreate(patient), 0);
+            Acte a;
+            a.fdateacte = QStringLiteral("2019-05-17");
+            a.ftexte = texte;
+            QVERIFY(d.AddActe(a) > 0);
+        }
+        Reconstruction::Journal journal() {
+            return [this](const QString& l) { lines.append(l); };
+        }
+    };
+    static qint64 rowsWithNumber(GestionPatients& reg, qint64 n);
+};
+
+void TestReconstruction::numerique_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("digits");
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("0") << "0" << true;
+    QTest::newRow("007") << "007" << true;
+    QTest::newRow("long") << "123456789012345678901234567890" << true;
+    QTest::newRow("trailing blank") << "12 " << false;
+    QTest::newRow("leading blank") << " 12" << false;
+    QTest::newRow("minus") << "-5" << false;
+    QTest::newRow("decimal") << "1.5" << false;
+    QTest::newRow("letter") << "12a" << false;
+    QTest::newRow("arabic-indic digit") << QStringLiteral("1\u0663") << false;
+    QTest::newRow("fullwidth digit") << QStringLiteral("\uFF11") << false;
+}
+
+void TestReconstruction::numerique() {
+    QFETCH(QString, name);
+    QFETCH(bool, digits);
+    QCOMPARE(Reconstruction::numerique(name), digits);
+}
+
+qint64 TestReconstruction::rowsWithNumber(GestionPatients& reg, qint64 n) {
+    SqlStatement st = reg.fpatients.prepare("select count(*) from Patients where numero=?1");
+    st.bind(1, n);
+    return st.next() ? st.integer(0) : -1;
+}
+
+void TestReconstruction::rebuildsMissingRowsOnly() {
+    Run r;
+    QVERIFY(r.bind());
+    GestionPatients& reg = r.reg();
+
+    // Patient 1 has its row; its last document names someone else.
+    Patient known;
+    known.fprenom = QStringLiteral("Anne");
+    known.fnom = QStringLiteral("Durand");
+    QVERIFY(reg.RecreatePatient(known, 1));
+    r.addActe(1, hprimText("AUTRE", "PERSONNE", "x", "01/01/1901"));
+    // Patient 5 has a row with an empty last name: not missing.
+    Patient nameless;
+    nameless.fprenom = QStringLiteral("Sans");
+    QVERIFY(reg.RecreatePatient(nameless, 5));
+    r.addActe(5, hprimText("DUPONT", "JEAN", "x", "02/03/1950"));
+    // Missing: 12 (an HPRIM report last), 13 (no document), 14 (a typed note last).
+    r.addActe(12, QStringLiteral("une note plus ancienne"));
+    r.addActe(12,
+              hprimText(QStringLiteral("DUPONT"), QStringLiteral("JEAN"),
+                        QStringLiteral("1 rue de l'\u00C9glise"), QStringLiteral("02/03/1950")));
+    {
+        GestionDossier d;
+        QCOMPARE(d.InitCreate(13), 0);
+    }
+    r.addActe(14, QStringLiteral("Note tap\u00E9e dans le programme"));
+    // Names that are not dossier numbers, and one too long for a number.
+    for (const char* name : {"12a", "abc", ".5", " 12", "123456789012345678901234567890"})
+        QVERIFY(QDir(r.dossiers()).mkdir(QString::fromLatin1(name)));
+    // 007 speaks of dossier 7, which it binds (and so makes), not of itself.
+    TestEnv::makeFolder(r.dossiers() + QStringLiteral("/007"));
+    // A leftover file of the old way of reading headers is not touched.
+    const QString leftover = r.f.env.locations().tempFolder + QStringLiteral("/tmppatient.txt");
+    TestEnv::writeFile(leftover, "old");
+    const QStringList tempBefore =
+        QDir(r.f.env.locations().tempFolder)
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    r.f.main.reloads.clear();
+
+    Reconstruction rebuild(r.journal());
+    rebuild.run();
+
+    QCOMPARE(
+        r.lines,
+        (QStringList{QStringLiteral("Parcours des dossiers ormelin..."),
+                     QStringLiteral("Dossier 7 manquant"), QStringLiteral("Dossier 12 manquant"),
+                     QStringLiteral("Dossier 12 recr\u00E9\u00E9 (Jean Dupont 1950-03-02)"),
+                     QStringLiteral("Dossier 13 manquant"), QStringLiteral("Dossier 14 manquant"),
+                     QStringLiteral("Dossier 14 recr\u00E9\u00E9 (???? ???? )"),
+                     QStringLiteral("2 patients recr\u00E9\u00E9s"),
+                     QStringLiteral("2 dossiers trouv\u00E9s n'ont pas pu \u00EAtre "
+                                    "recr\u00E9\u00E9s, voir listing ci-dessus")}));
+    QCOMPARE(rebuild.missingCount(), 4);
+    QCOMPARE(rebuild.recreatedCount(), 2);
+    QVERIFY(r.f.prompter.messages.isEmpty());
+
+    Patient p12;
+    reg.GetPatient(12, p12);
+    QCOMPARE(p12.fnom, QStringLiteral("Dupont"));
+    QCOMPARE(p12.fprenom, QStringLiteral("Jean"));
+    QCOMPARE(p12.fdatenaissance, QStringLiteral("1950-03-02"));
+    QCOMPARE(p12.fadresse1, QStringLiteral("1 rue de l'\u00C9glise"));
+    QCOMPARE(p12.fcp, QStringLiteral("75001"));
+    QCOMPARE(p12.fville, QStringLiteral("Paris"));
+    QCOMPARE(p12.fsecu, QStringLiteral("1500375001001"));
+    QCOMPARE(p12.fadresse3, QString());
+    QCOMPARE(p12.fmtid, 0);
+    Patient p14;
+    reg.GetPatient(14, p14);
+    QCOMPARE(p14.fnom, QStringLiteral("????"));
+    QCOMPARE(p14.fdatenaissance, QString());
+
+    // Rows that existed are neither doubled nor changed.
+    QCOMPARE(rowsWithNumber(reg, 5), 1);
+    Patient p1;
+    reg.GetPatient(1, p1);
+    QCOMPARE(p1.fnom, QStringLiteral("Durand"));
+    QCOMPARE(rowsWithNumber(reg, 7), 0);
+    QCOMPARE(rowsWithNumber(reg, 13), 0);
+    QVERIFY(QFileInfo(r.dossiers() + QStringLiteral("/7/Patient.rsdb")).isFile());
+    QCOMPARE(r.f.main.reloads, (QList<qint64>{12, 14}));
+
+    // Nothing is written to or left in the temporary folder.
+    QCOMPARE(QDir(r.f.env.locations().tempFolder)
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             tempBefore);
+    QCOMPARE(TestEnv::readFile(leftover), QByteArray("old"));
+
+    // A second run finds only what could not be rebuilt; the folder 7 made by
+    // the first run now comes up on its own too.
+    r.lines.clear();
+    Reconstruction again(r.journal());
+    again.run();
+    QCOMPARE(
+        r.lines.mid(1),
+        (QStringList{QStringLiteral("Dossier 7 manquant"), QStringLiteral("Dossier 13 manquant"),
+                     QStringLiteral("Dossier 7 manquant"),
+                     QStringLiteral("Aucun patient recr\u00E9\u00E9"),
+                     QStringLiteral("3 dossiers trouv\u00E9s n'ont pas pu \u00EAtre "
+                                    "recr\u00E9\u00E9s, voir listing ci-dessus")}));
+}
+
+void TestReconstruction::emptyFolderRecreatesNothing() {
+    Run r;
+    QVERIFY(r.bind());
+    Reconstruction rebuild(r.journal());
+    rebuild.run();
+    QCOMPARE(r.lines, (QStringList{QStringLiteral("Parcours des dossiers ormelin..."),
+                                   QStringLiteral("Aucun patient recr\u00E9\u00E9")}));
+}
+
+void TestReconstruction::failedInsertionIsJournalled() {
+    Run r;
+    QVERIFY(r.bind());
+    r.addActe(3, hprimText("MARTIN", "PAUL", "x", "04/05/1960"));
+    r.addActe(4, hprimText("MARTIN", "LUC", "x", "04/05/1962"));
+    QVERIFY(r.reg().fpatients.exec("create trigger t before insert on Patients when "
+                                   "new.numero = 3 begin select raise(abort,'x'); end;"));
+    Reconstruction rebuild(r.journal());
+    rebuild.run();
+    QCOMPARE(
+        r.lines.mid(1),
+        (QStringList{QStringLiteral("Dossier 3 manquant"),
+                     QStringLiteral("Erreur recr\u00E9ation Dossier 3 (Paul Martin 1960-05-04)"),
+                     QStringLiteral("Dossier 4 manquant"),
+                     QStringLiteral("Dossier 4 recr\u00E9\u00E9 (Luc Martin 1962-05-04)"),
+                     QStringLiteral("1 patient recr\u00E9\u00E9"),
+                     QStringLiteral("Un dossier trouv\u00E9 n'a pas pu \u00EAtre "
+                                    "recr\u00E9\u00E9, voir listing ci-dessus")}));
+}
+
+void TestReconstruction::unboundRegisterFindsNoDossiers() {
+    Run r;
+    r.f.prompter.expectMessage(QStringLiteral("Aucun dossier Ormelin trouv\u00E9 !"));
+    Reconstruction rebuild(r.journal());
+    rebuild.run();
+    QCOMPARE(r.lines, QStringList{QStringLiteral("Parcours des dossiers ormelin...")});
+    VERIFY_SCRIPT_USED(r.f.prompter);
+}
+
+QTEST_GUILESS_MAIN(TestReconstruction)
+#include "tst_reconstruction.moc"

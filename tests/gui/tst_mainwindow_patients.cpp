@@ -1,0 +1,411 @@
+#include "app/GuiApp.h"
+#include "app/SuperEditField.h"
+#include "app/SuperListBox.h"
+#include "app/WJournal.h"
+#include "app/WRapportExportation.h"
+#include "data/Acte.h"
+#include "data/GestionDossier.h"
+#include "data/GestionPatients.h"
+#include "data/Patient.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnv.h"
+#include "ui/doctors/wlistemedecins.h"
+#include "ui/dossier/wDossierPatient.h"
+#include "ui/main/Reconstruction.h"
+#include "ui/main/WBrisolt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// The program with its main window over a register in a temporary tree.
+struct Program {
+    FakeClock clock;
+    TestEnv env;
+    ScriptedDialogs dialogs;
+    GuiApp app{clock, env.locations(), dialogs};
+    WBrisolt* w = nullptr;
+
+    Program() {
+        app.setMainWindowProvider([] { return WBrisolt::instance(); });
+        const QString data = env.path(QStringLiteral("data"));
+        QDir().mkpath(data);
+        if (app.fGestionPatients->InitCreate(data) != 0)
+            qFatal("register not bound");
+        w = WBrisolt::instance();
+        w->reloadlistepatient(-1);
+    }
+    ~Program() {
+        app.quit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    GestionPatients& reg() { return *app.fGestionPatients; }
+
+    qint64 add(const QString& prenom, const QString& nom, const QString& ville = QString()) {
+        Patient p;
+        p.fprenom = prenom;
+        p.fnom = nom;
+        p.fville = ville;
+        p.fdatenaissance = QStringLiteral("1970-01-01");
+        return reg().AddPatient(p);
+    }
+    QList<qint64> listed() const {
+        QList<qint64> n;
+        for (int r = 0; r < w->ListePatients->rowCountList(); ++r)
+            n.append(WBrisolt::rowNumber(w->ListePatients->cell(r, 0)));
+        return n;
+    }
+    int rowOf(qint64 numero) const {
+        for (int r = 0; r < w->ListePatients->rowCountList(); ++r)
+            if (WBrisolt::rowNumber(w->ListePatients->cell(r, 0)) == numero)
+                return r;
+        return -1;
+    }
+    void select(const QList<qint64>& numbers) {
+        w->ListePatients->clearSelection();
+        for (qint64 n : numbers)
+            w->ListePatients->setSelected(rowOf(n), true);
+    }
+    void voir(qint64 numero) {
+        select({numero});
+        w->VoirDossier();
+    }
+    QList<qint64> slotPatients() const {
+        QList<qint64> s;
+        for (int i = 0; i <= 5; ++i)
+            s.append(w->fwDossier[i] ? w->fwDossier[i]->fID : -1);
+        return s;
+    }
+    QStringList journalLines() const {
+        auto* j = qobject_cast<WJournal*>(app.fjournal.object());
+        return j ? j->EditField1->toPlainText().split(QLatin1Char('\n')) : QStringList();
+    }
+    bool selectionButtons(bool enabled) const {
+        return w->BevelButtonmodifier->isEnabled() == enabled &&
+               w->BevelButtonsupprimer->isEnabled() == enabled &&
+               w->BevelButtonVoirDossier->isEnabled() == enabled &&
+               w->BevelButtonExporterDosiers->isEnabled() == enabled;
+    }
+};
+
+QString hprimText(const QString& nom, const QString& prenom, const QString& naissance) {
+    return QStringLiteral("C1\n") + nom + QLatin1Char('\n') + prenom +
+           QStringLiteral("\n\n\n06000 NICE\n") + naissance +
+           QStringLiteral("\n1\n\n17/05/2019\nLabo\nDr\ntexte\n");
+}
+
+void addActe(qint64 patient, const QString& texte) {
+    GestionDossier d;
+    QCOMPARE(d.InitCreate(patient), 0);
+    Acte a;
+    a.fdateacte = QStringLiteral("2020-01-02");
+    a.ftexte = texte;
+    QVERIFY(d.AddActe(a) > 0);
+}
+
+const QString kDone =
+    QStringLiteral("Exportation termin\u00E9e. Nombre de dossiers-patient export\u00E9s : ");
+
+} // namespace
+
+class TestMainWindowPatients : public QObject {
+    Q_OBJECT
+private slots:
+    void listSearchCountAndButtons();
+    void clearButtonListsEveryone();
+    void voirDossierKeepsOneWindowPerPatient();
+    void sixDossiersAtMost();
+    void fermerTousLesDossiers();
+    void doctorsListIsSingle();
+    void rebuildCancelDoesNothing();
+    void rebuildWritesToTheJournal();
+    void rebuildSurvivesTheJournalClosingMidRun();
+    void exportThroughOpenAndTemporaryWindows();
+    void exportCancelShowsNothing();
+    void exportWithEverySlotTaken();
+};
+
+void TestMainWindowPatients::listSearchCountAndButtons() {
+    Program p;
+    QCOMPARE(p.w->SelcountStatText->text(), QStringLiteral("0 patient trouv\u00E9"));
+    QVERIFY(p.selectionButtons(false));
+    QCOMPARE(p.add("Jean", "Martin", "Paris"), 1);
+    QCOMPARE(p.add("Anne", "Durand", "Marseille"), 2);
+    QCOMPARE(p.add("Luc", "D'Artagnan", "Lyon"), 3);
+    QCOMPARE(p.add("Zo\u00E9", "Roma", "Nice"), 4);
+    // Each insertion refilled the list, newest first.
+    QCOMPARE(p.listed(), (QList<qint64>{4, 3, 2, 1}));
+    QCOMPARE(p.w->ListePatients->cell(3, 0), QStringLiteral("    1"));
+    QCOMPARE(p.w->ListePatients->cell(1, 2), QStringLiteral("D'Artagnan"));
+    QCOMPARE(p.w->SelcountStatText->text(), QStringLiteral("4 patients trouv\u00E9s"));
+
+    p.w->ListePatients->setSelected(1, true);
+    QVERIFY(p.selectionButtons(true));
+    p.w->ListePatients->setSelected(1, false);
+    QVERIFY(p.selectionButtons(false));
+
+    // Every keystroke filters again.
+    QTest::keyClicks(p.w->searchfield, QStringLiteral("MA"));
+    QCOMPARE(p.listed(), (QList<qint64>{2, 1}));
+    QCOMPARE(p.w->SelcountStatText->text(), QStringLiteral("2 patients trouv\u00E9s"));
+    QTest::keyClick(p.w->searchfield, Qt::Key_R);
+    QCOMPARE(p.listed(), (QList<qint64>{2, 1}));
+    QTest::keyClick(p.w->searchfield, Qt::Key_T);
+    QCOMPARE(p.listed(), (QList<qint64>{1}));
+    QCOMPARE(p.w->SelcountStatText->text(), QStringLiteral("1 patient trouv\u00E9"));
+
+    p.w->searchfield->setText(QStringLiteral("d'a"));
+    QCOMPARE(p.listed(), (QList<qint64>{3}));
+    p.w->searchfield->setText(QStringLiteral("%a"));
+    QCOMPARE(p.listed(), (QList<qint64>{4, 3, 2, 1}));
+    p.w->searchfield->setText(QStringLiteral("zz"));
+    QCOMPARE(p.listed(), QList<qint64>{});
+    QCOMPARE(p.w->SelcountStatText->text(), QStringLiteral("0 patient trouv\u00E9"));
+
+    // A refill leaves nothing selected.
+    p.w->searchfield->setText(QString());
+    p.w->ListePatients->selectAllRows();
+    QVERIFY(p.selectionButtons(true));
+    p.w->reloadlistepatient(3);
+    QCOMPARE(p.w->ListePatients->selCount(), 0);
+    QVERIFY(p.selectionButtons(false));
+    QVERIFY(p.w->BevelButton1->isEnabled());
+    QVERIFY(p.w->BevelButton5->isEnabled());
+    QVERIFY(p.w->BevelButton4->isEnabled());
+}
+
+void TestMainWindowPatients::clearButtonListsEveryone() {
+    Program p;
+    p.add("Jean", "Martin");
+    p.add("Anne", "Durand");
+    p.w->searchfield->setText(QStringLiteral("dur"));
+    QCOMPARE(p.listed(), QList<qint64>{2});
+    QTest::mouseClick(p.w->BevelButton4, Qt::LeftButton);
+    QCOMPARE(p.w->searchfield->text(), QString());
+    QCOMPARE(p.listed(), (QList<qint64>{2, 1}));
+}
+
+void TestMainWindowPatients::voirDossierKeepsOneWindowPerPatient() {
+    Program p;
+    for (int i = 0; i < 4; ++i)
+        p.add(QStringLiteral("P%1").arg(i), QStringLiteral("N%1").arg(i));
+    // No selection: nothing opens.
+    p.w->VoirDossier();
+    QCOMPARE(p.slotPatients(), (QList<qint64>{-1, -1, -1, -1, -1, -1}));
+
+    p.select({3});
+    p.w->ListePatients_DoubleClick();
+    QCOMPARE(p.slotPatients(), (QList<qint64>{3, -1, -1, -1, -1, -1}));
+    QPointer<wDossierPatient> first = p.w->fwDossier[0].data();
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->fNumber, 0);
+    p.w->BevelButtonVoirDossier_Action();
+    QCOMPARE(p.w->fwDossier[0].data(), first.data());
+    QCOMPARE(p.slotPatients(), (QList<qint64>{3, -1, -1, -1, -1, -1}));
+
+    // Several rows: the topmost (the newest patient) opens.
+    p.select({1, 2, 4});
+    p.w->VoirDossier();
+    QCOMPARE(p.slotPatients(), (QList<qint64>{3, 4, -1, -1, -1, -1}));
+    QCOMPARE(p.w->GetNewWDossierNumber(), 2);
+}
+
+void TestMainWindowPatients::sixDossiersAtMost() {
+    Program p;
+    for (int i = 1; i <= 8; ++i)
+        p.add(QStringLiteral("P%1").arg(i), QStringLiteral("N%1").arg(i));
+    for (int i = 1; i <= 6; ++i)
+        p.voir(i);
+    QCOMPARE(p.slotPatients(), (QList<qint64>{1, 2, 3, 4, 5, 6}));
+    QCOMPARE(p.w->GetNewWDossierNumber(), -1);
+    p.voir(7); // nothing, no message
+    QCOMPARE(p.slotPatients(), (QList<qint64>{1, 2, 3, 4, 5, 6}));
+    QPointer<wDossierPatient> four = p.w->fwDossier[3].data();
+    p.voir(4);
+    QCOMPARE(p.w->fwDossier[3].data(), four.data());
+    // A closed window frees its slot, the lowest free one is used next.
+    p.w->fwDossier[2]->close();
+    QCOMPARE(p.slotPatients(), (QList<qint64>{1, 2, -1, 4, 5, 6}));
+    p.voir(8);
+    QCOMPARE(p.slotPatients(), (QList<qint64>{1, 2, 8, 4, 5, 6}));
+    QCOMPARE(p.w->fwDossier[2]->fNumber, 2);
+    for (int i = 6; i <= 100; ++i)
+        QVERIFY(!p.w->fwDossier[i]);
+}
+
+void TestMainWindowPatients::fermerTousLesDossiers() {
+    Program p;
+    for (int i = 1; i <= 6; ++i)
+        p.add(QStringLiteral("P%1").arg(i), QStringLiteral("N%1").arg(i));
+    p.w->FermerTousLesDossiers(); // none open: nothing
+    for (int i = 1; i <= 6; ++i)
+        p.voir(i);
+    p.w->fwDossier[1]->close();
+    p.w->fwDossier[2]->close();
+    p.w->fwDossier[4]->close();
+    QList<QPointer<wDossierPatient>> open{p.w->fwDossier[0], p.w->fwDossier[3], p.w->fwDossier[5]};
+    p.w->FermerTousLesDossiers();
+    QCOMPARE(p.slotPatients(), (QList<qint64>{-1, -1, -1, -1, -1, -1}));
+    for (const auto& w : open)
+        QVERIFY(!w || w->isClosed());
+}
+
+void TestMainWindowPatients::doctorsListIsSingle() {
+    Program p;
+    QVERIFY(!p.app.ffenlistemed);
+    p.w->BevelButton5_Action();
+    QObject* first = p.app.ffenlistemed.object();
+    QVERIFY(qobject_cast<wlistemedecins*>(first));
+    QVERIFY(qobject_cast<QWidget*>(first)->isVisible());
+    p.w->ListeMedecins();
+    QCOMPARE(p.app.ffenlistemed.object(), first);
+    qobject_cast<QWidget*>(first)->close();
+    QVERIFY(!p.app.ffenlistemed);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    p.w->ListeMedecins();
+    QVERIFY(p.app.ffenlistemed);
+    QVERIFY(qobject_cast<QWidget*>(p.app.ffenlistemed.object())->isVisible());
+}
+
+void TestMainWindowPatients::rebuildCancelDoesNothing() {
+    Program p;
+    addActe(12, hprimText("DUPONT", "JEAN", "02/03/1950"));
+    p.dialogs.script.expectMessage(Reconstruction::confirmationText(), Prompter::AnswerCancel);
+    QVERIFY(p.w->_FichierReconstruire_Action());
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QVERIFY(!p.app.fjournal);
+    QCOMPARE(p.listed(), QList<qint64>{});
+}
+
+void TestMainWindowPatients::rebuildWritesToTheJournal() {
+    Program p;
+    const QString confirm = QStringLiteral(
+        "Cet utilitaire va parcourir l'arborescence du dossier Ormelin pour trouver "
+        "d'\u00E9ventuels patients manquant dans la liste (suite \u00E0 un accident disque dur par "
+        "exemple), et recr\u00E9\u00E9er \u00E0 partir des ent\u00EAtes hprim, les "
+        "\u00E9ventuels patients manquants. Cette fonction ne supprime aucun patient.");
+    addActe(12, hprimText("DUPONT", "JEAN", "02/03/1950"));
+    p.dialogs.script.expectMessage(confirm, Prompter::AnswerOk);
+    QVERIFY(p.w->_FichierReconstruire_Action());
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QPointer<QObject> journal = p.app.fjournal.object();
+    QVERIFY(journal);
+    QVERIFY(qobject_cast<QWidget*>(journal.data())->isVisible());
+    const QStringList first{QStringLiteral("Parcours des dossiers ormelin..."),
+                            QStringLiteral("Dossier 12 manquant"),
+                            QStringLiteral("Dossier 12 recr\u00E9\u00E9 (Jean Dupont 1950-03-02)"),
+                            QStringLiteral("1 patient recr\u00E9\u00E9"), QString()};
+    QCOMPARE(p.journalLines(), first);
+    QCOMPARE(p.listed(), QList<qint64>{12});
+
+    // Left open: the next run follows in the same journal.
+    p.dialogs.script.expectMessage(confirm, Prompter::AnswerOk);
+    p.w->_FichierReconstruire_Action();
+    QCOMPARE(p.app.fjournal.object(), journal.data());
+    QStringList both = first.mid(0, 4);
+    both << QStringLiteral("Parcours des dossiers ormelin...")
+         << QStringLiteral("Aucun patient recr\u00E9\u00E9") << QString();
+    QCOMPARE(p.journalLines(), both);
+
+    // Closed: the next run opens a new, empty journal.
+    qobject_cast<QWidget*>(journal.data())->close();
+    QVERIFY(!p.app.fjournal);
+    p.dialogs.script.expectMessage(confirm, Prompter::AnswerOk);
+    p.w->_FichierReconstruire_Action();
+    QVERIFY(p.app.fjournal);
+    QVERIFY(p.app.fjournal.object() != journal.data());
+    QCOMPARE(p.journalLines(),
+             (QStringList{QStringLiteral("Parcours des dossiers ormelin..."),
+                          QStringLiteral("Aucun patient recr\u00E9\u00E9"), QString()}));
+}
+
+void TestMainWindowPatients::rebuildSurvivesTheJournalClosingMidRun() {
+    Program p;
+    addActe(12, hprimText("DUPONT", "JEAN", "02/03/1950"));
+    // The user closes the journal while the run goes on (here when the
+    // recreated patient's row reaches the list).
+    QMetaObject::Connection c =
+        connect(p.w->ListePatients->model(), &QAbstractItemModel::modelReset, this, [&p] {
+            if (auto* j = qobject_cast<QWidget*>(p.app.fjournal.object()))
+                j->close();
+        });
+    p.dialogs.script.expectMessage(Reconstruction::confirmationText(), Prompter::AnswerOk);
+    p.w->_FichierReconstruire_Action();
+    disconnect(c);
+    QCOMPARE(p.journalLines(),
+             (QStringList{QStringLiteral("Dossier 12 recr\u00E9\u00E9 (Jean Dupont 1950-03-02)"),
+                          QStringLiteral("1 patient recr\u00E9\u00E9"), QString()}));
+}
+
+void TestMainWindowPatients::exportThroughOpenAndTemporaryWindows() {
+    Program p;
+    for (int i = 1; i <= 4; ++i)
+        p.add(QStringLiteral("P%1").arg(i), QStringLiteral("N%1").arg(i));
+    addActe(2, QStringLiteral("texte"));
+    p.voir(2);
+    QPointer<wDossierPatient> open = p.w->fwDossier[0].data();
+    const QString dest = p.env.path(QStringLiteral("export"));
+    QDir().mkpath(dest);
+    p.select({1, 2, 3});
+    QString shown;
+    p.dialogs.script.expectChooseFolder(dest);
+    p.dialogs.expectModal<WRapportExportation>(
+        [&shown](WRapportExportation& r) { shown = r.TextArea1->toPlainText(); });
+    p.w->BevelButtonExporterDosiers_Action();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(p.dialogs.script.folderRequests.value(0),
+             (QStringList{QStringLiteral("Choisir un dossier d'exportation"), QString(),
+                          QStringLiteral("OK"), p.env.locations().documentsFolder}));
+    QCOMPARE(shown, kDone + QStringLiteral("3"));
+    QCOMPARE(p.w->frapportexportation, shown);
+    QCOMPARE(p.w->fexportfolder, dest);
+    // The open window stays; the temporary ones are gone again.
+    QCOMPARE(p.slotPatients(), (QList<qint64>{2, -1, -1, -1, -1, -1}));
+    QCOMPARE(p.w->fwDossier[0].data(), open.data());
+    QCOMPARE(QDir(dest).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
+}
+
+void TestMainWindowPatients::exportCancelShowsNothing() {
+    Program p;
+    p.add("Jean", "Martin");
+    p.w->frapportexportation = QStringLiteral("old");
+    p.w->fexportfolder = QStringLiteral("/former");
+    p.select({1});
+    p.dialogs.script.expectChooseFolder(QString());
+    p.w->exporterDossiers();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(p.w->frapportexportation, QString());
+    QCOMPARE(p.w->fexportfolder, QStringLiteral("/former"));
+    QCOMPARE(p.slotPatients(), (QList<qint64>{-1, -1, -1, -1, -1, -1}));
+}
+
+void TestMainWindowPatients::exportWithEverySlotTaken() {
+    Program p;
+    for (int i = 1; i <= 7; ++i)
+        p.add(QStringLiteral("P%1").arg(i), QStringLiteral("N%1").arg(i));
+    for (int i = 1; i <= 6; ++i)
+        p.voir(i);
+    const QString dest = p.env.path(QStringLiteral("export"));
+    QDir().mkpath(dest);
+    p.select({7, 3});
+    QString shown;
+    p.dialogs.script.expectChooseFolder(dest);
+    p.dialogs.expectModal<WRapportExportation>(
+        [&shown](WRapportExportation& r) { shown = r.TextArea1->toPlainText(); });
+    p.w->exporterDossiers();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(shown, QStringLiteral("Probl\u00E8me d'exportation patient 7 fermez les dossiers "
+                                   "patients avant d'exporter\n\nL'exportation n'est pas "
+                                   "compl\u00E8te !"));
+    QCOMPARE(p.slotPatients(), (QList<qint64>{1, 2, 3, 4, 5, 6}));
+    QCOMPARE(QDir(dest).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
+
+QTEST_MAIN(TestMainWindowPatients)
+#include "tst_mainwindow_patients.moc"
