@@ -28,8 +28,8 @@ bool editCommand(const char* item) {
             line->copy();
         else if (name == "EditPaste")
             line->paste();
-        else if (name == "EditClear")
-            line->del();
+        else if (name == "EditClear" && line->hasSelectedText())
+            line->del(); // the selection only, as in the text areas
         return true;
     }
     auto act = [&](auto* edit) {

@@ -82,6 +82,7 @@ private slots:
     void shortcutsInAModalDialog();
     void ctrlAInAPlainFieldStaysWithTheField();
     void selectAllControls();
+    void editItemsActOnTheFocusedField();
 
 private:
     std::unique_ptr<TestEnv> fEnv;
@@ -338,6 +339,28 @@ void TestMenuDispatch::selectAllControls() {
     // No length limit.
     field.setText(QString(40000, QLatin1Char('a')));
     QCOMPARE(field.text().size(), 40000);
+}
+
+void TestMenuDispatch::editItemsActOnTheFocusedField() {
+    MenuDispatch& m = MenuDispatch::instance();
+    auto* w = new PlainWindow;
+    QVERIFY(showActive(w));
+    QVERIFY(focusOn(w->other));
+    w->other->setText(QStringLiteral("abcdef"));
+    w->other->setCursorPosition(1);
+    m.dispatch(QStringLiteral("EditClear")); // nothing selected: nothing removed
+    QCOMPARE(w->other->text(), QStringLiteral("abcdef"));
+    w->other->setSelection(2, 2);
+    m.dispatch(QStringLiteral("EditCut"));
+    QCOMPARE(w->other->text(), QStringLiteral("abef"));
+    w->other->setCursorPosition(4);
+    m.dispatch(QStringLiteral("EditPaste"));
+    QCOMPARE(w->other->text(), QStringLiteral("abefcd"));
+    m.dispatch(QStringLiteral("EditUndo"));
+    QCOMPARE(w->other->text(), QStringLiteral("abef"));
+    w->other->setSelection(0, 1);
+    m.dispatch(QStringLiteral("EditClear"));
+    QCOMPARE(w->other->text(), QStringLiteral("bef"));
 }
 
 QTEST_MAIN(TestMenuDispatch)
