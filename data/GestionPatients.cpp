@@ -167,19 +167,12 @@ void GestionPatients::DelPatient(qint64 numero) {
 }
 
 bool GestionPatients::RecreatePatient(const Patient& p, qint64 numero) {
-    const QString folder = dossierFolder(numero);
-    const auto ensureFolder = [&folder] {
-        if (!folder.isEmpty() && !itemExists(folder))
-            QDir().mkdir(folder);
-    };
-    // Never touches a row that is there.
-    if (RowExists(numero)) {
-        ensureFolder();
-        return false;
-    }
+    // The row goes in only when no row has that number: an existing row is never
+    // touched. One statement, so the register is scanned once.
     SqlStatement st = fpatients.prepare(
         "insert into Patients (numero,prenom,nom,datenaissance,addligne1,addligne2,addligne3,"
-        "cp,ville,secu,mtid) values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)");
+        "cp,ville,secu,mtid) select ?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11 "
+        "where not exists (select 1 from Patients where numero=?1)");
     st.bind(1, numero)
         .bind(2, App::texttosql(p.fprenom))
         .bind(3, App::texttosql(p.fnom))
@@ -191,11 +184,15 @@ bool GestionPatients::RecreatePatient(const Patient& p, qint64 numero) {
         .bind(9, App::texttosql(p.fville))
         .bind(10, p.fsecu)
         .bind(11, p.fmtid);
-    const bool ok = st.exec();
-    ensureFolder();
-    if (MainWindowLink* main = App::get().mainWindow())
-        main->reloadlistepatient(numero);
-    return ok;
+    const bool ran = st.exec();
+    const bool inserted = ran && fpatients.changes() == 1;
+    const QString folder = dossierFolder(numero);
+    if (!folder.isEmpty() && !itemExists(folder))
+        QDir().mkdir(folder);
+    if (ran && !inserted)
+        return false; // the row was there already
+    reloadList(numero);
+    return inserted;
 }
 
 void GestionPatients::deletemt(qint64 id) {
@@ -230,9 +227,38 @@ void GestionPatients::filtrernom(QString& s) {
 }
 
 bool GestionPatients::RowExists(qint64 numero) {
-    SqlStatement st = fpatients.prepare("select 1 from Patients where numero=?1");
+    SqlStatement st = fpatients.prepare("select 1 from Patients where numero=?1 limit 1");
     st.bind(1, numero);
     return st.next();
+}
+
+QSet<qint64> GestionPatients::ExistingNumbers() {
+    QSet<qint64> numbers;
+    SqlStatement st = fpatients.prepare("select numero from Patients");
+    while (st.next())
+        if (!st.isNull(0))
+            numbers.insert(st.integer(0));
+    return numbers;
+}
+
+void GestionPatients::deferListReload(bool defer) {
+    if (defer) {
+        ++fDeferReload;
+        return;
+    }
+    if (fDeferReload > 0 && --fDeferReload == 0 && fReloadPending) {
+        fReloadPending = false;
+        reloadList(-1);
+    }
+}
+
+void GestionPatients::reloadList(qint64 numero) {
+    if (fDeferReload > 0) {
+        fReloadPending = true;
+        return;
+    }
+    if (MainWindowLink* main = App::get().mainWindow())
+        main->reloadlistepatient(numero);
 }
 
 QString GestionPatients::dossierFolder(qint64 numero) const {

@@ -2,6 +2,7 @@
 
 #include "data/SqlDatabase.h"
 
+#include <QSet>
 #include <QString>
 
 class Patient;
@@ -27,6 +28,16 @@ public:
 
     // True when the register has a row with that number.
     bool RowExists(qint64 numero);
+    // Every number that has a row, in one pass over the register.
+    QSet<qint64> ExistingNumbers();
+    // While deferred, inserts and updates leave the main patient list as it is;
+    // ending the deferral refills it once when a row was written meanwhile.
+    void deferListReload(bool defer);
     // The dossier folder of patient numero; empty when the store is not bound.
     QString dossierFolder(qint64 numero) const;
+
+private:
+    void reloadList(qint64 numero);
+    int fDeferReload = 0;
+    bool fReloadPending = false;
 };

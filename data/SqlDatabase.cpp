@@ -78,3 +78,7 @@ SqlStatement SqlDatabase::prepare(SqlText sql) {
 QString SqlDatabase::lastError() const {
     return fDb ? QString::fromUtf8(sqlite3_errmsg(fDb)) : QStringLiteral("not open");
 }
+
+qint64 SqlDatabase::changes() const {
+    return fDb ? sqlite3_changes64(fDb) : 0;
+}

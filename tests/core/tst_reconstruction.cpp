@@ -164,7 +164,8 @@ void TestReconstruction::rebuildsMissingRowsOnly() {
     QCOMPARE(rowsWithNumber(reg, 7), 0);
     QCOMPARE(rowsWithNumber(reg, 13), 0);
     QVERIFY(QFileInfo(r.dossiers() + QStringLiteral("/7/Patient.rsdb")).isFile());
-    QCOMPARE(r.f.main.reloads, (QList<qint64>{12, 14}));
+    // One refill once the rows are in, not one per row.
+    QCOMPARE(r.f.main.reloads, (QList<qint64>{-1}));
 
     // Nothing is written to or left in the temporary folder.
     QCOMPARE(QDir(r.f.env.locations().tempFolder)

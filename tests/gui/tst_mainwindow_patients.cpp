@@ -329,7 +329,7 @@ void TestMainWindowPatients::rebuildSurvivesTheJournalClosingMidRun() {
     Program p;
     addActe(12, hprimText("DUPONT", "JEAN", "02/03/1950"));
     // The user closes the journal while the run goes on (here when the
-    // recreated patient's row reaches the list).
+    // recreated patients' rows reach the list, before the totals).
     QMetaObject::Connection c =
         connect(p.w->ListePatients->model(), &QAbstractItemModel::modelReset, this, [&p] {
             if (auto* j = qobject_cast<QWidget*>(p.app.fjournal.object()))
@@ -339,8 +339,7 @@ void TestMainWindowPatients::rebuildSurvivesTheJournalClosingMidRun() {
     p.w->_FichierReconstruire_Action();
     disconnect(c);
     QCOMPARE(p.journalLines(),
-             (QStringList{QStringLiteral("Dossier 12 recr\u00E9\u00E9 (Jean Dupont 1950-03-02)"),
-                          QStringLiteral("1 patient recr\u00E9\u00E9"), QString()}));
+             (QStringList{QStringLiteral("1 patient recr\u00E9\u00E9"), QString()}));
 }
 
 void TestMainWindowPatients::exportThroughOpenAndTemporaryWindows() {

@@ -9,6 +9,7 @@
 #include "platform/Charset.h"
 
 #include <QDir>
+#include <QSet>
 
 Reconstruction::Reconstruction(Journal journal) : fJournal(std::move(journal)) {}
 
@@ -41,6 +42,13 @@ void Reconstruction::run() {
         return;
     }
 
+    // One pass over the register instead of one per dossier, and one list
+    // refill at the end instead of one per recreated row: the outcome is the
+    // same, and a register of many thousand patients stays quick.
+    GestionPatients& store = *app.fGestionPatients;
+    QSet<qint64> existing = store.ExistingNumbers();
+    store.deferListReload(true);
+
     // The listing is taken once: binding a dossier store may add folders while
     // the run goes on, and they must not shift the items still to visit.
     const QStringList names = QDir(folder).entryList(
@@ -52,10 +60,12 @@ void Reconstruction::run() {
         const qint64 numero = name.toLongLong(&ok);
         if (!ok) // too long for a number: never a dossier of the program
             continue;
-        if (app.fGestionPatients->RowExists(numero))
+        if (existing.contains(numero))
             continue;
-        rebuild(numero);
+        if (rebuild(numero))
+            existing.insert(numero);
     }
+    store.deferListReload(false);
 
     const qint64 notRecreated = fMissing - fRecreated;
     if (fRecreated > 1)
@@ -73,7 +83,7 @@ void Reconstruction::run() {
                                 "voir listing ci-dessus"));
 }
 
-void Reconstruction::rebuild(qint64 numero) {
+bool Reconstruction::rebuild(qint64 numero) {
     const QString n = QString::number(numero);
     fJournal(QStringLiteral("Dossier ") + n + QStringLiteral(" manquant"));
     ++fMissing;
@@ -82,7 +92,7 @@ void Reconstruction::rebuild(qint64 numero) {
     dossier.InitCreate(numero);
     Acte a;
     if (!dossier.GetLastActe(a))
-        return;
+        return false;
 
     // The header is read from the stored text in memory, as a received file
     // would be read: Windows-1252 bytes.
@@ -96,7 +106,8 @@ void Reconstruction::rebuild(qint64 numero) {
     if (App::get().fGestionPatients->RecreatePatient(p, numero)) {
         ++fRecreated;
         fJournal(QStringLiteral("Dossier ") + n + QStringLiteral(" recr\u00E9\u00E9") + identity);
-    } else {
-        fJournal(QStringLiteral("Erreur recr\u00E9ation Dossier ") + n + identity);
+        return true;
     }
+    fJournal(QStringLiteral("Erreur recr\u00E9ation Dossier ") + n + identity);
+    return false;
 }

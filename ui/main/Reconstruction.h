@@ -25,7 +25,8 @@ public:
     qint64 recreatedCount() const { return fRecreated; }
 
 private:
-    void rebuild(qint64 numero);
+    // True when the row was recreated.
+    bool rebuild(qint64 numero);
 
     Journal fJournal;
     qint64 fMissing = 0;
