@@ -136,7 +136,8 @@ void GestionPatients::DelPatient(qint64 numero) {
 
     SqlStatement st = fpatients.prepare("delete from Patients where numero=?1");
     st.bind(1, numero);
-    st.exec();
+    if (st.exec() && fNumbers)
+        fNumbers->remove(numero);
 
     QString current = dossierFolder(numero);
     if (current.isEmpty() || !itemExists(current))
@@ -167,12 +168,25 @@ void GestionPatients::DelPatient(qint64 numero) {
 }
 
 bool GestionPatients::RecreatePatient(const Patient& p, qint64 numero) {
-    // The row goes in only when no row has that number: an existing row is never
-    // touched. One statement, so the register is scanned once.
-    SqlStatement st = fpatients.prepare(
-        "insert into Patients (numero,prenom,nom,datenaissance,addligne1,addligne2,addligne3,"
-        "cp,ville,secu,mtid) select ?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11 "
-        "where not exists (select 1 from Patients where numero=?1)");
+    const QString folder = dossierFolder(numero);
+    const auto ensureFolder = [&folder] {
+        if (!folder.isEmpty() && !itemExists(folder))
+            QDir().mkdir(folder);
+    };
+    if (fNumbers && fNumbers->contains(numero)) {
+        ensureFolder();
+        return false; // an existing row is never touched
+    }
+    // Outside a batch the test for an existing row is part of the insert, so
+    // the register is scanned once.
+    SqlStatement st =
+        fNumbers ? fpatients.prepare("insert into Patients (numero,prenom,nom,datenaissance,"
+                                     "addligne1,addligne2,addligne3,cp,ville,secu,mtid) "
+                                     "values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)")
+                 : fpatients.prepare("insert into Patients (numero,prenom,nom,datenaissance,"
+                                     "addligne1,addligne2,addligne3,cp,ville,secu,mtid) "
+                                     "select ?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11 where not "
+                                     "exists (select 1 from Patients where numero=?1)");
     st.bind(1, numero)
         .bind(2, App::texttosql(p.fprenom))
         .bind(3, App::texttosql(p.fnom))
@@ -186,11 +200,11 @@ bool GestionPatients::RecreatePatient(const Patient& p, qint64 numero) {
         .bind(11, p.fmtid);
     const bool ran = st.exec();
     const bool inserted = ran && fpatients.changes() == 1;
-    const QString folder = dossierFolder(numero);
-    if (!folder.isEmpty() && !itemExists(folder))
-        QDir().mkdir(folder);
+    ensureFolder();
     if (ran && !inserted)
         return false; // the row was there already
+    if (inserted && fNumbers)
+        fNumbers->insert(numero);
     reloadList(numero);
     return inserted;
 }
@@ -227,33 +241,37 @@ void GestionPatients::filtrernom(QString& s) {
 }
 
 bool GestionPatients::RowExists(qint64 numero) {
+    if (fNumbers)
+        return fNumbers->contains(numero);
     SqlStatement st = fpatients.prepare("select 1 from Patients where numero=?1 limit 1");
     st.bind(1, numero);
     return st.next();
 }
 
-QSet<qint64> GestionPatients::ExistingNumbers() {
+void GestionPatients::beginBatch() {
+    if (fBatch++ > 0)
+        return;
     QSet<qint64> numbers;
     SqlStatement st = fpatients.prepare("select numero from Patients");
     while (st.next())
         if (!st.isNull(0))
             numbers.insert(st.integer(0));
-    return numbers;
+    if (st.ok())
+        fNumbers = std::move(numbers);
 }
 
-void GestionPatients::deferListReload(bool defer) {
-    if (defer) {
-        ++fDeferReload;
+void GestionPatients::endBatch() {
+    if (fBatch == 0 || --fBatch > 0)
         return;
-    }
-    if (fDeferReload > 0 && --fDeferReload == 0 && fReloadPending) {
+    fNumbers.reset();
+    if (fReloadPending) {
         fReloadPending = false;
         reloadList(-1);
     }
 }
 
 void GestionPatients::reloadList(qint64 numero) {
-    if (fDeferReload > 0) {
+    if (fBatch > 0) {
         fReloadPending = true;
         return;
     }

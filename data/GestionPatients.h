@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QString>
+#include <optional>
 
 class Patient;
 
@@ -28,16 +29,18 @@ public:
 
     // True when the register has a row with that number.
     bool RowExists(qint64 numero);
-    // Every number that has a row, in one pass over the register.
-    QSet<qint64> ExistingNumbers();
-    // While deferred, inserts and updates leave the main patient list as it is;
-    // ending the deferral refills it once when a row was written meanwhile.
-    void deferListReload(bool defer);
+    // A run of many register operations (the rebuild of missing patients):
+    // the numbers that have a row are read once instead of one pass over the
+    // register per question, and the main patient list is refilled once at the
+    // end instead of after every row written. Batches nest.
+    void beginBatch();
+    void endBatch();
     // The dossier folder of patient numero; empty when the store is not bound.
     QString dossierFolder(qint64 numero) const;
 
 private:
     void reloadList(qint64 numero);
-    int fDeferReload = 0;
+    int fBatch = 0;
     bool fReloadPending = false;
+    std::optional<QSet<qint64>> fNumbers; // known during a batch
 };

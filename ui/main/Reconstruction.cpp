@@ -9,7 +9,6 @@
 #include "platform/Charset.h"
 
 #include <QDir>
-#include <QSet>
 
 Reconstruction::Reconstruction(Journal journal) : fJournal(std::move(journal)) {}
 
@@ -42,12 +41,10 @@ void Reconstruction::run() {
         return;
     }
 
-    // One pass over the register instead of one per dossier, and one list
-    // refill at the end instead of one per recreated row: the outcome is the
-    // same, and a register of many thousand patients stays quick.
+    // One pass over the register and one list refill for the whole run: the
+    // outcome is the same, and a register of many thousand patients stays quick.
     GestionPatients& store = *app.fGestionPatients;
-    QSet<qint64> existing = store.ExistingNumbers();
-    store.deferListReload(true);
+    store.beginBatch();
 
     // The listing is taken once: binding a dossier store may add folders while
     // the run goes on, and they must not shift the items still to visit.
@@ -60,12 +57,11 @@ void Reconstruction::run() {
         const qint64 numero = name.toLongLong(&ok);
         if (!ok) // too long for a number: never a dossier of the program
             continue;
-        if (existing.contains(numero))
+        if (store.RowExists(numero))
             continue;
-        if (rebuild(numero))
-            existing.insert(numero);
+        rebuild(numero);
     }
-    store.deferListReload(false);
+    store.endBatch();
 
     const qint64 notRecreated = fMissing - fRecreated;
     if (fRecreated > 1)
@@ -83,7 +79,7 @@ void Reconstruction::run() {
                                 "voir listing ci-dessus"));
 }
 
-bool Reconstruction::rebuild(qint64 numero) {
+void Reconstruction::rebuild(qint64 numero) {
     const QString n = QString::number(numero);
     fJournal(QStringLiteral("Dossier ") + n + QStringLiteral(" manquant"));
     ++fMissing;
@@ -92,7 +88,7 @@ bool Reconstruction::rebuild(qint64 numero) {
     dossier.InitCreate(numero);
     Acte a;
     if (!dossier.GetLastActe(a))
-        return false;
+        return;
 
     // The header is read from the stored text in memory, as a received file
     // would be read: Windows-1252 bytes.
@@ -106,8 +102,7 @@ bool Reconstruction::rebuild(qint64 numero) {
     if (App::get().fGestionPatients->RecreatePatient(p, numero)) {
         ++fRecreated;
         fJournal(QStringLiteral("Dossier ") + n + QStringLiteral(" recr\u00E9\u00E9") + identity);
-        return true;
+    } else {
+        fJournal(QStringLiteral("Erreur recr\u00E9ation Dossier ") + n + identity);
     }
-    fJournal(QStringLiteral("Erreur recr\u00E9ation Dossier ") + n + identity);
-    return false;
 }

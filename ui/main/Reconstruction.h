@@ -25,8 +25,7 @@ public:
     qint64 recreatedCount() const { return fRecreated; }
 
 private:
-    // True when the row was recreated.
-    bool rebuild(qint64 numero);
+    void rebuild(qint64 numero);
 
     Journal fJournal;
     qint64 fMissing = 0;

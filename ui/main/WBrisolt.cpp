@@ -4,32 +4,32 @@
 #include "app/MenuBar1.h"
 #include "app/SuperEditField.h"
 #include "app/SuperListBox.h"
-#include "data/Patient.h"
-#include "platform/AnchorLayout.h"
-#include "platform/Dialogs.h"
-#include "platform/MenuDispatch.h"
-#include "platform/TabPanel.h"
-#include "ui/dossier/wDossierPatient.h"
-#include "ui/patient/WInfosPatient.h"
-#include "ui/patient/wConfirmerDestructionDossiers.h"
-#include "ui/patient/wFindDossier.h"
 #include "app/WJournal.h"
 #include "app/WRapportExportation.h"
 #include "data/GestionPatients.h"
+#include "data/Patient.h"
+#include "platform/AnchorLayout.h"
+#include "platform/ChildName.h"
+#include "platform/Dialogs.h"
+#include "platform/MenuDispatch.h"
+#include "platform/TabPanel.h"
 #include "ui/doctors/wlistemedecins.h"
+#include "ui/dossier/wDossierPatient.h"
 #include "ui/main/DossierWindowTable.h"
 #include "ui/main/DossiersExport.h"
-#include "ui/main/PatientListQuery.h"
-#include "ui/main/Reconstruction.h"
 #include "ui/main/InboxDisplay.h"
 #include "ui/main/InboxFiling.h"
 #include "ui/main/InboxScan.h"
-#include "platform/ChildName.h"
+#include "ui/main/PatientListQuery.h"
+#include "ui/main/Reconstruction.h"
+#include "ui/patient/WInfosPatient.h"
+#include "ui/patient/wConfirmerDestructionDossiers.h"
+#include "ui/patient/wFindDossier.h"
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QMenuBar>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -164,9 +164,9 @@ void WBrisolt::CreateControls() {
     layout->place(BevelButton1, 15, 35, 83, 22, 0);
     TabPanel1->attach(0, BevelButton1);
 
-    BevelButtonmodifier =
-        makeBevel(content, "BevelButtonmodifier", QStringLiteral("Modifier"),
-                  QStringLiteral("Modification des informations du patient s\u00E9lectionn\u00E9."));
+    BevelButtonmodifier = makeBevel(
+        content, "BevelButtonmodifier", QStringLiteral("Modifier"),
+        QStringLiteral("Modification des informations du patient s\u00E9lectionn\u00E9."));
     layout->place(BevelButtonmodifier, 110, 35, 83, 22, 0);
     TabPanel1->attach(0, BevelButtonmodifier);
 
@@ -213,7 +213,8 @@ void WBrisolt::CreateControls() {
 
     BevelButtonExporterDosiers = makeBevel(
         content, "BevelButtonExporterDosiers", QStringLiteral("Exporter Dossier(s)"),
-        QStringLiteral("Exporte les dossiers s\u00E9lectionn\u00E9s dans le dossier de votre choix"));
+        QStringLiteral(
+            "Exporte les dossiers s\u00E9lectionn\u00E9s dans le dossier de votre choix"));
     layout->place(BevelButtonExporterDosiers, 655, 35, 122, 22, L | T);
     TabPanel1->attach(0, BevelButtonExporterDosiers);
 
@@ -249,7 +250,8 @@ void WBrisolt::CreateControls() {
 
 void WBrisolt::AddMenuHandlers() {
     MenuDispatch& m = MenuDispatch::instance();
-    m.addWindowHandler(this, QStringLiteral("Nouveau"), [this](qint64) { return _Nouveau_Action(); });
+    m.addWindowHandler(this, QStringLiteral("Nouveau"),
+                       [this](qint64) { return _Nouveau_Action(); });
     m.addWindowHandler(this, QStringLiteral("FichierReconstruire"),
                        [this](qint64) { return _FichierReconstruire_Action(); });
     m.addWindowHandler(this, QStringLiteral("ToutSelectionner"),
@@ -276,27 +278,35 @@ void WBrisolt::Event_Close() {
 void WBrisolt::TabPanel1_Change() {
     ListerImport();
 }
+
 void WBrisolt::ListePatients_DoubleClick() {
     VoirDossier();
 }
+
 void WBrisolt::ListePatients_Change() {
     EnableDisableButtons();
 }
+
 void WBrisolt::searchfield_TextChange() {
     reloadlistepatient(-1);
 }
+
 void WBrisolt::ListeRecus_Change() {
     LoadCorpsAccordingToSel();
 }
+
 void WBrisolt::PushButtonRanger_Action() {
     RangerSelection();
 }
+
 void WBrisolt::BevelButtonVoirDossier_Action() {
     VoirDossier();
 }
+
 void WBrisolt::BevelButton5_Action() {
     ListeMedecins();
 }
+
 void WBrisolt::BevelButtonExporterDosiers_Action() {
     exporterDossiers();
 }
@@ -328,7 +338,7 @@ void WBrisolt::appendToExportReport(const QString& line) {
     frapportexportation += line + QLatin1Char('\n');
 }
 
-// ---------------------------------------------------------------- to be built
+// ---------------------------------------------------------------- operations
 
 qint64 WBrisolt::CreateInfoPatientWindow(qint64 numero, Patient& p) {
     WInfosPatient dialog(this);
@@ -353,6 +363,7 @@ qint64 WBrisolt::CreateInfoPatientWindow(qint64 numero, Patient& p) {
     }
     return numero;
 }
+
 void WBrisolt::reloadlistepatient(qint64) {
     // An unbound register gives an empty list (its statements fail).
     ListRows rows;
@@ -363,6 +374,7 @@ void WBrisolt::reloadlistepatient(qint64) {
     SelcountStatText->setText(PatientListQuery::countLabel(count));
     EnableDisableButtons();
 }
+
 void WBrisolt::EnableDisableButtons() {
     const bool selection = ListePatients->listIndex() >= 0;
     BevelButtonmodifier->setEnabled(selection);
@@ -370,6 +382,7 @@ void WBrisolt::EnableDisableButtons() {
     BevelButtonVoirDossier->setEnabled(selection);
     BevelButtonExporterDosiers->setEnabled(selection);
 }
+
 void WBrisolt::DestructionSelection() {
     wConfirmerDestructionDossiers dialog(this);
     dialog.InitCreate(ListePatients->selCount());
@@ -386,10 +399,12 @@ void WBrisolt::DestructionSelection() {
             App::get().fGestionPatients->DelPatient(n);
     reloadlistepatient(-1);
 }
+
 void WBrisolt::BevelButton1_Action() {
     Patient p;
     CreateInfoPatientWindow(-1, p);
 }
+
 void WBrisolt::BevelButtonmodifier_Action() {
     Patient p;
     const int row = ListePatients->listIndex();
@@ -397,32 +412,38 @@ void WBrisolt::BevelButtonmodifier_Action() {
         return;
     CreateInfoPatientWindow(rowNumber(ListePatients->cell(row, 0)), p);
 }
+
 void WBrisolt::BevelButtonsupprimer_Action() {
     if (ListePatients->listIndex() >= 0)
         DestructionSelection();
 }
+
 void WBrisolt::BevelButton4_Action() {
     // The field's text change refills the list.
     searchfield->setText(QString());
 }
+
 void WBrisolt::pjbutton_Action() {
     const QString import = App::get().fImportFolder;
     if (fPJFolderName.isEmpty() || import.isEmpty() || !ChildName::isValid(fPJFolderName))
         return;
     Dialogs::get().openUrl(QUrl::fromLocalFile(import + QLatin1Char('/') + fPJFolderName));
 }
+
 bool WBrisolt::_FichierReconstruire_Action() {
     if (Dialogs::get().message(Reconstruction::confirmationText(), Prompter::OkCancel) ==
         Prompter::AnswerOk)
         Reconstruire();
     return true;
 }
+
 qint64 WBrisolt::GetNewWDossierNumber() {
     for (int i = 0; i <= 5; ++i)
         if (!fwDossier[i])
             return i;
     return -1;
 }
+
 void WBrisolt::CreateNewWDossier(qint64 slot, qint64 id) {
     if (slot < 0 || slot > 5)
         return;
@@ -431,6 +452,7 @@ void WBrisolt::CreateNewWDossier(qint64 slot, qint64 id) {
     fwDossier[slot] = w;
     w->show();
 }
+
 void WBrisolt::VoirDossier() {
     const int row = ListePatients->listIndex();
     if (row < 0)
@@ -450,10 +472,12 @@ void WBrisolt::VoirDossier() {
     if (slot != -1)
         CreateNewWDossier(slot, id);
 }
+
 void WBrisolt::ListerImport() {
     ListeRecus->setRows(InboxScan::list(App::get().fImportFolder));
     LoadCorpsAccordingToSel();
 }
+
 void WBrisolt::LoadCorpsAccordingToSel() {
     PJnames->clear();
     fPJFolderName.clear();
@@ -478,6 +502,7 @@ void WBrisolt::LoadCorpsAccordingToSel() {
     }
     PushButtonRanger->setEnabled(ListeRecus->listIndex() >= 0);
 }
+
 void WBrisolt::RangerSelection() {
     FermerTousLesDossiers();
     App& app = App::get();
@@ -497,11 +522,13 @@ void WBrisolt::RangerSelection() {
     }
     ListerImport();
 }
+
 void WBrisolt::FermerTousLesDossiers() {
     for (int i = 0; i <= 5; ++i)
         if (fwDossier[i])
             fwDossier[i]->close();
 }
+
 qint64 WBrisolt::SearchOrCreate(const QString& file) {
     wFindDossier dialog(this);
     dialog.InitCreate(file);
@@ -509,6 +536,7 @@ qint64 WBrisolt::SearchOrCreate(const QString& file) {
     // Never patient 0: a creation the register refused is no patient.
     return dialog.fokpressed && dialog.fID > 0 ? dialog.fID : -1;
 }
+
 namespace {
 
 // The journal window of the application object, made when there is none.
