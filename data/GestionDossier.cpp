@@ -33,17 +33,9 @@ qint64 GestionDossier::InitCreate(qint64 id) {
         const QFileInfo info(factesfolder);
         if (!info.exists() && !info.isSymLink())
             QDir().mkdir(factesfolder);
-        const QString file = factesfolder + QStringLiteral("/Patient.rsdb");
-        if (factes.openExisting(file)) {
-            // A file left empty (made, but its table never written) gets the table.
-            if (factes.schemaIsEmpty())
-                factes.exec(kCreateTable);
+        if (factes.openOrCreate(factesfolder + QStringLiteral("/Patient.rsdb"), kCreateTable) !=
+            SqlDatabase::NotOpened)
             return 0;
-        }
-        if (factes.create(file)) {
-            factes.exec(kCreateTable);
-            return 0;
-        }
     }
     app.prompter().message(QStringLiteral("Base de données non créée !"));
     return -1;

@@ -24,17 +24,9 @@ qint64 GestionMedecins::InitCreate(const QString& folder) {
     if (!folder.isEmpty() && info.isAbsolute()) {
         if (!info.exists() && !info.isSymLink())
             QDir().mkdir(folder);
-        const QString file = folder + QStringLiteral("/Medecins.rsdb");
-        if (fmedecins.openExisting(file)) {
-            // A file left empty (made, but its table never written) gets the table.
-            if (fmedecins.schemaIsEmpty())
-                fmedecins.exec(kCreateTable);
+        if (fmedecins.openOrCreate(folder + QStringLiteral("/Medecins.rsdb"), kCreateTable) !=
+            SqlDatabase::NotOpened)
             return 0;
-        }
-        if (fmedecins.create(file)) {
-            fmedecins.exec(kCreateTable);
-            return 0;
-        }
     }
     App::get().prompter().message(kNotCreated);
     return -1;

@@ -21,6 +21,22 @@ bool itemExists(const QString& path) {
     return info.exists() || info.isSymLink();
 }
 
+// Binds numero as ?1 and the stored forms of p's columns as ?2 to ?11, in
+// the order prenom, nom, datenaissance, addligne1 to 3, cp, ville, secu, mtid.
+void bindPatient(SqlStatement& st, qint64 numero, const Patient& p) {
+    st.bind(1, numero)
+        .bind(2, App::texttosql(p.fprenom))
+        .bind(3, App::texttosql(p.fnom))
+        .bind(4, p.fdatenaissance)
+        .bind(5, App::texttosql(p.fadresse1))
+        .bind(6, App::texttosql(p.fadresse2))
+        .bind(7, App::texttosql(p.fadresse3))
+        .bind(8, p.fcp)
+        .bind(9, App::texttosql(p.fville))
+        .bind(10, p.fsecu)
+        .bind(11, p.fmtid);
+}
+
 // How many times a deleted dossier is given a fresh trash name and sent again.
 const int kTrashAttempts = 4;
 
@@ -54,17 +70,14 @@ qint64 GestionPatients::InitCreate(const QString& folder) {
     if (!itemExists(fDossiersPatients))
         QDir().mkdir(fDossiersPatients);
 
-    const QString file = folder + QStringLiteral("/Patients.rsdb");
-    if (fpatients.openExisting(file)) {
-        if (fpatients.schemaIsEmpty())
-            fpatients.exec(kCreateTable);
-        else
-            fpatients.exec("alter table Patients add mtid integer"); // fails once it is there
+    switch (fpatients.openOrCreate(folder + QStringLiteral("/Patients.rsdb"), kCreateTable)) {
+    case SqlDatabase::OpenedExisting:
+        fpatients.exec("alter table Patients add mtid integer"); // fails once it is there
         return 0;
-    }
-    if (fpatients.create(file)) {
-        fpatients.exec(kCreateTable);
+    case SqlDatabase::Created:
         return 0;
+    case SqlDatabase::NotOpened:
+        break;
     }
     App::get().prompter().message(QStringLiteral("Base de données non créée !"));
     return -1;
@@ -98,19 +111,9 @@ void GestionPatients::GetPatient(qint64 numero, Patient& p) {
 
 void GestionPatients::UpdatePatient(qint64 numero, const Patient& p) {
     SqlStatement st = fpatients.prepare(
-        "update Patients set prenom=?1, nom=?2, datenaissance=?3, addligne1=?4, addligne2=?5, "
-        "addligne3=?6, cp=?7, ville=?8, secu=?9, mtid=?10 where numero=?11");
-    st.bind(1, App::texttosql(p.fprenom))
-        .bind(2, App::texttosql(p.fnom))
-        .bind(3, p.fdatenaissance)
-        .bind(4, App::texttosql(p.fadresse1))
-        .bind(5, App::texttosql(p.fadresse2))
-        .bind(6, App::texttosql(p.fadresse3))
-        .bind(7, p.fcp)
-        .bind(8, App::texttosql(p.fville))
-        .bind(9, p.fsecu)
-        .bind(10, p.fmtid)
-        .bind(11, numero);
+        "update Patients set prenom=?2, nom=?3, datenaissance=?4, addligne1=?5, addligne2=?6, "
+        "addligne3=?7, cp=?8, ville=?9, secu=?10, mtid=?11 where numero=?1");
+    bindPatient(st, numero, p);
     st.exec();
 
     MainWindowLink* main = App::get().mainWindow();
@@ -187,17 +190,7 @@ bool GestionPatients::RecreatePatient(const Patient& p, qint64 numero) {
                                      "addligne1,addligne2,addligne3,cp,ville,secu,mtid) "
                                      "select ?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11 where not "
                                      "exists (select 1 from Patients where numero=?1)");
-    st.bind(1, numero)
-        .bind(2, App::texttosql(p.fprenom))
-        .bind(3, App::texttosql(p.fnom))
-        .bind(4, p.fdatenaissance)
-        .bind(5, App::texttosql(p.fadresse1))
-        .bind(6, App::texttosql(p.fadresse2))
-        .bind(7, App::texttosql(p.fadresse3))
-        .bind(8, p.fcp)
-        .bind(9, App::texttosql(p.fville))
-        .bind(10, p.fsecu)
-        .bind(11, p.fmtid);
+    bindPatient(st, numero, p);
     const bool ran = st.exec();
     const bool inserted = ran && fpatients.changes() == 1;
     ensureFolder();

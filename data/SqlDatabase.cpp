@@ -46,6 +46,20 @@ bool SqlDatabase::create(const QString& path) {
     return openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
+SqlDatabase::Opening SqlDatabase::openOrCreate(const QString& path, SqlText createTable) {
+    if (openExisting(path)) {
+        if (!schemaIsEmpty())
+            return OpenedExisting;
+        exec(createTable);
+        return Created;
+    }
+    if (create(path)) {
+        exec(createTable);
+        return Created;
+    }
+    return NotOpened;
+}
+
 void SqlDatabase::close() {
     if (fDb) {
         sqlite3_close_v2(fDb);

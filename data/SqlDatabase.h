@@ -22,6 +22,13 @@ public:
     // Creates a new database file where none exists. False when something is
     // already there or the file cannot be made.
     bool create(const QString& path);
+    enum Opening { NotOpened, OpenedExisting, Created };
+    // Opens the database file at path, or creates it when nothing is there. A
+    // new file, or an existing one whose schema is completely empty (left by a
+    // crash between making the file and its table), gets its table from
+    // createTable. An existing file is never replaced; one that is not a
+    // database stays untouched and gives NotOpened.
+    Opening openOrCreate(const QString& path, SqlText createTable);
     void close();
     bool isOpen() const { return fDb != nullptr; }
     QString path() const { return fPath; }
