@@ -1,21 +1,16 @@
 #include "app/Wabout.h"
 
 #include "app/GuiApp.h"
+#include "platform/Controls.h"
 
 #include <QLabel>
 
 namespace {
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, int points, bool bold) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
+    QLabel* label = Controls::label(parent, name, QString(), Qt::AlignCenter);
     label->setGeometry(geometry);
-    QFont font = label->font();
-    font.setPointSize(points);
-    font.setBold(bold);
-    label->setFont(font);
+    label->setFont(Controls::sized(label->font(), points, bold));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     label->setPalette(palette);

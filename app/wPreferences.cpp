@@ -1,31 +1,13 @@
 #include "app/wPreferences.h"
 
 #include "app/App.h"
+#include "platform/Controls.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <limits>
-
-namespace {
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& r,
-                  Qt::Alignment align) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(align | Qt::AlignVCenter);
-    label->setGeometry(r);
-    return label;
-}
-
-QFont sized(QFont f, int points) {
-    f.setPointSize(points);
-    return f;
-}
-
-} // namespace
 
 wPreferences::wPreferences() {
     setObjectName(QStringLiteral("wPreferences"));
@@ -37,14 +19,12 @@ wPreferences::wPreferences() {
     PushButton1 = new QPushButton(QStringLiteral("OK"), this);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
     PushButton1->setGeometry(549, 188, 69, 20);
-    PushButton1->setFont(sized(PushButton1->font(), 12));
+    PushButton1->setFont(Controls::sized(PushButton1->font(), 12));
 
-    StaticText1 =
-        makeLabel(this, "StaticText1", QStringLiteral("Pr\u00E9f\u00E9rences d'exporation :"),
-                  QRect(20, 14, 412, 24), Qt::AlignLeft);
-    QFont bold = sized(StaticText1->font(), 12);
-    bold.setBold(true);
-    StaticText1->setFont(bold);
+    StaticText1 = Controls::label(this, "StaticText1",
+                                  QStringLiteral("Pr\u00E9f\u00E9rences d'exporation :"));
+    StaticText1->setGeometry(20, 14, 412, 24);
+    StaticText1->setFont(Controls::sized(StaticText1->font(), 12, true));
     StaticText1->setWordWrap(true);
 
     TextFieldextension = new QLineEdit(QStringLiteral(".txt"), this);
@@ -54,12 +34,14 @@ wPreferences::wPreferences() {
     TextFieldextension->setToolTip(QStringLiteral(
         "Ajout\u00E9e telle quelle au nom des fichiers texte export\u00E9s (par exemple .txt)"));
 
-    Labelextension =
-        makeLabel(this, "Labelextension",
-                  QStringLiteral("Extension au nom des fichiers texte export\u00E9s :"),
-                  QRect(34, 57, 359, 20), Qt::AlignRight);
-    Labelextension1 = makeLabel(this, "Labelextension1", QStringLiteral("Jeu de caract\u00E8res :"),
-                                QRect(94, 90, 208, 20), Qt::AlignRight);
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    Labelextension = Controls::label(
+        this, "Labelextension",
+        QStringLiteral("Extension au nom des fichiers texte export\u00E9s :"), right);
+    Labelextension->setGeometry(34, 57, 359, 20);
+    Labelextension1 =
+        Controls::label(this, "Labelextension1", QStringLiteral("Jeu de caract\u00E8res :"), right);
+    Labelextension1->setGeometry(94, 90, 208, 20);
 
     popupencoding = new QComboBox(this);
     popupencoding->setObjectName(QStringLiteral("popupencoding"));
@@ -67,8 +49,9 @@ wPreferences::wPreferences() {
         {QStringLiteral("UTF-8"), QStringLiteral("MacRoman"), QStringLiteral("ISO-Latin1")});
     popupencoding->setGeometry(314, 91, 168, 20);
 
-    Labelextension2 = makeLabel(this, "Labelextension2", QStringLiteral("Saut de ligne :"),
-                                QRect(104, 122, 198, 20), Qt::AlignRight);
+    Labelextension2 =
+        Controls::label(this, "Labelextension2", QStringLiteral("Saut de ligne :"), right);
+    Labelextension2->setGeometry(104, 122, 198, 20);
 
     popupeol = new QComboBox(this);
     popupeol->setObjectName(QStringLiteral("popupeol"));
@@ -79,7 +62,7 @@ wPreferences::wPreferences() {
     PushButton2 = new QPushButton(QStringLiteral("Annuler"), this);
     PushButton2->setObjectName(QStringLiteral("PushButton2"));
     PushButton2->setGeometry(454, 188, 83, 20);
-    PushButton2->setFont(sized(PushButton2->font(), 12));
+    PushButton2->setFont(Controls::sized(PushButton2->font(), 12));
 
     // Return answers OK, or Annuler while that button has the focus; Escape is
     // the dialog's reject (Annuler).

@@ -6,13 +6,12 @@
 #include "data/Patient.h"
 #include "platform/Charset.h"
 #include "platform/ChildName.h"
+#include "platform/SymLink.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <unistd.h>
 
 namespace {
 
@@ -35,22 +34,6 @@ bool sameOrInside(const QString& path, const QString& folder) {
 
 bool isItem(const QFileInfo& info) {
     return info.exists() || info.isSymLink();
-}
-
-// The link's own target text, unresolved.
-bool readLink(const QString& path, QByteArray& target) {
-    const QByteArray native = QFile::encodeName(path);
-    QByteArray buf(4096, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t n = ::readlink(native.constData(), buf.data(), size_t(buf.size()));
-        if (n < 0)
-            return false;
-        if (n < buf.size()) {
-            target = buf.left(n);
-            return true;
-        }
-        buf.resize(buf.size() * 2);
-    }
 }
 
 const QDir::Filters kAllItems =
@@ -208,11 +191,8 @@ bool DossierExport::removeTarget(const QString& target) {
 
 bool DossierExport::copyItem(const QString& item, const QString& target) {
     const QFileInfo info(item);
-    if (info.isSymLink()) {
-        QByteArray link;
-        return readLink(item, link) &&
-               ::symlink(link.constData(), QFile::encodeName(target).constData()) == 0;
-    }
+    if (info.isSymLink())
+        return SymLink::copy(item, target);
     if (info.isDir()) {
         if (!QDir().mkdir(target))
             return false;

@@ -5,9 +5,7 @@
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "platform/TabPanel.h"
-#include "support/FakeClock.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TestEnv.h"
+#include "support/GuiFixture.h"
 #include "ui/dossier/wDossierPatient.h"
 #include "ui/main/InboxDisplay.h"
 #include "ui/main/WBrisolt.h"
@@ -34,34 +32,23 @@ QByteArray hprimFile(const QByteArray& nom, const QByteArray& prenom, const QByt
 }
 
 // The program with its main window, a register and an import folder.
-struct Program {
-    FakeClock clock;
-    TestEnv env;
-    ScriptedDialogs dialogs;
-    GuiApp app{clock, env.locations(), dialogs};
+struct Program : GuiFixture {
     WBrisolt* w = nullptr;
     QString import = env.path(QStringLiteral("import"));
     qint64 dupont = 0;
 
     Program() {
-        app.setMainWindowProvider([] { return WBrisolt::instance(); });
-        const QString data = env.path(QStringLiteral("data"));
-        QDir().mkpath(data);
+        openProgram();
         QDir().mkpath(import);
         app.fImportFolder = import;
-        if (app.fGestionPatients->InitCreate(data) != 0)
-            qFatal("register not bound");
         Patient p;
         p.fprenom = QStringLiteral("Jean");
         p.fnom = QStringLiteral("Dupont");
         p.fdatenaissance = QStringLiteral("1960-02-01");
-        dupont = app.fGestionPatients->AddPatient(p);
+        dupont = reg().AddPatient(p);
         w = WBrisolt::instance();
     }
-    ~Program() {
-        app.quit();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ~Program() { quit(); }
     QString in(const QString& name) const { return import + QLatin1Char('/') + name; }
     void showInbox() { w->TabPanel1->setCurrentIndex(1); }
     QStringList names() const {

@@ -7,9 +7,7 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
-#include "support/FakeClock.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TestEnv.h"
+#include "support/GuiFixture.h"
 #include "ui/doctors/wlistemedecins.h"
 #include "ui/dossier/wDossierPatient.h"
 #include "ui/main/Reconstruction.h"
@@ -25,27 +23,15 @@
 namespace {
 
 // The program with its main window over a register in a temporary tree.
-struct Program {
-    FakeClock clock;
-    TestEnv env;
-    ScriptedDialogs dialogs;
-    GuiApp app{clock, env.locations(), dialogs};
+struct Program : GuiFixture {
     WBrisolt* w = nullptr;
 
     Program() {
-        app.setMainWindowProvider([] { return WBrisolt::instance(); });
-        const QString data = env.path(QStringLiteral("data"));
-        QDir().mkpath(data);
-        if (app.fGestionPatients->InitCreate(data) != 0)
-            qFatal("register not bound");
+        openProgram();
         w = WBrisolt::instance();
         w->reloadlistepatient(-1);
     }
-    ~Program() {
-        app.quit();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    GestionPatients& reg() { return *app.fGestionPatients; }
+    ~Program() { quit(); }
 
     qint64 add(const QString& prenom, const QString& nom, const QString& ville = QString()) {
         Patient p;

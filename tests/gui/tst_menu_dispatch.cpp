@@ -5,9 +5,7 @@
 #include "platform/MenuDispatch.h"
 #include "platform/OWindow.h"
 #include "platform/TabPanel.h"
-#include "support/FakeClock.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TestEnv.h"
+#include "support/GuiFixture.h"
 #include "ui/main/WBrisolt.h"
 
 #include <QAction>
@@ -85,29 +83,17 @@ private slots:
     void editItemsActOnTheFocusedField();
 
 private:
-    std::unique_ptr<TestEnv> fEnv;
-    FakeClock fClock;
-    std::unique_ptr<ScriptedDialogs> fDialogs;
-    std::unique_ptr<GuiApp> fApp;
+    std::unique_ptr<GuiFixture> fProgram;
 };
 
 void TestMenuDispatch::init() {
-    fEnv = std::make_unique<TestEnv>();
-    fDialogs = std::make_unique<ScriptedDialogs>();
-    fApp = std::make_unique<GuiApp>(fClock, fEnv->locations(), *fDialogs);
+    fProgram = std::make_unique<GuiFixture>();
 }
 
 void TestMenuDispatch::cleanup() {
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (!w->parentWidget())
-            windows.append(w);
-    for (const QPointer<QWidget>& w : std::as_const(windows))
-        delete w.data();
-    VERIFY_SCRIPT_USED(fDialogs->script);
-    fApp.reset();
-    fDialogs.reset();
-    fEnv.reset();
+    GuiFixture::deleteWindows();
+    VERIFY_SCRIPT_USED(fProgram->dialogs.script);
+    fProgram.reset();
 }
 
 void TestMenuDispatch::menuBarDefinition() {

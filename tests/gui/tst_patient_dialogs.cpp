@@ -5,9 +5,7 @@
 #include "data/Patient.h"
 #include "platform/ListBox.h"
 #include "platform/MenuDispatch.h"
-#include "support/FakeClock.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TestEnv.h"
+#include "support/GuiFixture.h"
 #include "ui/main/WBrisolt.h"
 #include "ui/patient/DestructionWarning.h"
 #include "ui/patient/WInfosPatient.h"
@@ -23,20 +21,10 @@
 namespace {
 
 // A running program on a fresh register, with scripted dialogs.
-struct Program {
-    FakeClock clock;
-    TestEnv env;
-    ScriptedDialogs dialogs;
-    GuiApp app{clock, env.locations(), dialogs};
-
-    Program() {
-        app.setMainWindowProvider([] { return WBrisolt::instance(); });
-        QDir().mkpath(env.path(QStringLiteral("data")));
-        app.fGestionPatients->InitCreate(env.path(QStringLiteral("data")));
-    }
+struct Program : GuiFixture {
+    Program() { openProgram(); }
     ~Program() { delete WBrisolt::existing(); }
 
-    GestionPatients& reg() { return *app.fGestionPatients; }
     WBrisolt& main() { return *WBrisolt::instance(); }
 
     qint64 add(const QString& prenom, const QString& nom, const QString& date, qint64 mtid = 0) {

@@ -5,9 +5,7 @@
 #include "app/wPreferences.h"
 #include "platform/MenuDispatch.h"
 #include "platform/OWindow.h"
-#include "support/FakeClock.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TestEnv.h"
+#include "support/GuiFixture.h"
 #include "ui/main/WBrisolt.h"
 
 #include <QComboBox>
@@ -90,32 +88,20 @@ private slots:
     void quitClosesOtherWindowsFirst();
 
 private:
-    std::unique_ptr<TestEnv> fEnv;
-    FakeClock fClock;
-    std::unique_ptr<ScriptedDialogs> fDialogs;
-    std::unique_ptr<GuiApp> fApp;
+    std::unique_ptr<GuiFixture> fProgram;
 };
 
 void TestShellWindows::init() {
-    fEnv = std::make_unique<TestEnv>();
-    fDialogs = std::make_unique<ScriptedDialogs>();
-    fApp = std::make_unique<GuiApp>(fClock, fEnv->locations(), *fDialogs);
-    fApp->fBrisoltFolder = fEnv->path(QStringLiteral("d"));
-    TestEnv::makeFolder(fApp->fBrisoltFolder);
+    fProgram = std::make_unique<GuiFixture>();
+    fProgram->app.fBrisoltFolder = fProgram->env.path(QStringLiteral("d"));
+    TestEnv::makeFolder(fProgram->app.fBrisoltFolder);
     gCloseLog.clear();
 }
 
 void TestShellWindows::cleanup() {
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (!w->parentWidget())
-            windows.append(w);
-    for (const QPointer<QWidget>& w : std::as_const(windows))
-        delete w.data();
-    VERIFY_SCRIPT_USED(fDialogs->script);
-    fApp.reset();
-    fDialogs.reset();
-    fEnv.reset();
+    GuiFixture::deleteWindows();
+    VERIFY_SCRIPT_USED(fProgram->dialogs.script);
+    fProgram.reset();
 }
 
 void TestShellWindows::layouts_data() {
@@ -241,11 +227,11 @@ void TestShellWindows::preferencesDialogShowsTheValues() {
     QFETCH(qint64, eol);
     QFETCH(int, encodingShown);
     QFETCH(int, eolShown);
-    fApp->fexportextension = extension;
-    fApp->fexportencoding = encoding;
-    fApp->fexporteol = eol;
+    fProgram->app.fexportextension = extension;
+    fProgram->app.fexportencoding = encoding;
+    fProgram->app.fexporteol = eol;
     bool seen = false;
-    fDialogs->expectModal<wPreferences>([&](wPreferences& d) {
+    fProgram->dialogs.expectModal<wPreferences>([&](wPreferences& d) {
         seen = true;
         QCOMPARE(d.TextFieldextension->text(), extension);
         QCOMPARE(d.popupencoding->currentIndex(), encodingShown);
@@ -256,32 +242,32 @@ void TestShellWindows::preferencesDialogShowsTheValues() {
     QVERIFY(!MenuDispatch::instance().dispatch(QStringLiteral("EditPrfrences")));
     QVERIFY(seen);
     // OK stores the shown indices.
-    QCOMPARE(fApp->fexportextension, extension);
-    QCOMPARE(fApp->fexportencoding, qint64(encodingShown));
-    QCOMPARE(fApp->fexporteol, qint64(eolShown));
+    QCOMPARE(fProgram->app.fexportextension, extension);
+    QCOMPARE(fProgram->app.fexportencoding, qint64(encodingShown));
+    QCOMPARE(fProgram->app.fexporteol, qint64(eolShown));
     const QByteArray ext = extension.toUtf8();
-    QCOMPARE(TestEnv::readFile(fApp->fBrisoltFolder + QStringLiteral("/ormelin.prf")),
+    QCOMPARE(TestEnv::readFile(fProgram->app.fBrisoltFolder + QStringLiteral("/ormelin.prf")),
              int64(1) + char(ext.size()) + ext + int64(encodingShown) + int64(eolShown));
 }
 
 void TestShellWindows::preferencesOkWrites() {
-    fApp->LoadPreferences();
-    fDialogs->expectModal<wPreferences>([](wPreferences& d) {
+    fProgram->app.LoadPreferences();
+    fProgram->dialogs.expectModal<wPreferences>([](wPreferences& d) {
         d.TextFieldextension->setText(QStringLiteral(" \u00E9 sans point"));
         d.popupencoding->setCurrentIndex(1);
         d.popupeol->setCurrentIndex(2);
         d.PushButton1->click();
         QVERIFY(d.isClosed());
     });
-    fApp->CreatePrefWindow();
-    QCOMPARE(fApp->fexportextension, QStringLiteral(" \u00E9 sans point"));
-    QCOMPARE(fApp->fexportencoding, qint64(1));
-    QCOMPARE(fApp->fexporteol, qint64(2));
+    fProgram->app.CreatePrefWindow();
+    QCOMPARE(fProgram->app.fexportextension, QStringLiteral(" \u00E9 sans point"));
+    QCOMPARE(fProgram->app.fexportencoding, qint64(1));
+    QCOMPARE(fProgram->app.fexporteol, qint64(2));
     // The next start reads them back.
-    fApp->LoadPreferences();
-    QCOMPARE(fApp->fexportextension, QStringLiteral(" \u00E9 sans point"));
-    QCOMPARE(fApp->fexportencoding, qint64(1));
-    QCOMPARE(fApp->fexporteol, qint64(2));
+    fProgram->app.LoadPreferences();
+    QCOMPARE(fProgram->app.fexportextension, QStringLiteral(" \u00E9 sans point"));
+    QCOMPARE(fProgram->app.fexportencoding, qint64(1));
+    QCOMPARE(fProgram->app.fexporteol, qint64(2));
 }
 
 void TestShellWindows::preferencesCancelKeepsEverything_data() {
@@ -293,10 +279,10 @@ void TestShellWindows::preferencesCancelKeepsEverything_data() {
 
 void TestShellWindows::preferencesCancelKeepsEverything() {
     QFETCH(QString, how);
-    fApp->fexportextension = QStringLiteral(".x");
-    fApp->fexportencoding = 5;
-    fApp->fexporteol = 1;
-    fDialogs->expectModal<wPreferences>([&](wPreferences& d) {
+    fProgram->app.fexportextension = QStringLiteral(".x");
+    fProgram->app.fexportencoding = 5;
+    fProgram->app.fexporteol = 1;
+    fProgram->dialogs.expectModal<wPreferences>([&](wPreferences& d) {
         d.TextFieldextension->setText(QStringLiteral(".autre"));
         d.popupeol->setCurrentIndex(2);
         if (how == QLatin1String("button"))
@@ -307,11 +293,11 @@ void TestShellWindows::preferencesCancelKeepsEverything() {
             d.close();
         QVERIFY(d.isClosed());
     });
-    fApp->CreatePrefWindow();
-    QCOMPARE(fApp->fexportextension, QStringLiteral(".x"));
-    QCOMPARE(fApp->fexportencoding, qint64(5));
-    QCOMPARE(fApp->fexporteol, qint64(1));
-    QVERIFY(!QFileInfo::exists(fApp->fBrisoltFolder + QStringLiteral("/ormelin.prf")));
+    fProgram->app.CreatePrefWindow();
+    QCOMPARE(fProgram->app.fexportextension, QStringLiteral(".x"));
+    QCOMPARE(fProgram->app.fexportencoding, qint64(5));
+    QCOMPARE(fProgram->app.fexporteol, qint64(1));
+    QVERIFY(!QFileInfo::exists(fProgram->app.fBrisoltFolder + QStringLiteral("/ormelin.prf")));
 }
 
 void TestShellWindows::preferencesButtons() {
@@ -339,8 +325,8 @@ void TestShellWindows::preferencesButtons() {
                                  "PushButton2"}));
 
     // Return in the text field answers OK; on the focused Annuler it cancels.
-    fApp->fexportextension = QStringLiteral(".x");
-    fDialogs->expectModal<wPreferences>([](wPreferences& w) {
+    fProgram->app.fexportextension = QStringLiteral(".x");
+    fProgram->dialogs.expectModal<wPreferences>([](wPreferences& w) {
         w.TextFieldextension->setText(QStringLiteral(".ret"));
         w.show();
         w.activateWindow();
@@ -350,9 +336,9 @@ void TestShellWindows::preferencesButtons() {
         QTest::keyClick(w.TextFieldextension, Qt::Key_Return);
         QVERIFY(w.isClosed());
     });
-    fApp->CreatePrefWindow();
-    QCOMPARE(fApp->fexportextension, QStringLiteral(".ret"));
-    fDialogs->expectModal<wPreferences>([](wPreferences& w) {
+    fProgram->app.CreatePrefWindow();
+    QCOMPARE(fProgram->app.fexportextension, QStringLiteral(".ret"));
+    fProgram->dialogs.expectModal<wPreferences>([](wPreferences& w) {
         w.TextFieldextension->setText(QStringLiteral(".non"));
         w.show();
         w.activateWindow();
@@ -361,16 +347,16 @@ void TestShellWindows::preferencesButtons() {
         QTest::keyClick(w.PushButton2, Qt::Key_Return);
         QVERIFY(w.isClosed());
     });
-    fApp->CreatePrefWindow();
-    QCOMPARE(fApp->fexportextension, QStringLiteral(".ret"));
+    fProgram->app.CreatePrefWindow();
+    QCOMPARE(fProgram->app.fexportextension, QStringLiteral(".ret"));
 }
 
 void TestShellWindows::aboutSingleInstance() {
     MenuDispatch& menus = MenuDispatch::instance();
-    QVERIFY(!fApp->fAboutIsOpened);
+    QVERIFY(!fProgram->app.fAboutIsOpened);
     QVERIFY(!menus.dispatch(QStringLiteral("AppleAProposdeBrisolt")));
-    QVERIFY(fApp->fAboutIsOpened);
-    QPointer<Wabout> first = fApp->fAboutWindow;
+    QVERIFY(fProgram->app.fAboutIsOpened);
+    QPointer<Wabout> first = fProgram->app.fAboutWindow;
     QVERIFY(first && first->isVisible());
     QCOMPARE(first->StaticTextversion->text(), QStringLiteral("Version 1.5.2"));
     QCOMPARE(first->StaticText2->text(), QStringLiteral(" (gestion minimale de dossiers)"));
@@ -384,7 +370,7 @@ void TestShellWindows::aboutSingleInstance() {
     // A second command brings the same window back.
     first->hide();
     menus.dispatch(QStringLiteral("AppleAProposdeBrisolt"));
-    QCOMPARE(fApp->fAboutWindow.data(), first.data());
+    QCOMPARE(fProgram->app.fAboutWindow.data(), first.data());
     QVERIFY(first->isVisible());
     int abouts = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -393,34 +379,35 @@ void TestShellWindows::aboutSingleInstance() {
 
     // Its close box clears the application's reference; the next command makes a new one.
     first->windowHandle()->close();
-    QVERIFY(!fApp->fAboutIsOpened);
-    QVERIFY(!fApp->fAboutWindow);
+    QVERIFY(!fProgram->app.fAboutIsOpened);
+    QVERIFY(!fProgram->app.fAboutWindow);
     flushDeletes();
     QVERIFY(!first);
-    fApp->CreateAboutWindow();
-    QVERIFY(fApp->fAboutIsOpened);
-    QVERIFY(fApp->fAboutWindow);
-    QCOMPARE(fApp->fAboutWindow->StaticTextversion->text(), QStringLiteral("Version 1.5.2"));
+    fProgram->app.CreateAboutWindow();
+    QVERIFY(fProgram->app.fAboutIsOpened);
+    QVERIFY(fProgram->app.fAboutWindow);
+    QCOMPARE(fProgram->app.fAboutWindow->StaticTextversion->text(),
+             QStringLiteral("Version 1.5.2"));
 }
 
 void TestShellWindows::pageSetup() {
-    QVERIFY(!fApp->fsetupdone);
-    fDialogs->script.expectPageSetup(false);
+    QVERIFY(!fProgram->app.fsetupdone);
+    fProgram->dialogs.script.expectPageSetup(false);
     QVERIFY(!MenuDispatch::instance().dispatch(QStringLiteral("pagesetup")));
-    QVERIFY(!fApp->fsetupdone);
-    fDialogs->script.expectPageSetup(true);
-    fApp->dopagesetup();
-    QVERIFY(fApp->fsetupdone);
-    fDialogs->script.expectPageSetup(false);
-    fApp->dopagesetup();
-    QVERIFY(fApp->fsetupdone);
+    QVERIFY(!fProgram->app.fsetupdone);
+    fProgram->dialogs.script.expectPageSetup(true);
+    fProgram->app.dopagesetup();
+    QVERIFY(fProgram->app.fsetupdone);
+    fProgram->dialogs.script.expectPageSetup(false);
+    fProgram->app.dopagesetup();
+    QVERIFY(fProgram->app.fsetupdone);
 }
 
 void TestShellWindows::versionPage() {
-    fDialogs->script.expectOpenUrl(false); // no browser: nothing happens
+    fProgram->dialogs.script.expectOpenUrl(false); // no browser: nothing happens
     QVERIFY(!MenuDispatch::instance().dispatch(QStringLiteral("Newversions")));
-    QCOMPARE(fDialogs->script.openedUrls.size(), 1);
-    const QUrl url = fDialogs->script.openedUrls.constFirst();
+    QCOMPARE(fProgram->dialogs.script.openedUrls.size(), 1);
+    const QUrl url = fProgram->dialogs.script.openedUrls.constFirst();
     QCOMPARE(url.scheme(), QStringLiteral("http"));
     QCOMPARE(url.host(), QStringLiteral(ORMELIN_VERSION_HOST));
     QCOMPARE(url.path(), QStringLiteral("/ormelin/ormelinlinux.php"));
@@ -447,18 +434,18 @@ void TestShellWindows::journalText() {
 
 void TestShellWindows::journalReference() {
     auto* j = new WJournal;
-    fApp->fjournal = WindowRef<JournalLink>(j);
-    QVERIFY(fApp->fjournal);
+    fProgram->app.fjournal = WindowRef<JournalLink>(j);
+    QVERIFY(fProgram->app.fjournal);
     QVERIFY(!(j->minimumSize() == j->maximumSize()));
     // Resizing keeps the text area 20 pixels from the right and bottom edges.
     j->resize(800, 500);
     QTRY_COMPARE(j->EditField1->geometry(), QRect(20, 14, 760, 466));
     j->windowHandle()->close();
-    QVERIFY(!fApp->fjournal);
+    QVERIFY(!fProgram->app.fjournal);
 }
 
 void TestShellWindows::exportReport() {
-    fDialogs->expectModal<WRapportExportation>([](WRapportExportation& r) {
+    fProgram->dialogs.expectModal<WRapportExportation>([](WRapportExportation& r) {
         QCOMPARE(r.TextArea1->toPlainText(), QStringLiteral("ligne <1>\nfin\n"));
         QVERIFY(r.PushButton1->isDefault());
         QVERIFY(!(r.windowFlags() & Qt::WindowCloseButtonHint));
@@ -473,16 +460,16 @@ void TestShellWindows::exportReport() {
     });
     WRapportExportation report;
     report.initcreate(QStringLiteral("ligne <1>\nfin\n"));
-    fDialogs->runModal(report);
+    fProgram->dialogs.runModal(report);
 
-    fDialogs->expectModal<WRapportExportation>([](WRapportExportation& r) {
+    fProgram->dialogs.expectModal<WRapportExportation>([](WRapportExportation& r) {
         QCOMPARE(r.TextArea1->toPlainText(), QString());
         r.PushButton1->click();
         QVERIFY(r.isClosed());
     });
     WRapportExportation empty;
     empty.initcreate(QString());
-    fDialogs->runModal(empty);
+    fProgram->dialogs.runModal(empty);
 }
 
 void TestShellWindows::closeStepRunsOnce_data() {
@@ -519,11 +506,11 @@ void TestShellWindows::closeStepRunsOnce() {
     } else if (how == QLatin1String("owner closes")) {
         owner->close();
     } else if (how == QLatin1String("quit")) {
-        fApp->quit();
+        fProgram->app.quit();
     } else {
         d->hide();
         w->hide();
-        fApp->quit();
+        fProgram->app.quit();
     }
     QCOMPARE(d->closes, 1);
     QVERIFY(d->isClosed());
@@ -532,7 +519,7 @@ void TestShellWindows::closeStepRunsOnce() {
     d->accept();
     d->done(2);
     owner->close();
-    fApp->quit();
+    fProgram->app.quit();
     QCOMPARE(d->closes, 1);
     QCOMPARE(w->closes, 1);
     QCOMPARE(owner->closes, 1);
@@ -569,16 +556,16 @@ void TestShellWindows::quitClosesOtherWindowsFirst() {
     hidden->show();
     hidden->hide();
     auto* j = new WJournal;
-    fApp->fjournal = WindowRef<JournalLink>(j);
-    fApp->CreateAboutWindow();
+    fProgram->app.fjournal = WindowRef<JournalLink>(j);
+    fProgram->app.CreateAboutWindow();
 
     QVERIFY(MenuDispatch::instance().dispatch(QStringLiteral("FileQuit")));
-    QVERIFY(fApp->isQuitting());
+    QVERIFY(fProgram->app.isQuitting());
     gCloseLog.sort();
     QCOMPARE(gCloseLog, QStringList({QStringLiteral("a+main"), QStringLiteral("hidden+main")}));
     QVERIFY(main->isClosed());
-    QVERIFY(!fApp->fjournal);
-    QVERIFY(!fApp->fAboutIsOpened);
+    QVERIFY(!fProgram->app.fjournal);
+    QVERIFY(!fProgram->app.fAboutIsOpened);
     flushDeletes();
     // No second main window while quitting.
     QVERIFY(!WBrisolt::existing());

@@ -4,6 +4,7 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "platform/Controls.h"
 #include "platform/MenuDispatch.h"
 #include "ui/dossier/wActe.h"
 #include "ui/main/WBrisolt.h"
@@ -14,9 +15,7 @@ wDossierPatient::wDossierPatient() : fwActes(6) {
     setObjectName(QStringLiteral("wDossierPatient"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(600, 400);
-    header = new QLabel(this);
-    header->setObjectName(QStringLiteral("header"));
-    header->setTextFormat(Qt::PlainText);
+    header = Controls::label(this, "header");
     header->setGeometry(20, 10, 560, 100);
     MenuDispatch& m = MenuDispatch::instance();
     m.installShortcuts(this);

@@ -1,6 +1,7 @@
 #include "ui/main/ReceivedItem.h"
 
 #include "platform/LineReader.h"
+#include "platform/SymLink.h"
 
 #include <QFile>
 #include <QStringList>
@@ -75,21 +76,6 @@ bool writeAll(int fd, const char* data, qint64 size) {
         size -= n;
     }
     return true;
-}
-
-bool readLink(const QString& path, QByteArray& target) {
-    QByteArray buffer(4096, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t n =
-            ::readlink(native(path).constData(), buffer.data(), size_t(buffer.size()));
-        if (n < 0)
-            return false;
-        if (n < buffer.size()) {
-            target = buffer.left(n);
-            return true;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
 }
 
 // More than lines lines in data: the first lines lines and their ends are complete.
@@ -204,10 +190,8 @@ bool ReceivedItem::copyTree(const QString& from, const QString& to) {
     struct stat st;
     if (::lstat(native(from).constData(), &st) != 0)
         return false;
-    if (S_ISLNK(st.st_mode)) {
-        QByteArray target;
-        return readLink(from, target) && ::symlink(target.constData(), native(to).constData()) == 0;
-    }
+    if (S_ISLNK(st.st_mode))
+        return SymLink::copy(from, to);
     if (S_ISDIR(st.st_mode)) {
         if (::mkdir(native(to).constData(), (st.st_mode & 07777) | 0700) != 0)
             return false;
@@ -247,7 +231,7 @@ bool ReceivedItem::sameTree(const QString& a, const QString& b) {
     switch (k) {
     case Link: {
         QByteArray ta, tb;
-        return readLink(a, ta) && readLink(b, tb) && ta == tb;
+        return SymLink::target(a, ta) && SymLink::target(b, tb) && ta == tb;
     }
     case RegularFile:
         return sameFileBytes(a, b);

@@ -10,6 +10,7 @@
 #include "data/Patient.h"
 #include "platform/AnchorLayout.h"
 #include "platform/ChildName.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/MenuDispatch.h"
 #include "platform/TabPanel.h"
@@ -39,28 +40,6 @@
 namespace {
 
 WBrisolt* gMainWindow = nullptr;
-
-QFont withSize(QFont f, int points) {
-    f.setPointSize(points);
-    return f;
-}
-
-QPushButton* makeBevel(QWidget* parent, const char* name, const QString& caption,
-                       const QString& tip) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoDefault(false);
-    b->setToolTip(tip);
-    return b;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
 
 } // namespace
 
@@ -139,12 +118,10 @@ void WBrisolt::CreateControls() {
     layout->place(ListeRecus, 12, 42, 777, 121, L | T | R);
     TabPanel1->attach(1, ListeRecus);
 
-    PushButtonRanger = new QPushButton(QStringLiteral("Ranger"), content);
-    PushButtonRanger->setObjectName(QStringLiteral("PushButtonRanger"));
-    PushButtonRanger->setToolTip(
+    PushButtonRanger = Controls::button(
+        content, "PushButtonRanger", QStringLiteral("Ranger"),
         QStringLiteral("Range le courrier dans le dossier patient ou recherche les dossiers "
                        "probables pour les courriers s\u00E9lectionn\u00E9s."));
-    PushButtonRanger->setAutoDefault(false);
     layout->place(PushButtonRanger, 711, 175, 69, 20, R);
     TabPanel1->attach(1, PushButtonRanger);
 
@@ -159,67 +136,67 @@ void WBrisolt::CreateControls() {
     layout->place(hprimcorps, 12, 207, 776, 297, all);
     TabPanel1->attach(1, hprimcorps);
 
-    BevelButton1 = makeBevel(content, "BevelButton1", QStringLiteral("Nouveau"),
-                             QStringLiteral("Cr\u00E9ation d'un nouveau patient"));
+    BevelButton1 = Controls::bevel(content, "BevelButton1", QStringLiteral("Nouveau"),
+                                   QStringLiteral("Cr\u00E9ation d'un nouveau patient"));
     layout->place(BevelButton1, 15, 35, 83, 22, 0);
     TabPanel1->attach(0, BevelButton1);
 
-    BevelButtonmodifier = makeBevel(
+    BevelButtonmodifier = Controls::bevel(
         content, "BevelButtonmodifier", QStringLiteral("Modifier"),
         QStringLiteral("Modification des informations du patient s\u00E9lectionn\u00E9."));
     layout->place(BevelButtonmodifier, 110, 35, 83, 22, 0);
     TabPanel1->attach(0, BevelButtonmodifier);
 
-    BevelButtonsupprimer = makeBevel(
+    BevelButtonsupprimer = Controls::bevel(
         content, "BevelButtonsupprimer", QStringLiteral("Supprimer"),
         QStringLiteral("Destruction du ou des patients s\u00E9lectionn\u00E9s ainsi que des actes "
                        "associ\u00E9s."));
     layout->place(BevelButtonsupprimer, 205, 35, 83, 22, 0);
     TabPanel1->attach(0, BevelButtonsupprimer);
 
-    SelcountStatText = makeLabel(content, "SelcountStatText");
+    SelcountStatText = Controls::label(content, "SelcountStatText");
     layout->place(SelcountStatText, 9, 535, 245, 16, L | B);
     TabPanel1->attach(0, SelcountStatText);
 
-    BevelButton4 = makeBevel(
+    BevelButton4 = Controls::bevel(
         content, "BevelButton4", QStringLiteral("X"),
         QStringLiteral("Efface le crit\u00E8re de recherche ci-contre, et donc provoquera "
                        "l'affichage de la liste de tous les patients connus."));
     layout->place(BevelButton4, 221, 66, 26, 22, 0);
     TabPanel1->attach(0, BevelButton4);
 
-    BevelButtonVoirDossier = makeBevel(
+    BevelButtonVoirDossier = Controls::bevel(
         content, "BevelButtonVoirDossier", QStringLiteral("Voir Dossier"),
         QStringLiteral("Ouvre le dossier s\u00E9lectionn\u00E9 afin d'afficher la liste des "
                        "courrierse associ\u00E9s au patient"));
     layout->place(BevelButtonVoirDossier, 359, 35, 83, 22, 0);
     TabPanel1->attach(0, BevelButtonVoirDossier);
 
-    pjbutton = makeBevel(content, "pjbutton", QStringLiteral("Pi\u00E8ces jointes"),
-                         QStringLiteral("Ouvre le dossier contenant les pi\u00E8ces jointes "
-                                        "associ\u00E9s \u00E0 ce courrier."));
+    pjbutton = Controls::bevel(content, "pjbutton", QStringLiteral("Pi\u00E8ces jointes"),
+                               QStringLiteral("Ouvre le dossier contenant les pi\u00E8ces jointes "
+                                              "associ\u00E9s \u00E0 ce courrier."));
     layout->place(pjbutton, 18, 511, 105, 22, L | R | B);
     TabPanel1->attach(1, pjbutton);
 
-    PJnames = makeLabel(content, "PJnames");
+    PJnames = Controls::label(content, "PJnames");
     layout->place(PJnames, 130, 513, 640, 20, L | R | B);
     TabPanel1->attach(1, PJnames);
 
-    BevelButton5 = makeBevel(content, "BevelButton5", QStringLiteral("Liste M\u00E9decins"),
-                             QStringLiteral("Ouvre la liste des m\u00E9decins (pour ajout, "
-                                            "modification, supression...)"));
+    BevelButton5 = Controls::bevel(content, "BevelButton5", QStringLiteral("Liste M\u00E9decins"),
+                                   QStringLiteral("Ouvre la liste des m\u00E9decins (pour ajout, "
+                                                  "modification, supression...)"));
     layout->place(BevelButton5, 527, 35, 108, 22, L | T);
     TabPanel1->attach(0, BevelButton5);
 
-    BevelButtonExporterDosiers = makeBevel(
+    BevelButtonExporterDosiers = Controls::bevel(
         content, "BevelButtonExporterDosiers", QStringLiteral("Exporter Dossier(s)"),
         QStringLiteral(
             "Exporte les dossiers s\u00E9lectionn\u00E9s dans le dossier de votre choix"));
     layout->place(BevelButtonExporterDosiers, 655, 35, 122, 22, L | T);
     TabPanel1->attach(0, BevelButtonExporterDosiers);
 
-    statictextversion = makeLabel(content, "statictextversion");
-    QFont small = withSize(statictextversion->font(), 10);
+    statictextversion = Controls::label(content, "statictextversion");
+    QFont small = Controls::sized(statictextversion->font(), 10);
     small.setItalic(true);
     statictextversion->setFont(small);
     QPalette grey = statictextversion->palette();

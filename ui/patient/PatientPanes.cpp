@@ -4,39 +4,36 @@
 #include "data/Patient.h"
 #include "data/hprim.h"
 
+#include <initializer_list>
+
 namespace {
+
 const QLatin1Char kBlank(' ');
+
+// The lines in order, each ended, an empty one left out.
+QString joinLines(std::initializer_list<QString> lines) {
+    QString s;
+    for (const QString& line : lines)
+        App::AppendLineToChaine(line, s);
+    return s;
 }
 
+} // namespace
+
 QString PatientPanes::documentIdentity(const hprim& h) {
-    QString s;
-    App::AppendLineToChaine(h.fprenom + kBlank + h.fnom, s);
-    App::AppendLineToChaine(h.fadresseligne1, s);
-    App::AppendLineToChaine(h.fadresseligne2, s);
-    App::AppendLineToChaine(h.fcodepostal + kBlank + h.fville, s);
-    return s;
+    return joinLines({h.fprenom + kBlank + h.fnom, h.fadresseligne1, h.fadresseligne2,
+                      h.fcodepostal + kBlank + h.fville});
 }
 
 QString PatientPanes::documentBirth(const hprim& h) {
-    QString s;
-    App::AppendLineToChaine(h.fnaissance, s);
-    App::AppendLineToChaine(h.fsecu, s);
-    return s;
+    return joinLines({h.fnaissance, h.fsecu});
 }
 
 QString PatientPanes::candidateIdentity(const Patient& p) {
-    QString s;
-    App::AppendLineToChaine(p.fprenom + kBlank + p.fnom, s);
-    App::AppendLineToChaine(p.fadresse1, s);
-    App::AppendLineToChaine(p.fadresse2, s);
-    App::AppendLineToChaine(p.fadresse3, s);
-    App::AppendLineToChaine(p.fcp + kBlank + p.fville, s);
-    return s;
+    return joinLines({p.fprenom + kBlank + p.fnom, p.fadresse1, p.fadresse2, p.fadresse3,
+                      p.fcp + kBlank + p.fville});
 }
 
 QString PatientPanes::candidateBirth(const Patient& p) {
-    QString s;
-    App::AppendLineToChaine(p.fdatenaissance, s);
-    App::AppendLineToChaine(p.fsecu, s);
-    return s;
+    return joinLines({p.fdatenaissance, p.fsecu});
 }

@@ -2,6 +2,7 @@
 
 #include "app/SuperEditField.h"
 #include "data/Patient.h"
+#include "platform/Controls.h"
 #include "platform/MenuDispatch.h"
 #include "ui/patient/InfosPatientForm.h"
 
@@ -10,31 +11,11 @@
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, Qt::Alignment align,
-                  const QRect& r) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setAlignment(align | Qt::AlignVCenter);
-    l->setGeometry(r);
-    return l;
-}
-
 SuperEditField* makeField(QWidget* parent, const char* name, const QRect& r) {
     auto* f = new SuperEditField(parent);
     f->setObjectName(QLatin1String(name));
     f->setGeometry(r);
     return f;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& r) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    // Return goes to the default button, whichever button has the focus.
-    b->setAutoDefault(false);
-    b->setGeometry(r);
-    return b;
 }
 
 } // namespace
@@ -64,21 +45,24 @@ void WInfosPatient::CreateControls() {
     EditFieldville = makeField(this, "EditFieldville", {176, 227, 144, 22});
     EditFieldSS = makeField(this, "EditFieldSS", {99, 270, 184, 22});
 
-    StaticText1 = makeLabel(this, "StaticText1", QStringLiteral("Infos patient :"), Qt::AlignLeft,
-                            {20, 14, 100, 20});
-    PushButton1 = makeButton(this, "PushButton1", QStringLiteral("OK"), {262, 310, 69, 20});
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    StaticText1 = Controls::label(this, "StaticText1", QStringLiteral("Infos patient :"));
+    StaticText1->setGeometry(20, 14, 100, 20);
+    PushButton1 = Controls::button(this, "PushButton1", QStringLiteral("OK"));
+    PushButton1->setGeometry(262, 310, 69, 20);
     PushButton1->setDefault(true);
-    PushButton2 = makeButton(this, "PushButton2", QStringLiteral("Annuler"), {177, 310, 69, 20});
-    StaticText2 = makeLabel(this, "StaticText2", QStringLiteral("Pr\u00E9nom :"), Qt::AlignRight,
-                            {32, 46, 62, 20});
-    StaticText3 =
-        makeLabel(this, "StaticText3", QStringLiteral("Nom :"), Qt::AlignRight, {32, 75, 62, 20});
-    StaticText4 = makeLabel(this, "StaticText4", QStringLiteral("N\u00E9(e) le :"), Qt::AlignRight,
-                            {32, 103, 62, 20});
-    StaticText5 = makeLabel(this, "StaticText5", QStringLiteral("Adresse :"), Qt::AlignRight,
-                            {32, 154, 62, 20});
-    StaticText6 = makeLabel(this, "StaticText6", QStringLiteral("n\u00B0 SS :"), Qt::AlignRight,
-                            {32, 272, 62, 20});
+    PushButton2 = Controls::button(this, "PushButton2", QStringLiteral("Annuler"));
+    PushButton2->setGeometry(177, 310, 69, 20);
+    StaticText2 = Controls::label(this, "StaticText2", QStringLiteral("Pr\u00E9nom :"), right);
+    StaticText2->setGeometry(32, 46, 62, 20);
+    StaticText3 = Controls::label(this, "StaticText3", QStringLiteral("Nom :"), right);
+    StaticText3->setGeometry(32, 75, 62, 20);
+    StaticText4 = Controls::label(this, "StaticText4", QStringLiteral("N\u00E9(e) le :"), right);
+    StaticText4->setGeometry(32, 103, 62, 20);
+    StaticText5 = Controls::label(this, "StaticText5", QStringLiteral("Adresse :"), right);
+    StaticText5->setGeometry(32, 154, 62, 20);
+    StaticText6 = Controls::label(this, "StaticText6", QStringLiteral("n\u00B0 SS :"), right);
+    StaticText6->setGeometry(32, 272, 62, 20);
 
     const QList<QWidget*> order{
         EditFieldprenom,   EditFieldnom,      EditFieldjj,       EditFieldmm, EditFieldaaaa,

@@ -1,5 +1,6 @@
 #include "ui/patient/wConfirmerDestructionDossiers.h"
 
+#include "platform/Controls.h"
 #include "ui/patient/DestructionWarning.h"
 
 #include <QKeyEvent>
@@ -17,34 +18,25 @@ wConfirmerDestructionDossiers::wConfirmerDestructionDossiers(QWidget* parent) : 
 }
 
 void wConfirmerDestructionDossiers::CreateControls() {
-    StaticText1 = new QLabel(this);
-    StaticText1->setObjectName(QStringLiteral("StaticText1"));
-    StaticText1->setTextFormat(Qt::PlainText);
-    StaticText1->setText(QStringLiteral("SUPRESSION :"));
+    StaticText1 = Controls::label(this, "StaticText1", QStringLiteral("SUPRESSION :"));
     QPalette red = StaticText1->palette();
     red.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
     StaticText1->setPalette(red);
     StaticText1->setGeometry(20, 14, 88, 18);
 
-    commentaire = new QLabel(this);
-    commentaire->setObjectName(QStringLiteral("commentaire"));
-    commentaire->setTextFormat(Qt::PlainText);
+    commentaire = Controls::label(this, "commentaire", QString(), Qt::AlignLeft | Qt::AlignTop);
     commentaire->setWordWrap(true);
-    commentaire->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette black = commentaire->palette();
     black.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x00));
     commentaire->setPalette(black);
     commentaire->setGeometry(39, 44, 444, 44);
 
-    PushButtonDetruire = new QPushButton(QStringLiteral("D\u00E9truire"), this);
-    PushButtonDetruire->setObjectName(QStringLiteral("PushButtonDetruire"));
     // Neither default nor auto-default: Return must never reach it.
-    PushButtonDetruire->setAutoDefault(false);
+    PushButtonDetruire =
+        Controls::button(this, "PushButtonDetruire", QStringLiteral("D\u00E9truire"));
     PushButtonDetruire->setGeometry(414, 121, 69, 20);
 
-    PushButtonAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
-    PushButtonAnnuler->setObjectName(QStringLiteral("PushButtonAnnuler"));
-    PushButtonAnnuler->setAutoDefault(false);
+    PushButtonAnnuler = Controls::button(this, "PushButtonAnnuler", QStringLiteral("Annuler"));
     PushButtonAnnuler->setDefault(true);
     PushButtonAnnuler->setGeometry(333, 121, 69, 20);
 

@@ -6,6 +6,7 @@
 #include "data/Patient.h"
 #include "data/hprim.h"
 #include "platform/AnchorLayout.h"
+#include "platform/Controls.h"
 #include "platform/ListBox.h"
 #include "ui/main/WBrisolt.h"
 #include "ui/patient/FindDossierSearch.h"
@@ -19,25 +20,12 @@
 
 namespace {
 
+// A pane of identity lines; they come from received files.
 QLabel* makePane(QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    // Identity text comes from received files: never markup.
-    l->setTextFormat(Qt::PlainText);
-    l->setText(QStringLiteral("Label:"));
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QLabel* l =
+        Controls::label(parent, name, QStringLiteral("Label:"), Qt::AlignLeft | Qt::AlignTop);
     l->setWordWrap(true);
     return l;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption,
-                        const QString& tip) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    // Return goes to OK, whichever button has the focus.
-    b->setAutoDefault(false);
-    b->setToolTip(tip);
-    return b;
 }
 
 GestionPatients* patientRegister() {
@@ -84,33 +72,34 @@ void wFindDossier::CreateControls() {
     DetailPatient = makePane(this, "DetailPatient");
     layout->place(DetailPatient, 18, 294, 271, 75, none);
 
-    OKButton = makeButton(this, "OKButton", QStringLiteral("OK"),
-                          QStringLiteral("Ranger le courrier dans le dossier patient "
-                                         "s\u00E9lectionn\u00E9"));
+    OKButton = Controls::button(this, "OKButton", QStringLiteral("OK"),
+                                QStringLiteral("Ranger le courrier dans le dossier patient "
+                                               "s\u00E9lectionn\u00E9"));
     OKButton->setDefault(true);
     layout->place(OKButton, 516, 394, 69, 20, none);
 
-    CancelButton = makeButton(this, "CancelButton", QStringLiteral("Annuler"), QString());
+    CancelButton = Controls::button(this, "CancelButton", QStringLiteral("Annuler"));
     layout->place(CancelButton, 436, 394, 69, 20, none);
 
-    nouveaubutton = makeButton(this, "nouveaubutton", QStringLiteral("Nouveau"),
-                               QStringLiteral("Cr\u00E9er un nouveau patient \u00E0 partir des "
-                                              "informations du courrier \u00E0 ranger"));
+    nouveaubutton =
+        Controls::button(this, "nouveaubutton", QStringLiteral("Nouveau"),
+                         QStringLiteral("Cr\u00E9er un nouveau patient \u00E0 partir des "
+                                        "informations du courrier \u00E0 ranger"));
     layout->place(nouveaubutton, 342, 394, 84, 20, none);
 
-    BevelButton1 = makeButton(
+    BevelButton1 = Controls::bevel(
         this, "BevelButton1", QStringLiteral("X"),
         QStringLiteral("Efface le crit\u00E8re de recherche ci-contre, et donc provoquera "
                        "l'affichage de la liste de tous les patients connus."));
-    BevelButton1->setFocusPolicy(Qt::NoFocus);
     layout->place(BevelButton1, 278, 146, 30, 22, none);
 
     DetailPatient2 = makePane(this, "DetailPatient2");
     layout->place(DetailPatient2, 307, 293, 271, 75, none);
 
-    PushButton2 = makeButton(this, "PushButton2", QStringLiteral("approx."),
-                             QStringLiteral("Recherche les patients ayant une similitude avec "
-                                            "celui du courrier re\u00E7u."));
+    PushButton2 =
+        Controls::button(this, "PushButton2", QStringLiteral("approx."),
+                         QStringLiteral("Recherche les patients ayant une similitude avec "
+                                        "celui du courrier re\u00E7u."));
     layout->place(PushButton2, 317, 147, 69, 20, none);
 
     GroupBox1 =

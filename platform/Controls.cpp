@@ -1,0 +1,36 @@
+#include "platform/Controls.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+QLabel* Controls::label(QWidget* parent, const char* name, const QString& text,
+                        Qt::Alignment alignment) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    l->setAlignment(alignment);
+    return l;
+}
+
+QPushButton* Controls::button(QWidget* parent, const char* name, const QString& caption,
+                              const QString& tip) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    b->setToolTip(tip);
+    return b;
+}
+
+QPushButton* Controls::bevel(QWidget* parent, const char* name, const QString& caption,
+                             const QString& tip) {
+    QPushButton* b = button(parent, name, caption, tip);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QFont Controls::sized(QFont font, int points, bool bold) {
+    font.setPointSize(points);
+    font.setBold(bold);
+    return font;
+}
