@@ -23,7 +23,7 @@ public:
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
-    // The registered application object (the spec's global accessor App).
+    // The registered application object, the way in from everywhere.
     static App& get();
     static bool exists();
 
@@ -51,7 +51,7 @@ public:
     const Locations& locations() const { return fLocations; }
     Prompter& prompter() const { return *fPrompter; }
     void setPrompter(Prompter& p) { fPrompter = &p; }
-    // The main window (the spec's WBrisolt accessor), made by the widget side on
+    // The main window (WBrisolt), made by the widget side on
     // first use. Null only when no provider is set or the program is quitting.
     MainWindowLink* mainWindow() const;
     void setMainWindowProvider(std::function<MainWindowLink*()> provider);

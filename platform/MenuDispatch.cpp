@@ -91,9 +91,9 @@ bool MenuDispatch::dispatch(const QString& item) {
 QAction* MenuDispatch::makeAction(const QString& item, const QString& caption, QObject* parent) {
     auto* action = new QAction(caption, parent);
     action->setObjectName(item);
-    const Item spec = fItems.value(item);
-    if (!spec.shortcut.isEmpty()) {
-        action->setShortcut(spec.shortcut);
+    const Item known = fItems.value(item);
+    if (!known.shortcut.isEmpty()) {
+        action->setShortcut(known.shortcut);
         action->setShortcutContext(Qt::WindowShortcut);
     }
     connect(action, &QAction::triggered, this, [this, item] { dispatch(item); });
