@@ -6,7 +6,7 @@
 #include "data/Patient.h"
 #include "platform/Charset.h"
 #include "platform/ChildName.h"
-#include "platform/SymLink.h"
+#include "platform/FileItem.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,10 +30,6 @@ QString location(const QString& path) {
 
 bool sameOrInside(const QString& path, const QString& folder) {
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
-}
-
-bool isItem(const QFileInfo& info) {
-    return info.exists() || info.isSymLink();
 }
 
 const QDir::Filters kAllItems =
@@ -78,14 +74,10 @@ void DossierExport::exportDossier(qint64 numero) {
     QString folder;
     if (!destination.isEmpty() && ChildName::isValid(name))
         folder = QFileInfo(destination + QLatin1Char('/') + name).absoluteFilePath();
-    if (!folder.isEmpty()) {
-        const QFileInfo info(folder);
-        if (!isItem(info))
-            QDir().mkdir(folder);
-    }
+    if (!folder.isEmpty() && !FileItem::exists(folder))
+        QDir().mkdir(folder);
     // Only a real folder: writing through a link would land outside the destination.
-    const QFileInfo made(folder);
-    if (folder.isEmpty() || !made.isDir() || made.isSymLink()) {
+    if (folder.isEmpty() || FileItem::kind(folder) != FileItem::Folder) {
         report(QStringLiteral("Le dossier d'exportation n'a pu être créé !"));
         return;
     }
@@ -156,7 +148,7 @@ void DossierExport::copyAttachments(const QString& folder, const QString& prefix
     const QString folderAt = QFileInfo(folder).canonicalFilePath();
     const QFileInfoList items = QDir(source).entryInfoList(kAllItems, QDir::Name);
     for (const QFileInfo& item : items) {
-        if (!isItem(item))
+        if (!FileItem::exists(item.absoluteFilePath()))
             continue;
         QString display = item.fileName();
         GestionPatients::filtrernom(display);
@@ -172,39 +164,10 @@ void DossierExport::copyAttachments(const QString& folder, const QString& prefix
                    QStringLiteral("  !"));
             continue;
         }
-        removeTarget(target);
-        if (!copyItem(item.absoluteFilePath(), target))
+        // Only the copy's own target goes; a link there goes by itself.
+        FileItem::removeTree(target);
+        if (!FileItem::copyTree(item.absoluteFilePath(), target, true))
             report(QStringLiteral("Problème d'écriture du fichier ") + target +
                    QStringLiteral("  !"));
     }
-}
-
-bool DossierExport::removeTarget(const QString& target) {
-    const QFileInfo info(target);
-    if (!isItem(info))
-        return true;
-    // A link goes by itself; a folder's removal never follows links inside it.
-    if (info.isDir() && !info.isSymLink())
-        return QDir(target).removeRecursively();
-    return QFile::remove(target);
-}
-
-bool DossierExport::copyItem(const QString& item, const QString& target) {
-    const QFileInfo info(item);
-    if (info.isSymLink())
-        return SymLink::copy(item, target);
-    if (info.isDir()) {
-        if (!QDir().mkdir(target))
-            return false;
-        bool ok = true;
-        const QFileInfoList children = QDir(item).entryInfoList(kAllItems, QDir::Name);
-        for (const QFileInfo& child : children)
-            ok = copyItem(child.absoluteFilePath(), target + QLatin1Char('/') + child.fileName()) &&
-                 ok;
-        return ok;
-    }
-    // Regular files only: a pipe or a device would block or never end.
-    if (!info.isFile())
-        return false;
-    return QFile::copy(item, target);
 }

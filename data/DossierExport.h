@@ -24,9 +24,6 @@ private:
     void report(const QString& line);
     void writeText(const QString& folder, const QString& prefix, const QString& text);
     void copyAttachments(const QString& folder, const QString& prefix, const QString& source);
-    // Copies item onto target: links as links, folders whole, regular files.
-    static bool copyItem(const QString& item, const QString& target);
-    static bool removeTarget(const QString& target);
 
     GestionPatients& fPatients;
     MainWindowLink& fMain;

@@ -4,6 +4,7 @@
 #include "data/Acte.h"
 #include "data/GestionPatients.h"
 #include "data/NumberedFolders.h"
+#include "platform/FileItem.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,8 +31,7 @@ qint64 GestionDossier::InitCreate(qint64 id) {
     // An unbound register gives no folder: nothing is made anywhere then.
     factesfolder = app.fGestionPatients->dossierFolder(id);
     if (!factesfolder.isEmpty()) {
-        const QFileInfo info(factesfolder);
-        if (!info.exists() && !info.isSymLink())
+        if (!FileItem::exists(factesfolder))
             QDir().mkdir(factesfolder);
         if (factes.openOrCreate(factesfolder + QStringLiteral("/Patient.rsdb"), kCreateTable) !=
             SqlDatabase::NotOpened)

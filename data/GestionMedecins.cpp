@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "data/NumberedFolders.h"
+#include "platform/FileItem.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +23,7 @@ qint64 GestionMedecins::InitCreate(const QString& folder) {
     fmedecins.close();
     const QFileInfo info(folder);
     if (!folder.isEmpty() && info.isAbsolute()) {
-        if (!info.exists() && !info.isSymLink())
+        if (!FileItem::exists(folder))
             QDir().mkdir(folder);
         if (fmedecins.openOrCreate(folder + QStringLiteral("/Medecins.rsdb"), kCreateTable) !=
             SqlDatabase::NotOpened)

@@ -4,6 +4,7 @@
 #include "data/DossierExport.h"
 #include "data/NumberedFolders.h"
 #include "data/Patient.h"
+#include "platform/FileItem.h"
 #include "platform/Trash.h"
 
 #include <QDir>
@@ -15,11 +16,6 @@ const SqlText kCreateTable =
     "create table Patients (numero integer ,prenom varchar, nom varchar, datenaissance date, "
     "addligne1 varchar,addligne2 varchar, addligne3 varchar, cp varchar, ville varchar, "
     "secu varchar, idpatient varchar,mtid integer)";
-
-bool itemExists(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
 
 // Binds numero as ?1 and the stored forms of p's columns as ?2 to ?11, in
 // the order prenom, nom, datenaissance, addligne1 to 3, cp, ville, secu, mtid.
@@ -67,7 +63,7 @@ qint64 GestionPatients::InitCreate(const QString& folder) {
         return -1;
     }
     fDossiersPatients = folder + QStringLiteral("/DossiersPatients");
-    if (!itemExists(fDossiersPatients))
+    if (!FileItem::exists(fDossiersPatients))
         QDir().mkdir(fDossiersPatients);
 
     switch (fpatients.openOrCreate(folder + QStringLiteral("/Patients.rsdb"), kCreateTable)) {
@@ -143,7 +139,7 @@ void GestionPatients::DelPatient(qint64 numero) {
         fNumbers->remove(numero);
 
     QString current = dossierFolder(numero);
-    if (current.isEmpty() || !itemExists(current))
+    if (current.isEmpty() || !FileItem::exists(current))
         return;
 
     const QDateTime now = app.clock().now();
@@ -159,7 +155,7 @@ void GestionPatients::DelPatient(qint64 numero) {
         QString name;
         do {
             name = fDossiersPatients + QLatin1Char('/') + stamp + QString::number(k++);
-        } while (itemExists(name));
+        } while (FileItem::exists(name));
         if (QDir().rename(current, name))
             current = name;
         else if (current == dossierFolder(numero))
@@ -173,7 +169,7 @@ void GestionPatients::DelPatient(qint64 numero) {
 bool GestionPatients::RecreatePatient(const Patient& p, qint64 numero) {
     const QString folder = dossierFolder(numero);
     const auto ensureFolder = [&folder] {
-        if (!folder.isEmpty() && !itemExists(folder))
+        if (!folder.isEmpty() && !FileItem::exists(folder))
             QDir().mkdir(folder);
     };
     if (fNumbers && fNumbers->contains(numero)) {

@@ -1,5 +1,7 @@
 #include "data/SqlDatabase.h"
 
+#include "platform/FileItem.h"
+
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -41,7 +43,7 @@ bool SqlDatabase::openExisting(const QString& path) {
 }
 
 bool SqlDatabase::create(const QString& path) {
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+    if (FileItem::exists(path))
         return false;
     return openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }

@@ -2,13 +2,8 @@
 
 #include "app/App.h"
 #include "platform/Charset.h"
+#include "platform/FileItem.h"
 #include "platform/LineReader.h"
-
-#include <QFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -19,25 +14,10 @@ QString decode(QByteArrayView bytes) {
 } // namespace
 
 qint64 hprim::LoadFromFile(const QString& path) {
-    if (path.isEmpty())
-        return -1;
-    // Opened without blocking and checked on the open handle, so a pipe or a
-    // device that bears a received file's name is never waited on.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return -1;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    // Regular files only: a pipe or a device bearing a received file's name is
+    // never waited on.
+    QByteArray bytes;
+    if (!FileItem::readRegular(path, bytes, -1, true))
         return -1;
     return LoadFromBytes(bytes);
 }

@@ -8,8 +8,7 @@ AnchorLayout::AnchorLayout(QWidget* container, int designWidth, int designHeight
     container->installEventFilter(this);
 }
 
-void AnchorLayout::place(QWidget* control, int left, int top, int width, int height,
-                         int anchors) {
+void AnchorLayout::place(QWidget* control, int left, int top, int width, int height, int anchors) {
     const QRect design(left, top, width, height);
     fPlacements.append({control, design, anchors});
     apply(control, design, anchors);
@@ -35,7 +34,8 @@ void AnchorLayout::apply(QWidget* control, const QRect& design, int anchors) con
 }
 
 bool AnchorLayout::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == fContainer && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+    if (watched == fContainer &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         for (const auto& p : std::as_const(fPlacements))
             if (p.control)
                 apply(p.control, p.design, p.anchors);

@@ -27,8 +27,8 @@ class ProductionDialogs : public Dialogs {
 public:
     Answer message(const QString& text, Buttons buttons) override;
     void beep() override;
-    QString chooseFolder(const QString& title, const QString& prompt,
-                         const QString& buttonCaption, const QString& initialFolder) override;
+    QString chooseFolder(const QString& title, const QString& prompt, const QString& buttonCaption,
+                         const QString& initialFolder) override;
     bool openUrl(const QUrl& url) override;
     void runModal(QWidget& window) override;
     bool pageSetup(QPrinter& printer) override;

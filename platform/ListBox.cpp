@@ -192,8 +192,7 @@ void ListBox::selectAllRows() {
     if (rowCountList() == 0)
         return;
     const QItemSelection all(fModel->index(0, 0),
-                             fModel->index(rowCountList() - 1,
-                                           qMax(0, fModel->columnCount() - 1)));
+                             fModel->index(rowCountList() - 1, qMax(0, fModel->columnCount() - 1)));
     selectionModel()->select(all, QItemSelectionModel::Select);
 }
 

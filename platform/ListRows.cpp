@@ -57,4 +57,3 @@ void ListRows::sortByColumn(int column, Qt::SortOrder order) {
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
 }
-

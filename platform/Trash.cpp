@@ -1,5 +1,7 @@
 #include "platform/Trash.h"
 
+#include "platform/FileItem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,8 +42,7 @@ QString Trash::userTrashFolder() {
 }
 
 bool Trash::moveToTrash(const QString& path, QString* trashedPath) {
-    const QFileInfo source(path);
-    if (!source.exists() && !source.isSymLink())
+    if (!FileItem::exists(path))
         return false;
     const QString trash = userTrashFolder();
     if (!QDir().mkpath(trash + QLatin1String("/files")) ||

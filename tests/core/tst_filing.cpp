@@ -7,7 +7,7 @@
 #include "ui/main/AttachmentMove.h"
 #include "ui/main/InboxFiling.h"
 #include "ui/main/InboxScan.h"
-#include "ui/main/ReceivedItem.h"
+#include "platform/FileItem.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,7 +145,7 @@ void TestFiling::exactMatchFilesTextAndAttachments() {
     TestEnv::writeFile(outside, "outside");
     QVERIFY(QFile::link(outside, in(QStringLiteral("B/link.pdf"))));
     const QString expected = f->env.path(QStringLiteral("expected"));
-    QVERIFY(ReceivedItem::copyTree(in(QStringLiteral("B")), expected));
+    QVERIFY(FileItem::copyTree(in(QStringLiteral("B")), expected));
 
     InboxFiling::Row row = rowOf(QStringLiteral("B.txt"));
     QCOMPARE(row.date, QStringLiteral("2024-03-15"));
@@ -174,16 +174,16 @@ void TestFiling::exactMatchFilesTextAndAttachments() {
 
     // The attachment folder is the document's, link included and not followed.
     const QString pj = d.attachmentFolder(3);
-    QVERIFY(ReceivedItem::sameTree(expected, pj));
-    QCOMPARE(ReceivedItem::kind(pj + QStringLiteral("/link.pdf")), ReceivedItem::Link);
-    QVERIFY(!ReceivedItem::exists(in(QStringLiteral("B.txt"))));
-    QVERIFY(!ReceivedItem::exists(in(QStringLiteral("B"))));
+    QVERIFY(FileItem::sameTree(expected, pj));
+    QCOMPARE(FileItem::kind(pj + QStringLiteral("/link.pdf")), FileItem::Link);
+    QVERIFY(!FileItem::exists(in(QStringLiteral("B.txt"))));
+    QVERIFY(!FileItem::exists(in(QStringLiteral("B"))));
 
     // A second file of the same patient: the next number, no attachment folder left.
     const InboxFiling::Result r2 = filer.fileRow(rowOf(QStringLiteral("B.txt2")));
     QCOMPARE(int(r2.outcome), int(InboxFiling::Filed));
     QCOMPARE(r2.numero, qint64(4));
-    QVERIFY(!ReceivedItem::exists(d.attachmentFolder(4)));
+    QVERIFY(!FileItem::exists(d.attachmentFolder(4)));
     QCOMPARE(TestEnv::readFile(outside), QByteArray("outside"));
 }
 
@@ -237,11 +237,11 @@ void TestFiling::noPatientChosenLeavesTheRowsInPlace() {
              int(InboxFiling::NoPatient));
     QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("R3.txt"))).outcome), int(InboxFiling::Filed));
     QCOMPARE(asked.size(), 2);
-    QVERIFY(ReceivedItem::exists(in(QStringLiteral("R1.txt"))));
+    QVERIFY(FileItem::exists(in(QStringLiteral("R1.txt"))));
     QCOMPARE(TestEnv::readFile(in(QStringLiteral("R1/a.pdf"))), QByteArray("a"));
-    QVERIFY(ReceivedItem::exists(in(QStringLiteral("R2.txt"))));
-    QVERIFY(!ReceivedItem::exists(in(QStringLiteral("R3.txt"))));
-    QVERIFY(!ReceivedItem::exists(dossier(0)));
+    QVERIFY(FileItem::exists(in(QStringLiteral("R2.txt"))));
+    QVERIFY(!FileItem::exists(in(QStringLiteral("R3.txt"))));
+    QVERIFY(!FileItem::exists(dossier(0)));
 }
 
 void TestFiling::refusedInsertLeavesFileAndFolder() {
@@ -260,7 +260,7 @@ void TestFiling::refusedInsertLeavesFileAndFolder() {
     InboxFiling filer = filing();
     QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("B.txt"))).outcome),
              int(InboxFiling::NotStored));
-    QVERIFY(ReceivedItem::exists(in(QStringLiteral("B.txt"))));
+    QVERIFY(FileItem::exists(in(QStringLiteral("B.txt"))));
     QCOMPARE(TestEnv::readFile(in(QStringLiteral("B/a.pdf"))), QByteArray("a"));
     QCOMPARE(acteCount(dupont), qint64(0));
     QStringList inDossier =
@@ -281,7 +281,7 @@ void TestFiling::storeNotOpenedLeavesFileAndFolder() {
     f->prompter.expectMessage(QStringLiteral("Base de donn\u00E9es non cr\u00E9\u00E9e !"));
     QCOMPARE(int(filing().fileRow(rowOf(QStringLiteral("B.txt"))).outcome),
              int(InboxFiling::StoreNotOpened));
-    QVERIFY(ReceivedItem::exists(in(QStringLiteral("B.txt"))));
+    QVERIFY(FileItem::exists(in(QStringLiteral("B.txt"))));
     QCOMPARE(TestEnv::readFile(in(QStringLiteral("B/a.pdf"))), QByteArray("a"));
 }
 
@@ -302,11 +302,11 @@ void TestFiling::unreadableItemsAreNotFiled() {
                               QStringLiteral("1960-02-01"), QString(), QLatin1String(name)};
         QCOMPARE(int(filer.fileRow(r).outcome), int(InboxFiling::Unreadable));
     }
-    QCOMPARE(ReceivedItem::kind(in(QStringLiteral("l.txt"))), ReceivedItem::Link);
+    QCOMPARE(FileItem::kind(in(QStringLiteral("l.txt"))), FileItem::Link);
     QCOMPARE(TestEnv::readFile(target), bytes);
-    QCOMPARE(ReceivedItem::kind(in(QStringLiteral("p.txt"))), ReceivedItem::Other);
+    QCOMPARE(FileItem::kind(in(QStringLiteral("p.txt"))), FileItem::Other);
     QCOMPARE(TestEnv::readFile(in(QStringLiteral("p/a.pdf"))), QByteArray("a"));
-    QCOMPARE(ReceivedItem::kind(in(QStringLiteral("X.txt"))), ReceivedItem::Folder);
+    QCOMPARE(FileItem::kind(in(QStringLiteral("X.txt"))), FileItem::Folder);
     QCOMPARE(acteCount(dupont), qint64(0));
 }
 
@@ -318,10 +318,10 @@ void TestFiling::failedMoveRemovesTheDocumentAgain() {
     TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
     const InboxFiling::Result r = filing().fileRow(rowOf(QStringLiteral("B.txt")));
     QCOMPARE(int(r.outcome), int(InboxFiling::MoveFailed));
-    QVERIFY(ReceivedItem::exists(in(QStringLiteral("B.txt"))));
+    QVERIFY(FileItem::exists(in(QStringLiteral("B.txt"))));
     QCOMPARE(TestEnv::readFile(in(QStringLiteral("B/a.pdf"))), QByteArray("a"));
     QCOMPARE(acteCount(r.patient), qint64(0));
-    QVERIFY(!ReceivedItem::exists(dossier(r.patient) + QStringLiteral("/1")));
+    QVERIFY(!FileItem::exists(dossier(r.patient) + QStringLiteral("/1")));
 }
 
 void TestFiling::hostileNames_data() {
@@ -347,17 +347,17 @@ void TestFiling::hostileNames() {
     TestEnv::writeFile(in(QStringLiteral("keep.pdf")), "k");
     const InboxFiling::Result r = filing().fileRow(rowOf(name));
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
-    QVERIFY(!ReceivedItem::exists(in(name)));
+    QVERIFY(!FileItem::exists(in(name)));
     // The import folder and its parent stay where they are, with their items.
     QCOMPARE(TestEnv::readFile(in(QStringLiteral("keep.pdf"))), QByteArray("k"));
     QVERIFY(QFileInfo(f->dataFolder()).isDir());
     const QString pj = dossier(dupont) + QLatin1Char('/') + QString::number(r.numero);
     if (attachments.isEmpty()) {
-        QVERIFY(!ReceivedItem::exists(pj));
+        QVERIFY(!FileItem::exists(pj));
         QCOMPARE(TestEnv::readFile(in(QStringLiteral("B/a.pdf"))), QByteArray("a"));
     } else {
         QCOMPARE(TestEnv::readFile(pj + QStringLiteral("/a.pdf")), QByteArray("a"));
-        QVERIFY(!ReceivedItem::exists(in(attachments)));
+        QVERIFY(!FileItem::exists(in(attachments)));
     }
 }
 
@@ -383,7 +383,7 @@ void TestFiling::itemsWithoutTextGoIntoTheDocumentFolder() {
     const InboxFiling::Result r = filing().fileRow(rowOf(name));
     QCOMPARE(asked.size(), 1);
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
-    QVERIFY(!ReceivedItem::exists(in(name)));
+    QVERIFY(!FileItem::exists(in(name)));
     GestionDossier d;
     d.InitCreate(durand);
     Acte a;
@@ -392,11 +392,11 @@ void TestFiling::itemsWithoutTextGoIntoTheDocumentFolder() {
     QCOMPARE(a.fde, QString());
     QCOMPARE(a.ftexte, QString());
     const QString pj = d.attachmentFolder(r.numero);
-    QCOMPARE(ReceivedItem::kind(pj), ReceivedItem::Folder);
+    QCOMPARE(FileItem::kind(pj), FileItem::Folder);
     if (kind == QLatin1String("file")) {
         QCOMPARE(TestEnv::readFile(pj + QStringLiteral("/D.pdf")), QByteArray("%PDF"));
     } else if (kind == QLatin1String("link")) {
-        QCOMPARE(ReceivedItem::kind(pj + QStringLiteral("/D.pdf")), ReceivedItem::Link);
+        QCOMPARE(FileItem::kind(pj + QStringLiteral("/D.pdf")), FileItem::Link);
         QCOMPARE(QFile::symLinkTarget(pj + QStringLiteral("/D.pdf")), outside);
     } else {
         QCOMPARE(TestEnv::readFile(pj + QStringLiteral("/a.pdf")), QByteArray("%PDF"));
@@ -411,7 +411,7 @@ void TestFiling::plainFileBesideStaysInTheInbox() {
     const InboxFiling::Result r = filing().fileRow(rowOf(QStringLiteral("F.txt")));
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
     QCOMPARE(TestEnv::readFile(in(QStringLiteral("F"))), QByteArray("plain"));
-    QVERIFY(!ReceivedItem::exists(dossier(dupont) + QStringLiteral("/1")));
+    QVERIFY(!FileItem::exists(dossier(dupont) + QStringLiteral("/1")));
 }
 
 void TestFiling::numberedItemsAreNeverOverwritten() {
@@ -429,7 +429,7 @@ void TestFiling::numberedItemsAreNeverOverwritten() {
     QCOMPARE(QDir(pj).entryList(QDir::Files), QStringList({QStringLiteral("new.pdf")}));
     // The old folder is kept, under its number or set aside.
     QStringList kept;
-    for (const QString& n : ReceivedItem::names(dossier(dupont)))
+    for (const QString& n : FileItem::names(dossier(dupont)))
         if (TestEnv::readFile(dossier(dupont) + QLatin1Char('/') + n +
                               QStringLiteral("/old.pdf")) == "old")
             kept.append(n);
@@ -452,7 +452,7 @@ void TestFiling::setAsideNames() {
     TestEnv::writeFile(folder + QStringLiteral("/5/a"), "2");
     QCOMPARE(AttachmentMove::setAside(folder + QStringLiteral("/5"), 4821),
              folder + QStringLiteral("/5-ancien-4821-2"));
-    QVERIFY(!ReceivedItem::exists(folder + QStringLiteral("/5")));
+    QVERIFY(!FileItem::exists(folder + QStringLiteral("/5")));
     QCOMPARE(TestEnv::readFile(folder + QStringLiteral("/5-ancien-4821/a")), QByteArray("1"));
     QCOMPARE(TestEnv::readFile(folder + QStringLiteral("/5-ancien-4821-2/a")), QByteArray("2"));
     QCOMPARE(AttachmentMove::setAside(folder + QStringLiteral("/6"), 1), QString());
@@ -476,15 +476,15 @@ void TestFiling::copyAcrossDevices() {
     TestEnv::writeFile(src + QStringLiteral("/sub/.hidden"), "h");
     QVERIFY(QFile::link(outside, src + QStringLiteral("/sub/toOutside")));
     const QString expected = f->env.path(QStringLiteral("expected"));
-    QVERIFY(ReceivedItem::copyTree(src, expected));
+    QVERIFY(FileItem::copyTree(src, expected));
     const QString target = f->env.path(QStringLiteral("d/7"));
     TestEnv::makeFolder(f->env.path(QStringLiteral("d")));
     QVERIFY(AttachmentMove::copyThenRemove(src, target));
-    QVERIFY(!ReceivedItem::exists(src));
-    QVERIFY(ReceivedItem::sameTree(expected, target));
-    QCOMPARE(ReceivedItem::kind(target + QStringLiteral("/sub/toOutside")), ReceivedItem::Link);
+    QVERIFY(!FileItem::exists(src));
+    QVERIFY(FileItem::sameTree(expected, target));
+    QCOMPARE(FileItem::kind(target + QStringLiteral("/sub/toOutside")), FileItem::Link);
     QCOMPARE(TestEnv::readFile(outside + QStringLiteral("/keep")), QByteArray("keep"));
-    QCOMPARE(ReceivedItem::names(f->env.path(QStringLiteral("d"))), QStringList({"7"}));
+    QCOMPARE(FileItem::names(f->env.path(QStringLiteral("d"))), QStringList({"7"}));
 }
 
 void TestFiling::failedCopyLeavesNothingBehind() {
@@ -494,8 +494,8 @@ void TestFiling::failedCopyLeavesNothingBehind() {
     TestEnv::makeFolder(f->env.path(QStringLiteral("d")));
     QVERIFY(!AttachmentMove::copyThenRemove(src, f->env.path(QStringLiteral("d/7"))));
     QCOMPARE(TestEnv::readFile(src + QStringLiteral("/a.pdf")), QByteArray("a"));
-    QCOMPARE(ReceivedItem::kind(src + QStringLiteral("/pipe")), ReceivedItem::Other);
-    QVERIFY(ReceivedItem::names(f->env.path(QStringLiteral("d"))).isEmpty());
+    QCOMPARE(FileItem::kind(src + QStringLiteral("/pipe")), FileItem::Other);
+    QVERIFY(FileItem::names(f->env.path(QStringLiteral("d"))).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFiling)

@@ -2,7 +2,7 @@
 
 #include "platform/Charset.h"
 #include "platform/ChildName.h"
-#include "ui/main/ReceivedItem.h"
+#include "platform/FileItem.h"
 #include "ui/main/ReceivedName.h"
 
 #include <QStringList>
@@ -16,24 +16,24 @@ const QString InboxDisplay::kNonImportable =
 InboxDisplay InboxDisplay::forItem(const QString& importFolder, const QString& name) {
     InboxDisplay d;
     const QString path = importFolder + QLatin1Char('/') + name;
-    const ReceivedItem::Kind kind = importFolder.isEmpty() || !ChildName::isValid(name)
-                                        ? ReceivedItem::Missing
-                                        : ReceivedItem::kind(path);
-    if (kind == ReceivedItem::Missing) {
+    const FileItem::Kind kind = importFolder.isEmpty() || !ChildName::isValid(name)
+                                        ? FileItem::Missing
+                                        : FileItem::kind(path);
+    if (kind == FileItem::Missing) {
         d.text = kIntrouvable;
         return d;
     }
-    if (kind == ReceivedItem::Folder) {
+    if (kind == FileItem::Folder) {
         d.text = kPJSeules;
         d.pjFolderName = name;
     } else {
         const QString attachments = ReceivedName::attachmentFolderName(name);
-        if (!attachments.isEmpty() && ReceivedItem::kind(importFolder + QLatin1Char('/') +
-                                                         attachments) == ReceivedItem::Folder)
+        if (!attachments.isEmpty() && FileItem::kind(importFolder + QLatin1Char('/') +
+                                                         attachments) == FileItem::Folder)
             d.pjFolderName = attachments;
         if (ReceivedName::isReceivedText(name)) {
             QByteArray bytes;
-            if (ReceivedItem::readRegular(path, bytes)) {
+            if (FileItem::readRegular(path, bytes)) {
                 d.text = Charset::decode(bytes, Charset::Windows1252);
                 d.isFileText = true;
             } else {
@@ -50,7 +50,7 @@ InboxDisplay InboxDisplay::forItem(const QString& importFolder, const QString& n
 
 QString InboxDisplay::attachmentLine(const QString& folder) {
     QStringList shown;
-    for (const QString& name : ReceivedItem::names(folder))
+    for (const QString& name : FileItem::names(folder))
         if (name != QLatin1String(".DS_Store"))
             shown.append(name);
     return shown.join(QStringLiteral(", "));

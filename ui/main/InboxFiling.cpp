@@ -8,7 +8,7 @@
 #include "data/hprim.h"
 #include "platform/ChildName.h"
 #include "ui/main/AttachmentMove.h"
-#include "ui/main/ReceivedItem.h"
+#include "platform/FileItem.h"
 #include "ui/main/ReceivedName.h"
 
 #include <QDir>
@@ -22,7 +22,7 @@ InboxFiling::Result InboxFiling::fileRow(const Row& row) {
     if (fImportFolder.isEmpty() || !ChildName::isValid(row.fichier))
         return r;
     const QString itemPath = fImportFolder + QLatin1Char('/') + row.fichier;
-    if (!ReceivedItem::exists(itemPath))
+    if (!FileItem::exists(itemPath))
         return r;
 
     r.outcome = NoPatient;
@@ -55,7 +55,7 @@ InboxFiling::Result InboxFiling::fileRow(const Row& row) {
     const bool receivedText = ReceivedName::isReceivedText(row.fichier);
     if (receivedText) {
         QByteArray bytes;
-        if (!ReceivedItem::readRegular(itemPath, bytes)) {
+        if (!FileItem::readRegular(itemPath, bytes)) {
             r.outcome = Unreadable;
             return r;
         }
@@ -92,7 +92,7 @@ bool InboxFiling::moveAttachments(const QString& name, bool receivedText, const 
         if (folder.isEmpty())
             return true;
         source = fImportFolder + QLatin1Char('/') + folder;
-        if (ReceivedItem::kind(source) != ReceivedItem::Folder)
+        if (FileItem::kind(source) != FileItem::Folder)
             return true; // only a folder is an attachment folder
     } else {
         source = fImportFolder + QLatin1Char('/') + name;
@@ -101,13 +101,13 @@ bool InboxFiling::moveAttachments(const QString& name, bool receivedText, const 
     const QString target = dossier + QLatin1Char('/') + QString::number(numero);
     // A folder left under this number by a deleted document is kept aside.
     QString aside;
-    if (ReceivedItem::exists(target)) {
+    if (FileItem::exists(target)) {
         aside = AttachmentMove::setAside(target, App::get().clock().ticks());
         if (aside.isEmpty())
             return false;
     }
     bool moved;
-    if (ReceivedItem::kind(source) == ReceivedItem::Folder) {
+    if (FileItem::kind(source) == FileItem::Folder) {
         moved = AttachmentMove::moveItem(source, target);
     } else {
         // A file (or link) received on its own goes inside the document's folder.
@@ -117,6 +117,6 @@ bool InboxFiling::moveAttachments(const QString& name, bool receivedText, const 
             QDir().rmdir(target);
     }
     if (!moved && !aside.isEmpty())
-        ReceivedItem::renameNoReplace(aside, target);
+        FileItem::renameNoReplace(aside, target);
     return moved;
 }

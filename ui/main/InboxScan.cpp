@@ -1,7 +1,7 @@
 #include "ui/main/InboxScan.h"
 
 #include "data/hprim.h"
-#include "ui/main/ReceivedItem.h"
+#include "platform/FileItem.h"
 #include "ui/main/ReceivedName.h"
 
 #include <QSet>
@@ -21,7 +21,7 @@ QStringList InboxScan::rowFor(const QString& path, const QString& name) {
     if (!ReceivedName::isReceivedText(name))
         return cells;
     QByteArray header;
-    if (!ReceivedItem::readRegular(path, header, kHeaderLines))
+    if (!FileItem::readRegular(path, header, kHeaderLines))
         return cells;
     hprim h;
     h.LoadFromBytes(header);
@@ -39,7 +39,7 @@ ListRows InboxScan::list(const QString& importFolder) {
     ListRows rows;
     if (importFolder.isEmpty())
         return rows;
-    const QStringList names = ReceivedItem::names(importFolder);
+    const QStringList names = FileItem::names(importFolder);
     // B for every item named B.txt (".txt" in any case) at the end.
     QSet<QString> partners;
     for (const QString& name : names)
@@ -52,7 +52,7 @@ ListRows InboxScan::list(const QString& importFolder) {
         const QString path = importFolder + QLatin1Char('/') + name;
         // Only a folder is an attachment folder; a plain file B stays in view.
         if (!ReceivedName::isReceivedText(name) && partners.contains(name) &&
-            ReceivedItem::kind(path) == ReceivedItem::Folder)
+            FileItem::kind(path) == FileItem::Folder)
             continue;
         rows.append(rowFor(path, name));
     }

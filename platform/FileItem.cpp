@@ -1,4 +1,4 @@
-#include "ui/main/ReceivedItem.h"
+#include "platform/FileItem.h"
 
 #include "platform/LineReader.h"
 #include "platform/SymLink.h"
@@ -44,9 +44,11 @@ private:
     int fFd;
 };
 
-// Opens a regular file for reading, never through a link, never blocking on a pipe.
-int openRegular(const QString& path, struct stat* st) {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+// Opens a regular file for reading without blocking on a pipe or a device;
+// through a link only when asked.
+int openRegular(const QString& path, struct stat* st, bool followLinks = false) {
+    const int fd = ::open(native(path).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return -1;
     if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
@@ -119,7 +121,7 @@ bool sameFileBytes(const QString& a, const QString& b) {
 
 } // namespace
 
-ReceivedItem::Kind ReceivedItem::kind(const QString& path) {
+FileItem::Kind FileItem::kind(const QString& path) {
     struct stat st;
     if (path.isEmpty() || ::lstat(native(path).constData(), &st) != 0)
         return Missing;
@@ -132,10 +134,10 @@ ReceivedItem::Kind ReceivedItem::kind(const QString& path) {
     return Other;
 }
 
-bool ReceivedItem::readRegular(const QString& path, QByteArray& out, int maxLines) {
+bool FileItem::readRegular(const QString& path, QByteArray& out, int maxLines, bool followLinks) {
     out.clear();
     struct stat st;
-    const Fd fd(openRegular(path, &st));
+    const Fd fd(openRegular(path, &st, followLinks));
     if (fd.get() < 0)
         return false;
     constexpr qint64 kChunk = 1 << 16;
@@ -158,7 +160,7 @@ bool ReceivedItem::readRegular(const QString& path, QByteArray& out, int maxLine
     return true;
 }
 
-bool ReceivedItem::renameNoReplace(const QString& from, const QString& to, int* errorCode) {
+bool FileItem::renameNoReplace(const QString& from, const QString& to, int* errorCode) {
     const QByteArray f = native(from), t = native(to);
     int result = ::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE);
     if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
@@ -174,7 +176,7 @@ bool ReceivedItem::renameNoReplace(const QString& from, const QString& to, int* 
     return result == 0;
 }
 
-bool ReceivedItem::removeTree(const QString& path) {
+bool FileItem::removeTree(const QString& path) {
     const Kind k = kind(path);
     if (k == Missing)
         return true;
@@ -186,7 +188,7 @@ bool ReceivedItem::removeTree(const QString& path) {
     return ::rmdir(native(path).constData()) == 0 && ok;
 }
 
-bool ReceivedItem::copyTree(const QString& from, const QString& to) {
+bool FileItem::copyTree(const QString& from, const QString& to, bool keepGoing) {
     struct stat st;
     if (::lstat(native(from).constData(), &st) != 0)
         return false;
@@ -195,10 +197,13 @@ bool ReceivedItem::copyTree(const QString& from, const QString& to) {
     if (S_ISDIR(st.st_mode)) {
         if (::mkdir(native(to).constData(), (st.st_mode & 07777) | 0700) != 0)
             return false;
-        for (const QString& name : names(from))
-            if (!copyTree(child(from, name), child(to, name)))
+        bool ok = true;
+        for (const QString& name : names(from)) {
+            ok = copyTree(child(from, name), child(to, name), keepGoing) && ok;
+            if (!ok && !keepGoing)
                 return false;
-        return true;
+        }
+        return ok;
     }
     if (!S_ISREG(st.st_mode))
         return false;
@@ -224,7 +229,7 @@ bool ReceivedItem::copyTree(const QString& from, const QString& to) {
     return out.release();
 }
 
-bool ReceivedItem::sameTree(const QString& a, const QString& b) {
+bool FileItem::sameTree(const QString& a, const QString& b) {
     const Kind k = kind(a);
     if (k == Missing || k != kind(b))
         return false;
@@ -251,7 +256,7 @@ bool ReceivedItem::sameTree(const QString& a, const QString& b) {
     }
 }
 
-QStringList ReceivedItem::names(const QString& folder) {
+QStringList FileItem::names(const QString& folder) {
     QStringList out;
     DIR* dir = ::opendir(native(folder).constData());
     if (!dir)
