@@ -3,9 +3,7 @@
 #include "app/App.h"
 #include "data/SqlDatabase.h"
 
-namespace {
-
-ListRows fill(SqlStatement& st) {
+ListRows PatientListQuery::rowsOf(SqlStatement& st, LegacyDate legacy) {
     ListRows rows;
     const int numero = st.columnIndex("numero");
     const int prenom = st.columnIndex("prenom");
@@ -16,7 +14,7 @@ ListRows fill(SqlStatement& st) {
     const QString legacyNoDate = QStringLiteral("0-00-00");
     while (st.next()) {
         QString date = st.text(naissance);
-        if (date == legacyNoDate)
+        if (legacy == LegacyDateEmpty && date == legacyNoDate)
             date.clear();
         rows.append({App::spacendigits(st.text(numero)), App::sqltotext(st.text(prenom)),
                      App::sqltotext(st.text(nom)), date, st.text(cp),
@@ -25,19 +23,17 @@ ListRows fill(SqlStatement& st) {
     return rows;
 }
 
-} // namespace
-
 ListRows PatientListQuery::load(SqlDatabase& db, const QString& search) {
     const QString t = App::texttosql(search);
     if (t.isEmpty()) {
         SqlStatement st = db.prepare("select * from Patients order by numero desc");
-        return fill(st);
+        return rowsOf(st, LegacyDateEmpty);
     }
     // The typed text is a bound value; "%" and "_" in it still act as wildcards.
     SqlStatement st = db.prepare("select * from Patients where prenom like ?1 || '%' or nom "
                                  "like ?1 || '%' or ville like ?1 || '%'  order by numero desc");
     st.bind(1, t);
-    return fill(st);
+    return rowsOf(st, LegacyDateEmpty);
 }
 
 QString PatientListQuery::countLabel(qint64 n) {

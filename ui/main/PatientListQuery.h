@@ -5,6 +5,7 @@
 #include <QString>
 
 class SqlDatabase;
+class SqlStatement;
 
 // The rows of the main patient list: every patient of the register, newest
 // first, or those whose first name, last name or town begins with the search
@@ -16,4 +17,9 @@ public:
     static ListRows load(SqlDatabase& db, const QString& search);
     // "0 patient trouvé", "1 patient trouvé", "2 patients trouvés", ...
     static QString countLabel(qint64 n);
+
+    enum LegacyDate { LegacyDateEmpty, LegacyDateShown };
+    // The six cells of each row of a select on Patients; the stored birth date
+    // "0-00-00" shows empty or as stored.
+    static ListRows rowsOf(SqlStatement& st, LegacyDate legacy);
 };

@@ -4,6 +4,7 @@
 #include "data/GestionPatients.h"
 #include "data/SqlStatement.h"
 #include "data/hprim.h"
+#include "ui/main/PatientListQuery.h"
 #include "ui/main/ReceivedName.h"
 
 #include <QFileInfo>
@@ -18,7 +19,7 @@ ListRows FindDossierSearch::defaultCandidates(GestionPatients& register_, const 
         "select * from Patients where prenom like ?1 || '%' or nom like ?2 || '%' or "
         "datenaissance like ?3 || '%'");
     st.bind(1, App::texttosql(h.fprenom)).bind(2, App::texttosql(h.fnom)).bind(3, h.fnaissance);
-    return rowsOf(st);
+    return PatientListQuery::rowsOf(st, PatientListQuery::LegacyDateShown);
 }
 
 ListRows FindDossierSearch::search(GestionPatients& register_, const QString& text) {
@@ -29,22 +30,10 @@ ListRows FindDossierSearch::search(GestionPatients& register_, const QString& te
         "select * from Patients where prenom like ?1 || '%' or nom like ?1 || '%' or "
         "ville like ?1 || '%'");
     st.bind(1, t);
-    return rowsOf(st);
+    return PatientListQuery::rowsOf(st, PatientListQuery::LegacyDateShown);
 }
 
 ListRows FindDossierSearch::everyPatient(GestionPatients& register_) {
     SqlStatement st = register_.fpatients.prepare("select * from Patients");
-    return rowsOf(st);
-}
-
-ListRows FindDossierSearch::rowsOf(SqlStatement& st) {
-    ListRows rows;
-    if (!st.isValid())
-        return rows;
-    while (st.next()) {
-        rows.append({App::spacendigits(st.text("numero")), App::sqltotext(st.text("prenom")),
-                     App::sqltotext(st.text("nom")), st.text("datenaissance"), st.text("cp"),
-                     App::sqltotext(st.text("ville"))});
-    }
-    return rows;
+    return PatientListQuery::rowsOf(st, PatientListQuery::LegacyDateShown);
 }

@@ -5,7 +5,6 @@
 #include <QString>
 
 class GestionPatients;
-class SqlStatement;
 
 // The candidate lists of the patient search dialog, read from the register.
 // Each row: number (padded with blanks to 5 characters), first name, last
@@ -21,7 +20,4 @@ public:
     // ("%" and "_" act as wildcards); every patient for an empty text.
     static ListRows search(GestionPatients& register_, const QString& text);
     static ListRows everyPatient(GestionPatients& register_);
-
-private:
-    static ListRows rowsOf(SqlStatement& statement);
 };
