@@ -4,10 +4,7 @@
 
 #include <limits>
 
-namespace {
-
-// The value of a name made of ASCII digits only, or -1.
-qint64 numberOf(const QString& name) {
+qint64 NumberedFolders::numberOf(const QString& name) {
     if (name.isEmpty())
         return -1;
     qint64 value = 0;
@@ -21,8 +18,6 @@ qint64 numberOf(const QString& name) {
     }
     return value;
 }
-
-} // namespace
 
 qint64 NumberedFolders::highest(const QString& folder) {
     if (folder.isEmpty())

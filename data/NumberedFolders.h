@@ -12,4 +12,7 @@ public:
     static qint64 highest(const QString& folder);
     // max(a, b) + 1, or -1 when that would not fit.
     static qint64 next(qint64 a, qint64 b);
+    // The value of a name made of ASCII digits only that fits a signed 64-bit
+    // number, or -1.
+    static qint64 numberOf(const QString& name);
 };

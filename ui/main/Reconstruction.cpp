@@ -4,6 +4,7 @@
 #include "data/Acte.h"
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
+#include "data/NumberedFolders.h"
 #include "data/Patient.h"
 #include "data/hprim.h"
 #include "platform/Charset.h"
@@ -51,11 +52,10 @@ void Reconstruction::run() {
     const QStringList names = QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
-        if (!numerique(name))
-            continue;
-        bool ok = false;
-        const qint64 numero = name.toLongLong(&ok);
-        if (!ok) // too long for a number: never a dossier of the program
+        // All digits, and short enough for a number: longer names are never
+        // dossiers of the program.
+        const qint64 numero = NumberedFolders::numberOf(name);
+        if (numero < 0)
             continue;
         if (store.RowExists(numero))
             continue;
