@@ -15,40 +15,34 @@
 
 namespace {
 
+// Runs a standard editing item on a text control; clear removes the selection.
+template <class Edit, class Clear> bool runEdit(Edit* edit, const QByteArray& name, Clear clear) {
+    if (name == "EditUndo")
+        edit->undo();
+    else if (name == "EditCut")
+        edit->cut();
+    else if (name == "EditCopy")
+        edit->copy();
+    else if (name == "EditPaste")
+        edit->paste();
+    else if (name == "EditClear")
+        clear();
+    return true;
+}
+
 // The standard editing items act on the focused text control.
 bool editCommand(const char* item) {
     QWidget* focus = QApplication::focusWidget();
     const QByteArray name(item);
-    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
-        if (name == "EditUndo")
-            line->undo();
-        else if (name == "EditCut")
-            line->cut();
-        else if (name == "EditCopy")
-            line->copy();
-        else if (name == "EditPaste")
-            line->paste();
-        else if (name == "EditClear" && line->hasSelectedText())
-            line->del(); // the selection only, as in the text areas
-        return true;
-    }
-    auto act = [&](auto* edit) {
-        if (name == "EditUndo")
-            edit->undo();
-        else if (name == "EditCut")
-            edit->cut();
-        else if (name == "EditCopy")
-            edit->copy();
-        else if (name == "EditPaste")
-            edit->paste();
-        else if (name == "EditClear")
-            edit->textCursor().removeSelectedText();
-        return true;
-    };
+    if (auto* line = qobject_cast<QLineEdit*>(focus))
+        return runEdit(line, name, [line] {
+            if (line->hasSelectedText())
+                line->del(); // the selection only, as in the text areas
+        });
     if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
-        return act(plain);
+        return runEdit(plain, name, [plain] { plain->textCursor().removeSelectedText(); });
     if (auto* rich = qobject_cast<QTextEdit*>(focus))
-        return act(rich);
+        return runEdit(rich, name, [rich] { rich->textCursor().removeSelectedText(); });
     return false;
 }
 
