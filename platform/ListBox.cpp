@@ -149,8 +149,13 @@ void ListBox::removeRow(int row) {
 }
 
 int ListBox::listIndex() const {
-    const QList<int> rows = selectedRows();
-    return rows.isEmpty() ? -1 : rows.constFirst();
+    // From the ranges: asked on every selection change, also with every row of
+    // a long list selected.
+    int first = -1;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        if (first < 0 || range.top() < first)
+            first = range.top();
+    return first;
 }
 
 void ListBox::setListIndex(int row) {
