@@ -170,7 +170,6 @@ void App::Event_Open() {
     fAboutIsOpened = false;
 
     // 6. to 9.
-    fDatabaseFolder = e;
     fGestionPatients->InitCreate(e);
     if (MainWindowLink* w = mainWindow())
         w->reloadlistepatient(-1);

@@ -36,9 +36,6 @@ public:
     WindowRef<DoctorsListLink> ffenlistemed;
     WindowRef<DossierWindowLink> fdragdossierpatient;
     QString fBrisoltFolder; // the default data folder; holds the preferences file
-    // The database folder the Open step opened the stores in; empty when it
-    // chose none (unreachable DATAFOLDER).
-    QString fDatabaseFolder;
     QString fexportextension;
     qint64 fexportencoding = 0;
     qint64 fexporteol = 0;

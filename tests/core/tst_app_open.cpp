@@ -85,7 +85,7 @@ void TestAppOpen::firstStartUsesDocuments() {
     f.app.Event_Open();
     const QString docs = f.env.path(QStringLiteral("home/Documents"));
     QCOMPARE(f.app.fBrisoltFolder, docs + QStringLiteral("/Ormelin"));
-    QCOMPARE(f.app.fDatabaseFolder, f.app.fBrisoltFolder);
+    QCOMPARE(f.app.fGestionPatients->fBrisoltFolder, f.app.fBrisoltFolder);
     QCOMPARE(f.app.fImportFolder, docs + QStringLiteral("/OrmelinImport"));
     QVERIFY(QFileInfo(f.app.fBrisoltFolder).isDir());
     QVERIFY(QFileInfo(f.app.fImportFolder).isDir());
@@ -112,7 +112,7 @@ void TestAppOpen::foldersNextToTheProgramComeFirst() {
     QDir::setCurrent(previous);
 
     QCOMPARE(f.app.fBrisoltFolder, data);
-    QCOMPARE(f.app.fDatabaseFolder, data);
+    QCOMPARE(f.app.fGestionPatients->fBrisoltFolder, data);
     QCOMPARE(f.app.fImportFolder, import);
     QVERIFY(!QFileInfo::exists(f.env.path(QStringLiteral("home/Documents/Ormelin"))));
     QVERIFY(!QFileInfo::exists(f.env.path(QStringLiteral("home/Documents/OrmelinImport"))));
@@ -168,7 +168,7 @@ void TestAppOpen::configurationMovesTheDatabasesOnly() {
 
     f.app.Event_Open();
     QCOMPARE(f.app.fBrisoltFolder, d);
-    QCOMPARE(f.app.fDatabaseFolder, expected.isEmpty() ? d : f.env.path(expected));
+    QCOMPARE(f.app.fGestionPatients->fBrisoltFolder, expected.isEmpty() ? d : f.env.path(expected));
     QCOMPARE(f.app.fImportFolder, f.env.path(QStringLiteral("home/Documents/OrmelinImport")));
     QCOMPARE(f.main.reloads, QList<qint64>{-1});
     // The preferences stay in the default data folder.
@@ -189,7 +189,7 @@ void TestAppOpen::configurationNamingAFilePasses() {
                        "<DATAFOLDER>" + file.toUtf8() + "</DATAFOLDER>");
     f.app.Event_Open();
     QVERIFY(!prompter.messages.contains(kUnreachable));
-    QCOMPARE(f.app.fDatabaseFolder, file);
+    QCOMPARE(f.app.fGestionPatients->fBrisoltFolder, file);
     QCOMPARE(f.main.reloads, QList<qint64>{-1});
     QCOMPARE(f.app.fexportextension, QStringLiteral(".txt"));
 }
@@ -224,7 +224,7 @@ void TestAppOpen::unreachableDataFolder() {
     VERIFY_SCRIPT_USED(f.prompter);
 
     QCOMPARE(f.app.fBrisoltFolder, f.env.path(QStringLiteral("home/Documents/Ormelin")));
-    QVERIFY(f.app.fDatabaseFolder.isEmpty());
+    QVERIFY(f.app.fGestionPatients->fBrisoltFolder.isEmpty());
     QVERIFY(f.app.fImportFolder.isEmpty());
     QVERIFY(f.main.reloads.isEmpty());
     QVERIFY(f.app.fexportextension.isEmpty());
