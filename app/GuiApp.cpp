@@ -4,6 +4,7 @@
 #include "app/Wabout.h"
 #include "app/wPreferences.h"
 #include "platform/CloseStep.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/MenuDispatch.h"
 
@@ -120,9 +121,7 @@ void GuiApp::CreateAboutWindow() {
         fAboutWindow = new Wabout;
         fAboutIsOpened = true;
     }
-    fAboutWindow->show();
-    fAboutWindow->raise();
-    fAboutWindow->activateWindow();
+    Controls::bringToFront(fAboutWindow);
 }
 
 void GuiApp::CreatePrefWindow() {

@@ -34,3 +34,13 @@ QFont Controls::sized(QFont font, int points, bool bold) {
     font.setBold(bold);
     return font;
 }
+
+void Controls::bringToFront(QWidget* window) {
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

@@ -25,4 +25,6 @@ public:
                               const QString& tip);
     // font at a size in points, bold or not.
     static QFont sized(QFont font, int points, bool bold = false);
+    // Shows a window, or brings it to the front (restored) when it is open.
+    static void bringToFront(QWidget* window);
 };

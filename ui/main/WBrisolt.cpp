@@ -437,11 +437,7 @@ void WBrisolt::VoirDossier() {
     const qint64 id = rowNumber(ListePatients->cell(row, 0));
     for (int i = 0; i <= 5; ++i) {
         if (wDossierPatient* w = fwDossier[i]; w && w->fID == id) {
-            if (w->isMinimized())
-                w->showNormal();
-            w->show();
-            w->raise();
-            w->activateWindow();
+            Controls::bringToFront(w);
             return;
         }
     }
@@ -524,19 +520,11 @@ JournalLink* journal() {
     return app.fjournal.get();
 }
 
-void bringToFront(QObject* window) {
-    if (auto* w = qobject_cast<QWidget*>(window)) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-    }
-}
-
 } // namespace
 
 void WBrisolt::Reconstruire() {
     journal();
-    bringToFront(App::get().fjournal.object());
+    Controls::bringToFront(qobject_cast<QWidget*>(App::get().fjournal.object()));
     // The journal is taken anew for every line: when the user closed it during
     // the run (inside a message box), the next lines go to a new one.
     Reconstruction r([](const QString& line) { journal()->AppendToJournal(line); });
@@ -551,7 +539,7 @@ void WBrisolt::ListeMedecins() {
     App& app = App::get();
     if (!app.ffenlistemed)
         app.ffenlistemed = WindowRef<DoctorsListLink>(new wlistemedecins);
-    bringToFront(app.ffenlistemed.object());
+    Controls::bringToFront(qobject_cast<QWidget*>(app.ffenlistemed.object()));
 }
 
 namespace {
