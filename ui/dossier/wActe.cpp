@@ -1,44 +1,240 @@
 #include "ui/dossier/wActe.h"
 
+#include "app/App.h"
 #include "app/MenuBar1.h"
+#include "app/SuperEditField.h"
+#include "data/GestionDossier.h"
+#include "data/GestionPatients.h"
+#include "data/Patient.h"
+#include "platform/AnchorLayout.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "platform/MenuDispatch.h"
+#include "ui/dossier/ActeAttachments.h"
+#include "ui/dossier/ActeSaving.h"
+#include "ui/dossier/PatientHeader.h"
 #include "ui/dossier/wDossierPatient.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+SuperEditField* makeField(QWidget* parent, const char* name) {
+    auto* f = new SuperEditField(parent);
+    f->setObjectName(QLatin1String(name));
+    return f;
+}
+
+} // namespace
 
 wActe::wActe() {
     setObjectName(QStringLiteral("wActe"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
     MenuBar1::instance().installOn(this);
+    setWindowTitle(QStringLiteral("Document"));
+    CreateControls();
+    AddMenuHandlers();
+}
+
+void wActe::CreateControls() {
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("content"));
+    setCentralWidget(content);
+    content->setMinimumSize(619, 400);
+    content->setMaximumSize(32000, 32000);
+    resize(619, 578 + menuBar()->sizeHint().height());
+    auto* layout = new AnchorLayout(content, 619, 578);
+    const int L = AnchorLayout::Left, R = AnchorLayout::Right, B = AnchorLayout::Bottom;
+
+    dateacte = makeField(content, "dateacte");
+    dateacte->setEnabled(false);
+    layout->place(dateacte, 106, 124, 200, 22, 0);
+
+    DeActe = makeField(content, "DeActe");
+    DeActe->setEnabled(false);
+    layout->place(DeActe, 106, 153, 200, 20, 0);
+
+    sujetacte = makeField(content, "sujetacte");
+    sujetacte->setToolTip(QStringLiteral(
+        "Le sujet est un champ vous permettant de d\u00E9crire le courrier (biologie, examen de "
+        "tel type etc.)"));
+    layout->place(sujetacte, 106, 185, 493, 22, 0);
+
+    CorpsActe = new QPlainTextEdit(content);
+    CorpsActe->setObjectName(QStringLiteral("CorpsActe"));
+    QFont courier(QStringLiteral("Courier"));
+    courier.setStyleHint(QFont::TypeWriter);
+    courier.setPointSize(12);
+    CorpsActe->setFont(courier);
+    CorpsActe->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CorpsActe->setTabChangesFocus(false);
+    layout->place(CorpsActe, 14, 219, 593, 296, AnchorLayout::All);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Informations Patient :"), content);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    layout->place(GroupBox1, 14, 12, 593, 105, 0);
+
+    // Inside the group box's frame, not its children.
+    Header1 = Controls::label(content, "Header1", QStringLiteral("Pr\u00E9nom Nom"),
+                              Qt::AlignLeft | Qt::AlignTop);
+    layout->place(Header1, 25, 35, 292, 77, 0);
+
+    Header2 = Controls::label(content, "Header2", QStringLiteral("Naissance"),
+                              Qt::AlignLeft | Qt::AlignTop);
+    layout->place(Header2, 329, 35, 271, 41, 0);
+
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    StaticText1 = Controls::label(content, "StaticText1", QStringLiteral("Date :"), right);
+    layout->place(StaticText1, 14, 125, 80, 21, 0);
+    StaticText2 = Controls::label(content, "StaticText2", QStringLiteral("De :"), right);
+    layout->place(StaticText2, 14, 153, 80, 21, 0);
+    StaticText3 = Controls::label(content, "StaticText3", QStringLiteral("Sujet :"), right);
+    layout->place(StaticText3, 14, 185, 80, 21, 0);
+
+    pjbutton = Controls::bevel(
+        content, "pjbutton", QStringLiteral("Pi\u00E8ces jointes"),
+        QStringLiteral("Ouvre le dossier contenant les pi\u00E8ces jointes li\u00E9es \u00E0 ce "
+                       "courrier."));
+    layout->place(pjbutton, 15, 524, 105, 22, L | R | B);
+
+    PJnames = Controls::label(content, "PJnames", QString(), Qt::AlignLeft | Qt::AlignTop);
+    PJnames->setWordWrap(true);
+    layout->place(PJnames, 130, 524, 455, 46, L | R | B);
+
+    CheckBoxReadOnly =
+        new QCheckBox(QStringLiteral("Interdire la modification du document"), content);
+    CheckBoxReadOnly->setObjectName(QStringLiteral("CheckBoxReadOnly"));
+    CheckBoxReadOnly->setChecked(true);
+    CheckBoxReadOnly->setToolTip(
+        QStringLiteral("Si vous voulez modifier le contenu de cet acte, vous devez d\u00E9cocher "
+                       "cette option de s\u00E9curit\u00E9"));
+    layout->place(CheckBoxReadOnly, 339, 129, 242, 20, 0);
+
+    setTabOrder(dateacte, DeActe);
+    setTabOrder(DeActe, sujetacte);
+    setTabOrder(sujetacte, CorpsActe);
+    setTabOrder(CorpsActe, CheckBoxReadOnly);
+
+    connect(pjbutton, &QPushButton::clicked, this, &wActe::pjbutton_Action);
+    connect(CheckBoxReadOnly, &QCheckBox::clicked, this, &wActe::CheckBoxReadOnly_Action);
+}
+
+void wActe::AddMenuHandlers() {
     MenuDispatch& m = MenuDispatch::instance();
     m.addWindowHandler(this, QStringLiteral("Close"), [this](qint64) { return _Close_Action(); });
     m.addWindowHandler(this, QStringLiteral("FichierImprimer"),
                        [this](qint64) { return _FichierImprimer_Action(); });
 }
 
-void wActe::InitCreate(wDossierPatient* dossier, qint64 numwindow, qint64 numeroActe) {
-    fDossier = dossier;
-    fnumwindow = numwindow;
-    fNumeroActe = numeroActe;
-    reloadPatientHeader();
+// ---------------------------------------------------------------- handlers
+
+void wActe::pjbutton_Action() {
+    const QString folder = attachmentFolder();
+    if (ActeAttachments::prepareToOpen(folder))
+        Dialogs::get().openUrl(QUrl::fromLocalFile(folder));
 }
 
-void wActe::SaveActe() {}
-
-void wActe::reloadPatientHeader() {}
+void wActe::CheckBoxReadOnly_Action() {
+    ReadOnlyModified();
+}
 
 bool wActe::_Close_Action() {
     close();
     return false;
 }
 
+// Printing comes with its own part of the program.
 bool wActe::_FichierImprimer_Action() {
     return false;
 }
 
+// ---------------------------------------------------------------- operations
+
+void wActe::InitCreate(qint64 slot, qint64 numero, wDossierPatient* owner) {
+    fNumeroActe = numero;
+    fnumwindow = slot;
+    fDossierpatient = owner;
+    reloadPatientHeader();
+    ReloadPatientData();
+    dateacte->setReadOnly(true);
+    DeActe->setReadOnly(true);
+    ReadOnlyModified();
+}
+
+void wActe::reloadPatientHeader() {
+    Patient p;
+    App& app = App::get();
+    if (app.fGestionPatients && fDossierpatient)
+        app.fGestionPatients->GetPatient(fDossierpatient->fID, p);
+    const PatientHeader h = PatientHeader::of(p);
+    setWindowTitle(h.title);
+    Header1->setText(h.header1);
+    Header2->setText(h.header2);
+}
+
+void wActe::AppendLineToChaine(const QString& line, QString& chaine) {
+    App::AppendLineToChaine(line, chaine);
+}
+
+QString wActe::attachmentFolder() const {
+    if (!fDossierpatient || !fDossierpatient->fGestionDossier)
+        return QString();
+    return fDossierpatient->fGestionDossier->attachmentFolder(fNumeroActe);
+}
+
+void wActe::ReloadPatientData() {
+    floaded = Acte();
+    if (fDossierpatient && fDossierpatient->fGestionDossier)
+        fDossierpatient->fGestionDossier->GetActe(fNumeroActe, floaded);
+    CorpsActe->setPlainText(floaded.ftexte);
+    CorpsActe->document()->setModified(false);
+    if (floaded.ftexte.isEmpty()) {
+        CheckBoxReadOnly->setChecked(false);
+        ReadOnlyModified();
+    }
+    dateacte->setText(floaded.fdateacte);
+    DeActe->setText(floaded.fde);
+    sujetacte->setText(floaded.fsujet);
+    fsujetShown = sujetacte->text();
+    const ActeAttachments::State s =
+        ActeAttachments::of(attachmentFolder(), CheckBoxReadOnly->isChecked());
+    pjbutton->setVisible(s.buttonVisible);
+    PJnames->setText(s.names);
+}
+
+void wActe::SaveActe() {
+    if (!fDossierpatient || !fDossierpatient->fGestionDossier)
+        return;
+    Acte shown;
+    shown.fdateacte = dateacte->text();
+    shown.fde = DeActe->text();
+    shown.fsujet = sujetacte->text();
+    const bool texteTouched = CorpsActe->document()->isModified();
+    if (texteTouched)
+        shown.ftexte = CorpsActe->toPlainText();
+    const Acte record =
+        ActeSaving::record(floaded, shown, texteTouched, shown.fsujet != fsujetShown);
+    if (!fDossierpatient->fGestionDossier->UpdateActe(fNumeroActe, record))
+        Dialogs::get().message(
+            QStringLiteral("Le document n'a pas pu \u00EAtre enregistr\u00E9 !"));
+    fDossierpatient->reloadlisteActes(fNumeroActe);
+}
+
+void wActe::ReadOnlyModified() {
+    CorpsActe->setReadOnly(CheckBoxReadOnly->isChecked());
+}
+
 void wActe::Event_Close() {
     SaveActe();
-    if (fDossier) {
-        fDossier->reloadlisteActes(fNumeroActe);
-        if (fnumwindow >= 0 && fnumwindow <= 5 && fDossier->fwActes[fnumwindow] == this)
-            fDossier->fwActes[fnumwindow] = nullptr;
-    }
+    if (fDossierpatient && fnumwindow >= 0 && fnumwindow < fDossierpatient->fwActes.size() &&
+        fDossierpatient->fwActes[fnumwindow] == this)
+        fDossierpatient->fwActes[fnumwindow] = nullptr;
 }

@@ -1,63 +1,193 @@
 #include "ui/dossier/wDossierPatient.h"
 
 #include "app/App.h"
+#include "app/SuperEditField.h"
+#include "app/SuperListBox.h"
+#include "data/Acte.h"
 #include "data/GestionDossier.h"
+#include "data/GestionMedecins.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "platform/AnchorLayout.h"
 #include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "platform/MenuDispatch.h"
+#include "ui/doctors/wlistemedecins.h"
+#include "ui/dossier/DocumentListQuery.h"
+#include "ui/dossier/PatientHeader.h"
 #include "ui/dossier/wActe.h"
 #include "ui/main/WBrisolt.h"
+#include "ui/patient/WInfosPatient.h"
+#include "ui/patient/wConfirmerDestructionDossiers.h"
 
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 
 wDossierPatient::wDossierPatient() : fwActes(6) {
     setObjectName(QStringLiteral("wDossierPatient"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(600, 400);
-    header = Controls::label(this, "header");
-    header->setGeometry(20, 10, 560, 100);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
+    resize(719, 584);
+    setMinimumSize(615, 400);
+    setMaximumSize(32000, 32000);
+    setWindowTitle(QStringLiteral("Dossier"));
+    CreateControls();
+    AddMenuHandlers();
+    Event_Open();
+}
+
+wDossierPatient::~wDossierPatient() = default;
+
+void wDossierPatient::CreateControls() {
+    auto* layout = new AnchorLayout(this, 719, 584);
+    const int L = AnchorLayout::Left, T = AnchorLayout::Top, B = AnchorLayout::Bottom;
+
+    ListeActes = new SuperListBox(this);
+    ListeActes->setObjectName(QStringLiteral("ListeActes"));
+    ListeActes->setHeadings({QStringLiteral("#"), QStringLiteral("Date"), QStringLiteral("De"),
+                             QStringLiteral("Sujet")});
+    ListeActes->setColumnWidths({60, 70, 200});
+    ListeActes->setGridLines(true);
+    QHeaderView* heading = ListeActes->horizontalHeader();
+    for (int c = 0; c < 3; ++c)
+        heading->setSectionResizeMode(c, QHeaderView::Fixed);
+    heading->setSectionsClickable(true);
+    heading->setSortIndicatorShown(true);
+    layout->place(ListeActes, 11, 182, 697, 375, AnchorLayout::All);
+
+    searchfield = new SuperEditField(this);
+    searchfield->setObjectName(QStringLiteral("searchfield"));
+    searchfield->setToolTip(QStringLiteral("Crit\u00E8re de recherche (exp\u00E9diteur, sujet)"));
+    layout->place(searchfield, 11, 148, 231, 22, L | T);
+
+    BevelButton4 = Controls::bevel(this, "BevelButton4", QStringLiteral("X"),
+                                   QStringLiteral("Efface le crit\u00E8re de recherche ci-contre"));
+    layout->place(BevelButton4, 245, 148, 26, 22, 0);
+
+    BevelNouveau = Controls::bevel(this, "BevelNouveau", QStringLiteral("Nouveau"),
+                                   QStringLiteral("Cr\u00E9er un nouveau courrier"));
+    layout->place(BevelNouveau, 11, 119, 87, 22, 0);
+
+    SelcountStatText = Controls::label(this, "SelcountStatText", QStringLiteral("Label:"));
+    layout->place(SelcountStatText, 11, 559, 100, 20, L | B);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Informations Patient :"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    layout->place(GroupBox1, 11, 9, 697, 105, 0);
+
+    PushButtonmodifier =
+        Controls::button(GroupBox1, "PushButtonmodifier", QStringLiteral("Modifier"),
+                         QStringLiteral("Permet d'\u00E9diter les informations patient"));
+    layout->place(PushButtonmodifier, 623, 85, 69, 20, 0);
+
+    BevelButtonSupprimer =
+        Controls::bevel(this, "BevelButtonSupprimer", QStringLiteral("Supprimer"),
+                        QStringLiteral("Supprimer les courriers s\u00E9lectionn\u00E9s"));
+    layout->place(BevelButtonSupprimer, 230, 119, 87, 22, 0);
+
+    BevelButtonVoir = Controls::bevel(
+        this, "BevelButtonVoir", QStringLiteral("Voir Document"),
+        QStringLiteral("Ouvrir le courrier s\u00E9lectionn\u00E9 dans une fen\u00EAtre."));
+    layout->place(BevelButtonVoir, 110, 119, 108, 22, 0);
+
+    StaticText1 = Controls::label(this, "StaticText1", QStringLiteral("M.Traitant : "));
+    layout->place(StaticText1, 332, 119, 79, 20, 0);
+
+    mt = Controls::bevel(this, "mt", QStringLiteral("-"),
+                         QStringLiteral("Permet de choisir un m\u00E9decin traitant dans la liste "
+                                        "des m\u00E9decins d\u00E9clar\u00E9s"));
+    layout->place(mt, 413, 119, 279, 22, 0);
+
+    // Inside the group box's frame, not its children.
+    Header1 = Controls::label(this, "Header1", QStringLiteral("Pr\u00E9nom Nom"),
+                              Qt::AlignLeft | Qt::AlignTop);
+    layout->place(Header1, 20, 30, 292, 77, 0);
+
+    Header2 =
+        Controls::label(this, "Header2", QStringLiteral("Naissance"), Qt::AlignLeft | Qt::AlignTop);
+    layout->place(Header2, 324, 30, 271, 41, 0);
+
+    connect(ListeActes, &ListBox::doubleClick, this, &wDossierPatient::ListeActes_DoubleClick);
+    connect(ListeActes, &ListBox::selectionChange, this, &wDossierPatient::ListeActes_Change);
+    connect(heading, &QHeaderView::sectionClicked, this, &wDossierPatient::ListeActes_HeadingClick);
+    connect(searchfield, &QLineEdit::textChanged, this, &wDossierPatient::searchfield_TextChange);
+    connect(BevelButton4, &QPushButton::clicked, this, &wDossierPatient::BevelButton4_Action);
+    connect(BevelNouveau, &QPushButton::clicked, this, &wDossierPatient::BevelNouveau_Action);
+    connect(PushButtonmodifier, &QPushButton::clicked, this,
+            &wDossierPatient::PushButtonmodifier_Action);
+    connect(BevelButtonSupprimer, &QPushButton::clicked, this,
+            &wDossierPatient::BevelButtonSupprimer_Action);
+    connect(BevelButtonVoir, &QPushButton::clicked, this, &wDossierPatient::BevelButtonVoir_Action);
+    // The chooser opens as soon as the mouse button goes down.
+    connect(mt, &QPushButton::pressed, this, &wDossierPatient::mt_MouseDown);
+}
+
+void wDossierPatient::AddMenuHandlers() {
     MenuDispatch& m = MenuDispatch::instance();
-    m.installShortcuts(this);
     m.addWindowHandler(this, QStringLiteral("Close"), [this](qint64) { return _Close_Action(); });
     m.addWindowHandler(this, QStringLiteral("Nouveau"),
                        [this](qint64) { return _Nouveau_Action(); });
 }
 
-wDossierPatient::~wDossierPatient() = default;
-
-void wDossierPatient::initCreate(qint64 slot, qint64 id) {
-    for (auto& w : fwActes)
-        w = nullptr;
-    fNumber = slot;
-    fID = id;
-    reloadPatientHeader();
-    fGestionDossier = std::make_unique<GestionDossier>();
-    fGestionDossier->InitCreate(id);
+void wDossierPatient::Event_Open() {
+    ListeActes->setColumnAlignment(DocumentListQuery::Numero, Qt::AlignRight);
+    ftempfenlistemed = nullptr;
 }
 
-void wDossierPatient::exporterdossier() {
-    App::get().fGestionPatients->exporter(fID);
+// ---------------------------------------------------------------- handlers
+
+void wDossierPatient::ListeActes_DoubleClick() {
+    VoirActe();
 }
 
-void wDossierPatient::reloadPatientHeader() {
-    Patient p;
-    App::get().fGestionPatients->GetPatient(fID, p);
-    setWindowTitle(p.fprenom + QLatin1Char(' ') + p.fnom + QStringLiteral(" / ") +
-                   p.fdatenaissance);
-    QString lines;
-    App::AppendLineToChaine(p.fprenom + QLatin1Char(' ') + p.fnom, lines);
-    App::AppendLineToChaine(p.fadresse1, lines);
-    App::AppendLineToChaine(p.fadresse2, lines);
-    App::AppendLineToChaine(p.fadresse3, lines);
-    App::AppendLineToChaine(p.fcp + QLatin1Char(' ') + p.fville, lines);
-    header->setText(lines);
-    for (const auto& w : std::as_const(fwActes))
-        if (w)
-            w->reloadPatientHeader();
+void wDossierPatient::ListeActes_Change() {
+    EnableDisableButtons();
 }
 
-void wDossierPatient::reloadlisteActes(qint64) {}
+void wDossierPatient::ListeActes_HeadingClick(int column) {
+    // A click on the sorted column turns its order; another column sorts ascending.
+    if (column == fSortColumn)
+        fSortOrder = fSortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    else
+        fSortOrder = Qt::AscendingOrder;
+    fSortColumn = column;
+    ListeActes->horizontalHeader()->setSortIndicator(fSortColumn, fSortOrder);
+    ListeActes->sortOn(fSortColumn, fSortOrder);
+}
+
+void wDossierPatient::searchfield_TextChange() {
+    reloadlisteActes(-1);
+}
+
+void wDossierPatient::BevelButton4_Action() {
+    // The field's text change refills the list.
+    searchfield->setText(QString());
+}
+
+void wDossierPatient::BevelNouveau_Action() {
+    Nouveau();
+}
+
+void wDossierPatient::PushButtonmodifier_Action() {
+    CreateInfoPatientWindow(fID);
+}
+
+void wDossierPatient::BevelButtonSupprimer_Action() {
+    if (ListeActes->listIndex() >= 0)
+        DestructionSelection();
+}
+
+void wDossierPatient::BevelButtonVoir_Action() {
+    VoirActe();
+}
+
+bool wDossierPatient::mt_MouseDown() {
+    choosemt();
+    return false;
+}
 
 bool wDossierPatient::_Close_Action() {
     close();
@@ -65,20 +195,176 @@ bool wDossierPatient::_Close_Action() {
 }
 
 bool wDossierPatient::_Nouveau_Action() {
+    Nouveau();
     return false;
 }
 
+// ---------------------------------------------------------------- operations
+
+void wDossierPatient::initCreate(qint64 slot, qint64 numero) {
+    for (auto& w : fwActes)
+        w = nullptr;
+    fNumber = slot;
+    fID = numero;
+    reloadPatientHeader();
+    fGestionDossier = std::make_unique<GestionDossier>();
+    fGestionDossier->InitCreate(fID);
+    fSortColumn = DocumentListQuery::Numero;
+    fSortOrder = Qt::AscendingOrder;
+    ListeActes->horizontalHeader()->setSortIndicator(fSortColumn, fSortOrder);
+    reloadlisteActes(-1);
+}
+
+void wDossierPatient::reloadPatientHeader() {
+    Patient p;
+    App& app = App::get();
+    if (app.fGestionPatients)
+        app.fGestionPatients->GetPatient(fID, p);
+    const PatientHeader h = PatientHeader::of(p);
+    setWindowTitle(h.title);
+    Header1->setText(h.header1);
+    QString doctor;
+    if (app.fgestionmedecins)
+        doctor = app.fgestionmedecins->GetDisplayForID(p.fmtid);
+    // A caption shows "&" as it is, never as a mnemonic.
+    mt->setText(QString(doctor).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    Header2->setText(h.header2);
+    for (const auto& w : std::as_const(fwActes))
+        if (w && w->fDossierpatient == this)
+            w->reloadPatientHeader();
+}
+
+void wDossierPatient::reloadlisteActes(qint64 numero) {
+    DocumentListQuery::Listing l;
+    if (fGestionDossier)
+        l = DocumentListQuery::list(fGestionDossier->factes, searchfield->text(), fSortColumn,
+                                    fSortOrder, numero);
+    const qint64 count = l.rows.size();
+    ListeActes->setRows(std::move(l.rows));
+    SelcountStatText->setText(DocumentListQuery::countLabel(count));
+    EnableDisableButtons();
+    if (l.selected >= 0) {
+        ListeActes->setListIndex(l.selected);
+        ListeActes->scrollTo(ListeActes->model()->index(l.selected, 0));
+    }
+}
+
+void wDossierPatient::CreateInfoPatientWindow(qint64 numero) {
+    Patient p;
+    WInfosPatient dialog(this);
+    GestionPatients* patients = App::get().fGestionPatients.get();
+    if (patients)
+        patients->GetPatient(numero, p);
+    dialog.InitCreate(p);
+    Dialogs::get().runModal(dialog);
+    if (dialog.fokpressed && patients)
+        patients->UpdatePatient(numero, *dialog.fpatient);
+}
+
+qint64 wDossierPatient::rowNumber(int row) const {
+    return DocumentListQuery::rowNumber(ListeActes->cell(row, DocumentListQuery::Numero));
+}
+
+void wDossierPatient::VoirActe() {
+    const int row = ListeActes->listIndex();
+    if (row < 0)
+        return;
+    const qint64 n = rowNumber(row);
+    for (const auto& w : std::as_const(fwActes)) {
+        if (w && w->fNumeroActe == n) {
+            Controls::bringToFront(w);
+            return;
+        }
+    }
+    const qint64 slot = GetNewWActeNumber();
+    if (slot != -1)
+        OpenWActe(slot, n);
+}
+
+qint64 wDossierPatient::GetNewWActeNumber() {
+    for (int i = 0; i < fwActes.size(); ++i)
+        if (!fwActes[i])
+            return i;
+    return -1;
+}
+
+void wDossierPatient::CreateNewWActe(qint64 slot, qint64) {
+    Acte a;
+    a.SetDefaultDate();
+    a.fde = QStringLiteral("moi-m\u00EAme");
+    const qint64 n = fGestionDossier->AddActe(a);
+    if (n <= 0)
+        return; // nothing was stored: no window on a document that is not there
+    auto* w = new wActe;
+    w->InitCreate(slot, n, this);
+    fwActes[slot] = w;
+    Controls::bringToFront(w);
+    reloadlisteActes(n);
+}
+
+void wDossierPatient::EnableDisableButtons() {
+    const bool selection = ListeActes->listIndex() >= 0;
+    BevelButtonSupprimer->setEnabled(selection);
+    BevelButtonVoir->setEnabled(selection);
+}
+
+void wDossierPatient::OpenWActe(qint64 slot, qint64 numero) {
+    if (slot < 0 || slot >= fwActes.size())
+        return;
+    auto* w = new wActe;
+    w->InitCreate(slot, numero, this);
+    fwActes[slot] = w;
+    Controls::bringToFront(w);
+}
+
+void wDossierPatient::DestructionSelection() {
+    wConfirmerDestructionDossiers dialog(this);
+    dialog.initcreate2(ListeActes->selCount());
+    Dialogs::get().runModal(dialog);
+    if (!dialog.fOKPressed)
+        return;
+    // Every number first: the windows that close save and reload the list,
+    // which drops the selection.
+    QList<qint64> numbers;
+    for (int i = ListeActes->lastIndex(); i >= 0; --i)
+        if (ListeActes->isSelected(i))
+            numbers.append(rowNumber(i));
+    for (qint64 n : std::as_const(numbers))
+        fGestionDossier->DelActe(this, n);
+    reloadlisteActes(-1);
+}
+
+void wDossierPatient::Nouveau() {
+    // A dossier whose database did not open takes no document.
+    if (!fGestionDossier || !fGestionDossier->factes.isOpen())
+        return;
+    const qint64 slot = GetNewWActeNumber();
+    if (slot != -1)
+        CreateNewWActe(slot, -1);
+}
+
+void wDossierPatient::updatemt() {
+    reloadPatientHeader();
+}
+
+void wDossierPatient::exporterdossier() {
+    App::get().fGestionPatients->exporter(fID);
+}
+
 ActeWindowLink* wDossierPatient::acteWindow(int slot) const {
-    if (slot < 0 || slot > 5)
+    if (slot < 0 || slot >= fwActes.size())
         return nullptr;
     return fwActes[slot].data();
 }
 
 void wDossierPatient::Event_Close() {
-    for (int i = 0; i <= 5; ++i)
+    for (int i = 0; i < fwActes.size(); ++i)
         if (fwActes[i])
             fwActes[i]->close();
     if (WBrisolt* main = WBrisolt::existing())
         if (fNumber >= 0 && fNumber <= 5 && main->fwDossier[fNumber] == this)
             main->fwDossier[fNumber] = nullptr;
 }
+
+// The doctors list in its choose mode comes with the doctors directory.
+void wDossierPatient::choosemt() {}

@@ -9,37 +9,92 @@
 #include <memory>
 
 class GestionDossier;
+class QGroupBox;
 class QLabel;
+class QPushButton;
+class SuperEditField;
+class SuperListBox;
 class wActe;
+class wlistemedecins;
 
-// The dossier window of one patient. This build has what the main window, the
-// stores and the export rely on; its document list, drag and drop and
-// attending doctor come with the dossier windows.
+// The dossier window of one patient: the patient's identity and attending
+// doctor, the list of the dossier's documents with its search, and up to six
+// document windows. No menu bar; its commands answer their shortcuts.
 class wDossierPatient : public OWindow<QWidget>, public DossierWindowLink {
     Q_OBJECT
 public:
     wDossierPatient();
     ~wDossierPatient() override;
 
-    qint64 fID = 0;     // the patient
+    // --- properties ---
     qint64 fNumber = 0; // slot in the main window's table
+    qint64 fID = 0;     // the patient
     std::unique_ptr<GestionDossier> fGestionDossier;
     QVector<QPointer<wActe>> fwActes; // entries 0 to 5
+    QPointer<wlistemedecins> ftempfenlistemed;
 
-    QLabel* header;
+    // --- controls ---
+    SuperListBox* ListeActes;
+    SuperEditField* searchfield;
+    QPushButton* BevelButton4;
+    QPushButton* BevelNouveau;
+    QLabel* SelcountStatText;
+    QGroupBox* GroupBox1;
+    QPushButton* PushButtonmodifier;
+    QPushButton* BevelButtonSupprimer;
+    QPushButton* BevelButtonVoir;
+    QLabel* StaticText1;
+    QPushButton* mt;
+    QLabel* Header1;
+    QLabel* Header2;
 
-    void initCreate(qint64 slot, qint64 id);
-    void exporterdossier();
-    void reloadPatientHeader() override;
-    void reloadlisteActes(qint64 n);
+    // --- control handlers ---
+    void ListeActes_DoubleClick();
+    void ListeActes_Change();
+    void searchfield_TextChange();
+    void BevelButton4_Action();
+    void BevelNouveau_Action();
+    void PushButtonmodifier_Action();
+    void BevelButtonSupprimer_Action();
+    void BevelButtonVoir_Action();
+    bool mt_MouseDown();
+
+    // --- menu handlers ---
     bool _Close_Action();
     bool _Nouveau_Action();
 
-    // DossierWindowLink
+    // --- operations ---
+    void initCreate(qint64 slot, qint64 numero);
+    void reloadPatientHeader() override;
+    void reloadlisteActes(qint64 numero);
+    void CreateInfoPatientWindow(qint64 numero);
+    void VoirActe();
+    qint64 GetNewWActeNumber();
+    void CreateNewWActe(qint64 slot, qint64 unused);
+    void EnableDisableButtons();
+    void OpenWActe(qint64 slot, qint64 numero);
+    void DestructionSelection();
+    void Nouveau();
+    void choosemt();
+    void updatemt();
+    void exporterdossier();
+
+    // The document number of a row of ListeActes.
+    qint64 rowNumber(int row) const;
+
+    // --- DossierWindowLink ---
     qint64 patientNumber() const override { return fID; }
     ActeWindowLink* acteWindow(int slot) const override;
     void closeWindow() override { close(); }
 
 protected:
+    void Event_Open();
     void Event_Close() override;
+
+private:
+    void CreateControls();
+    void AddMenuHandlers();
+    void ListeActes_HeadingClick(int column);
+    int fSortColumn = 0;
+    Qt::SortOrder fSortOrder = Qt::AscendingOrder;
 };

@@ -1,0 +1,690 @@
+#include "app/GuiApp.h"
+#include "app/SuperEditField.h"
+#include "app/SuperListBox.h"
+#include "data/Acte.h"
+#include "data/GestionDossier.h"
+#include "data/GestionMedecins.h"
+#include "data/GestionPatients.h"
+#include "data/Patient.h"
+#include "platform/MenuDispatch.h"
+#include "support/GuiFixture.h"
+#include "ui/dossier/DocumentListQuery.h"
+#include "ui/dossier/wActe.h"
+#include "ui/dossier/wDossierPatient.h"
+#include "ui/main/WBrisolt.h"
+#include "ui/patient/WInfosPatient.h"
+#include "ui/patient/wConfirmerDestructionDossiers.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString kNone = QStringLiteral("<< Aucune pi\u00E8ce jointe >>");
+
+// The program with its main window over a register in a temporary tree, and
+// one patient whose dossier holds the documents the test adds.
+struct Program : GuiFixture {
+    WBrisolt* w = nullptr;
+    qint64 patient = 0;
+
+    Program() {
+        openProgram();
+        w = WBrisolt::instance();
+        clock.fNow = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+        Patient p;
+        p.fprenom = QStringLiteral("Jean");
+        p.fnom = QStringLiteral("Dupont");
+        p.fdatenaissance = QStringLiteral("1950-03-02");
+        p.fadresse1 = QStringLiteral("1 rue A");
+        p.fcp = QStringLiteral("06000");
+        p.fville = QStringLiteral("Nice");
+        p.fsecu = QStringLiteral("150");
+        patient = reg().AddPatient(p);
+        w->reloadlistepatient(-1);
+    }
+    ~Program() { quit(); }
+
+    // A document stored before the dossier is opened; its number.
+    qint64 add(const QString& de, const QString& sujet, const QString& texte,
+               const QString& date = QStringLiteral("2020-01-02")) {
+        GestionDossier d;
+        if (d.InitCreate(patient) != 0)
+            return -1;
+        Acte a;
+        a.fdateacte = date;
+        a.fde = de;
+        a.fsujet = sujet;
+        a.ftexte = texte;
+        return d.AddActe(a);
+    }
+    // The stored texts of a document, read raw.
+    Acte stored(qint64 numero) {
+        GestionDossier d;
+        d.InitCreate(patient);
+        Acte a;
+        d.GetActe(numero, a);
+        return a;
+    }
+    bool exists(qint64 numero) {
+        GestionDossier d;
+        d.InitCreate(patient);
+        SqlStatement st = d.factes.prepare("select count(*) from actes where numero=?1");
+        st.bind(1, numero);
+        return st.next() && st.integer(0) == 1;
+    }
+    wDossierPatient* open() {
+        w->ListePatients->setListIndex(0);
+        w->VoirDossier();
+        return w->fwDossier[0];
+    }
+    static QList<qint64> listed(wDossierPatient* d) {
+        QList<qint64> n;
+        for (int r = 0; r < d->ListeActes->rowCountList(); ++r)
+            n.append(d->rowNumber(r));
+        return n;
+    }
+    static qint64 selectedNumber(wDossierPatient* d) {
+        const QList<int> rows = d->ListeActes->selectedRows();
+        return rows.size() == 1 ? d->rowNumber(rows[0]) : -1;
+    }
+    static void select(wDossierPatient* d, const QList<qint64>& numbers) {
+        d->ListeActes->clearSelection();
+        for (int r = 0; r < d->ListeActes->rowCountList(); ++r)
+            if (numbers.contains(d->rowNumber(r)))
+                d->ListeActes->setSelected(r, true);
+    }
+    static wActe* voir(wDossierPatient* d, qint64 numero) {
+        select(d, {numero});
+        d->VoirActe();
+        for (const auto& a : std::as_const(d->fwActes))
+            if (a && a->fNumeroActe == numero)
+                return a;
+        return nullptr;
+    }
+    static QList<qint64> slotDocuments(wDossierPatient* d) {
+        QList<qint64> s;
+        for (const auto& a : std::as_const(d->fwActes))
+            s.append(a ? a->fNumeroActe : -1);
+        return s;
+    }
+};
+
+} // namespace
+
+class TestDossierWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void dossierLayoutAndFirstLoad();
+    void selectionEnablesButtons();
+    void searchAndClear();
+    void sortByHeadingKeptAcrossReloads();
+    void documentOpensOnceAndSixAtMost();
+    void nouveauCreatesAndOpens();
+    void nouveauWithoutStoreOrSlotDoesNothing();
+    void deletionSavesOpenWindowsThenDeletes();
+    void deletionCancelled();
+    void documentLayoutAndReadOnlyRules();
+    void untouchedDocumentSavedByteForByte();
+    void editedDocumentSavedAsSeen();
+    void failedSaveIsReported();
+    void attachmentsButton();
+    void closingDossierSavesItsDocuments();
+    void quittingSavesOpenDocuments();
+    void patientEditRefreshesEveryHeader();
+    void doctorCaptionShownLiterally();
+    void shortcutsWithoutMenuBar();
+};
+
+void TestDossierWindows::cleanup() {
+    GuiFixture::deleteWindows();
+}
+
+void TestDossierWindows::dossierLayoutAndFirstLoad() {
+    Program p;
+    p.add("Labo", "NFS", "t1");
+    p.add("Dr X", "Lettre", "t2");
+    wDossierPatient* d = p.open();
+    QVERIFY(d);
+    QVERIFY(d->isVisible());
+    QCOMPARE(d->fID, p.patient);
+    QCOMPARE(d->size(), QSize(719, 584));
+    QCOMPARE(d->minimumSize(), QSize(615, 400));
+    for (const char* name :
+         {"ListeActes", "searchfield", "BevelButton4", "BevelNouveau", "SelcountStatText",
+          "GroupBox1", "PushButtonmodifier", "BevelButtonSupprimer", "BevelButtonVoir",
+          "StaticText1", "mt", "Header1", "Header2"})
+        QVERIFY2(d->findChild<QWidget*>(QLatin1String(name)), name);
+    QCOMPARE(d->PushButtonmodifier->parentWidget(), d->GroupBox1);
+    QCOMPARE(d->BevelNouveau->geometry(), QRect(11, 119, 87, 22));
+    QCOMPARE(d->ListeActes->geometry(), QRect(11, 182, 697, 375));
+    QCOMPARE(d->PushButtonmodifier->mapTo(d, QPoint(0, 0)), QPoint(623, 85));
+    QCOMPARE(d->searchfield->toolTip(),
+             QStringLiteral("Crit\u00E8re de recherche (exp\u00E9diteur, sujet)"));
+    QCOMPARE(d->StaticText1->text(), QStringLiteral("M.Traitant : "));
+
+    QCOMPARE(d->windowTitle(), QStringLiteral("Jean Dupont / 1950-03-02"));
+    QCOMPARE(d->Header1->text(), QStringLiteral("Jean Dupont\n1 rue A\n06000 Nice\n"));
+    QCOMPARE(d->Header2->text(), QStringLiteral("1950-03-02\n150\n"));
+    QCOMPARE(d->mt->text(), QString());
+
+    QCOMPARE(Program::listed(d), (QList<qint64>{1, 2}));
+    QCOMPARE(d->ListeActes->cell(0, 0), QStringLiteral("    1"));
+    QCOMPARE(d->ListeActes->cell(1, 2), QStringLiteral("Dr X"));
+    QCOMPARE(d->SelcountStatText->text(), QStringLiteral("2 courriers trouv\u00E9s"));
+    QCOMPARE(d->ListeActes->selCount(), 0);
+    QVERIFY(!d->BevelButtonSupprimer->isEnabled());
+    QVERIFY(!d->BevelButtonVoir->isEnabled());
+    QVERIFY(d->BevelNouveau->isEnabled() && d->PushButtonmodifier->isEnabled() &&
+            d->mt->isEnabled());
+
+    // Enlarged: only the list grows; the count label follows the bottom.
+    d->resize(819, 684);
+    QCOMPARE(d->ListeActes->geometry(), QRect(11, 182, 797, 475));
+    QCOMPARE(d->SelcountStatText->geometry(), QRect(11, 659, 100, 20));
+    QCOMPARE(d->BevelButtonVoir->geometry(), QRect(110, 119, 108, 22));
+
+    // Opening the same patient again brings this window forward.
+    p.w->VoirDossier();
+    QCOMPARE(p.w->fwDossier[0].data(), d);
+    QVERIFY(!p.w->fwDossier[1]);
+}
+
+void TestDossierWindows::selectionEnablesButtons() {
+    Program p;
+    for (int i = 0; i < 3; ++i)
+        p.add("Labo", "S", "t");
+    wDossierPatient* d = p.open();
+    Program::select(d, {2});
+    QVERIFY(d->BevelButtonSupprimer->isEnabled() && d->BevelButtonVoir->isEnabled());
+    Program::select(d, {1, 2, 3});
+    QVERIFY(d->BevelButtonSupprimer->isEnabled() && d->BevelButtonVoir->isEnabled());
+    d->ListeActes->clearSelection();
+    QVERIFY(!d->BevelButtonSupprimer->isEnabled() && !d->BevelButtonVoir->isEnabled());
+    // Without a selection the buttons' handlers do nothing.
+    d->BevelButtonSupprimer_Action();
+    d->BevelButtonVoir_Action();
+    QCOMPARE(Program::slotDocuments(d), QList<qint64>(6, -1));
+}
+
+void TestDossierWindows::searchAndClear() {
+    Program p;
+    p.add("Labo", "HOPITAL", "t");
+    p.add(QStringLiteral("l'h\u00F4pital"), "Lettre", "t");
+    p.add("Dr X", "Radio", "hopital in the text only");
+    wDossierPatient* d = p.open();
+    QTest::keyClicks(d->searchfield, "hop");
+    QCOMPARE(Program::listed(d), QList<qint64>{1});
+    QCOMPARE(d->SelcountStatText->text(), QStringLiteral("1 courrier trouv\u00E9"));
+    d->searchfield->setText(QStringLiteral("l'h"));
+    QCOMPARE(Program::listed(d), QList<qint64>{2});
+    QCOMPARE(d->ListeActes->cell(0, 2), QStringLiteral("l'h\u00F4pital"));
+    d->searchfield->setText(QStringLiteral("nothing"));
+    QCOMPARE(Program::listed(d), QList<qint64>{});
+    QCOMPARE(d->SelcountStatText->text(), QStringLiteral("0 courrier trouv\u00E9"));
+
+    // A document closed while a search hides it is not listed nor selected.
+    d->searchfield->setText(QStringLiteral("Radio"));
+    Program::select(d, {3});
+    wActe* a = Program::voir(d, 3);
+    QVERIFY(a);
+    a->sujetacte->setText(QStringLiteral("Scanner"));
+    a->close();
+    QCOMPARE(Program::listed(d), QList<qint64>{});
+
+    QTest::mouseClick(d->BevelButton4, Qt::LeftButton);
+    QCOMPARE(d->searchfield->text(), QString());
+    QCOMPARE(Program::listed(d), (QList<qint64>{1, 2, 3}));
+    QCOMPARE(d->ListeActes->selCount(), 0);
+    QCOMPARE(d->ListeActes->cell(2, 3), QStringLiteral("Scanner"));
+}
+
+void TestDossierWindows::sortByHeadingKeptAcrossReloads() {
+    Program p;
+    p.add("C", "s", "t", "2021-01-01");
+    p.add("A", "s", "t", "2023-01-01");
+    p.add("B", "s", "t", "");
+    wDossierPatient* d = p.open();
+    QCOMPARE(Program::listed(d), (QList<qint64>{1, 2, 3}));
+    QHeaderView* h = d->ListeActes->horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(2) + 5, h->height() / 2));
+    QCOMPARE(Program::listed(d), (QList<qint64>{2, 3, 1}));
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(2) + 5, h->height() / 2));
+    QCOMPARE(Program::listed(d), (QList<qint64>{1, 3, 2}));
+    // A reload keeps the order and selects the document asked for, wherever it lands.
+    d->reloadlisteActes(3);
+    QCOMPARE(Program::listed(d), (QList<qint64>{1, 3, 2}));
+    QCOMPARE(Program::selectedNumber(d), qint64(3));
+    QCOMPARE(d->ListeActes->selectedRows(), QList<int>{1});
+    QVERIFY(d->BevelButtonVoir->isEnabled());
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(1) + 5, h->height() / 2));
+    QCOMPARE(Program::listed(d), (QList<qint64>{3, 1, 2}));
+    QCOMPARE(Program::selectedNumber(d), qint64(3)); // the sort keeps the selection
+    // Rows selected before a reload are not selected after it.
+    d->reloadlisteActes(-1);
+    QCOMPARE(d->ListeActes->selCount(), 0);
+    QVERIFY(!d->BevelButtonVoir->isEnabled());
+}
+
+void TestDossierWindows::documentOpensOnceAndSixAtMost() {
+    Program p;
+    for (int i = 1; i <= 8; ++i)
+        p.add("Labo", QStringLiteral("S%1").arg(i), "t");
+    wDossierPatient* d = p.open();
+    wActe* one = Program::voir(d, 1);
+    QVERIFY(one && one->isVisible());
+    QCOMPARE(one->fnumwindow, qint64(0));
+    QCOMPARE(Program::voir(d, 1), one);
+    QCOMPARE(Program::slotDocuments(d), (QList<qint64>{1, -1, -1, -1, -1, -1}));
+    // Several rows selected: the lowest row opens.
+    Program::select(d, {4, 3});
+    emit d->ListeActes->doubleClick();
+    QCOMPARE(Program::slotDocuments(d), (QList<qint64>{1, 3, -1, -1, -1, -1}));
+    for (qint64 n : {2, 4, 5, 6})
+        QVERIFY(Program::voir(d, n));
+    QCOMPARE(d->GetNewWActeNumber(), qint64(-1));
+    QVERIFY(!Program::voir(d, 7)); // a seventh: nothing
+    QCOMPARE(Program::voir(d, 5), d->fwActes[4].data());
+    // The freed slot is the next one taken.
+    d->fwActes[2]->close();
+    QCOMPARE(d->GetNewWActeNumber(), qint64(2));
+    d->Nouveau();
+    QCOMPARE(d->fwActes[2]->fNumeroActe, qint64(9));
+}
+
+void TestDossierWindows::nouveauCreatesAndOpens() {
+    Program p;
+    p.add("Labo", "a", "t");
+    p.add("Labo", "b", "t");
+    p.add("Labo", "c", "t");
+    {
+        GestionDossier s;
+        s.InitCreate(p.patient);
+        s.DelActe(nullptr, 3);
+    }
+    wDossierPatient* d = p.open();
+    QTest::mouseClick(d->BevelNouveau, Qt::LeftButton);
+    wActe* a = d->fwActes[0];
+    QVERIFY(a && a->isVisible());
+    QCOMPARE(a->fNumeroActe, qint64(3));
+    QCOMPARE(p.stored(3).fdateacte, QStringLiteral("2026-12-14"));
+    QCOMPARE(p.stored(3).fde, QStringLiteral("moi-m\u00EAme"));
+    QCOMPARE(Program::selectedNumber(d), qint64(3));
+    QCOMPARE(d->ListeActes->cell(2, 1), QStringLiteral("2026-12-14"));
+    QVERIFY(!a->CheckBoxReadOnly->isChecked());
+    QVERIFY(!a->CorpsActe->isReadOnly());
+    QVERIFY(!a->pjbutton->isHidden());
+    QCOMPARE(a->PJnames->text(), kNone);
+    // Closed without typing: an empty document stays.
+    a->close();
+    QVERIFY(p.exists(3));
+    QCOMPARE(p.stored(3).ftexte, QString());
+    d->Nouveau();
+    QCOMPARE(d->fwActes[0]->fNumeroActe, qint64(4));
+    QCOMPARE(d->fwActes[0]->PJnames->text(), kNone);
+    QCOMPARE(Program::listed(d), (QList<qint64>{1, 2, 3, 4}));
+}
+
+void TestDossierWindows::nouveauWithoutStoreOrSlotDoesNothing() {
+    Program p;
+    for (int i = 0; i < 6; ++i)
+        p.add("Labo", "s", "t");
+    wDossierPatient* d = p.open();
+    for (qint64 n = 1; n <= 6; ++n)
+        Program::voir(d, n);
+    d->Nouveau();
+    QVERIFY(!p.exists(7));
+    d->close();
+
+    // A dossier whose database cannot be made: the message, an empty window,
+    // and "Nouveau" stores nothing anywhere.
+    Patient q;
+    q.fnom = QStringLiteral("Sans");
+    const qint64 other = p.reg().AddPatient(q);
+    TestEnv::makeFolder(p.dataFolder() + "/DossiersPatients/" + QString::number(other) +
+                        "/Patient.rsdb");
+    p.w->reloadlistepatient(-1);
+    p.w->ListePatients->setListIndex(0);
+    QCOMPARE(WBrisolt::rowNumber(p.w->ListePatients->cell(0, 0)), other);
+    p.dialogs.script.expectMessage(QStringLiteral("Base de donn\u00E9es non cr\u00E9\u00E9e !"));
+    p.w->VoirDossier();
+    wDossierPatient* e = p.w->fwDossier[0];
+    QVERIFY(e);
+    QCOMPARE(e->ListeActes->rowCountList(), 0);
+    e->Nouveau();
+    QCOMPARE(Program::slotDocuments(e), QList<qint64>(6, -1));
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+}
+
+void TestDossierWindows::deletionSavesOpenWindowsThenDeletes() {
+    Program p;
+    for (int i = 1; i <= 4; ++i)
+        p.add("Labo", QStringLiteral("S%1").arg(i), "t");
+    wDossierPatient* d = p.open();
+    // Records every save, so the save before the deletion shows.
+    QVERIFY(d->fGestionDossier->factes.exec("create table log (numero integer, sujet varchar)"));
+    QVERIFY(d->fGestionDossier->factes.exec(
+        "create trigger t after update on actes begin insert into log values "
+        "(new.numero, new.sujet); end"));
+    QPointer<wActe> a = Program::voir(d, 2);
+    a->sujetacte->setText(QStringLiteral("edited"));
+    Program::select(d, {1, 2, 4});
+    QString message;
+    p.dialogs.expectModal<wConfirmerDestructionDossiers>([&](wConfirmerDestructionDossiers& c) {
+        message = c.commentaire->text();
+        c.PushButtonDetruire->click();
+    });
+    QTest::mouseClick(d->BevelButtonSupprimer, Qt::LeftButton);
+    QVERIFY(message.endsWith(QStringLiteral("les 3 documents s\u00E9lectionn\u00E9s ?")));
+    QVERIFY(!a || a->isClosed());
+    QCOMPARE(Program::slotDocuments(d), QList<qint64>(6, -1));
+    for (qint64 n : {1, 2, 4})
+        QVERIFY(!p.exists(n));
+    QVERIFY(p.exists(3));
+    SqlStatement st = d->fGestionDossier->factes.prepare("select numero, sujet from log");
+    QVERIFY(st.next());
+    QCOMPARE(st.integer(0), qint64(2));
+    QCOMPARE(st.text(1), QStringLiteral("edited"));
+    QCOMPARE(Program::listed(d), QList<qint64>{3});
+    QCOMPARE(d->ListeActes->selCount(), 0);
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+}
+
+void TestDossierWindows::deletionCancelled() {
+    Program p;
+    p.add("Labo", "s", "t");
+    wDossierPatient* d = p.open();
+    Program::select(d, {1});
+    QString message;
+    p.dialogs.expectModal<wConfirmerDestructionDossiers>([&](wConfirmerDestructionDossiers& c) {
+        message = c.commentaire->text();
+        c.PushButtonAnnuler->click();
+    });
+    d->BevelButtonSupprimer_Action();
+    QVERIFY(message.endsWith(QStringLiteral("le document s\u00E9lectionn\u00E9 ?")));
+    QVERIFY(p.exists(1));
+    QCOMPARE(Program::selectedNumber(d), qint64(1)); // not reloaded
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+}
+
+void TestDossierWindows::documentLayoutAndReadOnlyRules() {
+    Program p;
+    p.add(QStringLiteral("l'h\u00F4pital"), "Sujet", "Le texte", "");
+    wDossierPatient* d = p.open();
+    wActe* a = Program::voir(d, 1);
+    QVERIFY(a);
+    for (const char* name :
+         {"dateacte", "DeActe", "sujetacte", "CorpsActe", "Header1", "Header2", "GroupBox1",
+          "StaticText1", "StaticText2", "StaticText3", "pjbutton", "PJnames", "CheckBoxReadOnly"})
+        QVERIFY2(a->findChild<QWidget*>(QLatin1String(name)), name);
+    QVERIFY(a->menuBar()->isVisible() || !a->menuBar()->actions().isEmpty());
+    QCOMPARE(a->centralWidget()->size(), QSize(619, 578));
+    QCOMPARE(a->CorpsActe->geometry(), QRect(14, 219, 593, 296));
+    QCOMPARE(a->CorpsActe->font().pointSize(), 12);
+    QVERIFY(!a->CorpsActe->tabChangesFocus());
+    QCOMPARE(a->windowTitle(), d->windowTitle());
+    QCOMPARE(a->Header1->text(), d->Header1->text());
+    QCOMPARE(a->Header2->text(), d->Header2->text());
+    QCOMPARE(a->DeActe->text(), QStringLiteral("l'h\u00F4pital"));
+    QCOMPARE(a->dateacte->text(), QString());
+    QCOMPARE(a->CorpsActe->toPlainText(), QStringLiteral("Le texte"));
+    // A document with a text opens read-only; no folder: no button, no names.
+    QVERIFY(a->CheckBoxReadOnly->isChecked());
+    QVERIFY(a->CorpsActe->isReadOnly());
+    QVERIFY(a->pjbutton->isHidden());
+    QCOMPARE(a->PJnames->text(), QString());
+    QVERIFY(!a->dateacte->isEnabled() && a->dateacte->isReadOnly());
+    QVERIFY(!a->DeActe->isEnabled() && a->DeActe->isReadOnly());
+    QVERIFY(!a->sujetacte->isReadOnly());
+    QTest::mouseClick(a->CheckBoxReadOnly, Qt::LeftButton);
+    QVERIFY(!a->CorpsActe->isReadOnly());
+    QVERIFY(a->pjbutton->isHidden()); // not brought back
+    QVERIFY(a->dateacte->isReadOnly() && a->DeActe->isReadOnly());
+    QTest::mouseClick(a->CheckBoxReadOnly, Qt::LeftButton);
+    QVERIFY(a->CorpsActe->isReadOnly());
+    // Tab types a tab in the text.
+    a->CheckBoxReadOnly->click();
+    a->CorpsActe->moveCursor(QTextCursor::End);
+    QTest::keyClick(a->CorpsActe, Qt::Key_Tab);
+    QCOMPARE(a->CorpsActe->toPlainText(), QStringLiteral("Le texte\t"));
+    // "Fermer" saves and frees the slot.
+    a->_Close_Action();
+    QCOMPARE(p.stored(1).ftexte, QStringLiteral("Le texte\t"));
+    QCOMPARE(Program::slotDocuments(d), QList<qint64>(6, -1));
+    QCOMPARE(Program::selectedNumber(d), qint64(1));
+}
+
+void TestDossierWindows::untouchedDocumentSavedByteForByte() {
+    Program p;
+    const QString texte = QStringLiteral("ligne 1\r\nligne 2\rligne 3\u00A0fin\n\u00A0'cit\u00E9'");
+    const QString sujet = QStringLiteral("a\u00A0b 'c'");
+    p.add("Labo", sujet, texte);
+    wDossierPatient* d = p.open();
+    wActe* a = Program::voir(d, 1);
+    QVERIFY(a->CorpsActe->toPlainText() != texte); // the text area changed what it shows
+    a->CheckBoxReadOnly->click();                  // unlocking is no edit
+    a->close();
+    QCOMPARE(p.stored(1).ftexte, texte);
+    QCOMPARE(p.stored(1).fsujet, sujet);
+    QCOMPARE(Program::selectedNumber(d), qint64(1));
+
+    // Only the subject edited: the text stays exact.
+    a = Program::voir(d, 1);
+    a->sujetacte->selectAll();
+    QTest::keyClicks(a->sujetacte, "Nouveau sujet");
+    a->close();
+    QCOMPARE(p.stored(1).ftexte, texte);
+    QCOMPARE(p.stored(1).fsujet, QStringLiteral("Nouveau sujet"));
+    QCOMPARE(d->ListeActes->cell(0, 3), QStringLiteral("Nouveau sujet"));
+
+    // A subject longer than a line edit's usual limit is kept whole.
+    const QString longSujet(40000, QLatin1Char('s'));
+    const qint64 n = d->fGestionDossier->AddActe([&] {
+        Acte x;
+        x.fsujet = longSujet;
+        x.ftexte = QStringLiteral("t");
+        return x;
+    }());
+    d->reloadlisteActes(-1);
+    a = Program::voir(d, n);
+    QVERIFY(a);
+    QCOMPARE(a->sujetacte->text().size(), longSujet.size());
+    a->sujetacte->end(false);
+    QTest::keyClick(a->sujetacte, Qt::Key_X);
+    a->close();
+    QCOMPARE(p.stored(n).fsujet, longSujet + QLatin1Char('x'));
+}
+
+void TestDossierWindows::editedDocumentSavedAsSeen() {
+    Program p;
+    p.add("Labo", "s", QStringLiteral("a\r\nb"));
+    wDossierPatient* d = p.open();
+    wActe* a = Program::voir(d, 1);
+    a->CheckBoxReadOnly->click();
+    a->CorpsActe->moveCursor(QTextCursor::End);
+    QTest::keyClicks(a->CorpsActe, "c");
+    a->close();
+    QCOMPARE(p.stored(1).ftexte, QStringLiteral("a\nbc"));
+
+    // Emptied: stored empty, and the next window opens editable.
+    a = Program::voir(d, 1);
+    a->CheckBoxReadOnly->click();
+    a->CorpsActe->selectAll();
+    QTest::keyClick(a->CorpsActe, Qt::Key_Delete);
+    a->close();
+    QCOMPARE(p.stored(1).ftexte, QString());
+    a = Program::voir(d, 1);
+    QVERIFY(!a->CheckBoxReadOnly->isChecked());
+    QVERIFY(!a->CorpsActe->isReadOnly());
+}
+
+void TestDossierWindows::failedSaveIsReported() {
+    Program p;
+    p.add("Labo", "s", "t");
+    wDossierPatient* d = p.open();
+    QVERIFY(d->fGestionDossier->factes.exec(
+        "create trigger t before update on actes begin select raise(abort,'x'); end"));
+    QPointer<wActe> a = Program::voir(d, 1);
+    a->sujetacte->setText(QStringLiteral("lost"));
+    p.dialogs.script.expectMessage(
+        QStringLiteral("Le document n'a pas pu \u00EAtre enregistr\u00E9 !"));
+    a->close();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QVERIFY(!a || a->isClosed()); // closed all the same
+    QCOMPARE(Program::slotDocuments(d), QList<qint64>(6, -1));
+    QCOMPARE(p.stored(1).fsujet, QStringLiteral("s"));
+}
+
+void TestDossierWindows::attachmentsButton() {
+    Program p;
+    p.add("Labo", "s", "");
+    p.add("Labo", "s", "t");
+    wDossierPatient* d = p.open();
+    const QString folder1 = d->fGestionDossier->attachmentFolder(1);
+    wActe* a = Program::voir(d, 1);
+    QCOMPARE(a->PJnames->text(), kNone);
+    p.dialogs.script.expectOpenUrl(true);
+    QTest::mouseClick(a->pjbutton, Qt::LeftButton);
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QVERIFY(QFileInfo(folder1).isDir());
+    QCOMPARE(p.dialogs.script.openedUrls.value(0), QUrl::fromLocalFile(folder1));
+    QCOMPARE(a->PJnames->text(), kNone); // not refreshed by the press
+
+    // A file in the folder's place is never opened.
+    const QString folder2 = d->fGestionDossier->attachmentFolder(2);
+    TestEnv::writeFile(folder2, "file");
+    wActe* b = Program::voir(d, 2);
+    QVERIFY(!b->pjbutton->isHidden());
+    b->pjbutton_Action(); // an unexpected openUrl would fail the test
+    QCOMPARE(TestEnv::readFile(folder2), QByteArray("file"));
+}
+
+void TestDossierWindows::closingDossierSavesItsDocuments() {
+    Program p;
+    p.add("Labo", "s1", "t1");
+    p.add("Labo", "s2", "t2");
+    wDossierPatient* d = p.open();
+    QPointer<wActe> a = Program::voir(d, 1);
+    QPointer<wActe> b = Program::voir(d, 2);
+    a->sujetacte->setText(QStringLiteral("un"));
+    b->sujetacte->setText(QStringLiteral("deux"));
+    QVERIFY(a->parentWidget() == nullptr && b->parentWidget() == nullptr);
+    d->close();
+    QCOMPARE(p.stored(1).fsujet, QStringLiteral("un"));
+    QCOMPARE(p.stored(2).fsujet, QStringLiteral("deux"));
+    QVERIFY(!a || a->isClosed());
+    QVERIFY(!b || b->isClosed());
+    QVERIFY(!p.w->fwDossier[0]);
+    QVERIFY(p.open());
+}
+
+void TestDossierWindows::quittingSavesOpenDocuments() {
+    auto p = std::make_unique<Program>();
+    p->add("Labo", "s1", "t1");
+    p->add("Labo", "s2", "t2");
+    wDossierPatient* d = p->open();
+    Program::voir(d, 1)->sujetacte->setText(QStringLiteral("un"));
+    Program::voir(d, 2)->sujetacte->setText(QStringLiteral("deux"));
+    p->quit();
+    QCOMPARE(p->stored(1).fsujet, QStringLiteral("un"));
+    QCOMPARE(p->stored(2).fsujet, QStringLiteral("deux"));
+}
+
+void TestDossierWindows::patientEditRefreshesEveryHeader() {
+    Program p;
+    p.add("Labo", "s1", "t1");
+    p.add("Labo", "s2", "t2");
+    wDossierPatient* d = p.open();
+    wActe* a = Program::voir(d, 1);
+    wActe* b = Program::voir(d, 2);
+    b->sujetacte->setText(QStringLiteral("typed"));
+    p.dialogs.expectModal<WInfosPatient>([](WInfosPatient& w) {
+        w.EditFieldprenom->setText(QStringLiteral("<b>paul</b>"));
+        w.EditFieldadresse1->clear();
+        w.PushButton1->click();
+    });
+    QTest::mouseClick(d->PushButtonmodifier, Qt::LeftButton);
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QVERIFY(d->windowTitle().contains(QStringLiteral("</")));
+    QVERIFY(d->windowTitle().endsWith(QStringLiteral(" Dupont / 1950-03-02")));
+    for (QWidget* w :
+         {static_cast<QWidget*>(d), static_cast<QWidget*>(a), static_cast<QWidget*>(b)})
+        QCOMPARE(w->windowTitle(), d->windowTitle());
+    QCOMPARE(a->Header1->text(), d->Header1->text());
+    QCOMPARE(b->Header1->text(), d->Header1->text());
+    QVERIFY(d->Header1->text().endsWith(QStringLiteral("Dupont\n06000 Nice\n")));
+    QCOMPARE(d->Header1->textFormat(), Qt::PlainText);
+    QCOMPARE(b->sujetacte->text(), QStringLiteral("typed"));
+
+    // "Annuler" writes nothing.
+    const QString before = d->Header1->text();
+    p.dialogs.expectModal<WInfosPatient>([](WInfosPatient& w) {
+        w.EditFieldnom->setText(QStringLiteral("Autre"));
+        w.PushButton2->click();
+    });
+    d->PushButtonmodifier_Action();
+    QCOMPARE(d->Header1->text(), before);
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+
+    // A patient gone from the register: the empty header.
+    SqlStatement st = p.reg().fpatients.prepare("delete from Patients where numero=?1");
+    st.bind(1, p.patient);
+    QVERIFY(st.exec());
+    d->reloadPatientHeader();
+    QCOMPARE(d->windowTitle(), QStringLiteral("  / "));
+    QCOMPARE(a->Header1->text(), QStringLiteral(" \n \n"));
+    QCOMPARE(b->Header2->text(), QString());
+}
+
+void TestDossierWindows::doctorCaptionShownLiterally() {
+    Program p;
+    GestionMedecins& doctors = *p.app.fgestionmedecins;
+    QCOMPARE(doctors.InitCreate(p.dataFolder()), qint64(0));
+    doctors.add(QStringLiteral("Marie & Paul"), QStringLiteral("Cabinet"), "", "", "", "", "", "");
+    Patient pt;
+    p.reg().GetPatient(p.patient, pt);
+    pt.fmtid = 1;
+    p.reg().UpdatePatient(p.patient, pt);
+    wDossierPatient* d = p.open();
+    QCOMPARE(d->mt->text(), QStringLiteral("Marie && Paul Cabinet"));
+    doctors.Delete(1);
+    QCOMPARE(d->mt->text(), QStringLiteral("Marie && Paul Cabinet")); // until the next refresh
+    d->updatemt();
+    QCOMPARE(d->mt->text(), QString());
+}
+
+void TestDossierWindows::shortcutsWithoutMenuBar() {
+    Program p;
+    p.add("Labo", "s", "t");
+    wDossierPatient* d = p.open();
+    d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    QTest::keyClick(d->ListeActes, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(Program::slotDocuments(d).first(), qint64(2));
+    QVERIFY(p.exists(2));
+    wActe* a = d->fwActes[0];
+    a->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(a));
+    QTest::keyClick(a->sujetacte, Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(a->isClosed());
+    d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    QPointer<wDossierPatient> guard = d;
+    QTest::keyClick(d->searchfield, Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(!guard || guard->isClosed());
+    QVERIFY(!p.w->fwDossier[0]);
+}
+
+QTEST_MAIN(TestDossierWindows)
+#include "tst_dossier_windows.moc"

@@ -1,0 +1,33 @@
+#include "ui/dossier/ActeAttachments.h"
+
+#include "platform/FileItem.h"
+
+#include <QDir>
+
+ActeAttachments::State ActeAttachments::of(const QString& folder, bool readOnly) {
+    State s;
+    s.buttonVisible = !readOnly;
+    const FileItem::Kind kind = FileItem::kind(folder);
+    if (kind != FileItem::Missing)
+        s.buttonVisible = true;
+    if (kind == FileItem::Folder) {
+        for (const QString& name : FileItem::names(folder)) {
+            if (name == QLatin1String(".DS_Store"))
+                continue;
+            if (!s.names.isEmpty())
+                s.names += QStringLiteral(", ");
+            s.names += name;
+        }
+    }
+    if (!readOnly && s.names.isEmpty())
+        s.names = QStringLiteral("<< Aucune pi\u00E8ce jointe >>");
+    return s;
+}
+
+bool ActeAttachments::prepareToOpen(const QString& folder) {
+    if (folder.isEmpty())
+        return false;
+    if (FileItem::kind(folder) == FileItem::Missing)
+        QDir().mkdir(folder);
+    return FileItem::kind(folder) == FileItem::Folder;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The attachments of one document: the folder named by its number inside the
+// patient's dossier folder.
+class ActeAttachments {
+public:
+    struct State {
+        bool buttonVisible = false;
+        QString names; // what the window shows beside the button
+    };
+    // What the document window shows when it opens, the text being read-only
+    // or not. The button shows when anything lies at folder or the text is
+    // editable; the names are those of a real folder's items, ".DS_Store" left out.
+    static State of(const QString& folder, bool readOnly);
+
+    // Makes folder when nothing lies there; true when a real folder is there
+    // then. A file or a link in its place is never to be opened.
+    static bool prepareToOpen(const QString& folder);
+};

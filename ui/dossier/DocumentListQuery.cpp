@@ -1,0 +1,58 @@
+#include "ui/dossier/DocumentListQuery.h"
+
+#include "app/App.h"
+#include "data/SqlDatabase.h"
+
+namespace {
+
+ListRows rowsOf(SqlStatement& st) {
+    ListRows rows;
+    while (st.next())
+        rows.append({App::spacendigits(st.text(0)), st.text(1), App::sqltotext(st.text(2)),
+                     App::sqltotext(st.text(3))});
+    return rows;
+}
+
+} // namespace
+
+ListRows DocumentListQuery::load(SqlDatabase& db, const QString& search) {
+    const QString t = App::texttosql(search);
+    if (t.isEmpty()) {
+        SqlStatement st = db.prepare("select numero,dateacte,de,sujet from actes");
+        return rowsOf(st);
+    }
+    // The typed text is a bound value; "%" and "_" in it still act as wildcards.
+    SqlStatement st = db.prepare("select numero,dateacte,de,sujet from actes where de like '%' "
+                                 "|| ?1 || '%' or sujet like '%' || ?1 || '%'");
+    st.bind(1, t);
+    return rowsOf(st);
+}
+
+QString DocumentListQuery::countLabel(qint64 n) {
+    return QString::number(n) + (n > 1 ? QStringLiteral(" courriers trouv\u00E9s")
+                                       : QStringLiteral(" courrier trouv\u00E9"));
+}
+
+qint64 DocumentListQuery::rowNumber(const QString& cell) {
+    qsizetype i = 0;
+    while (i < cell.size() && cell[i] == QLatin1Char(' '))
+        ++i;
+    qsizetype end = i;
+    if (end < cell.size() && (cell[end] == QLatin1Char('-') || cell[end] == QLatin1Char('+')))
+        ++end;
+    while (end < cell.size() && cell[end].isDigit() && cell[end].unicode() < 128)
+        ++end;
+    return QStringView(cell).mid(i, end - i).toLongLong();
+}
+
+DocumentListQuery::Listing DocumentListQuery::list(SqlDatabase& db, const QString& search,
+                                                   int column, Qt::SortOrder order, qint64 numero) {
+    Listing l;
+    l.rows = load(db, search);
+    l.rows.sortByColumn(column, order);
+    if (numero != -1)
+        for (qsizetype r = 0; r < l.rows.size(); ++r)
+            if (rowNumber(l.rows.cell(r, Numero)) == numero)
+                l.selected = int(r);
+    return l;
+}

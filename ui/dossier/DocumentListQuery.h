@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/ListRows.h"
+
+#include <QString>
+#include <Qt>
+
+class SqlDatabase;
+
+// The rows of a dossier's document list: every document, or those whose
+// sender or subject holds the search text. The text of the documents is never read.
+class DocumentListQuery {
+public:
+    enum Column { Numero, Date, De, Sujet };
+
+    // Four cells a row: number (padded to five), date as stored, sender,
+    // subject. In the database's own order; an unopened dossier gives none.
+    static ListRows load(SqlDatabase& db, const QString& search);
+    // "0 courrier trouvé", "1 courrier trouvé", "2 courriers trouvés", ...
+    static QString countLabel(qint64 n);
+    // The document number of a number cell: leading blanks skipped, any
+    // fraction dropped, 0 when there is no number.
+    static qint64 rowNumber(const QString& cell);
+
+    struct Listing {
+        ListRows rows;
+        int selected = -1; // the row of the requested document, or -1
+    };
+    // load, sorted by column in order, with the row of document numero found
+    // after the sort (the last such row should several bear it).
+    static Listing list(SqlDatabase& db, const QString& search, int column, Qt::SortOrder order,
+                        qint64 numero);
+};
