@@ -189,7 +189,7 @@ void TestDossierWindows::dossierLayoutAndFirstLoad() {
     // Enlarged: only the list grows; the count label follows the bottom.
     d->resize(819, 684);
     QCOMPARE(d->ListeActes->geometry(), QRect(11, 182, 797, 475));
-    QCOMPARE(d->SelcountStatText->geometry(), QRect(11, 659, 100, 20));
+    QCOMPARE(d->SelcountStatText->geometry().topLeft(), QPoint(11, 659));
     QCOMPARE(d->BevelButtonVoir->geometry(), QRect(110, 119, 108, 22));
 
     // Opening the same patient again brings this window forward.

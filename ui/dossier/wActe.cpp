@@ -116,7 +116,9 @@ void wActe::CreateControls() {
     CheckBoxReadOnly->setToolTip(
         QStringLiteral("Si vous voulez modifier le contenu de cet acte, vous devez d\u00E9cocher "
                        "cette option de s\u00E9curit\u00E9"));
-    layout->place(CheckBoxReadOnly, 339, 129, 242, 20, 0);
+    // Its caption whole in the toolkit's font.
+    layout->place(CheckBoxReadOnly, 339, 129, qMax(242, CheckBoxReadOnly->sizeHint().width()), 20,
+                  0);
 
     setTabOrder(dateacte, DeActe);
     setTabOrder(DeActe, sujetacte);

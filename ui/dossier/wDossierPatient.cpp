@@ -49,7 +49,10 @@ void wDossierPatient::CreateControls() {
     ListeActes->setObjectName(QStringLiteral("ListeActes"));
     ListeActes->setHeadings({QStringLiteral("#"), QStringLiteral("Date"), QStringLiteral("De"),
                              QStringLiteral("Sujet")});
-    ListeActes->setColumnWidths({60, 70, 200});
+    // The date column shows a whole date in the toolkit's font.
+    const int dateWidth =
+        ListeActes->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 12;
+    ListeActes->setColumnWidths({60, qMax(70, dateWidth), 200});
     ListeActes->setGridLines(true);
     QHeaderView* heading = ListeActes->horizontalHeader();
     for (int c = 0; c < 3; ++c)
@@ -72,7 +75,8 @@ void wDossierPatient::CreateControls() {
     layout->place(BevelNouveau, 11, 119, 87, 22, 0);
 
     SelcountStatText = Controls::label(this, "SelcountStatText", QStringLiteral("Label:"));
-    layout->place(SelcountStatText, 11, 559, 100, 20, L | B);
+    // Wide enough for a five-digit count in the toolkit's font.
+    layout->place(SelcountStatText, 11, 559, 250, 20, L | B);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Informations Patient :"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
