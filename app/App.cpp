@@ -2,6 +2,7 @@
 
 #include "data/GestionMedecins.h"
 #include "data/GestionPatients.h"
+#include "platform/Helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,40 +13,6 @@
 App* App::sInstance = nullptr;
 
 namespace {
-
-const QChar kApostrophe = QLatin1Char('\'');
-const QChar kStoredApostrophe = QChar(0x00AC);
-
-// The number at the start of a date field: blanks, a sign and digits; a
-// fraction is dropped and a field without digits reads 0.
-qint64 leadingNumber(QStringView s) {
-    qsizetype i = 0;
-    while (i < s.size() && s[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) {
-        negative = s[i] == QLatin1Char('-');
-        ++i;
-    }
-    qint64 value = 0;
-    for (; i < s.size() && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'); ++i) {
-        if (value > (std::numeric_limits<qint64>::max() - 9) / 10)
-            break; // absurdly long field: keep what fits
-        value = value * 10 + (s[i].unicode() - '0');
-    }
-    return negative ? -value : value;
-}
-
-QString conformDate(const QString& s, int currentYear) {
-    const QStringList fields = s.split(QLatin1Char('/'));
-    const qint64 day = leadingNumber(fields.value(0));
-    const qint64 month = leadingNumber(fields.value(1));
-    qint64 year = leadingNumber(fields.value(2));
-    if (year < 100)
-        year = (currentYear - 2000 < year) ? 1900 + year : 2000 + year;
-    return App::strNDigits(year, 4) + QLatin1Char('-') + App::strNDigits(month, 2) +
-           QLatin1Char('-') + App::strNDigits(day, 2);
-}
 
 bool isFolderOrFile(const QString& path) {
     return !path.isEmpty() && QFileInfo::exists(path);
@@ -206,69 +173,43 @@ bool App::ExtractXMLBlock(const QString& source, const QString& tag, qint64 n, Q
 // ---------------------------------------------------------------- helpers
 
 QString App::texttosql(const QString& s) {
-    QString r = s;
-    return r.replace(kApostrophe, kStoredApostrophe);
+    return ::texttosql(s);
 }
 
 QString App::sqltotext(const QString& s) {
-    QString r = s;
-    return r.replace(kStoredApostrophe, kApostrophe);
+    return ::sqltotext(s);
 }
 
 QString App::spacendigits(const QString& s) {
-    return s.size() < 5 ? QString(5 - s.size(), QLatin1Char(' ')) + s : s;
+    return ::spacendigits(s);
 }
 
 QString App::strNDigits(qint64 n, qint64 w) {
-    const QString t = QString::number(n);
-    if (t.size() < w)
-        return QString(qMin<qint64>(w - t.size(), 14), QLatin1Char('0')) + t;
-    return t;
+    return ::strNDigits(n, w);
+}
+
+int App::currentYear() const {
+    return fClock.now().date().year();
 }
 
 QString App::conformerdate(const QString& s) const {
-    return conformDate(s, fClock.now().date().year());
+    return ::conformerdate(s, currentYear());
 }
 
 QString App::conformerdatedossier(const QString& s) const {
-    return conformDate(s, fClock.now().date().year());
+    return ::conformerdate(s, currentYear());
 }
 
 QString App::conformerstring(const QString& s) {
-    // A letter starts a word after anything but a letter, a digit or a mark,
-    // so "JEAN-PIERRE", "jean-pierre" and "Jean-pierre" all give "Jean-Pierre".
-    QString out;
-    out.reserve(s.size());
-    bool inWord = false;
-    for (qsizetype i = 0; i < s.size();) {
-        char32_t c = s[i].unicode();
-        qsizetype len = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(s[i], s[i + 1]);
-            len = 2;
-        }
-        char32_t m = c;
-        if (QChar::isLetter(c))
-            m = inWord ? QChar::toLower(c) : QChar::toTitleCase(c);
-        inWord = QChar::isLetterOrNumber(c) || QChar::isMark(c);
-        if (QChar::requiresSurrogates(m)) {
-            out.append(QChar(QChar::highSurrogate(m)));
-            out.append(QChar(QChar::lowSurrogate(m)));
-        } else {
-            out.append(QChar(char16_t(m)));
-        }
-        i += len;
-    }
-    return out;
+    return ::conformerstring(s);
 }
 
 QString App::MyUpperCase(const QString& s) {
-    return conformerstring(s);
+    return ::MyUpperCase(s);
 }
 
 void App::AppendLineToChaine(const QString& line, QString& chaine) {
-    if (!line.isEmpty())
-        chaine += line + QLatin1Char('\n');
+    ::AppendLineToChaine(line, chaine);
 }
 
 // ---------------------------------------------------------------- preferences

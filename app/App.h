@@ -58,11 +58,13 @@ public:
     // The folder named by a DATAFOLDER value, or the empty text when it names none.
     QString dataFolderFromConfig(const QString& value) const;
 
-    // --- shared helpers ---
+    // --- shared helpers (forwarding to platform/Helpers.h) ---
     static QString texttosql(const QString& s);
     static QString sqltotext(const QString& s);
     static QString spacendigits(const QString& s);
     static QString strNDigits(qint64 n, qint64 w);
+    // The year of the clock, for the two-digit years of received dates.
+    int currentYear() const;
     QString conformerdate(const QString& s) const;
     QString conformerdatedossier(const QString& s) const;
     static QString conformerstring(const QString& s);

@@ -2,6 +2,11 @@
 
 #include <QString>
 
+// How many windows a window table holds: the main window's table of dossier
+// windows and each dossier window's table of document windows use slots 0 to
+// kWindowSlots - 1.
+inline constexpr int kWindowSlots = 6;
+
 // What the logic library calls back into windows. The window classes implement
 // these; logic holds them through WindowRef so a closed window is never reached.
 
@@ -21,7 +26,7 @@ public:
     // The number of the patient the window shows (wDossierPatient.fID).
     virtual qint64 patientNumber() const = 0;
     virtual void reloadPatientHeader() = 0;
-    // Entry 0 to 5 of the window's table of document windows, or null.
+    // Entry 0 to kWindowSlots - 1 of the window's table of document windows, or null.
     virtual ActeWindowLink* acteWindow(int slot) const = 0;
     // Closes the window; its close step has run when this returns.
     virtual void closeWindow() = 0;
@@ -31,7 +36,7 @@ class MainWindowLink {
 public:
     virtual ~MainWindowLink() = default;
     virtual void reloadlistepatient(qint64 n) = 0;
-    // Entry 0 to 5 of the table of open dossier windows (fwDossier), or null.
+    // Entry 0 to kWindowSlots - 1 of the table of open dossier windows (fwDossier), or null.
     virtual DossierWindowLink* dossierWindow(int slot) const = 0;
     // The destination of the running export (fexportfolder); empty when none.
     virtual QString exportFolder() const = 0;

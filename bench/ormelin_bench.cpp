@@ -12,6 +12,7 @@
 #include "data/GestionPatients.h"
 #include "platform/Charset.h"
 #include "platform/Dialogs.h"
+#include "platform/Helpers.h"
 #include "ui/main/WBrisolt.h"
 
 #include <QApplication>
@@ -123,12 +124,12 @@ void makeRegister(GestionPatients& store) {
         "addligne3, cp, ville, secu, mtid) values (?1, ?2, ?3, ?4, ?5, '', '', ?6, ?7, ?8, 0)");
     for (quint32 n = 1; n <= kPatients; ++n) {
         ins.bind(1, qint64(n))
-            .bind(2, App::texttosql(pick(kFirst, n * 7)))
-            .bind(3, App::texttosql(pick(kLast, n * 13 + n / 18)))
+            .bind(2, texttosql(pick(kFirst, n * 7)))
+            .bind(3, texttosql(pick(kLast, n * 13 + n / 18)))
             .bind(4, birthDate(n))
             .bind(5, QStringLiteral("%1 rue de l'Église").arg(n % 200))
             .bind(6, QStringLiteral("%1").arg(10000 + n % 89000))
-            .bind(7, App::texttosql(pick(kTowns, n * 3)))
+            .bind(7, texttosql(pick(kTowns, n * 3)))
             .bind(8, QStringLiteral("1%1").arg(n, 12, 10, QLatin1Char('0')));
         ins.exec();
     }

@@ -1,10 +1,9 @@
 #include "data/Acte.h"
 
-#include "app/App.h"
+#include "platform/Clock.h"
+#include "platform/Helpers.h"
 
-void Acte::SetDefaultDate() {
-    const QDate today = App::get().clock().now().date();
-    fdateacte = App::strNDigits(today.year(), 4) + QLatin1Char('-') +
-                App::strNDigits(today.month(), 2) + QLatin1Char('-') +
-                App::strNDigits(today.day(), 2);
+void Acte::SetDefaultDate(const Clock& clock) {
+    const QDate today = clock.now().date();
+    fdateacte = storedDate(today.year(), today.month(), today.day());
 }

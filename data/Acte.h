@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class Clock;
+
 // One document of a dossier (without its number).
 class Acte {
 public:
@@ -11,5 +13,5 @@ public:
     QString ftexte;
 
     // fdateacte = today, YYYY-MM-DD.
-    void SetDefaultDate();
+    void SetDefaultDate(const Clock& clock);
 };

@@ -7,6 +7,7 @@
 #include "platform/Charset.h"
 #include "platform/ChildName.h"
 #include "platform/FileItem.h"
+#include "platform/Helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,7 +110,7 @@ void DossierExport::exportDossier(qint64 numero) {
         QString prefix =
             QString::number(row.numero) + QLatin1Char('_') + row.dateacte + QLatin1Char('_');
         GestionPatients::filtrernom(prefix);
-        const QString text = App::sqltotext(row.texte);
+        const QString text = sqltotext(row.texte);
         if (!text.isEmpty())
             writeText(folder, prefix, text);
         copyAttachments(folder, prefix, dossier.attachmentFolder(row.numero));

@@ -5,6 +5,7 @@
 #include "data/GestionPatients.h"
 #include "data/NumberedFolders.h"
 #include "platform/FileItem.h"
+#include "platform/Helpers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,10 +17,10 @@ const SqlText kCreateTable = "create table actes (numero integer ,dateacte date,
 
 void fill(const SqlStatement& st, Acte& a, bool withText) {
     a.fdateacte = st.text("dateacte");
-    a.fde = App::sqltotext(st.text("de"));
-    a.fsujet = App::sqltotext(st.text("sujet"));
+    a.fde = sqltotext(st.text("de"));
+    a.fsujet = sqltotext(st.text("sujet"));
     if (withText)
-        a.ftexte = App::sqltotext(st.text("texte"));
+        a.ftexte = sqltotext(st.text("texte"));
 }
 
 } // namespace
@@ -63,9 +64,9 @@ qint64 GestionDossier::AddActe(const Acte& a) {
         "insert into actes (numero,dateacte,de,sujet,texte) values (?1,?2,?3,?4,?5)");
     st.bind(1, n)
         .bind(2, a.fdateacte)
-        .bind(3, App::texttosql(a.fde))
-        .bind(4, App::texttosql(a.fsujet))
-        .bind(5, App::texttosql(a.ftexte));
+        .bind(3, texttosql(a.fde))
+        .bind(4, texttosql(a.fsujet))
+        .bind(5, texttosql(a.ftexte));
     return st.exec() ? n : -1;
 }
 
@@ -79,13 +80,13 @@ qint64 GestionDossier::GetNewNumero() {
 
 bool GestionDossier::UpdateActe(qint64 numero, const Acte& a) {
     SqlStatement st = factes.prepare("update Actes set texte=?1, sujet=?2 where numero=?3");
-    st.bind(1, App::texttosql(a.ftexte)).bind(2, App::texttosql(a.fsujet)).bind(3, numero);
+    st.bind(1, texttosql(a.ftexte)).bind(2, texttosql(a.fsujet)).bind(3, numero);
     return st.exec();
 }
 
 void GestionDossier::DelActe(DossierWindowLink* w, qint64 numero) {
     if (w) {
-        for (int slot = 0; slot < 6; ++slot) {
+        for (int slot = 0; slot < kWindowSlots; ++slot) {
             ActeWindowLink* aw = w->acteWindow(slot);
             if (aw && aw->acteNumber() == numero)
                 aw->closeWindow(); // saves, reloads the list and frees the slot

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "data/NumberedFolders.h"
 #include "platform/FileItem.h"
+#include "platform/Helpers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,9 +38,7 @@ bool GestionMedecins::zephylexists(const QString& prenom, const QString& nom,
                                    const QString& zephmail) {
     SqlStatement st =
         fmedecins.prepare("select numero from medecins where prenom=?1 and nom=?2 and zephmail=?3");
-    st.bind(1, App::texttosql(prenom))
-        .bind(2, App::texttosql(nom))
-        .bind(3, App::texttosql(zephmail));
+    st.bind(1, texttosql(prenom)).bind(2, texttosql(nom)).bind(3, texttosql(zephmail));
     return st.next();
 }
 
@@ -51,14 +50,14 @@ bool GestionMedecins::insertRow(qint64 numero, const QString& prenom, const QStr
         fmedecins.prepare("insert into medecins (numero,prenom,nom,adresse1,adresse2,cp,ville,"
                           "rpps,zephmail) values (?1,?2,?3,?4,?5,?6,?7,?8,?9)");
     st.bind(1, numero)
-        .bind(2, App::texttosql(prenom))
-        .bind(3, App::texttosql(nom))
-        .bind(4, App::texttosql(adresse1))
-        .bind(5, App::texttosql(adresse2))
-        .bind(6, App::texttosql(cp))
-        .bind(7, App::texttosql(ville))
-        .bind(8, App::texttosql(rpps))
-        .bind(9, App::texttosql(zephmail));
+        .bind(2, texttosql(prenom))
+        .bind(3, texttosql(nom))
+        .bind(4, texttosql(adresse1))
+        .bind(5, texttosql(adresse2))
+        .bind(6, texttosql(cp))
+        .bind(7, texttosql(ville))
+        .bind(8, texttosql(rpps))
+        .bind(9, texttosql(zephmail));
     return st.exec();
 }
 
@@ -92,14 +91,14 @@ bool GestionMedecins::getdatafor(qint64 numero, QString& prenom, QString& nom, Q
     st.bind(1, numero);
     if (!st.next())
         return false;
-    prenom = App::sqltotext(st.text("prenom"));
-    nom = App::sqltotext(st.text("nom"));
-    adresse1 = App::sqltotext(st.text("adresse1"));
-    adresse2 = App::sqltotext(st.text("adresse2"));
-    cp = App::sqltotext(st.text("cp"));
-    ville = App::sqltotext(st.text("ville"));
-    rpps = App::sqltotext(st.text("rpps"));
-    zephmail = App::sqltotext(st.text("zephmail"));
+    prenom = sqltotext(st.text("prenom"));
+    nom = sqltotext(st.text("nom"));
+    adresse1 = sqltotext(st.text("adresse1"));
+    adresse2 = sqltotext(st.text("adresse2"));
+    cp = sqltotext(st.text("cp"));
+    ville = sqltotext(st.text("ville"));
+    rpps = sqltotext(st.text("rpps"));
+    zephmail = sqltotext(st.text("zephmail"));
     return true;
 }
 
@@ -123,5 +122,5 @@ QString GestionMedecins::GetDisplayForID(qint64 numero) {
     st.bind(1, numero);
     if (!st.next())
         return QString();
-    return App::sqltotext(st.text("prenom")) + QLatin1Char(' ') + App::sqltotext(st.text("nom"));
+    return sqltotext(st.text("prenom")) + QLatin1Char(' ') + sqltotext(st.text("nom"));
 }

@@ -5,6 +5,7 @@
 #include "data/NumberedFolders.h"
 #include "data/Patient.h"
 #include "platform/FileItem.h"
+#include "platform/Helpers.h"
 #include "platform/Trash.h"
 
 #include <QDir>
@@ -21,14 +22,14 @@ const SqlText kCreateTable =
 // the order prenom, nom, datenaissance, addligne1 to 3, cp, ville, secu, mtid.
 void bindPatient(SqlStatement& st, qint64 numero, const Patient& p) {
     st.bind(1, numero)
-        .bind(2, App::texttosql(p.fprenom))
-        .bind(3, App::texttosql(p.fnom))
+        .bind(2, texttosql(p.fprenom))
+        .bind(3, texttosql(p.fnom))
         .bind(4, p.fdatenaissance)
-        .bind(5, App::texttosql(p.fadresse1))
-        .bind(6, App::texttosql(p.fadresse2))
-        .bind(7, App::texttosql(p.fadresse3))
+        .bind(5, texttosql(p.fadresse1))
+        .bind(6, texttosql(p.fadresse2))
+        .bind(7, texttosql(p.fadresse3))
         .bind(8, p.fcp)
-        .bind(9, App::texttosql(p.fville))
+        .bind(9, texttosql(p.fville))
         .bind(10, p.fsecu)
         .bind(11, p.fmtid);
 }
@@ -48,7 +49,7 @@ qint64 GestionPatients::AddPatient(const Patient& p) {
 qint64 GestionPatients::Search(const Patient& p) {
     SqlStatement st = fpatients.prepare(
         "select numero from Patients where prenom=?1 and nom=?2 and datenaissance=?3");
-    st.bind(1, App::texttosql(p.fprenom)).bind(2, App::texttosql(p.fnom)).bind(3, p.fdatenaissance);
+    st.bind(1, texttosql(p.fprenom)).bind(2, texttosql(p.fnom)).bind(3, p.fdatenaissance);
     return st.next() ? st.integer(0) : -1;
 }
 
@@ -91,16 +92,16 @@ void GestionPatients::GetPatient(qint64 numero, Patient& p) {
     st.bind(1, numero);
     if (!st.next())
         return;
-    p.fprenom = App::sqltotext(st.text("prenom"));
-    p.fnom = App::sqltotext(st.text("nom"));
+    p.fprenom = sqltotext(st.text("prenom"));
+    p.fnom = sqltotext(st.text("nom"));
     p.fdatenaissance = st.text("datenaissance");
     if (p.fdatenaissance == QLatin1String("0-00-00"))
         p.fdatenaissance.clear();
-    p.fadresse1 = App::sqltotext(st.text("addligne1"));
-    p.fadresse2 = App::sqltotext(st.text("addligne2"));
-    p.fadresse3 = App::sqltotext(st.text("addligne3"));
+    p.fadresse1 = sqltotext(st.text("addligne1"));
+    p.fadresse2 = sqltotext(st.text("addligne2"));
+    p.fadresse3 = sqltotext(st.text("addligne3"));
     p.fcp = st.text("cp");
-    p.fville = App::sqltotext(st.text("ville"));
+    p.fville = sqltotext(st.text("ville"));
     p.fsecu = st.text("secu");
     p.fmtid = st.integer("mtid");
 }
@@ -116,7 +117,7 @@ void GestionPatients::UpdatePatient(qint64 numero, const Patient& p) {
     if (!main)
         return;
     main->reloadlistepatient(numero);
-    for (int slot = 0; slot < 6; ++slot) {
+    for (int slot = 0; slot < kWindowSlots; ++slot) {
         DossierWindowLink* w = main->dossierWindow(slot);
         if (w && w->patientNumber() == numero)
             w->reloadPatientHeader();
@@ -126,7 +127,7 @@ void GestionPatients::UpdatePatient(qint64 numero, const Patient& p) {
 void GestionPatients::DelPatient(qint64 numero) {
     App& app = App::get();
     if (MainWindowLink* main = app.mainWindow()) {
-        for (int slot = 0; slot < 6; ++slot) {
+        for (int slot = 0; slot < kWindowSlots; ++slot) {
             DossierWindowLink* w = main->dossierWindow(slot);
             if (w && w->patientNumber() == numero)
                 w->closeWindow(); // its documents are saved and its slot freed first

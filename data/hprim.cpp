@@ -1,8 +1,8 @@
 #include "data/hprim.h"
 
-#include "app/App.h"
 #include "platform/Charset.h"
 #include "platform/FileItem.h"
+#include "platform/Helpers.h"
 #include "platform/LineReader.h"
 
 namespace {
@@ -13,16 +13,16 @@ QString decode(QByteArrayView bytes) {
 
 } // namespace
 
-qint64 hprim::LoadFromFile(const QString& path) {
+qint64 hprim::LoadFromFile(const QString& path, int currentYear) {
     // Regular files only: a pipe or a device bearing a received file's name is
     // never waited on.
     QByteArray bytes;
     if (!FileItem::readRegular(path, bytes, -1, true))
         return -1;
-    return LoadFromBytes(bytes);
+    return LoadFromBytes(bytes, currentYear);
 }
 
-qint64 hprim::LoadFromBytes(const QByteArray& bytes) {
+qint64 hprim::LoadFromBytes(const QByteArray& bytes, int currentYear) {
     QString lines[12];
     LineReader reader(bytes);
     QByteArrayView line;
@@ -30,14 +30,14 @@ qint64 hprim::LoadFromBytes(const QByteArray& bytes) {
         lines[i] = decode(line);
 
     fcodepatient = lines[0];
-    fnom = App::MyUpperCase(lines[1]);
-    fprenom = App::MyUpperCase(lines[2]);
+    fnom = MyUpperCase(lines[1]);
+    fprenom = MyUpperCase(lines[2]);
     fadresseligne1 = lines[3];
     fadresseligne2 = lines[4];
     const QString& l6 = lines[5];
     const qsizetype blank = l6.indexOf(QLatin1Char(' '));
     fcodepostal = blank < 0 ? l6 : l6.left(blank);
-    fville = l6.size() > 6 ? App::MyUpperCase(l6.mid(6)) : QString();
+    fville = l6.size() > 6 ? MyUpperCase(l6.mid(6)) : QString();
     fnaissance = lines[6];
     fsecu = lines[7];
     fdatedossier = lines[9];
@@ -47,9 +47,9 @@ qint64 hprim::LoadFromBytes(const QByteArray& bytes) {
 
     const QChar slash = QLatin1Char('/');
     if (fnaissance.contains(slash) && fdatedossier.contains(slash)) {
-        const App& app = App::get();
-        fnaissance = fnaissance.size() < 8 ? QString() : app.conformerdate(fnaissance);
-        fdatedossier = fdatedossier.size() < 8 ? QString() : app.conformerdatedossier(fdatedossier);
+        fnaissance = fnaissance.size() < 8 ? QString() : conformerdate(fnaissance, currentYear);
+        fdatedossier =
+            fdatedossier.size() < 8 ? QString() : conformerdate(fdatedossier, currentYear);
         return 0;
     }
     fcodepatient = fnom = fprenom = QStringLiteral("????");

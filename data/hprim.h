@@ -21,8 +21,9 @@ public:
     QString fTexte;
 
     // -1: not a readable regular file (nothing changed); 0: an HPRIM file;
-    // 1: read, but not HPRIM. Bytes are Windows-1252.
-    qint64 LoadFromFile(const QString& path);
+    // 1: read, but not HPRIM. Bytes are Windows-1252. Two-digit years of the
+    // dates take their century from currentYear.
+    qint64 LoadFromFile(const QString& path, int currentYear);
     // The same reading from bytes in memory (0 or 1).
-    qint64 LoadFromBytes(const QByteArray& bytes);
+    qint64 LoadFromBytes(const QByteArray& bytes, int currentYear);
 };

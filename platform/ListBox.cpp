@@ -19,6 +19,8 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return fRows.cell(index.row(), index.column());
+    if (role == Qt::UserRole)
+        return fRows.key(index.row());
     if (role == Qt::TextAlignmentRole && index.column() < fAlignments.size())
         return QVariant::fromValue(fAlignments[index.column()] | Qt::AlignVCenter);
     return {};
@@ -57,10 +59,10 @@ void ListBoxModel::removeRowAt(int row) {
     endRemoveRows();
 }
 
-void ListBoxModel::appendRow(const QStringList& cells) {
+void ListBoxModel::appendRow(const QStringList& cells, const QVariant& key) {
     const int n = int(fRows.size());
     beginInsertRows({}, n, n);
-    fRows.append(cells);
+    fRows.append(cells, key);
     endInsertRows();
 }
 
@@ -130,12 +132,20 @@ void ListBox::setCell(int row, int column, const QString& text) {
     fModel->setCell(row, column, text);
 }
 
+QVariant ListBox::rowKey(int row) const {
+    return fModel->fRows.key(row);
+}
+
+void ListBox::setRowKey(int row, const QVariant& key) {
+    fModel->fRows.setKey(row, key);
+}
+
 void ListBox::deleteAllRows() {
     fModel->resetWith(ListRows());
 }
 
-void ListBox::addRow(const QStringList& cells) {
-    fModel->appendRow(cells);
+void ListBox::addRow(const QStringList& cells, const QVariant& key) {
+    fModel->appendRow(cells, key);
 }
 
 void ListBox::setRows(ListRows&& rows) {

@@ -24,7 +24,7 @@ public:
     void resetWith(ListRows&& rows);
     void setHeadings(const QStringList& headings);
     void removeRowAt(int row);
-    void appendRow(const QStringList& cells);
+    void appendRow(const QStringList& cells, const QVariant& key);
     void setCell(int row, int column, const QString& text);
 };
 
@@ -46,8 +46,13 @@ public:
     int lastIndex() const { return rowCountList() - 1; }
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);
+    // The row's key, set where the row was made (see ListRows); also the
+    // model's Qt::UserRole.
+    QVariant rowKey(int row) const;
+    void setRowKey(int row, const QVariant& key);
+    qint64 numberKey(int row) const { return rowKey(row).toLongLong(); }
     void deleteAllRows();
-    void addRow(const QStringList& cells);
+    void addRow(const QStringList& cells, const QVariant& key = {});
     // Replaces every row at once (fast path for long lists).
     void setRows(ListRows&& rows);
     void removeRow(int row);

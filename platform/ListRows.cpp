@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-ListRows::Row ListRows::make(const QString* cells, qsizetype n) {
+ListRows::Row ListRows::make(const QString* cells, qsizetype n, const QVariant& key) {
     Row r;
+    r.key = key;
     qsizetype total = 0;
     for (qsizetype i = 0; i < n; ++i)
         total += cells[i].size();
@@ -16,12 +17,23 @@ ListRows::Row ListRows::make(const QString* cells, qsizetype n) {
     return r;
 }
 
-void ListRows::append(const QStringList& cells) {
-    fRows.push_back(make(cells.constData(), cells.size()));
+void ListRows::append(const QStringList& cells, const QVariant& key) {
+    fRows.push_back(make(cells.constData(), cells.size(), key));
 }
 
-void ListRows::append(std::initializer_list<QString> cells) {
-    fRows.push_back(make(cells.begin(), qsizetype(cells.size())));
+void ListRows::append(std::initializer_list<QString> cells, const QVariant& key) {
+    fRows.push_back(make(cells.begin(), qsizetype(cells.size()), key));
+}
+
+QVariant ListRows::key(qsizetype row) const {
+    if (row < 0 || row >= size())
+        return QVariant();
+    return fRows[size_t(row)].key;
+}
+
+void ListRows::setKey(qsizetype row, const QVariant& key) {
+    if (row >= 0 && row < size())
+        fRows[size_t(row)].key = key;
 }
 
 QString ListRows::cell(qsizetype row, int column) const {
@@ -42,7 +54,7 @@ void ListRows::setCell(qsizetype row, int column, const QString& text) {
     const int n = qMax(int(r.ends.size()), column + 1);
     for (int c = 0; c < n; ++c)
         cells.append(c == column ? text : cell(row, c));
-    fRows[size_t(row)] = make(cells.constData(), cells.size());
+    fRows[size_t(row)] = make(cells.constData(), cells.size(), r.key);
 }
 
 void ListRows::sortByColumn(int column, Qt::SortOrder order) {

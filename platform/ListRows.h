@@ -2,27 +2,37 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <vector>
 
 // Rows of text cells, compact enough for a register of a hundred thousand
-// patients: one string per row holding every cell.
+// patients: one string per row holding every cell. Each row may carry its key
+// as item data (a patient number, a received item...): set where the row is
+// made and read from there, never parsed back from the display text.
 class ListRows {
 public:
-    void append(const QStringList& cells);
-    void append(std::initializer_list<QString> cells);
+    void append(const QStringList& cells, const QVariant& key = {});
+    void append(std::initializer_list<QString> cells, const QVariant& key = {});
     qsizetype size() const { return qsizetype(fRows.size()); }
     QString cell(qsizetype row, int column) const;
     void setCell(qsizetype row, int column, const QString& text);
+    // The row's key; an invalid QVariant when it has none or row is out of range.
+    QVariant key(qsizetype row) const;
+    void setKey(qsizetype row, const QVariant& key);
+    // The key of a list of numbered rows (patients, documents, doctors); 0 without one.
+    qint64 numberKey(qsizetype row) const { return key(row).toLongLong(); }
     void clear() { fRows.clear(); }
     void reserve(qsizetype n) { fRows.reserve(size_t(n)); }
     void removeAt(qsizetype row) { fRows.erase(fRows.begin() + row); }
+    // Keys move with their rows.
     void sortByColumn(int column, Qt::SortOrder order);
 
 private:
     struct Row {
         QString text;
         std::vector<quint32> ends; // end of each cell in text
+        QVariant key;
     };
-    static Row make(const QString* cells, qsizetype n);
+    static Row make(const QString* cells, qsizetype n, const QVariant& key);
     std::vector<Row> fRows;
 };

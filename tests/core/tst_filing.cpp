@@ -3,11 +3,11 @@
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "platform/Charset.h"
+#include "platform/FileItem.h"
 #include "support/CoreFixture.h"
 #include "ui/main/AttachmentMove.h"
 #include "ui/main/InboxFiling.h"
 #include "ui/main/InboxScan.h"
-#include "platform/FileItem.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,7 +83,7 @@ private:
     }
     // The row of name as the inbox lists it.
     static InboxFiling::Row rowOf(const QString& folder, const QString& name) {
-        const QStringList c = InboxScan::rowFor(folder + QLatin1Char('/') + name, name);
+        const QStringList c = InboxScan::rowFor(folder + QLatin1Char('/') + name, name, 2026);
         return {c[InboxScan::Prenom], c[InboxScan::Nom], c[InboxScan::Naissance],
                 c[InboxScan::Date], c[InboxScan::Fichier]};
     }

@@ -239,7 +239,7 @@ void TestGestionDossier::twoStoresOnOneFile() {
 void TestGestionDossier::setDefaultDate() {
     fx->clock.fNow = QDateTime(QDate(2025, 1, 1), QTime(0, 0));
     Acte a = acte("1999-12-31", "de", "s", "t");
-    a.SetDefaultDate();
+    a.SetDefaultDate(fx->clock);
     QCOMPARE(a.fdateacte, QString("2025-01-01"));
     QCOMPARE(a.fde, QString("de"));
 }

@@ -1,7 +1,7 @@
 #include "data/Patient.h"
 #include "data/hprim.h"
 #include "platform/Charset.h"
-#include "support/CoreFixture.h"
+#include "support/TestEnv.h"
 
 #include <QTest>
 
@@ -57,7 +57,9 @@ private slots:
     void loadfromhprimKeepsAddress3AndDoctor();
 
 private:
-    CoreFixture fx;
+    // The reader needs no application object: a temporary tree and the year.
+    TestEnv env;
+    static constexpr int kYear = 2026;
 };
 
 void TestHprim::reading_data() {
@@ -117,16 +119,16 @@ void TestHprim::reading() {
     QFETCH(qint64, result);
     QFETCH(QStringList, expected);
 
-    const QString path = fx.env.path("in/x.txt");
+    const QString path = env.path("in/x.txt");
     TestEnv::writeFile(path, bytes);
     hprim fromFile;
-    QCOMPARE(fromFile.LoadFromFile(path), result);
+    QCOMPARE(fromFile.LoadFromFile(path, kYear), result);
     QCOMPARE(fields(fromFile), expected);
     // The whole text, line ends exactly as in the file.
     QCOMPARE(fromFile.fTexte, Charset::decode(bytes, Charset::Windows1252));
 
     hprim fromBytes;
-    QCOMPARE(fromBytes.LoadFromBytes(bytes), result);
+    QCOMPARE(fromBytes.LoadFromBytes(bytes, kYear), result);
     QCOMPARE(fields(fromBytes), fields(fromFile));
     QCOMPARE(fromBytes.fTexte, fromFile.fTexte);
 }
@@ -140,22 +142,22 @@ void TestHprim::unreadableItemsGiveMinusOne_data() {
 
 void TestHprim::unreadableItemsGiveMinusOne() {
     QFETCH(QString, kind);
-    const QString path = fx.env.path("unreadable/" + kind + ".txt");
-    TestEnv::makeFolder(fx.env.path("unreadable"));
+    const QString path = env.path("unreadable/" + kind + ".txt");
+    TestEnv::makeFolder(env.path("unreadable"));
     if (kind == "folder")
         TestEnv::makeFolder(path);
     else if (kind == "fifo")
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     hprim h;
     h.fnom = "kept";
-    QCOMPARE(h.LoadFromFile(path), qint64(-1));
+    QCOMPARE(h.LoadFromFile(path, kYear), qint64(-1));
     QCOMPARE(h.fnom, QString("kept"));
     QVERIFY(h.fTexte.isEmpty() && h.fprenom.isEmpty());
 }
 
 void TestHprim::loadfromhprimKeepsAddress3AndDoctor() {
     hprim h;
-    QCOMPARE(h.LoadFromBytes(joinLines(withLine(standardLines(), 4, ""), "\n")), qint64(0));
+    QCOMPARE(h.LoadFromBytes(joinLines(withLine(standardLines(), 4, ""), "\n"), kYear), qint64(0));
     Patient p;
     p.fadresse2 = "old";
     p.fadresse3 = "kept";

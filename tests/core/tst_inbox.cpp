@@ -79,7 +79,7 @@ void TestInbox::cleanup() {
 }
 
 void TestInbox::listsWhatTheRulesSay() {
-    const ListRows rows = InboxScan::list(import);
+    const ListRows rows = InboxScan::list(import, 2026);
     QMap<QString, QStringList> byName;
     for (qsizetype r = 0; r < rows.size(); ++r) {
         QStringList cells;
@@ -120,8 +120,8 @@ void TestInbox::listsWhatTheRulesSay() {
 }
 
 void TestInbox::emptyOrMissingFolderListsNothing() {
-    QCOMPARE(InboxScan::list(QString()).size(), 0);
-    QCOMPARE(InboxScan::list(f->env.path(QStringLiteral("nowhere"))).size(), 0);
+    QCOMPARE(InboxScan::list(QString(), 2026).size(), 0);
+    QCOMPARE(InboxScan::list(f->env.path(QStringLiteral("nowhere")), 2026).size(), 0);
 }
 
 void TestInbox::display_data() {

@@ -76,8 +76,11 @@ QString TestPatientDialogsSearch::writeHprim(const QString& name, const QByteArr
 
 QList<qint64> TestPatientDialogsSearch::numbers(const ListRows& rows) {
     QList<qint64> n;
-    for (qsizetype r = 0; r < rows.size(); ++r)
-        n.append(rows.cell(r, 0).trimmed().toLongLong());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        // The row's key is the number it shows; -1 marks a row where they differ.
+        const qint64 shown = rows.cell(r, 0).trimmed().toLongLong();
+        n.append(rows.numberKey(r) == shown ? shown : -1);
+    }
     std::sort(n.begin(), n.end());
     return n;
 }
@@ -88,20 +91,22 @@ void TestPatientDialogsSearch::defaultCandidatesOfAnHprimFile() {
     const QString file = writeHprim(QStringLiteral("courrier.txt"), "JEAN", "DUPONT", "23/07/1985");
     QList<qint64> expected{jeanne, paul, luc};
     std::sort(expected.begin(), expected.end());
-    QCOMPARE(numbers(FindDossierSearch::defaultCandidates(*reg, file)), expected);
+    QCOMPARE(numbers(FindDossierSearch::defaultCandidates(*reg, file, 2026)), expected);
 
     // The ".txt" rule ignores letter case.
     const QString upper =
         writeHprim(QStringLiteral("COURRIER.TXT"), "JEAN", "DUPONT", "23/07/1985");
-    QCOMPARE(numbers(FindDossierSearch::defaultCandidates(*reg, upper)), expected);
+    QCOMPARE(numbers(FindDossierSearch::defaultCandidates(*reg, upper, 2026)), expected);
 
     // The birth date alone is enough.
     const QString byDate = writeHprim(QStringLiteral("date.txt"), "ZOE", "ZOLA", "07/11/1867");
-    QCOMPARE(numbers(FindDossierSearch::defaultCandidates(*reg, byDate)), QList<qint64>{marie});
+    QCOMPARE(numbers(FindDossierSearch::defaultCandidates(*reg, byDate, 2026)),
+             QList<qint64>{marie});
 
     // An apostrophe in the document's name matches the stored form.
     const QString quote = writeHprim(QStringLiteral("quote.txt"), "ZOE", "D'ART", "07/11/1900");
-    QCOMPARE(numbers(FindDossierSearch::defaultCandidates(*reg, quote)), QList<qint64>{dartagnan});
+    QCOMPARE(numbers(FindDossierSearch::defaultCandidates(*reg, quote, 2026)),
+             QList<qint64>{dartagnan});
 }
 
 void TestPatientDialogsSearch::defaultCandidatesAreEveryPatient_data() {
@@ -131,7 +136,7 @@ void TestPatientDialogsSearch::defaultCandidatesAreEveryPatient() {
     } else {
         path = f->env.path(QStringLiteral("import/gone.txt"));
     }
-    QCOMPARE(numbers(FindDossierSearch::defaultCandidates(*reg, path)), everyone());
+    QCOMPARE(numbers(FindDossierSearch::defaultCandidates(*reg, path, 2026)), everyone());
 }
 
 void TestPatientDialogsSearch::typedSearch_data() {
@@ -181,7 +186,7 @@ void TestPatientDialogsSearch::unboundRegisterGivesNoRows() {
     QCOMPARE(FindDossierSearch::search(unbound, QString()).size(), qsizetype(0));
     QCOMPARE(FindDossierSearch::search(unbound, QStringLiteral("a")).size(), qsizetype(0));
     const QString file = writeHprim(QStringLiteral("d.txt"), "JEAN", "DUPONT", "23/07/1985");
-    QCOMPARE(FindDossierSearch::defaultCandidates(unbound, file).size(), qsizetype(0));
+    QCOMPARE(FindDossierSearch::defaultCandidates(unbound, file, 2026).size(), qsizetype(0));
 }
 
 QTEST_GUILESS_MAIN(TestPatientDialogsSearch)

@@ -37,8 +37,11 @@ void TestPatientListQuery::add(qint64 numero, const QString& prenom, const QStri
 
 QList<qint64> TestPatientListQuery::numbers(const ListRows& rows) {
     QList<qint64> n;
-    for (qsizetype r = 0; r < rows.size(); ++r)
-        n.append(rows.cell(r, 0).trimmed().toLongLong());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        // The row's key is the number it shows; -1 marks a row where they differ.
+        const qint64 shown = rows.cell(r, 0).trimmed().toLongLong();
+        n.append(rows.numberKey(r) == shown ? shown : -1);
+    }
     return n;
 }
 

@@ -5,7 +5,7 @@
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "platform/TabPanel.h"
-#include "support/GuiFixture.h"
+#include "support/Program.h"
 #include "ui/dossier/wDossierPatient.h"
 #include "ui/main/InboxDisplay.h"
 #include "ui/main/WBrisolt.h"
@@ -31,45 +31,10 @@ QByteArray hprimFile(const QByteArray& nom, const QByteArray& prenom, const QByt
     return b;
 }
 
-// The program with its main window, a register and an import folder.
-struct Program : GuiFixture {
-    WBrisolt* w = nullptr;
-    QString import = env.path(QStringLiteral("import"));
-    qint64 dupont = 0;
-
-    Program() {
-        openProgram();
-        QDir().mkpath(import);
-        app.fImportFolder = import;
-        Patient p;
-        p.fprenom = QStringLiteral("Jean");
-        p.fnom = QStringLiteral("Dupont");
-        p.fdatenaissance = QStringLiteral("1960-02-01");
-        dupont = reg().AddPatient(p);
-        w = WBrisolt::instance();
-    }
-    ~Program() { quit(); }
-    QString in(const QString& name) const { return import + QLatin1Char('/') + name; }
-    void showInbox() { w->TabPanel1->setCurrentIndex(1); }
-    QStringList names() const {
-        QStringList n;
-        for (int r = 0; r < w->ListeRecus->rowCountList(); ++r)
-            n.append(w->ListeRecus->cell(r, 8));
-        n.sort();
-        return n;
-    }
-    int rowOf(const QString& name) const {
-        for (int r = 0; r < w->ListeRecus->rowCountList(); ++r)
-            if (w->ListeRecus->cell(r, 8) == name)
-                return r;
-        return -1;
-    }
-    void select(const QStringList& rows) {
-        w->ListeRecus->clearSelection();
-        for (const QString& name : rows)
-            w->ListeRecus->setSelected(rowOf(name), true);
-    }
-    bool pjShown() const { return w->TabPanel1->isShown(w->pjbutton); }
+// The program with a registered patient, Jean Dupont, born 1960-02-01.
+struct Inbox : Program {
+    qint64 dupont =
+        add(QStringLiteral("Jean"), QStringLiteral("Dupont"), QStringLiteral("1960-02-01"));
 };
 
 } // namespace
@@ -85,7 +50,7 @@ private slots:
 };
 
 void TestMainWindowInbox::tabChangesListTheInbox() {
-    Program p;
+    Inbox p;
     TestEnv::writeFile(p.in(QStringLiteral("B.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 3));
     TestEnv::writeFile(p.in(QStringLiteral("B/x.pdf")), "x");
     TestEnv::writeFile(p.in(QStringLiteral("C/a.pdf")), "a");
@@ -113,7 +78,7 @@ void TestMainWindowInbox::tabChangesListTheInbox() {
 }
 
 void TestMainWindowInbox::selectionShowsTextAndAttachments() {
-    Program p;
+    Inbox p;
     const QByteArray bytes = hprimFile("DUPONT", "JEAN", "01/02/1960", 60);
     TestEnv::writeFile(p.in(QStringLiteral("B.txt")), bytes);
     TestEnv::writeFile(p.in(QStringLiteral("B/x.pdf")), "x");
@@ -122,7 +87,7 @@ void TestMainWindowInbox::selectionShowsTextAndAttachments() {
     TestEnv::writeFile(p.in(QStringLiteral("D.pdf")), "d");
     p.showInbox();
 
-    p.select({QStringLiteral("B.txt")});
+    p.selectFiles({QStringLiteral("B.txt")});
     QCOMPARE(p.w->hprimcorps->toPlainText(), QString::fromLatin1(bytes));
     // Shown from its twelfth line.
     const QTextBlock line12 = p.w->hprimcorps->document()->findBlockByNumber(11);
@@ -138,33 +103,33 @@ void TestMainWindowInbox::selectionShowsTextAndAttachments() {
     p.w->pjbutton->click();
     QCOMPARE(p.dialogs.script.openedUrls, QList<QUrl>({QUrl::fromLocalFile(p.in("B"))}));
 
-    p.select({QStringLiteral("C")});
+    p.selectFiles({QStringLiteral("C")});
     QCOMPARE(p.w->hprimcorps->toPlainText(), InboxDisplay::kPJSeules);
     QVERIFY(p.pjShown());
     QCOMPARE(p.w->PJnames->text(), QStringLiteral("a.pdf"));
 
-    p.select({QStringLiteral("D.pdf")});
+    p.selectFiles({QStringLiteral("D.pdf")});
     QCOMPARE(p.w->hprimcorps->toPlainText(), InboxDisplay::kNonImportable);
     QVERIFY(!p.pjShown());
     QCOMPARE(p.w->PJnames->text(), QString());
     QCOMPARE(p.w->fPJFolderName, QString());
 
-    p.select({QStringLiteral("B.txt"), QStringLiteral("C")});
+    p.selectFiles({QStringLiteral("B.txt"), QStringLiteral("C")});
     QCOMPARE(p.w->hprimcorps->toPlainText(), QString());
     QVERIFY(!p.pjShown());
     QVERIFY(p.w->PushButtonRanger->isEnabled());
-    p.select({});
+    p.selectFiles({});
     QVERIFY(!p.w->PushButtonRanger->isEnabled());
     p.w->pjbutton_Action(); // no folder: nothing opens
 
     QVERIFY(QFile::remove(p.in(QStringLiteral("D.pdf"))));
-    p.select({QStringLiteral("D.pdf")});
+    p.selectFiles({QStringLiteral("D.pdf")});
     QCOMPARE(p.w->hprimcorps->toPlainText(), InboxDisplay::kIntrouvable);
     VERIFY_SCRIPT_USED(p.dialogs.script);
 }
 
 void TestMainWindowInbox::rangerFilesTheSelectionAndListsAgain() {
-    Program p;
+    Inbox p;
     TestEnv::writeFile(p.in(QStringLiteral("B.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 3));
     TestEnv::writeFile(p.in(QStringLiteral("B/x.pdf")), "x");
     TestEnv::writeFile(p.in(QStringLiteral("R.txt")), hprimFile("MARTIN", "ANNE", "01/02/1990", 3));
@@ -172,7 +137,7 @@ void TestMainWindowInbox::rangerFilesTheSelectionAndListsAgain() {
     p.w->CreateNewWDossier(0, p.dupont);
     QVERIFY(p.w->fwDossier[0]);
     p.showInbox();
-    p.select({QStringLiteral("B.txt"), QStringLiteral("R.txt")});
+    p.selectFiles({QStringLiteral("B.txt"), QStringLiteral("R.txt")});
     // R.txt has no exact match: the search dialog, closed without a choice.
     QString asked;
     p.dialogs.expectModal<wFindDossier>([&](wFindDossier& d) { asked = d.fcurrentFile; });
@@ -194,7 +159,7 @@ void TestMainWindowInbox::rangerFilesTheSelectionAndListsAgain() {
 }
 
 void TestMainWindowInbox::rangerWithoutSelectionListsAgain() {
-    Program p;
+    Inbox p;
     p.showInbox();
     QCOMPARE(p.w->ListeRecus->rowCountList(), 0);
     TestEnv::writeFile(p.in(QStringLiteral("B.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 3));
@@ -204,7 +169,7 @@ void TestMainWindowInbox::rangerWithoutSelectionListsAgain() {
 }
 
 void TestMainWindowInbox::unsetImportFolder() {
-    Program p;
+    Inbox p;
     TestEnv::writeFile(p.in(QStringLiteral("B.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 3));
     p.app.fImportFolder.clear();
     p.showInbox();

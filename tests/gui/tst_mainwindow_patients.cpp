@@ -7,7 +7,7 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
-#include "support/GuiFixture.h"
+#include "support/Program.h"
 #include "ui/doctors/wlistemedecins.h"
 #include "ui/dossier/wDossierPatient.h"
 #include "ui/main/Reconstruction.h"
@@ -21,64 +21,6 @@
 #include <QTest>
 
 namespace {
-
-// The program with its main window over a register in a temporary tree.
-struct Program : GuiFixture {
-    WBrisolt* w = nullptr;
-
-    Program() {
-        openProgram();
-        w = WBrisolt::instance();
-        w->reloadlistepatient(-1);
-    }
-    ~Program() { quit(); }
-
-    qint64 add(const QString& prenom, const QString& nom, const QString& ville = QString()) {
-        Patient p;
-        p.fprenom = prenom;
-        p.fnom = nom;
-        p.fville = ville;
-        p.fdatenaissance = QStringLiteral("1970-01-01");
-        return reg().AddPatient(p);
-    }
-    QList<qint64> listed() const {
-        QList<qint64> n;
-        for (int r = 0; r < w->ListePatients->rowCountList(); ++r)
-            n.append(WBrisolt::rowNumber(w->ListePatients->cell(r, 0)));
-        return n;
-    }
-    int rowOf(qint64 numero) const {
-        for (int r = 0; r < w->ListePatients->rowCountList(); ++r)
-            if (WBrisolt::rowNumber(w->ListePatients->cell(r, 0)) == numero)
-                return r;
-        return -1;
-    }
-    void select(const QList<qint64>& numbers) {
-        w->ListePatients->clearSelection();
-        for (qint64 n : numbers)
-            w->ListePatients->setSelected(rowOf(n), true);
-    }
-    void voir(qint64 numero) {
-        select({numero});
-        w->VoirDossier();
-    }
-    QList<qint64> slotPatients() const {
-        QList<qint64> s;
-        for (int i = 0; i <= 5; ++i)
-            s.append(w->fwDossier[i] ? w->fwDossier[i]->fID : -1);
-        return s;
-    }
-    QStringList journalLines() const {
-        auto* j = qobject_cast<WJournal*>(app.fjournal.object());
-        return j ? j->EditField1->toPlainText().split(QLatin1Char('\n')) : QStringList();
-    }
-    bool selectionButtons(bool enabled) const {
-        return w->BevelButtonmodifier->isEnabled() == enabled &&
-               w->BevelButtonsupprimer->isEnabled() == enabled &&
-               w->BevelButtonVoirDossier->isEnabled() == enabled &&
-               w->BevelButtonExporterDosiers->isEnabled() == enabled;
-    }
-};
 
 QString hprimText(const QString& nom, const QString& prenom, const QString& naissance) {
     return QStringLiteral("C1\n") + nom + QLatin1Char('\n') + prenom +
@@ -121,10 +63,10 @@ void TestMainWindowPatients::listSearchCountAndButtons() {
     Program p;
     QCOMPARE(p.w->SelcountStatText->text(), QStringLiteral("0 patient trouv\u00E9"));
     QVERIFY(p.selectionButtons(false));
-    QCOMPARE(p.add("Jean", "Martin", "Paris"), 1);
-    QCOMPARE(p.add("Anne", "Durand", "Marseille"), 2);
-    QCOMPARE(p.add("Luc", "D'Artagnan", "Lyon"), 3);
-    QCOMPARE(p.add("Zo\u00E9", "Roma", "Nice"), 4);
+    QCOMPARE(p.addIn("Jean", "Martin", "Paris"), 1);
+    QCOMPARE(p.addIn("Anne", "Durand", "Marseille"), 2);
+    QCOMPARE(p.addIn("Luc", "D'Artagnan", "Lyon"), 3);
+    QCOMPARE(p.addIn("Zo\u00E9", "Roma", "Nice"), 4);
     // Each insertion refilled the list, newest first.
     QCOMPARE(p.listed(), (QList<qint64>{4, 3, 2, 1}));
     QCOMPARE(p.w->ListePatients->cell(3, 0), QStringLiteral("    1"));
@@ -185,7 +127,7 @@ void TestMainWindowPatients::voirDossierKeepsOneWindowPerPatient() {
     p.w->VoirDossier();
     QCOMPARE(p.slotPatients(), (QList<qint64>{-1, -1, -1, -1, -1, -1}));
 
-    p.select({3});
+    p.selectPatients({3});
     p.w->ListePatients_DoubleClick();
     QCOMPARE(p.slotPatients(), (QList<qint64>{3, -1, -1, -1, -1, -1}));
     QPointer<wDossierPatient> first = p.w->fwDossier[0].data();
@@ -196,7 +138,7 @@ void TestMainWindowPatients::voirDossierKeepsOneWindowPerPatient() {
     QCOMPARE(p.slotPatients(), (QList<qint64>{3, -1, -1, -1, -1, -1}));
 
     // Several rows: the topmost (the newest patient) opens.
-    p.select({1, 2, 4});
+    p.selectPatients({1, 2, 4});
     p.w->VoirDossier();
     QCOMPARE(p.slotPatients(), (QList<qint64>{3, 4, -1, -1, -1, -1}));
     QCOMPARE(p.w->GetNewWDossierNumber(), 2);
@@ -337,7 +279,7 @@ void TestMainWindowPatients::exportThroughOpenAndTemporaryWindows() {
     QPointer<wDossierPatient> open = p.w->fwDossier[0].data();
     const QString dest = p.env.path(QStringLiteral("export"));
     QDir().mkpath(dest);
-    p.select({1, 2, 3});
+    p.selectPatients({1, 2, 3});
     QString shown;
     p.dialogs.script.expectChooseFolder(dest);
     p.dialogs.expectModal<WRapportExportation>(
@@ -361,7 +303,7 @@ void TestMainWindowPatients::exportCancelShowsNothing() {
     p.add("Jean", "Martin");
     p.w->frapportexportation = QStringLiteral("old");
     p.w->fexportfolder = QStringLiteral("/former");
-    p.select({1});
+    p.selectPatients({1});
     p.dialogs.script.expectChooseFolder(QString());
     p.w->exporterDossiers();
     VERIFY_SCRIPT_USED(p.dialogs.script);
@@ -378,7 +320,7 @@ void TestMainWindowPatients::exportWithEverySlotTaken() {
         p.voir(i);
     const QString dest = p.env.path(QStringLiteral("export"));
     QDir().mkpath(dest);
-    p.select({7, 3});
+    p.selectPatients({7, 3});
     QString shown;
     p.dialogs.script.expectChooseFolder(dest);
     p.dialogs.expectModal<WRapportExportation>(

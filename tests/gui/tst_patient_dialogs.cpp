@@ -5,7 +5,7 @@
 #include "data/Patient.h"
 #include "platform/ListBox.h"
 #include "platform/MenuDispatch.h"
-#include "support/GuiFixture.h"
+#include "support/Program.h"
 #include "ui/main/WBrisolt.h"
 #include "ui/patient/DestructionWarning.h"
 #include "ui/patient/WInfosPatient.h"
@@ -19,48 +19,6 @@
 #include <QTest>
 
 namespace {
-
-// A running program on a fresh register, with scripted dialogs.
-struct Program : GuiFixture {
-    Program() { openProgram(); }
-    ~Program() { delete WBrisolt::existing(); }
-
-    WBrisolt& main() { return *WBrisolt::instance(); }
-
-    qint64 add(const QString& prenom, const QString& nom, const QString& date, qint64 mtid = 0) {
-        Patient p;
-        p.fprenom = prenom;
-        p.fnom = nom;
-        p.fdatenaissance = date;
-        p.fmtid = mtid;
-        return reg().AddPatient(p);
-    }
-    Patient get(qint64 numero) {
-        Patient p;
-        reg().GetPatient(numero, p);
-        return p;
-    }
-    // The row of patient numero in the main patient list, or -1.
-    int mainRow(qint64 numero) {
-        ListBox* list = main().ListePatients;
-        for (int r = 0; r <= list->lastIndex(); ++r)
-            if (WBrisolt::rowNumber(list->cell(r, 0)) == numero)
-                return r;
-        return -1;
-    }
-    QString writeHprim(const QString& name, const QByteArray& prenom, const QByteArray& nom,
-                       const QByteArray& naissance) {
-        const QString path = env.path(QStringLiteral("import/") + name);
-        TestEnv::writeFile(
-            path, "12345\r\n" + nom + "\r\n" + prenom + "\r\n1 rue Haute\r\n\r\n75001 PARIS\r\n" +
-                      naissance + "\r\n185077\r\n\r\n01/02/2024\r\nDr Who\r\nDr Me\r\nTexte\r\n");
-        return path;
-    }
-    void refuseInsertions() {
-        QVERIFY(reg().fpatients.exec("create trigger refuse before insert on Patients "
-                                     "begin select raise(abort, 'refused'); end;"));
-    }
-};
 
 QList<qint64> listNumbers(const ListBox* list) {
     QList<qint64> n;
@@ -276,7 +234,7 @@ void TestPatientDialogs::createPatient() {
     p.fdatenaissance = QStringLiteral("1985-07-03");
     const qint64 n = prog.reg().Search(p);
     QVERIFY(n > 0);
-    QVERIFY(prog.mainRow(n) >= 0);
+    QVERIFY(prog.rowOf(n) >= 0);
 
     // Same names, another birth date: a new patient.
     prog.dialogs.expectModal<WInfosPatient>([](WInfosPatient& d) {
@@ -295,7 +253,7 @@ void TestPatientDialogs::createCancelled() {
     Program prog;
     const qint64 a = prog.add(QStringLiteral("Anne"), QStringLiteral("Martin"), QString());
     prog.main().reloadlistepatient(-1);
-    prog.main().ListePatients->setListIndex(prog.mainRow(a));
+    prog.main().ListePatients->setListIndex(prog.rowOf(a));
     prog.dialogs.expectModal<WInfosPatient>([](WInfosPatient& d) {
         fillDetails(d, QStringLiteral("Paul"), QStringLiteral("Neuf"), QString(), QString(),
                     QString());
@@ -306,7 +264,7 @@ void TestPatientDialogs::createCancelled() {
     VERIFY_SCRIPT_USED(prog.dialogs.script);
     QCOMPARE(p.fprenom, QString());
     QCOMPARE(listNumbers(prog.main().ListePatients), QList<qint64>{a});
-    QCOMPARE(prog.main().ListePatients->listIndex(), prog.mainRow(a));
+    QCOMPARE(prog.main().ListePatients->listIndex(), prog.rowOf(a));
 }
 
 void TestPatientDialogs::createDuplicate() {
@@ -358,10 +316,10 @@ void TestPatientDialogs::editPatient() {
     WBrisolt& w = prog.main();
     w.reloadlistepatient(-1);
     // Several rows selected: the topmost one is edited.
-    const int top = std::min({prog.mainRow(a), prog.mainRow(b), prog.mainRow(c)});
+    const int top = std::min({prog.rowOf(a), prog.rowOf(b), prog.rowOf(c)});
     const qint64 topNumber = WBrisolt::rowNumber(w.ListePatients->cell(top, 0));
     for (qint64 n : {a, b, c})
-        w.ListePatients->setSelected(prog.mainRow(n), true);
+        w.ListePatients->setSelected(prog.rowOf(n), true);
     const Patient before = prog.get(topNumber);
     const qint64 other = topNumber == a ? b : a;
     const Patient target = prog.get(other);
@@ -381,7 +339,7 @@ void TestPatientDialogs::editPatient() {
     QCOMPARE(after.fdatenaissance, target.fdatenaissance);
     QCOMPARE(after.fmtid, before.fmtid);
     QCOMPARE(w.ListePatients->selCount(), 0);
-    QCOMPARE(w.ListePatients->cell(prog.mainRow(topNumber), 1), target.fprenom);
+    QCOMPARE(w.ListePatients->cell(prog.rowOf(topNumber), 1), target.fprenom);
 }
 
 void TestPatientDialogs::editCancelled() {
@@ -390,7 +348,7 @@ void TestPatientDialogs::editCancelled() {
         prog.add(QStringLiteral("Anne"), QStringLiteral("Martin"), QStringLiteral("1990-01-02"));
     WBrisolt& w = prog.main();
     w.reloadlistepatient(-1);
-    w.ListePatients->setListIndex(prog.mainRow(a));
+    w.ListePatients->setListIndex(prog.rowOf(a));
     prog.dialogs.expectModal<WInfosPatient>([](WInfosPatient& d) {
         d.EditFieldnom->setText(QStringLiteral("Autre"));
         d.PushButton2->click();
@@ -398,7 +356,7 @@ void TestPatientDialogs::editCancelled() {
     w.BevelButtonmodifier->click();
     VERIFY_SCRIPT_USED(prog.dialogs.script);
     QCOMPARE(prog.get(a).fnom, QStringLiteral("Martin"));
-    QCOMPARE(w.ListePatients->listIndex(), prog.mainRow(a));
+    QCOMPARE(w.ListePatients->listIndex(), prog.rowOf(a));
 
     // No selection: nothing is asked.
     w.ListePatients->setListIndex(-1);
@@ -422,7 +380,7 @@ void TestPatientDialogs::deleteSelection() {
     WBrisolt& w = prog.main();
     w.reloadlistepatient(-1);
     for (int i : {0, 1, 3})
-        w.ListePatients->setSelected(prog.mainRow(all[i]), true);
+        w.ListePatients->setSelected(prog.rowOf(all[i]), true);
     prog.dialogs.expectModal<wConfirmerDestructionDossiers>([&](wConfirmerDestructionDossiers& d) {
         QCOMPARE(d.commentaire->text(), DestructionWarning::dossiers(3));
         (confirm ? d.PushButtonDetruire : d.PushButtonAnnuler)->click();
@@ -712,7 +670,7 @@ void TestPatientDialogs::searchNouveauCreates() {
     QCOMPARE(p.fcp, QStringLiteral("75001"));
     QCOMPARE(p.fsecu, QStringLiteral("185077"));
     QCOMPARE(p.fadresse3, QStringLiteral("B\u00E2t C"));
-    QVERIFY(prog.mainRow(n) >= 0);
+    QVERIFY(prog.rowOf(n) >= 0);
 }
 
 void TestPatientDialogs::searchNouveauExistingIdentity() {

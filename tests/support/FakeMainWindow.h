@@ -10,13 +10,13 @@
 class FakeMainWindow : public MainWindowLink {
 public:
     QList<qint64> reloads;
-    DossierWindowLink* fwDossier[6] = {}; // not "slots": a Qt keyword
+    DossierWindowLink* fwDossier[kWindowSlots] = {}; // not "slots": a Qt keyword
     QString fexportfolder;
     QString frapportexportation;
 
     void reloadlistepatient(qint64 n) override { reloads.append(n); }
     DossierWindowLink* dossierWindow(int slot) const override {
-        return slot >= 0 && slot < 6 ? fwDossier[slot] : nullptr;
+        return slot >= 0 && slot < kWindowSlots ? fwDossier[slot] : nullptr;
     }
     QString exportFolder() const override { return fexportfolder; }
     void appendToExportReport(const QString& line) override {

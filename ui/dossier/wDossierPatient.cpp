@@ -25,7 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-wDossierPatient::wDossierPatient() : fwActes(6) {
+wDossierPatient::wDossierPatient() : fwActes(kWindowSlots) {
     setObjectName(QStringLiteral("wDossierPatient"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -366,7 +366,7 @@ void wDossierPatient::Event_Close() {
         if (fwActes[i])
             fwActes[i]->close();
     if (WBrisolt* main = WBrisolt::existing())
-        if (fNumber >= 0 && fNumber <= 5 && main->fwDossier[fNumber] == this)
+        if (fNumber >= 0 && fNumber < kWindowSlots && main->fwDossier[fNumber] == this)
             main->fwDossier[fNumber] = nullptr;
 }
 

@@ -30,7 +30,7 @@ public:
     qint64 fNumber = 0; // slot in the main window's table
     qint64 fID = 0;     // the patient
     std::unique_ptr<GestionDossier> fGestionDossier;
-    QVector<QPointer<wActe>> fwActes; // entries 0 to 5
+    QVector<QPointer<wActe>> fwActes; // kWindowSlots entries
     QPointer<wlistemedecins> ftempfenlistemed;
 
     // --- controls ---

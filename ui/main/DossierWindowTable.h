@@ -3,13 +3,13 @@
 #include <QtGlobal>
 
 // What the export of dossiers needs of the main window's table of open
-// dossier windows (slots 0 to 5).
+// dossier windows (slots 0 to kWindowSlots - 1).
 class DossierWindowTable {
 public:
     virtual ~DossierWindowTable() = default;
     // True when slot holds an open dossier window of patient id.
     virtual bool showsPatient(int slot, qint64 id) const = 0;
-    // The lowest free slot, or -1 when all six hold a window.
+    // The lowest free slot, or -1 when every slot holds a window.
     virtual int freeSlot() = 0;
     // Opens (and shows) patient id's dossier window in a free slot.
     virtual void openDossier(int slot, qint64 id) = 0;

@@ -1,6 +1,7 @@
 #include "ui/main/DossiersExport.h"
 
 #include "app/App.h"
+#include "app/WindowLinks.h"
 #include "ui/main/DossierWindowTable.h"
 
 DossiersExport::DossiersExport(DossierWindowTable& table) : fTable(table) {}
@@ -21,7 +22,7 @@ bool DossiersExport::run(const QList<qint64>& patients, QString& report, QString
 
     for (const qint64 n : patients) {
         int open = -1;
-        for (int slot = 0; slot <= 5 && open < 0; ++slot)
+        for (int slot = 0; slot < kWindowSlots && open < 0; ++slot)
             if (fTable.showsPatient(slot, n))
                 open = slot;
         if (open >= 0) {

@@ -7,8 +7,8 @@
 #include "data/Patient.h"
 #include "data/hprim.h"
 #include "platform/ChildName.h"
-#include "ui/main/AttachmentMove.h"
 #include "platform/FileItem.h"
+#include "ui/main/AttachmentMove.h"
 #include "ui/main/ReceivedName.h"
 
 #include <QDir>
@@ -51,7 +51,7 @@ InboxFiling::Result InboxFiling::fileRow(const Row& row) {
     Acte acte;
     acte.fdateacte = row.date;
     if (acte.fdateacte.isEmpty())
-        acte.SetDefaultDate();
+        acte.SetDefaultDate(App::get().clock());
     const bool receivedText = ReceivedName::isReceivedText(row.fichier);
     if (receivedText) {
         QByteArray bytes;
@@ -60,7 +60,7 @@ InboxFiling::Result InboxFiling::fileRow(const Row& row) {
             return r;
         }
         hprim h;
-        h.LoadFromBytes(bytes);
+        h.LoadFromBytes(bytes, App::get().currentYear());
         acte.fde = h.femetteur;
         acte.ftexte = h.fTexte;
     }

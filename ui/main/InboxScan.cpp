@@ -15,7 +15,7 @@ constexpr int kHeaderLines = 12;
 
 } // namespace
 
-QStringList InboxScan::rowFor(const QString& path, const QString& name) {
+QStringList InboxScan::rowFor(const QString& path, const QString& name, int currentYear) {
     QStringList cells(ColumnCount);
     cells[Fichier] = name;
     if (!ReceivedName::isReceivedText(name))
@@ -24,7 +24,7 @@ QStringList InboxScan::rowFor(const QString& path, const QString& name) {
     if (!FileItem::readRegular(path, header, kHeaderLines))
         return cells;
     hprim h;
-    h.LoadFromBytes(header);
+    h.LoadFromBytes(header, currentYear);
     cells[Prenom] = h.fprenom;
     cells[Nom] = h.fnom;
     cells[Naissance] = h.fnaissance;
@@ -35,7 +35,7 @@ QStringList InboxScan::rowFor(const QString& path, const QString& name) {
     return cells;
 }
 
-ListRows InboxScan::list(const QString& importFolder) {
+ListRows InboxScan::list(const QString& importFolder, int currentYear) {
     ListRows rows;
     if (importFolder.isEmpty())
         return rows;
@@ -54,7 +54,7 @@ ListRows InboxScan::list(const QString& importFolder) {
         if (!ReceivedName::isReceivedText(name) && partners.contains(name) &&
             FileItem::kind(path) == FileItem::Folder)
             continue;
-        rows.append(rowFor(path, name));
+        rows.append(rowFor(path, name, currentYear));
     }
     return rows;
 }

@@ -14,8 +14,9 @@ public:
     // out: ".", "..", ".DS_Store" and each folder B beside a received file
     // B.txt (its attachment folder). Every name holding ".txt" is a received
     // document; only regular files are read. An empty importFolder gives no row.
-    static ListRows list(const QString& importFolder);
+    // currentYear dates the headers' two-digit years.
+    static ListRows list(const QString& importFolder, int currentYear);
 
     // The cells of one listed item (name in the import folder at path).
-    static QStringList rowFor(const QString& path, const QString& name);
+    static QStringList rowFor(const QString& path, const QString& name, int currentYear);
 };

@@ -1,7 +1,7 @@
 #include "ui/main/PatientListQuery.h"
 
-#include "app/App.h"
 #include "data/SqlDatabase.h"
+#include "platform/Helpers.h"
 
 ListRows PatientListQuery::rowsOf(SqlStatement& st, LegacyDate legacy) {
     ListRows rows;
@@ -16,15 +16,15 @@ ListRows PatientListQuery::rowsOf(SqlStatement& st, LegacyDate legacy) {
         QString date = st.text(naissance);
         if (legacy == LegacyDateEmpty && date == legacyNoDate)
             date.clear();
-        rows.append({App::spacendigits(st.text(numero)), App::sqltotext(st.text(prenom)),
-                     App::sqltotext(st.text(nom)), date, st.text(cp),
-                     App::sqltotext(st.text(ville))});
+        rows.append({spacendigits(st.text(numero)), sqltotext(st.text(prenom)),
+                     sqltotext(st.text(nom)), date, st.text(cp), sqltotext(st.text(ville))},
+                    st.integer(numero));
     }
     return rows;
 }
 
 ListRows PatientListQuery::load(SqlDatabase& db, const QString& search) {
-    const QString t = App::texttosql(search);
+    const QString t = texttosql(search);
     if (t.isEmpty()) {
         SqlStatement st = db.prepare("select * from Patients order by numero desc");
         return rowsOf(st, LegacyDateEmpty);

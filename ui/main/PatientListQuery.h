@@ -20,6 +20,6 @@ public:
 
     enum LegacyDate { LegacyDateEmpty, LegacyDateShown };
     // The six cells of each row of a select on Patients; the stored birth date
-    // "0-00-00" shows empty or as stored.
+    // "0-00-00" shows empty or as stored. Each row's key is its patient number.
     static ListRows rowsOf(SqlStatement& st, LegacyDate legacy);
 };

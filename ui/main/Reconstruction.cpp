@@ -93,7 +93,7 @@ void Reconstruction::rebuild(qint64 numero) {
     // The header is read from the stored text in memory, as a received file
     // would be read: Windows-1252 bytes.
     hprim h;
-    h.LoadFromBytes(Charset::encode(a.ftexte, Charset::Windows1252));
+    h.LoadFromBytes(Charset::encode(a.ftexte, Charset::Windows1252), App::get().currentYear());
     Patient p;
     p.loadfromhprim(h);
 

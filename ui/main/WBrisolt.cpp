@@ -240,7 +240,7 @@ void WBrisolt::Event_Open() {
     frapportexportation.clear();
     ListePatients->setColumnAlignment(0, Qt::AlignRight);
     ListePatients->setColumnAlignment(4, Qt::AlignRight);
-    for (int i = 0; i <= 5; ++i)
+    for (int i = 0; i < kWindowSlots; ++i)
         fwDossier[i] = nullptr;
     statictextversion->setText(QStringLiteral("Ormelin version ") + App::LongVersion());
 }
@@ -306,7 +306,7 @@ qint64 WBrisolt::rowNumber(const QString& cell) {
 }
 
 DossierWindowLink* WBrisolt::dossierWindow(int slot) const {
-    if (slot < 0 || slot > 5)
+    if (slot < 0 || slot >= kWindowSlots)
         return nullptr;
     return fwDossier[slot].data();
 }
@@ -370,7 +370,7 @@ void WBrisolt::DestructionSelection() {
     QList<qint64> numbers;
     for (int i = ListePatients->lastIndex(); i >= 0; --i)
         if (ListePatients->isSelected(i))
-            numbers.append(rowNumber(ListePatients->cell(i, 0)));
+            numbers.append(ListePatients->numberKey(i));
     if (App::exists() && App::get().fGestionPatients)
         for (qint64 n : std::as_const(numbers))
             App::get().fGestionPatients->DelPatient(n);
@@ -387,7 +387,7 @@ void WBrisolt::BevelButtonmodifier_Action() {
     const int row = ListePatients->listIndex();
     if (row < 0)
         return;
-    CreateInfoPatientWindow(rowNumber(ListePatients->cell(row, 0)), p);
+    CreateInfoPatientWindow(ListePatients->numberKey(row), p);
 }
 
 void WBrisolt::BevelButtonsupprimer_Action() {
@@ -415,14 +415,14 @@ bool WBrisolt::_FichierReconstruire_Action() {
 }
 
 qint64 WBrisolt::GetNewWDossierNumber() {
-    for (int i = 0; i <= 5; ++i)
+    for (int i = 0; i < kWindowSlots; ++i)
         if (!fwDossier[i])
             return i;
     return -1;
 }
 
 void WBrisolt::CreateNewWDossier(qint64 slot, qint64 id) {
-    if (slot < 0 || slot > 5)
+    if (slot < 0 || slot >= kWindowSlots)
         return;
     auto* w = new wDossierPatient;
     w->initCreate(slot, id);
@@ -434,8 +434,8 @@ void WBrisolt::VoirDossier() {
     const int row = ListePatients->listIndex();
     if (row < 0)
         return;
-    const qint64 id = rowNumber(ListePatients->cell(row, 0));
-    for (int i = 0; i <= 5; ++i) {
+    const qint64 id = ListePatients->numberKey(row);
+    for (int i = 0; i < kWindowSlots; ++i) {
         if (wDossierPatient* w = fwDossier[i]; w && w->fID == id) {
             Controls::bringToFront(w);
             return;
@@ -447,7 +447,7 @@ void WBrisolt::VoirDossier() {
 }
 
 void WBrisolt::ListerImport() {
-    ListeRecus->setRows(InboxScan::list(App::get().fImportFolder));
+    ListeRecus->setRows(InboxScan::list(App::get().fImportFolder, App::get().currentYear()));
     LoadCorpsAccordingToSel();
 }
 
@@ -497,7 +497,7 @@ void WBrisolt::RangerSelection() {
 }
 
 void WBrisolt::FermerTousLesDossiers() {
-    for (int i = 0; i <= 5; ++i)
+    for (int i = 0; i < kWindowSlots; ++i)
         if (fwDossier[i])
             fwDossier[i]->close();
 }
@@ -573,7 +573,7 @@ void WBrisolt::exporterDossiers() {
     // Top to bottom; nothing can change the list while the export runs.
     QList<qint64> patients;
     for (const int row : ListePatients->selectedRows())
-        patients.append(rowNumber(ListePatients->cell(row, 0)));
+        patients.append(ListePatients->numberKey(row));
     MainDossierTable table(*this);
     if (!DossiersExport(table).run(patients, frapportexportation, fexportfolder))
         return;

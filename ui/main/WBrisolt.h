@@ -31,7 +31,8 @@ public:
     ~WBrisolt() override;
 
     // --- properties ---
-    QVector<QPointer<wDossierPatient>> fwDossier; // entries 0 to 100, only 0 to 5 used
+    QVector<QPointer<wDossierPatient>>
+        fwDossier; // entries 0 to 100, only the first kWindowSlots used
     QString fPJFolderName;
     QString fexportfolder; // empty: none
     QString frapportexportation;
@@ -99,7 +100,8 @@ public:
     QString exportFolder() const override { return fexportfolder; }
     void appendToExportReport(const QString& line) override;
 
-    // The patient number in column 0 of a patient list row.
+    // The patient number shown in column 0 of a patient list row (the rows
+    // carry it as their key: see ListBox::numberKey).
     static qint64 rowNumber(const QString& cell);
 
 protected:

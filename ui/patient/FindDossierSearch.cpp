@@ -1,31 +1,32 @@
 #include "ui/patient/FindDossierSearch.h"
 
-#include "app/App.h"
 #include "data/GestionPatients.h"
 #include "data/SqlStatement.h"
 #include "data/hprim.h"
+#include "platform/Helpers.h"
 #include "ui/main/PatientListQuery.h"
 #include "ui/main/ReceivedName.h"
 
 #include <QFileInfo>
 
-ListRows FindDossierSearch::defaultCandidates(GestionPatients& register_, const QString& path) {
+ListRows FindDossierSearch::defaultCandidates(GestionPatients& register_, const QString& path,
+                                              int currentYear) {
     if (!ReceivedName::isReceivedText(QFileInfo(path).fileName()))
         return everyPatient(register_);
     hprim h;
-    if (h.LoadFromFile(path) != 0)
+    if (h.LoadFromFile(path, currentYear) != 0)
         return everyPatient(register_);
     SqlStatement st = register_.fpatients.prepare(
         "select * from Patients where prenom like ?1 || '%' or nom like ?2 || '%' or "
         "datenaissance like ?3 || '%'");
-    st.bind(1, App::texttosql(h.fprenom)).bind(2, App::texttosql(h.fnom)).bind(3, h.fnaissance);
+    st.bind(1, texttosql(h.fprenom)).bind(2, texttosql(h.fnom)).bind(3, h.fnaissance);
     return PatientListQuery::rowsOf(st, PatientListQuery::LegacyDateShown);
 }
 
 ListRows FindDossierSearch::search(GestionPatients& register_, const QString& text) {
     if (text.isEmpty())
         return everyPatient(register_);
-    const QString t = App::texttosql(text);
+    const QString t = texttosql(text);
     SqlStatement st = register_.fpatients.prepare(
         "select * from Patients where prenom like ?1 || '%' or nom like ?1 || '%' or "
         "ville like ?1 || '%'");

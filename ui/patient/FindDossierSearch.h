@@ -15,7 +15,9 @@ public:
     // The patients resembling the identity of the received item at path: the
     // file is read again; for an HPRIM text file, those whose first name, last
     // name or birth date begins with the file's; otherwise every patient.
-    static ListRows defaultCandidates(GestionPatients& register_, const QString& path);
+    // currentYear dates the file's two-digit years.
+    static ListRows defaultCandidates(GestionPatients& register_, const QString& path,
+                                      int currentYear);
     // The patients whose first name, last name or town begins with text
     // ("%" and "_" act as wildcards); every patient for an empty text.
     static ListRows search(GestionPatients& register_, const QString& text);

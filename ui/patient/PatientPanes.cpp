@@ -1,8 +1,8 @@
 #include "ui/patient/PatientPanes.h"
 
-#include "app/App.h"
 #include "data/Patient.h"
 #include "data/hprim.h"
+#include "platform/Helpers.h"
 
 #include <initializer_list>
 
@@ -14,7 +14,7 @@ const QLatin1Char kBlank(' ');
 QString joinLines(std::initializer_list<QString> lines) {
     QString s;
     for (const QString& line : lines)
-        App::AppendLineToChaine(line, s);
+        AppendLineToChaine(line, s);
     return s;
 }
 

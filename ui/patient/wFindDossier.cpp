@@ -32,6 +32,10 @@ GestionPatients* patientRegister() {
     return App::exists() ? App::get().fGestionPatients.get() : nullptr;
 }
 
+int currentYear() {
+    return App::exists() ? App::get().currentYear() : QDate::currentDate().year();
+}
+
 } // namespace
 
 wFindDossier::wFindDossier(QWidget* parent) : ODialog(parent) {
@@ -141,14 +145,14 @@ void wFindDossier::searchfield_TextChange() {
 
 void wFindDossier::Listepatients_Change() {
     const int row = Listepatients->listIndex();
-    DisplayDetail(row < 0 ? -1 : WBrisolt::rowNumber(Listepatients->cell(row, 0)));
+    DisplayDetail(row < 0 ? -1 : Listepatients->numberKey(row));
     EnableDisableButtons();
 }
 
 void wFindDossier::OKButton_Action() {
     const int row = Listepatients->listIndex();
     if (row >= 0)
-        fID = WBrisolt::rowNumber(Listepatients->cell(row, 0));
+        fID = Listepatients->numberKey(row);
     fokpressed = true;
     close();
 }
@@ -195,7 +199,7 @@ void wFindDossier::clearSearchText() {
 void wFindDossier::InitCreate(const QString& f) {
     fcurrentFile = f;
     ftmphprim = std::make_unique<hprim>();
-    ftmphprim->LoadFromFile(f);
+    ftmphprim->LoadFromFile(f, currentYear());
     ReloadpatientHeader();
     DisplayDetail(-1);
     DefaultSearch();
@@ -218,7 +222,8 @@ void wFindDossier::DisplayDetail(qint64 numero) {
 
 void wFindDossier::DefaultSearch() {
     GestionPatients* r = patientRegister();
-    ReloadFromRS(r ? FindDossierSearch::defaultCandidates(*r, fcurrentFile) : ListRows());
+    ReloadFromRS(r ? FindDossierSearch::defaultCandidates(*r, fcurrentFile, currentYear())
+                   : ListRows());
 }
 
 void wFindDossier::search() {

@@ -1,0 +1,130 @@
+#include "platform/Helpers.h"
+
+#include <QStringList>
+#include <cmath>
+
+namespace {
+
+const QChar kApostrophe = QLatin1Char('\'');
+const QChar kStoredApostrophe = QChar(0x00AC);
+
+} // namespace
+
+QString texttosql(const QString& s) {
+    QString r = s;
+    return r.replace(kApostrophe, kStoredApostrophe);
+}
+
+QString sqltotext(const QString& s) {
+    QString r = s;
+    return r.replace(kStoredApostrophe, kApostrophe);
+}
+
+QString spacendigits(const QString& s) {
+    return s.size() < 5 ? QString(5 - s.size(), QLatin1Char(' ')) + s : s;
+}
+
+QString strNDigits(qint64 n, qint64 w) {
+    const QString t = QString::number(n);
+    if (t.size() < w)
+        return QString(qMin<qint64>(w - t.size(), 14), QLatin1Char('0')) + t;
+    return t;
+}
+
+qint64 leadingNumber(QStringView text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i].isSpace())
+        ++i;
+    const qsizetype start = i;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        ++i;
+    const auto isDigit = [&](qsizetype k) {
+        return k < n && text[k] >= QLatin1Char('0') && text[k] <= QLatin1Char('9');
+    };
+    qsizetype digits = 0;
+    while (isDigit(i)) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && text[i] == QLatin1Char('.')) {
+        ++i;
+        while (isDigit(i)) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    // An exponent counts only when digits follow it.
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        qsizetype k = i + 1;
+        if (k < n && (text[k] == QLatin1Char('+') || text[k] == QLatin1Char('-')))
+            ++k;
+        if (isDigit(k)) {
+            while (isDigit(k))
+                ++k;
+            i = k;
+        }
+    }
+    const double v = std::trunc(text.mid(start, i - start).toDouble());
+    // Beyond what a double holds exactly the value has no meaning as a date part.
+    constexpr double limit = 9007199254740992.0; // 2^53
+    if (v >= limit)
+        return qint64(limit);
+    if (v <= -limit)
+        return -qint64(limit);
+    return qint64(v);
+}
+
+QString storedDate(qint64 year, qint64 month, qint64 day) {
+    return strNDigits(year, 4) + QLatin1Char('-') + strNDigits(month, 2) + QLatin1Char('-') +
+           strNDigits(day, 2);
+}
+
+QString conformerdate(const QString& s, int currentYear) {
+    const QStringList fields = s.split(QLatin1Char('/'));
+    const qint64 day = leadingNumber(fields.value(0));
+    const qint64 month = leadingNumber(fields.value(1));
+    qint64 year = leadingNumber(fields.value(2));
+    if (year < 100)
+        year = (currentYear - 2000 < year) ? 1900 + year : 2000 + year;
+    return storedDate(year, month, day);
+}
+
+QString conformerstring(const QString& s) {
+    // A letter starts a word after anything but a letter, a digit or a mark,
+    // so "JEAN-PIERRE", "jean-pierre" and "Jean-pierre" all give "Jean-Pierre".
+    QString out;
+    out.reserve(s.size());
+    bool inWord = false;
+    for (qsizetype i = 0; i < s.size();) {
+        char32_t c = s[i].unicode();
+        qsizetype len = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(s[i], s[i + 1]);
+            len = 2;
+        }
+        char32_t m = c;
+        if (QChar::isLetter(c))
+            m = inWord ? QChar::toLower(c) : QChar::toTitleCase(c);
+        inWord = QChar::isLetterOrNumber(c) || QChar::isMark(c);
+        if (QChar::requiresSurrogates(m)) {
+            out.append(QChar(QChar::highSurrogate(m)));
+            out.append(QChar(QChar::lowSurrogate(m)));
+        } else {
+            out.append(QChar(char16_t(m)));
+        }
+        i += len;
+    }
+    return out;
+}
+
+QString MyUpperCase(const QString& s) {
+    return conformerstring(s);
+}
+
+void AppendLineToChaine(const QString& line, QString& chaine) {
+    if (!line.isEmpty())
+        chaine += line + QLatin1Char('\n');
+}
