@@ -294,7 +294,7 @@ qint64 wDossierPatient::GetNewWActeNumber() {
 
 void wDossierPatient::CreateNewWActe(qint64 slot, qint64) {
     Acte a;
-    a.SetDefaultDate();
+    a.SetDefaultDate(App::get().clock());
     a.fde = QStringLiteral("moi-m\u00EAme");
     const qint64 n = fGestionDossier->AddActe(a);
     if (n <= 0)
