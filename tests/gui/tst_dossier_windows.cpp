@@ -7,7 +7,7 @@
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "platform/MenuDispatch.h"
-#include "support/GuiFixture.h"
+#include "support/Program.h"
 #include "ui/dossier/DocumentListQuery.h"
 #include "ui/dossier/wActe.h"
 #include "ui/dossier/wDossierPatient.h"
@@ -29,15 +29,11 @@ namespace {
 
 const QString kNone = QStringLiteral("<< Aucune pi\u00E8ce jointe >>");
 
-// The program with its main window over a register in a temporary tree, and
-// one patient whose dossier holds the documents the test adds.
-struct Program : GuiFixture {
-    WBrisolt* w = nullptr;
+// The program with one patient whose dossier holds the documents the test adds.
+struct Dossiers : Program {
     qint64 patient = 0;
 
-    Program() {
-        openProgram();
-        w = WBrisolt::instance();
+    Dossiers() {
         clock.fNow = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
         Patient p;
         p.fprenom = QStringLiteral("Jean");
@@ -50,7 +46,6 @@ struct Program : GuiFixture {
         patient = reg().AddPatient(p);
         w->reloadlistepatient(-1);
     }
-    ~Program() { quit(); }
 
     // A document stored before the dossier is opened; its number.
     qint64 add(const QString& de, const QString& sujet, const QString& texte,
@@ -149,7 +144,7 @@ void TestDossierWindows::cleanup() {
 }
 
 void TestDossierWindows::dossierLayoutAndFirstLoad() {
-    Program p;
+    Dossiers p;
     p.add("Labo", "NFS", "t1");
     p.add("Dr X", "Lettre", "t2");
     wDossierPatient* d = p.open();
@@ -176,7 +171,7 @@ void TestDossierWindows::dossierLayoutAndFirstLoad() {
     QCOMPARE(d->Header2->text(), QStringLiteral("1950-03-02\n150\n"));
     QCOMPARE(d->mt->text(), QString());
 
-    QCOMPARE(Program::listed(d), (QList<qint64>{1, 2}));
+    QCOMPARE(Dossiers::listed(d), (QList<qint64>{1, 2}));
     QCOMPARE(d->ListeActes->cell(0, 0), QStringLiteral("    1"));
     QCOMPARE(d->ListeActes->cell(1, 2), QStringLiteral("Dr X"));
     QCOMPARE(d->SelcountStatText->text(), QStringLiteral("2 courriers trouv\u00E9s"));
@@ -199,78 +194,78 @@ void TestDossierWindows::dossierLayoutAndFirstLoad() {
 }
 
 void TestDossierWindows::selectionEnablesButtons() {
-    Program p;
+    Dossiers p;
     for (int i = 0; i < 3; ++i)
         p.add("Labo", "S", "t");
     wDossierPatient* d = p.open();
-    Program::select(d, {2});
+    Dossiers::select(d, {2});
     QVERIFY(d->BevelButtonSupprimer->isEnabled() && d->BevelButtonVoir->isEnabled());
-    Program::select(d, {1, 2, 3});
+    Dossiers::select(d, {1, 2, 3});
     QVERIFY(d->BevelButtonSupprimer->isEnabled() && d->BevelButtonVoir->isEnabled());
     d->ListeActes->clearSelection();
     QVERIFY(!d->BevelButtonSupprimer->isEnabled() && !d->BevelButtonVoir->isEnabled());
     // Without a selection the buttons' handlers do nothing.
     d->BevelButtonSupprimer_Action();
     d->BevelButtonVoir_Action();
-    QCOMPARE(Program::slotDocuments(d), QList<qint64>(6, -1));
+    QCOMPARE(Dossiers::slotDocuments(d), QList<qint64>(6, -1));
 }
 
 void TestDossierWindows::searchAndClear() {
-    Program p;
+    Dossiers p;
     p.add("Labo", "HOPITAL", "t");
     p.add(QStringLiteral("l'h\u00F4pital"), "Lettre", "t");
     p.add("Dr X", "Radio", "hopital in the text only");
     wDossierPatient* d = p.open();
     QTest::keyClicks(d->searchfield, "hop");
-    QCOMPARE(Program::listed(d), QList<qint64>{1});
+    QCOMPARE(Dossiers::listed(d), QList<qint64>{1});
     QCOMPARE(d->SelcountStatText->text(), QStringLiteral("1 courrier trouv\u00E9"));
     d->searchfield->setText(QStringLiteral("l'h"));
-    QCOMPARE(Program::listed(d), QList<qint64>{2});
+    QCOMPARE(Dossiers::listed(d), QList<qint64>{2});
     QCOMPARE(d->ListeActes->cell(0, 2), QStringLiteral("l'h\u00F4pital"));
     d->searchfield->setText(QStringLiteral("nothing"));
-    QCOMPARE(Program::listed(d), QList<qint64>{});
+    QCOMPARE(Dossiers::listed(d), QList<qint64>{});
     QCOMPARE(d->SelcountStatText->text(), QStringLiteral("0 courrier trouv\u00E9"));
 
     // A document closed while a search hides it is not listed nor selected.
     d->searchfield->setText(QStringLiteral("Radio"));
-    Program::select(d, {3});
-    wActe* a = Program::voir(d, 3);
+    Dossiers::select(d, {3});
+    wActe* a = Dossiers::voir(d, 3);
     QVERIFY(a);
     a->sujetacte->setText(QStringLiteral("Scanner"));
     a->close();
-    QCOMPARE(Program::listed(d), QList<qint64>{});
+    QCOMPARE(Dossiers::listed(d), QList<qint64>{});
 
     QTest::mouseClick(d->BevelButton4, Qt::LeftButton);
     QCOMPARE(d->searchfield->text(), QString());
-    QCOMPARE(Program::listed(d), (QList<qint64>{1, 2, 3}));
+    QCOMPARE(Dossiers::listed(d), (QList<qint64>{1, 2, 3}));
     QCOMPARE(d->ListeActes->selCount(), 0);
     QCOMPARE(d->ListeActes->cell(2, 3), QStringLiteral("Scanner"));
 }
 
 void TestDossierWindows::sortByHeadingKeptAcrossReloads() {
-    Program p;
+    Dossiers p;
     p.add("C", "s", "t", "2021-01-01");
     p.add("A", "s", "t", "2023-01-01");
     p.add("B", "s", "t", "");
     wDossierPatient* d = p.open();
-    QCOMPARE(Program::listed(d), (QList<qint64>{1, 2, 3}));
+    QCOMPARE(Dossiers::listed(d), (QList<qint64>{1, 2, 3}));
     QHeaderView* h = d->ListeActes->horizontalHeader();
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                       QPoint(h->sectionViewportPosition(2) + 5, h->height() / 2));
-    QCOMPARE(Program::listed(d), (QList<qint64>{2, 3, 1}));
+    QCOMPARE(Dossiers::listed(d), (QList<qint64>{2, 3, 1}));
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                       QPoint(h->sectionViewportPosition(2) + 5, h->height() / 2));
-    QCOMPARE(Program::listed(d), (QList<qint64>{1, 3, 2}));
+    QCOMPARE(Dossiers::listed(d), (QList<qint64>{1, 3, 2}));
     // A reload keeps the order and selects the document asked for, wherever it lands.
     d->reloadlisteActes(3);
-    QCOMPARE(Program::listed(d), (QList<qint64>{1, 3, 2}));
-    QCOMPARE(Program::selectedNumber(d), qint64(3));
+    QCOMPARE(Dossiers::listed(d), (QList<qint64>{1, 3, 2}));
+    QCOMPARE(Dossiers::selectedNumber(d), qint64(3));
     QCOMPARE(d->ListeActes->selectedRows(), QList<int>{1});
     QVERIFY(d->BevelButtonVoir->isEnabled());
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                       QPoint(h->sectionViewportPosition(1) + 5, h->height() / 2));
-    QCOMPARE(Program::listed(d), (QList<qint64>{3, 1, 2}));
-    QCOMPARE(Program::selectedNumber(d), qint64(3)); // the sort keeps the selection
+    QCOMPARE(Dossiers::listed(d), (QList<qint64>{3, 1, 2}));
+    QCOMPARE(Dossiers::selectedNumber(d), qint64(3)); // the sort keeps the selection
     // Rows selected before a reload are not selected after it.
     d->reloadlisteActes(-1);
     QCOMPARE(d->ListeActes->selCount(), 0);
@@ -278,24 +273,24 @@ void TestDossierWindows::sortByHeadingKeptAcrossReloads() {
 }
 
 void TestDossierWindows::documentOpensOnceAndSixAtMost() {
-    Program p;
+    Dossiers p;
     for (int i = 1; i <= 8; ++i)
         p.add("Labo", QStringLiteral("S%1").arg(i), "t");
     wDossierPatient* d = p.open();
-    wActe* one = Program::voir(d, 1);
+    wActe* one = Dossiers::voir(d, 1);
     QVERIFY(one && one->isVisible());
     QCOMPARE(one->fnumwindow, qint64(0));
-    QCOMPARE(Program::voir(d, 1), one);
-    QCOMPARE(Program::slotDocuments(d), (QList<qint64>{1, -1, -1, -1, -1, -1}));
+    QCOMPARE(Dossiers::voir(d, 1), one);
+    QCOMPARE(Dossiers::slotDocuments(d), (QList<qint64>{1, -1, -1, -1, -1, -1}));
     // Several rows selected: the lowest row opens.
-    Program::select(d, {4, 3});
+    Dossiers::select(d, {4, 3});
     emit d->ListeActes->doubleClick();
-    QCOMPARE(Program::slotDocuments(d), (QList<qint64>{1, 3, -1, -1, -1, -1}));
+    QCOMPARE(Dossiers::slotDocuments(d), (QList<qint64>{1, 3, -1, -1, -1, -1}));
     for (qint64 n : {2, 4, 5, 6})
-        QVERIFY(Program::voir(d, n));
+        QVERIFY(Dossiers::voir(d, n));
     QCOMPARE(d->GetNewWActeNumber(), qint64(-1));
-    QVERIFY(!Program::voir(d, 7)); // a seventh: nothing
-    QCOMPARE(Program::voir(d, 5), d->fwActes[4].data());
+    QVERIFY(!Dossiers::voir(d, 7)); // a seventh: nothing
+    QCOMPARE(Dossiers::voir(d, 5), d->fwActes[4].data());
     // The freed slot is the next one taken.
     d->fwActes[2]->close();
     QCOMPARE(d->GetNewWActeNumber(), qint64(2));
@@ -304,7 +299,7 @@ void TestDossierWindows::documentOpensOnceAndSixAtMost() {
 }
 
 void TestDossierWindows::nouveauCreatesAndOpens() {
-    Program p;
+    Dossiers p;
     p.add("Labo", "a", "t");
     p.add("Labo", "b", "t");
     p.add("Labo", "c", "t");
@@ -320,7 +315,7 @@ void TestDossierWindows::nouveauCreatesAndOpens() {
     QCOMPARE(a->fNumeroActe, qint64(3));
     QCOMPARE(p.stored(3).fdateacte, QStringLiteral("2026-12-14"));
     QCOMPARE(p.stored(3).fde, QStringLiteral("moi-m\u00EAme"));
-    QCOMPARE(Program::selectedNumber(d), qint64(3));
+    QCOMPARE(Dossiers::selectedNumber(d), qint64(3));
     QCOMPARE(d->ListeActes->cell(2, 1), QStringLiteral("2026-12-14"));
     QVERIFY(!a->CheckBoxReadOnly->isChecked());
     QVERIFY(!a->CorpsActe->isReadOnly());
@@ -333,16 +328,16 @@ void TestDossierWindows::nouveauCreatesAndOpens() {
     d->Nouveau();
     QCOMPARE(d->fwActes[0]->fNumeroActe, qint64(4));
     QCOMPARE(d->fwActes[0]->PJnames->text(), kNone);
-    QCOMPARE(Program::listed(d), (QList<qint64>{1, 2, 3, 4}));
+    QCOMPARE(Dossiers::listed(d), (QList<qint64>{1, 2, 3, 4}));
 }
 
 void TestDossierWindows::nouveauWithoutStoreOrSlotDoesNothing() {
-    Program p;
+    Dossiers p;
     for (int i = 0; i < 6; ++i)
         p.add("Labo", "s", "t");
     wDossierPatient* d = p.open();
     for (qint64 n = 1; n <= 6; ++n)
-        Program::voir(d, n);
+        Dossiers::voir(d, n);
     d->Nouveau();
     QVERIFY(!p.exists(7));
     d->close();
@@ -363,12 +358,12 @@ void TestDossierWindows::nouveauWithoutStoreOrSlotDoesNothing() {
     QVERIFY(e);
     QCOMPARE(e->ListeActes->rowCountList(), 0);
     e->Nouveau();
-    QCOMPARE(Program::slotDocuments(e), QList<qint64>(6, -1));
+    QCOMPARE(Dossiers::slotDocuments(e), QList<qint64>(6, -1));
     VERIFY_SCRIPT_USED(p.dialogs.script);
 }
 
 void TestDossierWindows::deletionSavesOpenWindowsThenDeletes() {
-    Program p;
+    Dossiers p;
     for (int i = 1; i <= 4; ++i)
         p.add("Labo", QStringLiteral("S%1").arg(i), "t");
     wDossierPatient* d = p.open();
@@ -377,9 +372,9 @@ void TestDossierWindows::deletionSavesOpenWindowsThenDeletes() {
     QVERIFY(d->fGestionDossier->factes.exec(
         "create trigger t after update on actes begin insert into log values "
         "(new.numero, new.sujet); end"));
-    QPointer<wActe> a = Program::voir(d, 2);
+    QPointer<wActe> a = Dossiers::voir(d, 2);
     a->sujetacte->setText(QStringLiteral("edited"));
-    Program::select(d, {1, 2, 4});
+    Dossiers::select(d, {1, 2, 4});
     QString message;
     p.dialogs.expectModal<wConfirmerDestructionDossiers>([&](wConfirmerDestructionDossiers& c) {
         message = c.commentaire->text();
@@ -388,7 +383,7 @@ void TestDossierWindows::deletionSavesOpenWindowsThenDeletes() {
     QTest::mouseClick(d->BevelButtonSupprimer, Qt::LeftButton);
     QVERIFY(message.endsWith(QStringLiteral("les 3 documents s\u00E9lectionn\u00E9s ?")));
     QVERIFY(!a || a->isClosed());
-    QCOMPARE(Program::slotDocuments(d), QList<qint64>(6, -1));
+    QCOMPARE(Dossiers::slotDocuments(d), QList<qint64>(6, -1));
     for (qint64 n : {1, 2, 4})
         QVERIFY(!p.exists(n));
     QVERIFY(p.exists(3));
@@ -396,16 +391,16 @@ void TestDossierWindows::deletionSavesOpenWindowsThenDeletes() {
     QVERIFY(st.next());
     QCOMPARE(st.integer(0), qint64(2));
     QCOMPARE(st.text(1), QStringLiteral("edited"));
-    QCOMPARE(Program::listed(d), QList<qint64>{3});
+    QCOMPARE(Dossiers::listed(d), QList<qint64>{3});
     QCOMPARE(d->ListeActes->selCount(), 0);
     VERIFY_SCRIPT_USED(p.dialogs.script);
 }
 
 void TestDossierWindows::deletionCancelled() {
-    Program p;
+    Dossiers p;
     p.add("Labo", "s", "t");
     wDossierPatient* d = p.open();
-    Program::select(d, {1});
+    Dossiers::select(d, {1});
     QString message;
     p.dialogs.expectModal<wConfirmerDestructionDossiers>([&](wConfirmerDestructionDossiers& c) {
         message = c.commentaire->text();
@@ -414,15 +409,15 @@ void TestDossierWindows::deletionCancelled() {
     d->BevelButtonSupprimer_Action();
     QVERIFY(message.endsWith(QStringLiteral("le document s\u00E9lectionn\u00E9 ?")));
     QVERIFY(p.exists(1));
-    QCOMPARE(Program::selectedNumber(d), qint64(1)); // not reloaded
+    QCOMPARE(Dossiers::selectedNumber(d), qint64(1)); // not reloaded
     VERIFY_SCRIPT_USED(p.dialogs.script);
 }
 
 void TestDossierWindows::documentLayoutAndReadOnlyRules() {
-    Program p;
+    Dossiers p;
     p.add(QStringLiteral("l'h\u00F4pital"), "Sujet", "Le texte", "");
     wDossierPatient* d = p.open();
-    wActe* a = Program::voir(d, 1);
+    wActe* a = Dossiers::voir(d, 1);
     QVERIFY(a);
     for (const char* name :
          {"dateacte", "DeActe", "sujetacte", "CorpsActe", "Header1", "Header2", "GroupBox1",
@@ -461,26 +456,26 @@ void TestDossierWindows::documentLayoutAndReadOnlyRules() {
     // "Fermer" saves and frees the slot.
     a->_Close_Action();
     QCOMPARE(p.stored(1).ftexte, QStringLiteral("Le texte\t"));
-    QCOMPARE(Program::slotDocuments(d), QList<qint64>(6, -1));
-    QCOMPARE(Program::selectedNumber(d), qint64(1));
+    QCOMPARE(Dossiers::slotDocuments(d), QList<qint64>(6, -1));
+    QCOMPARE(Dossiers::selectedNumber(d), qint64(1));
 }
 
 void TestDossierWindows::untouchedDocumentSavedByteForByte() {
-    Program p;
+    Dossiers p;
     const QString texte = QStringLiteral("ligne 1\r\nligne 2\rligne 3\u00A0fin\n\u00A0'cit\u00E9'");
     const QString sujet = QStringLiteral("a\u00A0b 'c'");
     p.add("Labo", sujet, texte);
     wDossierPatient* d = p.open();
-    wActe* a = Program::voir(d, 1);
+    wActe* a = Dossiers::voir(d, 1);
     QVERIFY(a->CorpsActe->toPlainText() != texte); // the text area changed what it shows
     a->CheckBoxReadOnly->click();                  // unlocking is no edit
     a->close();
     QCOMPARE(p.stored(1).ftexte, texte);
     QCOMPARE(p.stored(1).fsujet, sujet);
-    QCOMPARE(Program::selectedNumber(d), qint64(1));
+    QCOMPARE(Dossiers::selectedNumber(d), qint64(1));
 
     // Only the subject edited: the text stays exact.
-    a = Program::voir(d, 1);
+    a = Dossiers::voir(d, 1);
     a->sujetacte->selectAll();
     QTest::keyClicks(a->sujetacte, "Nouveau sujet");
     a->close();
@@ -497,7 +492,7 @@ void TestDossierWindows::untouchedDocumentSavedByteForByte() {
         return x;
     }());
     d->reloadlisteActes(-1);
-    a = Program::voir(d, n);
+    a = Dossiers::voir(d, n);
     QVERIFY(a);
     QCOMPARE(a->sujetacte->text().size(), longSujet.size());
     a->sujetacte->end(false);
@@ -507,10 +502,10 @@ void TestDossierWindows::untouchedDocumentSavedByteForByte() {
 }
 
 void TestDossierWindows::editedDocumentSavedAsSeen() {
-    Program p;
+    Dossiers p;
     p.add("Labo", "s", QStringLiteral("a\r\nb"));
     wDossierPatient* d = p.open();
-    wActe* a = Program::voir(d, 1);
+    wActe* a = Dossiers::voir(d, 1);
     a->CheckBoxReadOnly->click();
     a->CorpsActe->moveCursor(QTextCursor::End);
     QTest::keyClicks(a->CorpsActe, "c");
@@ -518,41 +513,41 @@ void TestDossierWindows::editedDocumentSavedAsSeen() {
     QCOMPARE(p.stored(1).ftexte, QStringLiteral("a\nbc"));
 
     // Emptied: stored empty, and the next window opens editable.
-    a = Program::voir(d, 1);
+    a = Dossiers::voir(d, 1);
     a->CheckBoxReadOnly->click();
     a->CorpsActe->selectAll();
     QTest::keyClick(a->CorpsActe, Qt::Key_Delete);
     a->close();
     QCOMPARE(p.stored(1).ftexte, QString());
-    a = Program::voir(d, 1);
+    a = Dossiers::voir(d, 1);
     QVERIFY(!a->CheckBoxReadOnly->isChecked());
     QVERIFY(!a->CorpsActe->isReadOnly());
 }
 
 void TestDossierWindows::failedSaveIsReported() {
-    Program p;
+    Dossiers p;
     p.add("Labo", "s", "t");
     wDossierPatient* d = p.open();
     QVERIFY(d->fGestionDossier->factes.exec(
         "create trigger t before update on actes begin select raise(abort,'x'); end"));
-    QPointer<wActe> a = Program::voir(d, 1);
+    QPointer<wActe> a = Dossiers::voir(d, 1);
     a->sujetacte->setText(QStringLiteral("lost"));
     p.dialogs.script.expectMessage(
         QStringLiteral("Le document n'a pas pu \u00EAtre enregistr\u00E9 !"));
     a->close();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QVERIFY(!a || a->isClosed()); // closed all the same
-    QCOMPARE(Program::slotDocuments(d), QList<qint64>(6, -1));
+    QCOMPARE(Dossiers::slotDocuments(d), QList<qint64>(6, -1));
     QCOMPARE(p.stored(1).fsujet, QStringLiteral("s"));
 }
 
 void TestDossierWindows::attachmentsButton() {
-    Program p;
+    Dossiers p;
     p.add("Labo", "s", "");
     p.add("Labo", "s", "t");
     wDossierPatient* d = p.open();
     const QString folder1 = d->fGestionDossier->attachmentFolder(1);
-    wActe* a = Program::voir(d, 1);
+    wActe* a = Dossiers::voir(d, 1);
     QCOMPARE(a->PJnames->text(), kNone);
     p.dialogs.script.expectOpenUrl(true);
     QTest::mouseClick(a->pjbutton, Qt::LeftButton);
@@ -564,19 +559,19 @@ void TestDossierWindows::attachmentsButton() {
     // A file in the folder's place is never opened.
     const QString folder2 = d->fGestionDossier->attachmentFolder(2);
     TestEnv::writeFile(folder2, "file");
-    wActe* b = Program::voir(d, 2);
+    wActe* b = Dossiers::voir(d, 2);
     QVERIFY(!b->pjbutton->isHidden());
     b->pjbutton_Action(); // an unexpected openUrl would fail the test
     QCOMPARE(TestEnv::readFile(folder2), QByteArray("file"));
 }
 
 void TestDossierWindows::closingDossierSavesItsDocuments() {
-    Program p;
+    Dossiers p;
     p.add("Labo", "s1", "t1");
     p.add("Labo", "s2", "t2");
     wDossierPatient* d = p.open();
-    QPointer<wActe> a = Program::voir(d, 1);
-    QPointer<wActe> b = Program::voir(d, 2);
+    QPointer<wActe> a = Dossiers::voir(d, 1);
+    QPointer<wActe> b = Dossiers::voir(d, 2);
     a->sujetacte->setText(QStringLiteral("un"));
     b->sujetacte->setText(QStringLiteral("deux"));
     QVERIFY(a->parentWidget() == nullptr && b->parentWidget() == nullptr);
@@ -590,24 +585,24 @@ void TestDossierWindows::closingDossierSavesItsDocuments() {
 }
 
 void TestDossierWindows::quittingSavesOpenDocuments() {
-    auto p = std::make_unique<Program>();
+    auto p = std::make_unique<Dossiers>();
     p->add("Labo", "s1", "t1");
     p->add("Labo", "s2", "t2");
     wDossierPatient* d = p->open();
-    Program::voir(d, 1)->sujetacte->setText(QStringLiteral("un"));
-    Program::voir(d, 2)->sujetacte->setText(QStringLiteral("deux"));
+    Dossiers::voir(d, 1)->sujetacte->setText(QStringLiteral("un"));
+    Dossiers::voir(d, 2)->sujetacte->setText(QStringLiteral("deux"));
     p->quit();
     QCOMPARE(p->stored(1).fsujet, QStringLiteral("un"));
     QCOMPARE(p->stored(2).fsujet, QStringLiteral("deux"));
 }
 
 void TestDossierWindows::patientEditRefreshesEveryHeader() {
-    Program p;
+    Dossiers p;
     p.add("Labo", "s1", "t1");
     p.add("Labo", "s2", "t2");
     wDossierPatient* d = p.open();
-    wActe* a = Program::voir(d, 1);
-    wActe* b = Program::voir(d, 2);
+    wActe* a = Dossiers::voir(d, 1);
+    wActe* b = Dossiers::voir(d, 2);
     b->sujetacte->setText(QStringLiteral("typed"));
     p.dialogs.expectModal<WInfosPatient>([](WInfosPatient& w) {
         w.EditFieldprenom->setText(QStringLiteral("<b>paul</b>"));
@@ -648,7 +643,7 @@ void TestDossierWindows::patientEditRefreshesEveryHeader() {
 }
 
 void TestDossierWindows::doctorCaptionShownLiterally() {
-    Program p;
+    Dossiers p;
     GestionMedecins& doctors = *p.app.fgestionmedecins;
     QCOMPARE(doctors.InitCreate(p.dataFolder()), qint64(0));
     doctors.add(QStringLiteral("Marie & Paul"), QStringLiteral("Cabinet"), "", "", "", "", "", "");
@@ -665,13 +660,13 @@ void TestDossierWindows::doctorCaptionShownLiterally() {
 }
 
 void TestDossierWindows::shortcutsWithoutMenuBar() {
-    Program p;
+    Dossiers p;
     p.add("Labo", "s", "t");
     wDossierPatient* d = p.open();
     d->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(d));
     QTest::keyClick(d->ListeActes, Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(Program::slotDocuments(d).first(), qint64(2));
+    QCOMPARE(Dossiers::slotDocuments(d).first(), qint64(2));
     QVERIFY(p.exists(2));
     wActe* a = d->fwActes[0];
     a->activateWindow();
