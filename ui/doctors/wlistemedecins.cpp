@@ -156,7 +156,7 @@ void wlistemedecins::keyPressEvent(QKeyEvent* e) {
         target = pushok;
     else if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier)
         target = Pushannuler;
-    if (target && target->isVisible() && target->isEnabled()) {
+    if (target && !target->isHidden() && target->isEnabled()) {
         target->click();
         return;
     }
