@@ -2,12 +2,14 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Locations.h"
+#include "platform/Translations.h"
 #include "ui/main/WBrisolt.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication qt(argc, argv);
+    Translations::installFrench(qt);
     QApplication::setApplicationName(QStringLiteral("Ormelin"));
     QApplication::setApplicationVersion(App::LongVersion());
     QApplication::setQuitOnLastWindowClosed(false);
