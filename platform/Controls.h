@@ -19,8 +19,8 @@ public:
     // whichever button has the focus.
     static QPushButton* button(QWidget* parent, const char* name, const QString& caption,
                                const QString& tip = QString());
-    // A command button that never takes the focus, so the field or list the
-    // user works in keeps it.
+    // A flat command button that never takes the focus, so the field or list
+    // the user works in keeps it.
     static QPushButton* bevel(QWidget* parent, const char* name, const QString& caption,
                               const QString& tip);
     // font at a size in points, bold or not.

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QStyle>
 #include <algorithm>
 
 // ---------------------------------------------------------------- ListBoxModel
@@ -17,7 +18,7 @@ int ListBoxModel::columnCount(const QModelIndex& parent) const {
 QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    if (role == Qt::DisplayRole)
         return fRows.cell(index.row(), index.column());
     if (role == Qt::UserRole)
         return fRows.key(index.row());
@@ -101,6 +102,24 @@ void ListBox::setHeadings(const QStringList& headings) {
 void ListBox::setColumnWidths(const QList<int>& widths) {
     for (int i = 0; i < widths.size(); ++i)
         setColumnWidth(i, widths[i]);
+}
+
+void ListBox::shareWidth() {
+    const int n = fModel->columnCount();
+    if (n == 0)
+        return;
+    const int available = width() - 2 * frameWidth() -
+                          style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    QList<int> widths(n);
+    int headings = 0;
+    for (int i = 0; i < n; ++i) {
+        widths[i] = horizontalHeader()->sectionSizeHint(i);
+        headings += widths[i];
+    }
+    const int spare = available - headings;
+    for (int i = 0; i < n; ++i)
+        widths[i] = spare >= 0 ? widths[i] + spare / n : qMax(1, available / n);
+    setColumnWidths(widths);
 }
 
 void ListBox::setColumnAlignment(int column, Qt::Alignment alignment) {

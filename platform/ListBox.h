@@ -38,6 +38,10 @@ public:
     void setHeadings(const QStringList& headings);
     // Widths of the first columns; the last column takes the remaining width.
     void setColumnWidths(const QList<int>& widths);
+    // Columns that share the list's present width, each at least as wide as its
+    // heading, with room kept for the vertical scroll bar; the user may still
+    // resize them where the header allows it.
+    void shareWidth();
     void setColumnAlignment(int column, Qt::Alignment alignment);
     void setMultipleSelection(bool multiple);
     void setGridLines(bool shown);

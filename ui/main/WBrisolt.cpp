@@ -98,6 +98,7 @@ void WBrisolt::CreateControls() {
                                 QStringLiteral("Nom"), QStringLiteral("Naissance"),
                                 QStringLiteral("CP"), QStringLiteral("Ville")});
     ListePatients->setColumnWidths({50, 200, 220, 70, 70});
+    ListePatients->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ListePatients->setGridLines(true);
     layout->place(ListePatients, 9, 100, 788, 433, all);
     TabPanel1->attach(0, ListePatients);
@@ -116,6 +117,7 @@ void WBrisolt::CreateControls() {
                              QStringLiteral("Sujet"), QStringLiteral("Fichier")});
     ListeRecus->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     layout->place(ListeRecus, 12, 42, 777, 121, L | T | R);
+    ListeRecus->shareWidth();
     TabPanel1->attach(1, ListeRecus);
 
     PushButtonRanger = Controls::button(

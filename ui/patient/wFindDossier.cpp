@@ -72,6 +72,7 @@ void wFindDossier::CreateControls() {
     Listepatients->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     Listepatients->horizontalHeader()->setStretchLastSection(true);
     layout->place(Listepatients, 18, 179, 564, 108, none);
+    Listepatients->shareWidth();
 
     DetailPatient = makePane(this, "DetailPatient");
     layout->place(DetailPatient, 18, 294, 271, 75, none);
