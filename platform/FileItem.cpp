@@ -6,6 +6,11 @@
 #include <QFile>
 #include <QStringList>
 
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -15,12 +20,18 @@
 
 namespace {
 
-QByteArray native(const QString& path) {
-    return QFile::encodeName(path);
+QByteArray child(const QByteArray& folder, const QByteArray& name) {
+    return FileItem::child(folder, name);
 }
 
-QString child(const QString& folder, const QString& name) {
-    return folder + QLatin1Char('/') + name;
+FileItem::Identity identityFrom(const struct stat& st) {
+    FileItem::Identity id;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.size = qint64(st.st_size);
+    id.mtimeSec = qint64(st.st_mtim.tv_sec);
+    id.mtimeNsec = qint64(st.st_mtim.tv_nsec);
+    return id;
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -46,8 +57,8 @@ private:
 
 // Opens a regular file for reading without blocking on a pipe or a device;
 // through a link only when asked.
-int openRegular(const QString& path, struct stat* st, bool followLinks = false) {
-    const int fd = ::open(native(path).constData(),
+int openRegular(const QByteArray& path, struct stat* st, bool followLinks = false) {
+    const int fd = ::open(path.constData(),
                           O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return -1;
@@ -91,7 +102,7 @@ bool holdsMoreLines(const QByteArray& data, int lines) {
     return false;
 }
 
-bool sameFileBytes(const QString& a, const QString& b) {
+bool sameFileBytes(const QByteArray& a, const QByteArray& b) {
     struct stat sa, sb;
     const Fd fa(openRegular(a, &sa));
     const Fd fb(openRegular(b, &sb));
@@ -119,11 +130,66 @@ bool sameFileBytes(const QString& a, const QString& b) {
     }
 }
 
+// The inode flags that stop a removal (immutable, append-only); 0 when unknown.
+int removalFlags(const QByteArray& path) {
+    const Fd fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    int flags = 0;
+    if (fd.get() < 0 || ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0)
+        return 0;
+    return flags & (FS_IMMUTABLE_FL | FS_APPEND_FL);
+}
+
+// Items can be added to and removed from the folder at path.
+bool folderWritable(const QByteArray& path) {
+    struct statvfs vfs;
+    if (::statvfs(path.constData(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY))
+        return false;
+    return ::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) == 0 &&
+           removalFlags(path) == 0;
+}
+
+QByteArray parentOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+bool canRemoveInside(const QByteArray& path) {
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode)) {
+        if (!folderWritable(path))
+            return false;
+        for (const QByteArray& name : FileItem::rawNames(path))
+            if (!canRemoveInside(child(path, name)))
+                return false;
+        return true;
+    }
+    return !S_ISREG(st.st_mode) || removalFlags(path) == 0;
+}
+
 } // namespace
 
-FileItem::Kind FileItem::kind(const QString& path) {
+QByteArray FileItem::native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+QString FileItem::display(const QByteArray& path) {
+    return QFile::decodeName(path);
+}
+
+QByteArray FileItem::child(const QByteArray& folder, const QByteArray& name) {
+    QByteArray path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder).append('/').append(name);
+    return path;
+}
+
+FileItem::Kind FileItem::kind(const QByteArray& path) {
     struct stat st;
-    if (path.isEmpty() || ::lstat(native(path).constData(), &st) != 0)
+    if (path.isEmpty() || ::lstat(path.constData(), &st) != 0)
         return Missing;
     if (S_ISLNK(st.st_mode))
         return Link;
@@ -134,20 +200,22 @@ FileItem::Kind FileItem::kind(const QString& path) {
     return Other;
 }
 
-bool FileItem::readRegular(const QString& path, QByteArray& out, int maxLines, bool followLinks) {
+bool FileItem::readRegular(const QByteArray& path, QByteArray& out, int maxLines,
+                           bool followLinks) {
     out.clear();
     struct stat st;
     const Fd fd(openRegular(path, &st, followLinks));
     if (fd.get() < 0)
         return false;
-    constexpr qint64 kChunk = 1 << 16;
+    // A header is a few hundred bytes: a small first read, then larger ones.
+    qint64 chunk = maxLines >= 0 ? 4096 : 1 << 16;
     QByteArray data;
     if (maxLines < 0 && st.st_size > 0)
         data.reserve(qsizetype(st.st_size) + 1);
     for (;;) {
         const qsizetype at = data.size();
-        data.resize(at + kChunk);
-        const qint64 n = readSome(fd.get(), data.data() + at, kChunk);
+        data.resize(at + chunk);
+        const qint64 n = readSome(fd.get(), data.data() + at, chunk);
         if (n < 0)
             return false;
         data.resize(at + n);
@@ -155,20 +223,72 @@ bool FileItem::readRegular(const QString& path, QByteArray& out, int maxLines, b
             break;
         if (maxLines >= 0 && holdsMoreLines(data, maxLines))
             break;
+        chunk = 1 << 16;
     }
     out = std::move(data);
     return true;
 }
 
-bool FileItem::renameNoReplace(const QString& from, const QString& to, int* errorCode) {
-    const QByteArray f = native(from), t = native(to);
-    int result = ::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE);
+FileItem::ReadResult FileItem::readWhole(const QByteArray& path, QByteArray& out,
+                                         Identity& identity,
+                                         const std::function<void()>& whileOpen) {
+    out.clear();
+    identity = Identity();
+    struct stat before;
+    const Fd fd(openRegular(path, &before));
+    if (fd.get() < 0)
+        return NotRegular;
+    QByteArray data;
+    data.reserve(qsizetype(before.st_size) + 1);
+    constexpr qint64 kChunk = 1 << 16;
+    for (;;) {
+        const qsizetype at = data.size();
+        data.resize(at + kChunk);
+        const qint64 n = readSome(fd.get(), data.data() + at, kChunk);
+        if (n < 0)
+            return NotRegular;
+        data.resize(at + n);
+        if (n == 0)
+            break;
+    }
+    if (whileOpen)
+        whileOpen();
+    struct stat after;
+    if (::fstat(fd.get(), &after) != 0)
+        return NotRegular;
+    identity = identityFrom(before);
+    if (!(identityFrom(after) == identity) || data.size() != identity.size ||
+        !(identityOf(path) == identity))
+        return ChangedWhileRead;
+    out = std::move(data);
+    return Read;
+}
+
+FileItem::Identity FileItem::identityOf(const QByteArray& path) {
+    struct stat st;
+    if (path.isEmpty() || ::lstat(path.constData(), &st) != 0)
+        return Identity();
+    return identityFrom(st);
+}
+
+FileItem::RemoveResult FileItem::removeIfSame(const QByteArray& path, const Identity& identity) {
+    const Identity now = identityOf(path);
+    if (!now.isValid())
+        return Gone;
+    if (!(now == identity))
+        return NotTheSame;
+    return ::unlink(path.constData()) == 0 ? Removed : RemoveFailed;
+}
+
+bool FileItem::renameNoReplace(const QByteArray& from, const QByteArray& to, int* errorCode) {
+    int result =
+        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
     if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
         // A file system without the no-replace flag: look first.
         if (exists(to)) {
             errno = EEXIST;
         } else {
-            result = ::rename(f.constData(), t.constData());
+            result = ::rename(from.constData(), to.constData());
         }
     }
     if (result != 0 && errorCode)
@@ -176,34 +296,51 @@ bool FileItem::renameNoReplace(const QString& from, const QString& to, int* erro
     return result == 0;
 }
 
-bool FileItem::removeTree(const QString& path) {
+bool FileItem::makeFolder(const QByteArray& path) {
+    return ::mkdir(path.constData(), 0777) == 0;
+}
+
+bool FileItem::removeFolder(const QByteArray& path) {
+    return ::rmdir(path.constData()) == 0;
+}
+
+bool FileItem::removeTree(const QByteArray& path) {
     const Kind k = kind(path);
     if (k == Missing)
         return true;
     if (k != Folder)
-        return ::unlink(native(path).constData()) == 0;
+        return ::unlink(path.constData()) == 0;
     bool ok = true;
-    for (const QString& name : names(path))
+    for (const QByteArray& name : rawNames(path))
         ok = removeTree(child(path, name)) && ok;
-    return ::rmdir(native(path).constData()) == 0 && ok;
+    return ::rmdir(path.constData()) == 0 && ok;
 }
 
-bool FileItem::copyTree(const QString& from, const QString& to, bool keepGoing) {
+bool FileItem::canRemoveTree(const QByteArray& path) {
+    return folderWritable(parentOf(path)) && canRemoveInside(path);
+}
+
+bool FileItem::flushFolder(const QByteArray& path) {
+    const Fd fd(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd.get() >= 0 && ::fsync(fd.get()) == 0;
+}
+
+bool FileItem::copyTree(const QByteArray& from, const QByteArray& to, bool keepGoing, bool flush) {
     struct stat st;
-    if (::lstat(native(from).constData(), &st) != 0)
+    if (::lstat(from.constData(), &st) != 0)
         return false;
     if (S_ISLNK(st.st_mode))
         return SymLink::copy(from, to);
     if (S_ISDIR(st.st_mode)) {
-        if (::mkdir(native(to).constData(), (st.st_mode & 07777) | 0700) != 0)
+        if (::mkdir(to.constData(), (st.st_mode & 07777) | 0700) != 0)
             return false;
         bool ok = true;
-        for (const QString& name : names(from)) {
-            ok = copyTree(child(from, name), child(to, name), keepGoing) && ok;
+        for (const QByteArray& name : rawNames(from)) {
+            ok = copyTree(child(from, name), child(to, name), keepGoing, flush) && ok;
             if (!ok && !keepGoing)
                 return false;
         }
-        return ok;
+        return (!flush || flushFolder(to)) && ok;
     }
     if (!S_ISREG(st.st_mode))
         return false;
@@ -211,7 +348,7 @@ bool FileItem::copyTree(const QString& from, const QString& to, bool keepGoing) 
     const Fd in(openRegular(from, &sst));
     if (in.get() < 0)
         return false;
-    Fd out(::open(native(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    Fd out(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   (sst.st_mode & 0777) | 0600));
     if (out.get() < 0)
         return false;
@@ -226,10 +363,12 @@ bool FileItem::copyTree(const QString& from, const QString& to, bool keepGoing) 
         if (!writeAll(out.get(), buffer.constData(), n))
             return false;
     }
+    if (flush && ::fsync(out.get()) != 0)
+        return false;
     return out.release();
 }
 
-bool FileItem::sameTree(const QString& a, const QString& b) {
+bool FileItem::sameTree(const QByteArray& a, const QByteArray& b) {
     const Kind k = kind(a);
     if (k == Missing || k != kind(b))
         return false;
@@ -241,12 +380,12 @@ bool FileItem::sameTree(const QString& a, const QString& b) {
     case RegularFile:
         return sameFileBytes(a, b);
     case Folder: {
-        QStringList na = names(a), nb = names(b);
-        na.sort();
-        nb.sort();
+        QList<QByteArray> na = rawNames(a), nb = rawNames(b);
+        std::sort(na.begin(), na.end());
+        std::sort(nb.begin(), nb.end());
         if (na != nb)
             return false;
-        for (const QString& name : std::as_const(na))
+        for (const QByteArray& name : std::as_const(na))
             if (!sameTree(child(a, name), child(b, name)))
                 return false;
         return true;
@@ -256,17 +395,24 @@ bool FileItem::sameTree(const QString& a, const QString& b) {
     }
 }
 
-QStringList FileItem::names(const QString& folder) {
-    QStringList out;
-    DIR* dir = ::opendir(native(folder).constData());
+QList<QByteArray> FileItem::rawNames(const QByteArray& folder) {
+    QList<QByteArray> out;
+    DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return out;
     while (const dirent* e = ::readdir(dir)) {
         const char* n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
-        out.append(QFile::decodeName(n));
+        out.append(QByteArray(n));
     }
     ::closedir(dir);
+    return out;
+}
+
+QStringList FileItem::names(const QString& folder) {
+    QStringList out;
+    for (const QByteArray& name : rawNames(native(folder)))
+        out.append(display(name));
     return out;
 }

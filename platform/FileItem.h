@@ -1,42 +1,112 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Items of the import folder, the data tree and the export, looked at without
 // following links: a link is an item of its own kind, never the thing it points to.
+//
+// Every operation exists for a path as the file system spells it (bytes, not
+// necessarily UTF-8: a name made on another system) and, for the rest of the
+// program, for a QString path.
 class FileItem {
 public:
     enum Kind { Missing, Folder, RegularFile, Link, Other };
 
-    static Kind kind(const QString& path);
+    // What a file is at one moment; the same identity means the same, unchanged file.
+    struct Identity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = -1;
+        qint64 mtimeSec = 0;
+        qint64 mtimeNsec = 0;
+        bool isValid() const { return size >= 0; }
+        bool operator==(const Identity&) const = default;
+    };
+
+    // The bytes of a QString path, and a path's text for display (bytes that
+    // are not UTF-8 show as the replacement character).
+    static QByteArray native(const QString& path);
+    static QString display(const QByteArray& path);
+    static QByteArray child(const QByteArray& folder, const QByteArray& name);
+
+    static Kind kind(const QByteArray& path);
+    static Kind kind(const QString& path) { return kind(native(path)); }
     // True when something (a dangling link too) lies at path.
+    static bool exists(const QByteArray& path) { return kind(path) != Missing; }
     static bool exists(const QString& path) { return kind(path) != Missing; }
 
     // Reads a regular file; false for anything else (a pipe, a folder, and a
     // link unless followLinks), without blocking. With maxLines >= 0, reading may
     // stop once the first maxLines lines and their ends are in out (the header
     // of a received file).
-    static bool readRegular(const QString& path, QByteArray& out, int maxLines = -1,
+    static bool readRegular(const QByteArray& path, QByteArray& out, int maxLines = -1,
                             bool followLinks = false);
+    static bool readRegular(const QString& path, QByteArray& out, int maxLines = -1,
+                            bool followLinks = false) {
+        return readRegular(native(path), out, maxLines, followLinks);
+    }
+
+    enum ReadResult { Read, NotRegular, ChangedWhileRead };
+    // Reads the regular file at path whole through one descriptor, never
+    // through a link. identity is the file's before and after the reading;
+    // ChangedWhileRead when they differ, when the bytes read are not its size,
+    // or when the name no longer names that file once read. whileOpen runs
+    // between the reading and the checks (tests act there).
+    static ReadResult readWhole(const QByteArray& path, QByteArray& out, Identity& identity,
+                                const std::function<void()>& whileOpen = {});
+    // The identity of what lies at path (links not followed); invalid when nothing.
+    static Identity identityOf(const QByteArray& path);
+
+    enum RemoveResult { Removed, Gone, NotTheSame, RemoveFailed };
+    // Removes the file at path only while it is still the file of identity:
+    // a newer file under that name stays.
+    static RemoveResult removeIfSame(const QByteArray& path, const Identity& identity);
 
     // Renames from to to in one step, on one file system, never replacing an
     // item at to. errorCode receives errno on failure (EXDEV across devices).
-    static bool renameNoReplace(const QString& from, const QString& to, int* errorCode = nullptr);
+    static bool renameNoReplace(const QByteArray& from, const QByteArray& to,
+                                int* errorCode = nullptr);
+    static bool renameNoReplace(const QString& from, const QString& to, int* errorCode = nullptr) {
+        return renameNoReplace(native(from), native(to), errorCode);
+    }
+
+    static bool makeFolder(const QByteArray& path);
+    static bool removeFolder(const QByteArray& path); // an empty folder
 
     // Removes the item at path; a folder with its contents. A link is removed
     // itself and never followed.
-    static bool removeTree(const QString& path);
+    static bool removeTree(const QByteArray& path);
+    static bool removeTree(const QString& path) { return removeTree(native(path)); }
+    // True when nothing known stops removeTree: every folder of the tree and
+    // the one holding it are writable, on a writable file system, and no item
+    // is marked immutable or append-only.
+    static bool canRemoveTree(const QByteArray& path);
 
     // Copies the item at from to the new path to (links as links, folders with
     // their contents); fails on pipes, devices and sockets. It stops at the first
     // failure unless keepGoing, which copies what it can and then reports it.
-    static bool copyTree(const QString& from, const QString& to, bool keepGoing = false);
+    // With flush, every copied file and folder is on disk before it returns.
+    static bool copyTree(const QByteArray& from, const QByteArray& to, bool keepGoing = false,
+                         bool flush = false);
+    static bool copyTree(const QString& from, const QString& to, bool keepGoing = false) {
+        return copyTree(native(from), native(to), keepGoing);
+    }
+    // Flushes the folder at path (the names it holds) to disk.
+    static bool flushFolder(const QByteArray& path);
     // True when both items have the same kinds, names, bytes and link targets.
-    static bool sameTree(const QString& a, const QString& b);
+    static bool sameTree(const QByteArray& a, const QByteArray& b);
+    static bool sameTree(const QString& a, const QString& b) {
+        return sameTree(native(a), native(b));
+    }
 
     // The names of a folder's items, in the file system's order, dot-files
-    // included ("." and ".." left out).
+    // included ("." and ".." left out), as the folder gives them.
+    static QList<QByteArray> rawNames(const QByteArray& folder);
+    // The same names as text.
     static QStringList names(const QString& folder);
 };

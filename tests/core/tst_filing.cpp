@@ -76,18 +76,27 @@ private:
     QString dossier(qint64 patient) const { return reg_const().dossierFolder(patient); }
     const GestionPatients& reg_const() const { return *f->app.fGestionPatients; }
     InboxFiling filing() {
-        return InboxFiling(import, f->app.fGestionPatients.get(), [this](const QString& path) {
-            asked.append(path);
-            return answers.isEmpty() ? qint64(-1) : answers.takeFirst();
-        });
+        return InboxFiling(import, f->app.fGestionPatients.get(),
+                           [this](const QString& path, const hprim&, bool) {
+                               asked.append(path);
+                               return answers.isEmpty() ? qint64(-1) : answers.takeFirst();
+                           });
     }
     // The row of name as the inbox lists it.
-    static InboxFiling::Row rowOf(const QString& folder, const QString& name) {
-        const QStringList c = InboxScan::rowFor(folder + QLatin1Char('/') + name, name, 2026);
-        return {c[InboxScan::Prenom], c[InboxScan::Nom], c[InboxScan::Naissance],
-                c[InboxScan::Date], c[InboxScan::Fichier]};
+    static InboxItem rowOf(const QString& folder, const QString& name) {
+        return InboxScan::itemFor(FileItem::native(folder), FileItem::native(name), 2026);
     }
-    InboxFiling::Row rowOf(const QString& name) const { return rowOf(import, name); }
+    InboxItem rowOf(const QString& name) const { return rowOf(import, name); }
+    // A row listed with Jean Dupont's identity.
+    static InboxItem dupontRow(const char* name) {
+        InboxItem item;
+        item.name = name;
+        item.receivedText = true;
+        item.prenom = QStringLiteral("Jean");
+        item.nom = QStringLiteral("Dupont");
+        item.naissance = QStringLiteral("1960-02-01");
+        return item;
+    }
     qint64 addPatient(const QString& prenom, const QString& nom, const QString& naissance) {
         Patient p;
         p.fprenom = prenom;
@@ -147,10 +156,14 @@ void TestFiling::exactMatchFilesTextAndAttachments() {
     const QString expected = f->env.path(QStringLiteral("expected"));
     QVERIFY(FileItem::copyTree(in(QStringLiteral("B")), expected));
 
-    InboxFiling::Row row = rowOf(QStringLiteral("B.txt"));
+    InboxItem row = rowOf(QStringLiteral("B.txt"));
     QCOMPARE(row.date, QStringLiteral("2024-03-15"));
-    row.date = QStringLiteral("2019-12-31"); // the listed cell decides, not a new reading
+    // A header that is no longer the listed one is not filed.
+    InboxItem other = row;
+    other.date = QStringLiteral("2019-12-31");
     InboxFiling filer = filing();
+    QCOMPARE(int(filer.fileRow(other).outcome), int(InboxFiling::Changed));
+    QCOMPARE(acteCount(dupont), qint64(2));
     const InboxFiling::Result r = filer.fileRow(row);
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
     QCOMPARE(r.patient, dupont);
@@ -161,7 +174,7 @@ void TestFiling::exactMatchFilesTextAndAttachments() {
     QCOMPARE(d.InitCreate(dupont), 0);
     Acte a;
     d.GetActe(3, a);
-    QCOMPARE(a.fdateacte, QStringLiteral("2019-12-31"));
+    QCOMPARE(a.fdateacte, QStringLiteral("2024-03-15"));
     QCOMPARE(a.fde, QStringLiteral("Dr Martin"));
     QCOMPARE(a.fsujet, QString());
     QCOMPARE(a.ftexte, Charset::decode(bytes, Charset::Windows1252));
@@ -294,14 +307,16 @@ void TestFiling::unreadableItemsAreNotFiled() {
     TestEnv::writeFile(in(QStringLiteral("p/a.pdf")), "a");
     TestEnv::makeFolder(in(QStringLiteral("X.txt")));
     // Rows as they would be if the items had been readable when listed.
-    InboxFiling::Row row = rowOf(import, QStringLiteral("l.txt"));
+    InboxItem row = rowOf(import, QStringLiteral("l.txt"));
     QVERIFY(row.nom.isEmpty()); // the link is not followed when listing either
     InboxFiling filer = filing();
-    for (const char* name : {"l.txt", "p.txt", "X.txt"}) {
-        InboxFiling::Row r = {QStringLiteral("Jean"), QStringLiteral("Dupont"),
-                              QStringLiteral("1960-02-01"), QString(), QLatin1String(name)};
-        QCOMPARE(int(filer.fileRow(r).outcome), int(InboxFiling::Unreadable));
-    }
+    for (const char* name : {"l.txt", "p.txt", "X.txt"})
+        QCOMPARE(int(filer.fileRow(dupontRow(name)).outcome), int(InboxFiling::Unreadable));
+    // Listed as the inbox lists them: passed over without a dialog.
+    for (const char* name : {"l.txt", "p.txt", "X.txt"})
+        QCOMPARE(int(filer.fileRow(rowOf(QLatin1String(name))).outcome),
+                 int(InboxFiling::Unreadable));
+    QVERIFY(asked.isEmpty());
     QCOMPARE(FileItem::kind(in(QStringLiteral("l.txt"))), FileItem::Link);
     QCOMPARE(TestEnv::readFile(target), bytes);
     QCOMPARE(FileItem::kind(in(QStringLiteral("p.txt"))), FileItem::Other);
@@ -326,25 +341,37 @@ void TestFiling::failedMoveRemovesTheDocumentAgain() {
 
 void TestFiling::hostileNames_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("attachments"); // moved folder, or empty
+    QTest::addColumn<QString>("folder"); // a folder beside, with a.pdf
+    QTest::addColumn<bool>("moved");     // it is the file's attachment folder
     QTest::newRow(".txt") << ".txt"
-                          << "";
+                          << "B" << false;
     QTest::newRow("..txt") << "..txt"
-                           << "";
+                           << "B" << false;
     QTest::newRow("...txt") << "...txt"
-                            << "";
+                            << "B" << false;
     QTest::newRow("upper-case TXT") << "B.TXT"
-                                    << "B";
-    QTest::newRow("mixed case, txt inside") << "B.Txt.bak"
-                                            << "B";
+                                    << "B" << true;
+    // Only a name ending in ".txt" has an attachment folder: the one the inbox hides.
+    QTest::newRow("txt inside") << "B.Txt.bak"
+                                << "B" << false;
+    QTest::newRow("txt twice") << "B.txt.txt"
+                               << "B" << false;
+    QTest::newRow("txt twice, folder named like a file") << "B.txt.txt"
+                                                         << "B.txt" << true;
 }
 
 void TestFiling::hostileNames() {
     QFETCH(QString, name);
-    QFETCH(QString, attachments);
+    QFETCH(QString, folder);
+    QFETCH(bool, moved);
     TestEnv::writeFile(in(name), hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024"));
-    TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
+    TestEnv::writeFile(in(folder + QStringLiteral("/a.pdf")), "a");
     TestEnv::writeFile(in(QStringLiteral("keep.pdf")), "k");
+    // The folder is listed on its own row exactly when it is no attachment folder.
+    bool listed = false;
+    for (const InboxItem& item : InboxScan::items(import, 2026))
+        listed = listed || item.fichier() == folder;
+    QCOMPARE(listed, !moved);
     const InboxFiling::Result r = filing().fileRow(rowOf(name));
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
     QVERIFY(!FileItem::exists(in(name)));
@@ -352,35 +379,53 @@ void TestFiling::hostileNames() {
     QCOMPARE(TestEnv::readFile(in(QStringLiteral("keep.pdf"))), QByteArray("k"));
     QVERIFY(QFileInfo(f->dataFolder()).isDir());
     const QString pj = dossier(dupont) + QLatin1Char('/') + QString::number(r.numero);
-    if (attachments.isEmpty()) {
+    if (!moved) {
         QVERIFY(!FileItem::exists(pj));
-        QCOMPARE(TestEnv::readFile(in(QStringLiteral("B/a.pdf"))), QByteArray("a"));
+        QCOMPARE(TestEnv::readFile(in(folder + QStringLiteral("/a.pdf"))), QByteArray("a"));
     } else {
         QCOMPARE(TestEnv::readFile(pj + QStringLiteral("/a.pdf")), QByteArray("a"));
-        QVERIFY(!FileItem::exists(in(attachments)));
+        QVERIFY(!FileItem::exists(in(folder)));
     }
 }
 
 void TestFiling::itemsWithoutTextGoIntoTheDocumentFolder_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("file") << "file";
-    QTest::newRow("link") << "link";
     QTest::newRow("folder") << "folder";
+    QTest::newRow("link") << "link";
+    QTest::newRow("link to a folder") << "link to a folder";
+    QTest::newRow("dangling link") << "dangling link";
 }
 
 void TestFiling::itemsWithoutTextGoIntoTheDocumentFolder() {
     QFETCH(QString, kind);
     const QString outside = f->env.path(QStringLiteral("outside.pdf"));
     TestEnv::writeFile(outside, "outside");
+    TestEnv::writeFile(f->env.path(QStringLiteral("outdir/a.pdf")), "a");
     const QString name = QStringLiteral("D.pdf");
+    const bool link = kind.contains(QLatin1String("link"));
     if (kind == QLatin1String("file"))
         TestEnv::writeFile(in(name), "%PDF");
+    else if (kind == QLatin1String("folder"))
+        TestEnv::writeFile(in(name + QStringLiteral("/a.pdf")), "%PDF");
     else if (kind == QLatin1String("link"))
         QVERIFY(QFile::link(outside, in(name)));
+    else if (kind == QLatin1String("link to a folder"))
+        QVERIFY(QFile::link(f->env.path(QStringLiteral("outdir")), in(name)));
     else
-        TestEnv::writeFile(in(name + QStringLiteral("/a.pdf")), "%PDF");
+        QVERIFY(QFile::link(f->env.path(QStringLiteral("nothing")), in(name)));
     answers = {durand};
     const InboxFiling::Result r = filing().fileRow(rowOf(name));
+    if (link) {
+        // The inbox reads no link: no dialog, nothing made, the link stays.
+        QCOMPARE(int(r.outcome), int(InboxFiling::Unreadable));
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(FileItem::kind(in(name)), FileItem::Link);
+        QCOMPARE(acteCount(durand), qint64(0));
+        QCOMPARE(TestEnv::readFile(outside), QByteArray("outside"));
+        QCOMPARE(TestEnv::readFile(f->env.path(QStringLiteral("outdir/a.pdf"))), QByteArray("a"));
+        return;
+    }
     QCOMPARE(asked.size(), 1);
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
     QVERIFY(!FileItem::exists(in(name)));
@@ -393,15 +438,10 @@ void TestFiling::itemsWithoutTextGoIntoTheDocumentFolder() {
     QCOMPARE(a.ftexte, QString());
     const QString pj = d.attachmentFolder(r.numero);
     QCOMPARE(FileItem::kind(pj), FileItem::Folder);
-    if (kind == QLatin1String("file")) {
+    if (kind == QLatin1String("file"))
         QCOMPARE(TestEnv::readFile(pj + QStringLiteral("/D.pdf")), QByteArray("%PDF"));
-    } else if (kind == QLatin1String("link")) {
-        QCOMPARE(FileItem::kind(pj + QStringLiteral("/D.pdf")), FileItem::Link);
-        QCOMPARE(QFile::symLinkTarget(pj + QStringLiteral("/D.pdf")), outside);
-    } else {
+    else
         QCOMPARE(TestEnv::readFile(pj + QStringLiteral("/a.pdf")), QByteArray("%PDF"));
-    }
-    QCOMPARE(TestEnv::readFile(outside), QByteArray("outside"));
 }
 
 void TestFiling::plainFileBesideStaysInTheInbox() {
@@ -437,9 +477,10 @@ void TestFiling::numberedItemsAreNeverOverwritten() {
 }
 
 void TestFiling::missingItemIsPassedOver() {
-    InboxFiling::Row row = {QString(), QString(), QString(), QString(), QStringLiteral("gone.txt")};
+    InboxItem row;
+    row.name = "gone.txt";
     QCOMPARE(int(filing().fileRow(row).outcome), int(InboxFiling::Missing));
-    row.fichier = QStringLiteral("..");
+    row.name = "..";
     QCOMPARE(int(filing().fileRow(row).outcome), int(InboxFiling::Missing));
     QVERIFY(asked.isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "platform/Charset.h"
+#include "platform/FileItem.h"
 #include "support/CoreFixture.h"
 #include "ui/main/InboxDisplay.h"
 #include "ui/main/InboxScan.h"
@@ -134,8 +135,9 @@ void TestInbox::display_data() {
                                            << "x.pdf, y.jpg";
     QTest::newRow("upper-case TXT, empty attachment folder") << "G.TXT" << file << "G"
                                                              << "";
-    QTest::newRow("txt inside the name") << "E.txt.bak" << file << "E"
-                                         << "scan.png";
+    // Only B.txt has the attachment folder B, the one the listing hides.
+    QTest::newRow("txt inside the name") << "E.txt.bak" << file << ""
+                                         << "";
     QTest::newRow("plain file beside is no attachment folder") << "F.txt" << file << ""
                                                                << "";
     QTest::newRow("the plain file itself") << "F" << InboxDisplay::kNonImportable << ""
@@ -180,7 +182,7 @@ void TestInbox::display() {
         QVERIFY(!d.isFileText);
         QCOMPARE(d.text, text);
     }
-    QCOMPARE(d.pjFolderName, pjFolder);
+    QCOMPARE(FileItem::display(d.pjFolderName), pjFolder);
     if (pjNames.contains(QLatin1Char(','))) { // the folder's own order
         QStringList got = d.pjNames.split(QStringLiteral(", "));
         got.sort();

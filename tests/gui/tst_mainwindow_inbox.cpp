@@ -97,7 +97,7 @@ void TestMainWindowInbox::selectionShowsTextAndAttachments() {
     QVERIFY(p.pjShown());
     QVERIFY(p.w->pjbutton->isVisible());
     QCOMPARE(p.w->PJnames->text(), QStringLiteral("x.pdf"));
-    QCOMPARE(p.w->fPJFolderName, QStringLiteral("B"));
+    QCOMPARE(p.w->fPJFolderName, QByteArray("B"));
     QVERIFY(p.w->PushButtonRanger->isEnabled());
     p.dialogs.script.expectOpenUrl();
     p.w->pjbutton->click();
@@ -112,7 +112,7 @@ void TestMainWindowInbox::selectionShowsTextAndAttachments() {
     QCOMPARE(p.w->hprimcorps->toPlainText(), InboxDisplay::kNonImportable);
     QVERIFY(!p.pjShown());
     QCOMPARE(p.w->PJnames->text(), QString());
-    QCOMPARE(p.w->fPJFolderName, QString());
+    QCOMPARE(p.w->fPJFolderName, QByteArray());
 
     p.selectFiles({QStringLiteral("B.txt"), QStringLiteral("C")});
     QCOMPARE(p.w->hprimcorps->toPlainText(), QString());

@@ -7,42 +7,66 @@
 namespace {
 
 // A name beside path that nothing uses yet: path + suffix, then with "-2", "-3"...
-QString freeName(const QString& path, const QString& suffix) {
-    QString candidate = path + suffix;
+QByteArray freeName(const QByteArray& path, const QByteArray& suffix) {
+    QByteArray candidate = path + suffix;
     for (int k = 2; FileItem::exists(candidate); ++k)
-        candidate = path + suffix + QLatin1Char('-') + QString::number(k);
+        candidate = path + suffix + '-' + QByteArray::number(k);
     return candidate;
+}
+
+QByteArray parentOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : path.left(slash);
 }
 
 } // namespace
 
-bool AttachmentMove::moveItem(const QString& source, const QString& target) {
+bool AttachmentMove::moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad) {
     if (!FileItem::exists(source) || FileItem::exists(target))
         return false;
+    if (copyRoad)
+        return copyThenRemove(source, target);
     int error = 0;
     if (FileItem::renameNoReplace(source, target, &error))
         return true;
     return error == EXDEV && copyThenRemove(source, target);
 }
 
-bool AttachmentMove::copyThenRemove(const QString& source, const QString& target) {
+bool AttachmentMove::moveItem(const QString& source, const QString& target) {
+    return moveItem(FileItem::native(source), FileItem::native(target));
+}
+
+bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& target) {
     if (FileItem::exists(target))
         return false;
+    // A source that cannot go whole is not copied: a half-emptied folder left
+    // in the import folder would show there as an item of its own.
+    if (!FileItem::canRemoveTree(source))
+        return false;
     // The copy is built under a name that is not a document number, then
-    // renamed in one step once it is checked.
-    const QString copy = freeName(target, QStringLiteral("-copie"));
-    if (!FileItem::copyTree(source, copy) || !FileItem::sameTree(source, copy) ||
-        !FileItem::renameNoReplace(copy, target)) {
+    // renamed in one step once it is on disk and checked.
+    const QByteArray copy = freeName(target, "-copie");
+    if (!FileItem::copyTree(source, copy, false, true) || !FileItem::sameTree(source, copy) ||
+        !FileItem::renameNoReplace(copy, target) || !FileItem::flushFolder(parentOf(target))) {
+        if (!FileItem::exists(copy) && FileItem::exists(target))
+            FileItem::renameNoReplace(target, copy);
         FileItem::removeTree(copy);
         return false;
     }
-    // The dossier holds the whole item now; what the removal leaves behind
-    // stays in the import folder.
     FileItem::removeTree(source);
     return true;
 }
 
+bool AttachmentMove::copyThenRemove(const QString& source, const QString& target) {
+    return copyThenRemove(FileItem::native(source), FileItem::native(target));
+}
+
+QByteArray AttachmentMove::setAside(const QByteArray& path, qint64 ticks) {
+    const QByteArray aside = freeName(path, "-ancien-" + QByteArray::number(ticks));
+    return FileItem::renameNoReplace(path, aside) ? aside : QByteArray();
+}
+
 QString AttachmentMove::setAside(const QString& path, qint64 ticks) {
-    const QString aside = freeName(path, QStringLiteral("-ancien-") + QString::number(ticks));
-    return FileItem::renameNoReplace(path, aside) ? aside : QString();
+    const QByteArray aside = setAside(FileItem::native(path), ticks);
+    return aside.isEmpty() ? QString() : FileItem::display(aside);
 }

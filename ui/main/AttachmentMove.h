@@ -1,19 +1,26 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Moves received items into a dossier in one step, never replacing or merging
-// into what is already there, and never following a link.
+// into what is already there, and never following a link. Paths are native.
 class AttachmentMove {
 public:
     // Moves the item at source to the new path target. Fails when something is
-    // at target already. Across file systems the item is copied, the copy
-    // checked, then the source removed; a failed copy leaves nothing behind.
+    // at target already. Across file systems (or always, with copyRoad) the item
+    // is copied as copyThenRemove does.
+    static bool moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad = false);
     static bool moveItem(const QString& source, const QString& target);
-    // The cross-device road of moveItem.
+    // The road across file systems: it first checks that the whole source can
+    // be removed, copies it, flushes the copy to disk, compares it with the
+    // source, puts it at target in one step, and only then removes the source.
+    // A failure before that leaves the source whole and nothing at target.
+    static bool copyThenRemove(const QByteArray& source, const QByteArray& target);
     static bool copyThenRemove(const QString& source, const QString& target);
     // Renames the item at path to a free name beside it that is not a number
     // ("<name>-ancien-<ticks>", then "-2", "-3"...). The new path, or the empty
-    // text when it could not be renamed.
+    // path when it could not be renamed.
+    static QByteArray setAside(const QByteArray& path, qint64 ticks);
     static QString setAside(const QString& path, qint64 ticks);
 };

@@ -1,7 +1,6 @@
 #include "ui/main/InboxDisplay.h"
 
 #include "platform/Charset.h"
-#include "platform/ChildName.h"
 #include "platform/FileItem.h"
 #include "ui/main/ReceivedName.h"
 
@@ -13,12 +12,13 @@ const QString InboxDisplay::kIllisible = QStringLiteral("Illisible !");
 const QString InboxDisplay::kNonImportable =
     QStringLiteral("Ormelin ne peut importer ce type de fichier !");
 
-InboxDisplay InboxDisplay::forItem(const QString& importFolder, const QString& name) {
+InboxDisplay InboxDisplay::forItem(const QString& importFolder, const QByteArray& name) {
     InboxDisplay d;
-    const QString path = importFolder + QLatin1Char('/') + name;
-    const FileItem::Kind kind = importFolder.isEmpty() || !ChildName::isValid(name)
-                                        ? FileItem::Missing
-                                        : FileItem::kind(path);
+    const QByteArray folder = FileItem::native(importFolder);
+    const QByteArray path = FileItem::child(folder, name);
+    const FileItem::Kind kind = importFolder.isEmpty() || !ReceivedName::isChildName(name)
+                                    ? FileItem::Missing
+                                    : FileItem::kind(path);
     if (kind == FileItem::Missing) {
         d.text = kIntrouvable;
         return d;
@@ -27,9 +27,9 @@ InboxDisplay InboxDisplay::forItem(const QString& importFolder, const QString& n
         d.text = kPJSeules;
         d.pjFolderName = name;
     } else {
-        const QString attachments = ReceivedName::attachmentFolderName(name);
-        if (!attachments.isEmpty() && FileItem::kind(importFolder + QLatin1Char('/') +
-                                                         attachments) == FileItem::Folder)
+        const QByteArray attachments = ReceivedName::attachmentFolderName(name);
+        if (!attachments.isEmpty() &&
+            FileItem::kind(FileItem::child(folder, attachments)) == FileItem::Folder)
             d.pjFolderName = attachments;
         if (ReceivedName::isReceivedText(name)) {
             QByteArray bytes;
@@ -44,14 +44,18 @@ InboxDisplay InboxDisplay::forItem(const QString& importFolder, const QString& n
         }
     }
     if (!d.pjFolderName.isEmpty())
-        d.pjNames = attachmentLine(importFolder + QLatin1Char('/') + d.pjFolderName);
+        d.pjNames = attachmentLine(FileItem::child(folder, d.pjFolderName));
     return d;
 }
 
-QString InboxDisplay::attachmentLine(const QString& folder) {
+QString InboxDisplay::attachmentLine(const QByteArray& folder) {
     QStringList shown;
-    for (const QString& name : FileItem::names(folder))
-        if (name != QLatin1String(".DS_Store"))
-            shown.append(name);
+    for (const QByteArray& name : FileItem::rawNames(folder))
+        if (name != ".DS_Store")
+            shown.append(FileItem::display(name));
     return shown.join(QStringLiteral(", "));
+}
+
+QString InboxDisplay::attachmentLine(const QString& folder) {
+    return attachmentLine(FileItem::native(folder));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // What the inbox shows for its one selected row: the text of the received
@@ -13,11 +14,16 @@ public:
 
     QString text;
     bool isFileText = false; // text is the whole file (shown from its twelfth line)
-    QString pjFolderName;    // the attachment folder in the import folder; empty: none
+    QByteArray pjFolderName; // the attachment folder in the import folder; empty: none
     QString pjNames;         // its items' names joined by ", "
 
-    // The display of the listed item name of importFolder.
-    static InboxDisplay forItem(const QString& importFolder, const QString& name);
-    // The names of folder's items, ".DS_Store" left out, joined by ", ".
+    // The display of the item name (as the folder gives it) of importFolder.
+    static InboxDisplay forItem(const QString& importFolder, const QByteArray& name);
+    static InboxDisplay forItem(const QString& importFolder, const QString& name) {
+        return forItem(importFolder, name.toUtf8());
+    }
+    // The names of the items of the folder at the native path folder,
+    // ".DS_Store" left out, joined by ", ".
+    static QString attachmentLine(const QByteArray& folder);
     static QString attachmentLine(const QString& folder);
 };

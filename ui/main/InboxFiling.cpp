@@ -6,101 +6,136 @@
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "data/hprim.h"
-#include "platform/ChildName.h"
-#include "platform/FileItem.h"
 #include "ui/main/AttachmentMove.h"
 #include "ui/main/ReceivedName.h"
 
-#include <QDir>
-#include <QFile>
-
 InboxFiling::InboxFiling(QString importFolder, GestionPatients* patients, ChoosePatient choose)
-    : fImportFolder(std::move(importFolder)), fPatients(patients), fChoose(std::move(choose)) {}
+    : fImportFolder(std::move(importFolder)), fImport(FileItem::native(fImportFolder)),
+      fPatients(patients), fChoose(std::move(choose)) {}
 
-InboxFiling::Result InboxFiling::fileRow(const Row& row) {
+void InboxFiling::step(Step s) const {
+    if (fBetweenSteps)
+        fBetweenSteps(s);
+}
+
+InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
     Result r;
-    if (fImportFolder.isEmpty() || !ChildName::isValid(row.fichier))
+    if (fImport.isEmpty() || !ReceivedName::isChildName(item.name))
         return r;
-    const QString itemPath = fImportFolder + QLatin1Char('/') + row.fichier;
-    if (!FileItem::exists(itemPath))
+    const QByteArray path = FileItem::child(fImport, item.name);
+    const FileItem::Kind kind = FileItem::kind(path);
+    if (kind == FileItem::Missing)
         return r;
+
+    // What the inbox cannot read is passed over before any dialog: a link, a
+    // pipe, a received file that is no regular file.
+    r.outcome = Unreadable;
+    const bool receivedText = ReceivedName::isReceivedText(item.name);
+    hprim header;
+    bool isHprim = false;
+    FileItem::Identity identity;
+    if (receivedText) {
+        QByteArray bytes;
+        const FileItem::ReadResult read =
+            kind != FileItem::RegularFile
+                ? FileItem::NotRegular
+                : FileItem::readWhole(path, bytes, identity, [this] { step(Read); });
+        if (read == FileItem::NotRegular)
+            return r;
+        r.outcome = Changed;
+        if (read == FileItem::ChangedWhileRead)
+            return r;
+        isHprim = header.LoadFromBytes(bytes, App::get().currentYear()) == 0;
+        // Another file under the listed name (another patient's, perhaps).
+        if (!item.sameHeader(header))
+            return r;
+    } else if (kind != FileItem::Folder && kind != FileItem::RegularFile) {
+        return r;
+    }
 
     r.outcome = NoPatient;
     if (!fPatients)
         return r;
     qint64 patient = -1;
-    if (!row.prenom.isEmpty() && !row.nom.isEmpty() && !row.naissance.isEmpty()) {
+    if (!item.prenom.isEmpty() && !item.nom.isEmpty() && !item.naissance.isEmpty()) {
         Patient p;
-        p.fprenom = row.prenom;
-        p.fnom = row.nom;
-        p.fdatenaissance = row.naissance;
+        p.fprenom = item.prenom;
+        p.fnom = item.nom;
+        p.fdatenaissance = item.naissance;
         patient = fPatients->Search(p);
     }
     if (patient <= 0 && fChoose)
-        patient = fChoose(itemPath);
+        patient = fChoose(FileItem::display(path), header, isHprim);
     if (patient <= 0)
         return r;
     r.patient = patient;
+    step(PatientChosen);
+    // The dialog may have stayed open a long time.
+    if (receivedText && !(FileItem::identityOf(path) == identity)) {
+        r.outcome = Changed;
+        return r;
+    }
 
     GestionDossier dossier;
     if (dossier.InitCreate(patient) != 0 || dossier.factesfolder.isEmpty()) {
         r.outcome = StoreNotOpened;
         return r;
     }
-
     Acte acte;
-    acte.fdateacte = row.date;
+    acte.fdateacte = item.date;
     if (acte.fdateacte.isEmpty())
         acte.SetDefaultDate(App::get().clock());
-    const bool receivedText = ReceivedName::isReceivedText(row.fichier);
     if (receivedText) {
-        QByteArray bytes;
-        if (!FileItem::readRegular(itemPath, bytes)) {
-            r.outcome = Unreadable;
-            return r;
-        }
-        hprim h;
-        h.LoadFromBytes(bytes, App::get().currentYear());
-        acte.fde = h.femetteur;
-        acte.ftexte = h.fTexte;
+        acte.fde = header.femetteur;
+        acte.ftexte = header.fTexte;
     }
-
     const qint64 numero = dossier.AddActe(acte);
     if (numero <= 0) {
         r.outcome = NotStored;
         return r;
     }
-    if (!moveAttachments(row.fichier, receivedText, dossier.factesfolder, numero)) {
+    r.numero = numero;
+    step(Stored);
+    if (!moveAttachments(item.name, receivedText, dossier.factesfolder, numero)) {
         dossier.DelActe(nullptr, numero);
+        r.numero = -1;
         r.outcome = MoveFailed;
         return r;
     }
-    if (receivedText)
-        QFile::remove(itemPath); // the name itself, never what a link points to
+    step(Moved);
+    // Whatever holds the name now is removed only if it is what was stored.
+    if (receivedText) {
+        const FileItem::RemoveResult removed = FileItem::removeIfSame(path, identity);
+        if (removed != FileItem::Removed && removed != FileItem::Gone) {
+            fStoredNotRemoved.append(item.fichier());
+            r.outcome = StoredNotRemoved;
+            return r;
+        }
+    }
     r.outcome = Filed;
-    r.numero = numero;
     return r;
 }
 
-bool InboxFiling::moveAttachments(const QString& name, bool receivedText, const QString& dossier,
+bool InboxFiling::moveAttachments(const QByteArray& name, bool receivedText, const QString& dossier,
                                   qint64 numero) {
-    // What goes into the dossier: the folder named like a received file
-    // without its ".txt", or the item itself when it is no received file.
-    QString source;
+    // What goes into the dossier: the attachment folder of a received file, or
+    // the item itself when it is no received file.
+    QByteArray source;
     if (receivedText) {
-        const QString folder = ReceivedName::attachmentFolderName(name);
+        const QByteArray folder = ReceivedName::attachmentFolderName(name);
         if (folder.isEmpty())
             return true;
-        source = fImportFolder + QLatin1Char('/') + folder;
+        source = FileItem::child(fImport, folder);
         if (FileItem::kind(source) != FileItem::Folder)
             return true; // only a folder is an attachment folder
     } else {
-        source = fImportFolder + QLatin1Char('/') + name;
+        source = FileItem::child(fImport, name);
     }
 
-    const QString target = dossier + QLatin1Char('/') + QString::number(numero);
+    const QByteArray target =
+        FileItem::child(FileItem::native(dossier), QByteArray::number(numero));
     // A folder left under this number by a deleted document is kept aside.
-    QString aside;
+    QByteArray aside;
     if (FileItem::exists(target)) {
         aside = AttachmentMove::setAside(target, App::get().clock().ticks());
         if (aside.isEmpty())
@@ -108,15 +143,22 @@ bool InboxFiling::moveAttachments(const QString& name, bool receivedText, const 
     }
     bool moved;
     if (FileItem::kind(source) == FileItem::Folder) {
-        moved = AttachmentMove::moveItem(source, target);
+        moved = AttachmentMove::moveItem(source, target, fCopyRoad);
     } else {
-        // A file (or link) received on its own goes inside the document's folder.
-        moved = QDir().mkdir(target) &&
-                AttachmentMove::moveItem(source, target + QLatin1Char('/') + name);
+        // A file received on its own goes inside the document's folder.
+        moved = FileItem::makeFolder(target) &&
+                AttachmentMove::moveItem(source, FileItem::child(target, name), fCopyRoad);
         if (!moved)
-            QDir().rmdir(target);
+            FileItem::removeFolder(target);
     }
     if (!moved && !aside.isEmpty())
         FileItem::renameNoReplace(aside, target);
     return moved;
+}
+
+QString InboxFiling::storedNotRemovedMessage(const QStringList& names) {
+    return QStringLiteral("Ces documents ont \u00E9t\u00E9 rang\u00E9s, mais leur fichier est "
+                          "rest\u00E9 dans le dossier d'importation :\n\n") +
+           names.join(QLatin1Char('\n')) +
+           QStringLiteral("\n\nLes ranger de nouveau les enregistrerait une seconde fois.");
 }

@@ -8,53 +8,74 @@
 
 namespace {
 
-const QLatin1String kTxt(".txt");
-
-// Enough of a received file to read its twelve header lines.
 constexpr int kHeaderLines = 12;
+
+// The bytes of the first lines lines, ends included: the rest of a report
+// is not needed to list it.
+QByteArray firstLines(const QByteArray& data, int lines) {
+    const char* p = data.constData();
+    const qsizetype n = data.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] != '\n' && p[i] != '\r')
+            continue;
+        if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')
+            ++i;
+        if (--lines == 0)
+            return data.left(i + 1);
+    }
+    return data;
+}
 
 } // namespace
 
-QStringList InboxScan::rowFor(const QString& path, const QString& name, int currentYear) {
-    QStringList cells(ColumnCount);
-    cells[Fichier] = name;
-    if (!ReceivedName::isReceivedText(name))
-        return cells;
+InboxItem InboxScan::itemFor(const QByteArray& folder, const QByteArray& name, int currentYear) {
+    InboxItem item;
+    item.name = name;
+    item.receivedText = ReceivedName::isReceivedText(name);
+    if (!item.receivedText)
+        return item;
     QByteArray header;
-    if (!FileItem::readRegular(path, header, kHeaderLines))
-        return cells;
+    if (!FileItem::readRegular(FileItem::child(folder, name), header, kHeaderLines))
+        return item;
     hprim h;
-    h.LoadFromBytes(header, currentYear);
-    cells[Prenom] = h.fprenom;
-    cells[Nom] = h.fnom;
-    cells[Naissance] = h.fnaissance;
-    cells[CP] = h.fcodepostal;
-    cells[Ville] = h.fville;
-    cells[Date] = h.fdatedossier;
-    cells[De] = h.femetteur;
-    return cells;
+    h.LoadFromBytes(firstLines(header, kHeaderLines), currentYear);
+    item.setHeader(h);
+    return item;
 }
 
-ListRows InboxScan::list(const QString& importFolder, int currentYear) {
-    ListRows rows;
+QList<InboxItem> InboxScan::items(const QString& importFolder, int currentYear) {
+    QList<InboxItem> items;
     if (importFolder.isEmpty())
-        return rows;
-    const QStringList names = FileItem::names(importFolder);
-    // B for every item named B.txt (".txt" in any case) at the end.
-    QSet<QString> partners;
-    for (const QString& name : names)
-        if (name.endsWith(kTxt, Qt::CaseInsensitive))
-            partners.insert(name.chopped(kTxt.size()));
-    rows.reserve(names.size());
-    for (const QString& name : names) {
+        return items;
+    const QByteArray folder = FileItem::native(importFolder);
+    const QList<QByteArray> names = FileItem::rawNames(folder);
+    // B for every item named B.txt.
+    QSet<QByteArray> partners;
+    for (const QByteArray& name : names) {
+        const QByteArray b = ReceivedName::attachmentFolderName(name);
+        if (!b.isEmpty())
+            partners.insert(b);
+    }
+    items.reserve(names.size());
+    for (const QByteArray& name : names) {
         if (ReceivedName::isIgnoredEntry(name))
             continue;
-        const QString path = importFolder + QLatin1Char('/') + name;
         // Only a folder is an attachment folder; a plain file B stays in view.
-        if (!ReceivedName::isReceivedText(name) && partners.contains(name) &&
-            FileItem::kind(path) == FileItem::Folder)
+        if (partners.contains(name) &&
+            FileItem::kind(FileItem::child(folder, name)) == FileItem::Folder)
             continue;
-        rows.append(rowFor(path, name, currentYear));
+        items.append(itemFor(folder, name, currentYear));
     }
+    return items;
+}
+
+ListRows InboxScan::rows(const QList<InboxItem>& items) {
+    ListRows rows;
+    rows.reserve(items.size());
+    const QString none;
+    for (const InboxItem& i : items)
+        rows.append({i.prenom, i.nom, i.naissance, i.codepostal, i.ville, i.date, i.emetteur, none,
+                     i.fichier()},
+                    QVariant::fromValue(i));
     return rows;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/ListRows.h"
+#include "ui/main/InboxItem.h"
 
+#include <QList>
 #include <QString>
 
 // The rows of the inbox: one per received document or other item of the
@@ -10,13 +12,18 @@ class InboxScan {
 public:
     enum Column { Prenom, Nom, Naissance, CP, Ville, Date, De, Sujet, Fichier, ColumnCount };
 
-    // The rows for the items of importFolder, in the folder's own order. Left
-    // out: ".", "..", ".DS_Store" and each folder B beside a received file
-    // B.txt (its attachment folder). Every name holding ".txt" is a received
-    // document; only regular files are read. An empty importFolder gives no row.
-    // currentYear dates the headers' two-digit years.
-    static ListRows list(const QString& importFolder, int currentYear);
-
-    // The cells of one listed item (name in the import folder at path).
-    static QStringList rowFor(const QString& path, const QString& name, int currentYear);
+    // The items of importFolder, in the folder's own order, names as the folder
+    // gives them. Left out: ".", "..", ".DS_Store" and each folder B beside an
+    // item B.txt (".txt" in any letter case): its attachment folder. Every name
+    // holding ".txt" is a received document; only regular files are read. An
+    // empty importFolder gives no item. currentYear dates the headers'
+    // two-digit years.
+    static QList<InboxItem> items(const QString& importFolder, int currentYear);
+    // The item named name in the folder at the native path folder.
+    static InboxItem itemFor(const QByteArray& folder, const QByteArray& name, int currentYear);
+    // The list's rows for items, in their order, each carrying its item as key.
+    static ListRows rows(const QList<InboxItem>& items);
+    static ListRows list(const QString& importFolder, int currentYear) {
+        return rows(items(importFolder, currentYear));
+    }
 };

@@ -1,22 +1,41 @@
 #include "ui/main/ReceivedName.h"
 
-#include "platform/ChildName.h"
-
 namespace {
-const QLatin1String kTxt(".txt");
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+bool isTxtAt(const char* p) {
+    return p[0] == '.' && lower(p[1]) == 't' && lower(p[2]) == 'x' && lower(p[3]) == 't';
+}
+
+} // namespace
+
+bool ReceivedName::isReceivedText(const QByteArray& name) {
+    const char* p = name.constData();
+    for (qsizetype i = 0; i + 4 <= name.size(); ++i)
+        if (isTxtAt(p + i))
+            return true;
+    return false;
 }
 
 bool ReceivedName::isReceivedText(const QString& name) {
-    return name.contains(kTxt, Qt::CaseInsensitive);
+    return name.contains(QLatin1String(".txt"), Qt::CaseInsensitive);
 }
 
-QString ReceivedName::attachmentFolderName(const QString& name) {
-    const qsizetype at = name.indexOf(kTxt, 0, Qt::CaseInsensitive);
-    const QString base = at < 0 ? name : name.left(at);
-    return ChildName::isValid(base) ? base : QString();
+QByteArray ReceivedName::attachmentFolderName(const QByteArray& name) {
+    if (name.size() < 4 || !isTxtAt(name.constData() + name.size() - 4))
+        return QByteArray();
+    const QByteArray base = name.chopped(4);
+    return isChildName(base) ? base : QByteArray();
 }
 
-bool ReceivedName::isIgnoredEntry(const QString& name) {
-    return name == QLatin1String(".") || name == QLatin1String("..") ||
-           name == QLatin1String(".DS_Store");
+bool ReceivedName::isIgnoredEntry(const QByteArray& name) {
+    return name == "." || name == ".." || name == ".DS_Store";
+}
+
+bool ReceivedName::isChildName(const QByteArray& name) {
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') &&
+           !name.contains('\0');
 }

@@ -1,17 +1,25 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The one rule for the names of received items, shared by the inbox, filing
-// and the patient search dialog: ".txt" anywhere in a name, in any letter case,
-// marks a received text file.
+// and the patient search dialog. Names are taken as the import folder gives
+// them; ".txt" is plain ASCII, so looking for it in the bytes and in the text
+// agree.
 class ReceivedName {
 public:
+    // ".txt" anywhere in a name, in any letter case, marks a received text file.
+    static bool isReceivedText(const QByteArray& name);
     static bool isReceivedText(const QString& name);
-    // The part of name before its first ".txt" (the whole name when it holds
-    // none). The empty text when that part cannot name an item of the import
-    // folder ("", ".", "..", or holding "/"), so no attachment folder is used.
-    static QString attachmentFolderName(const QString& name);
+    // The attachment folder's name of the item named name: B for a name B
+    // followed by ".txt" (in any letter case) and nothing else. The empty name
+    // when name does not end so, or when B cannot name an item of the import
+    // folder ("", ".", "..").
+    static QByteArray attachmentFolderName(const QByteArray& name);
     // Entries the inbox never lists: ".", ".." and ".DS_Store".
-    static bool isIgnoredEntry(const QString& name);
+    static bool isIgnoredEntry(const QByteArray& name);
+    // A name that can only name an item inside a folder: not "", "." or "..",
+    // without "/" or NUL.
+    static bool isChildName(const QByteArray& name);
 };

@@ -12,6 +12,7 @@
 #include "platform/ChildName.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/FileItem.h"
 #include "platform/MenuDispatch.h"
 #include "platform/TabPanel.h"
 #include "ui/doctors/wlistemedecins.h"
@@ -22,6 +23,7 @@
 #include "ui/main/InboxFiling.h"
 #include "ui/main/InboxScan.h"
 #include "ui/main/PatientListQuery.h"
+#include "ui/main/ReceivedName.h"
 #include "ui/main/Reconstruction.h"
 #include "ui/patient/WInfosPatient.h"
 #include "ui/patient/wConfirmerDestructionDossiers.h"
@@ -404,9 +406,11 @@ void WBrisolt::BevelButton4_Action() {
 
 void WBrisolt::pjbutton_Action() {
     const QString import = App::get().fImportFolder;
-    if (fPJFolderName.isEmpty() || import.isEmpty() || !ChildName::isValid(fPJFolderName))
+    if (fPJFolderName.isEmpty() || import.isEmpty() || !ReceivedName::isChildName(fPJFolderName))
         return;
-    Dialogs::get().openUrl(QUrl::fromLocalFile(import + QLatin1Char('/') + fPJFolderName));
+    // The address carries the name's own bytes, UTF-8 or not.
+    const QByteArray path = FileItem::child(FileItem::native(import), fPJFolderName);
+    Dialogs::get().openUrl(QUrl::fromEncoded("file://" + path.toPercentEncoding("/")));
 }
 
 bool WBrisolt::_FichierReconstruire_Action() {
@@ -460,7 +464,7 @@ void WBrisolt::LoadCorpsAccordingToSel() {
     if (ListeRecus->selCount() != 1) {
         hprimcorps->setPlainText(QString());
     } else {
-        const QString name = ListeRecus->cell(ListeRecus->listIndex(), InboxScan::Fichier);
+        const QByteArray name = ListeRecus->rowKey(ListeRecus->listIndex()).value<InboxItem>().name;
         const InboxDisplay d = InboxDisplay::forItem(App::get().fImportFolder, name);
         hprimcorps->setPlainText(d.text);
         if (d.isFileText) {
@@ -482,20 +486,17 @@ void WBrisolt::RangerSelection() {
     FermerTousLesDossiers();
     App& app = App::get();
     InboxFiling filing(app.fImportFolder, app.fGestionPatients.get(),
-                       [this](const QString& path) { return SearchOrCreate(path); });
+                       [this](const QString& path, const hprim& header, bool isHprim) {
+                           return SearchOrCreate(path, header, isHprim);
+                       });
     // One row at a time, the last index read again before each row.
     for (int i = 0; i <= ListeRecus->lastIndex(); ++i) {
-        if (!ListeRecus->isSelected(i))
-            continue;
-        InboxFiling::Row row;
-        row.prenom = ListeRecus->cell(i, InboxScan::Prenom);
-        row.nom = ListeRecus->cell(i, InboxScan::Nom);
-        row.naissance = ListeRecus->cell(i, InboxScan::Naissance);
-        row.date = ListeRecus->cell(i, InboxScan::Date);
-        row.fichier = ListeRecus->cell(i, InboxScan::Fichier);
-        filing.fileRow(row);
+        if (ListeRecus->isSelected(i))
+            filing.fileRow(ListeRecus->rowKey(i).value<InboxItem>());
     }
     ListerImport();
+    if (!filing.storedNotRemoved().isEmpty())
+        Dialogs::get().message(InboxFiling::storedNotRemovedMessage(filing.storedNotRemoved()));
 }
 
 void WBrisolt::FermerTousLesDossiers() {
@@ -507,6 +508,13 @@ void WBrisolt::FermerTousLesDossiers() {
 qint64 WBrisolt::SearchOrCreate(const QString& file) {
     wFindDossier dialog(this);
     dialog.InitCreate(file);
+    Dialogs::get().runModal(dialog);
+    return dialog.fokpressed && dialog.fID > 0 ? dialog.fID : -1;
+}
+
+qint64 WBrisolt::SearchOrCreate(const QString& file, const hprim& header, bool isHprim) {
+    wFindDossier dialog(this);
+    dialog.InitCreate(file, header, isHprim);
     Dialogs::get().runModal(dialog);
     // Never patient 0: a creation the register refused is no patient.
     return dialog.fokpressed && dialog.fID > 0 ? dialog.fID : -1;

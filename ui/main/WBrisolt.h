@@ -8,6 +8,7 @@
 #include <QVector>
 
 class Patient;
+class hprim;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -32,9 +33,9 @@ public:
 
     // --- properties ---
     QVector<QPointer<wDossierPatient>>
-        fwDossier; // entries 0 to 100, only the first kWindowSlots used
-    QString fPJFolderName;
-    QString fexportfolder; // empty: none
+        fwDossier;            // entries 0 to 100, only the first kWindowSlots used
+    QByteArray fPJFolderName; // as the import folder names it
+    QString fexportfolder;    // empty: none
     QString frapportexportation;
 
     // --- controls ---
@@ -90,6 +91,7 @@ public:
     void RangerSelection();
     void FermerTousLesDossiers();
     qint64 SearchOrCreate(const QString& file);
+    qint64 SearchOrCreate(const QString& file, const hprim& header, bool isHprim);
     void Reconstruire();
     static bool numerique(const QString& s);
     void ListeMedecins();

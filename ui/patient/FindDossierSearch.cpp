@@ -3,6 +3,7 @@
 #include "data/GestionPatients.h"
 #include "data/SqlStatement.h"
 #include "data/hprim.h"
+#include "platform/FileItem.h"
 #include "platform/Helpers.h"
 #include "ui/main/PatientListQuery.h"
 #include "ui/main/ReceivedName.h"
@@ -13,9 +14,17 @@ ListRows FindDossierSearch::defaultCandidates(GestionPatients& register_, const 
                                               int currentYear) {
     if (!ReceivedName::isReceivedText(QFileInfo(path).fileName()))
         return everyPatient(register_);
+    QByteArray bytes;
     hprim h;
-    if (h.LoadFromFile(path, currentYear) != 0)
+    const bool isHprim =
+        FileItem::readRegular(path, bytes) && h.LoadFromBytes(bytes, currentYear) == 0;
+    return defaultCandidates(register_, isHprim ? &h : nullptr);
+}
+
+ListRows FindDossierSearch::defaultCandidates(GestionPatients& register_, const hprim* header) {
+    if (!header)
         return everyPatient(register_);
+    const hprim& h = *header;
     SqlStatement st = register_.fpatients.prepare(
         "select * from Patients where prenom like ?1 || '%' or nom like ?2 || '%' or "
         "datenaissance like ?3 || '%'");

@@ -5,6 +5,7 @@
 #include <QString>
 
 class GestionPatients;
+class hprim;
 
 // The candidate lists of the patient search dialog, read from the register.
 // Each row: number (padded with blanks to 5 characters), first name, last
@@ -13,11 +14,14 @@ class GestionPatients;
 class FindDossierSearch {
 public:
     // The patients resembling the identity of the received item at path: the
-    // file is read again; for an HPRIM text file, those whose first name, last
-    // name or birth date begins with the file's; otherwise every patient.
-    // currentYear dates the file's two-digit years.
+    // file is read again (never through a link); for an HPRIM text file, those
+    // whose first name, last name or birth date begins with the file's;
+    // otherwise every patient. currentYear dates the file's two-digit years.
     static ListRows defaultCandidates(GestionPatients& register_, const QString& path,
                                       int currentYear);
+    // The same for a header already read: header null when it held no HPRIM
+    // identity (or the item is no received file).
+    static ListRows defaultCandidates(GestionPatients& register_, const hprim* header);
     // The patients whose first name, last name or town begins with text
     // ("%" and "_" act as wildcards); every patient for an empty text.
     static ListRows search(GestionPatients& register_, const QString& text);

@@ -7,11 +7,14 @@
 #include "data/hprim.h"
 #include "platform/AnchorLayout.h"
 #include "platform/Controls.h"
+#include "platform/FileItem.h"
 #include "platform/ListBox.h"
+#include "ui/main/ReceivedName.h"
 #include "ui/main/WBrisolt.h"
 #include "ui/patient/FindDossierSearch.h"
 #include "ui/patient/PatientPanes.h"
 
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -198,9 +201,19 @@ void wFindDossier::clearSearchText() {
 // ---------------------------------------------------------------- operations
 
 void wFindDossier::InitCreate(const QString& f) {
+    // Read as the inbox reads: a regular file, never through a link.
+    QByteArray bytes;
+    hprim h;
+    bool isHprim = false;
+    if (FileItem::readRegular(f, bytes))
+        isHprim = h.LoadFromBytes(bytes, currentYear()) == 0;
+    InitCreate(f, h, isHprim);
+}
+
+void wFindDossier::InitCreate(const QString& f, const hprim& header, bool isHprim) {
     fcurrentFile = f;
-    ftmphprim = std::make_unique<hprim>();
-    ftmphprim->LoadFromFile(f, currentYear());
+    ftmphprim = std::make_unique<hprim>(header);
+    fHprimHeader = isHprim;
     ReloadpatientHeader();
     DisplayDetail(-1);
     DefaultSearch();
@@ -223,8 +236,9 @@ void wFindDossier::DisplayDetail(qint64 numero) {
 
 void wFindDossier::DefaultSearch() {
     GestionPatients* r = patientRegister();
-    ReloadFromRS(r ? FindDossierSearch::defaultCandidates(*r, fcurrentFile, currentYear())
-                   : ListRows());
+    const bool received = ReceivedName::isReceivedText(QFileInfo(fcurrentFile).fileName());
+    const hprim* header = received && fHprimHeader ? ftmphprim.get() : nullptr;
+    ReloadFromRS(r ? FindDossierSearch::defaultCandidates(*r, header) : ListRows());
 }
 
 void wFindDossier::search() {

@@ -22,7 +22,7 @@ public:
     explicit wFindDossier(QWidget* parent = nullptr);
     ~wFindDossier() override;
 
-    QString fcurrentFile; // path of the received item
+    QString fcurrentFile; // path of the received item, as shown
     qint64 fID = -1;
     bool fokpressed = false;
     std::unique_ptr<hprim> ftmphprim;
@@ -53,6 +53,9 @@ public:
     // --- operations ---
     void DefaultSearch();
     void InitCreate(const QString& f);
+    // Binds the dialog to the received item at f with the header filing read
+    // of it; isHprim: the header held an HPRIM identity.
+    void InitCreate(const QString& f, const hprim& header, bool isHprim);
     void ReloadFromRS(ListRows&& rows);
     void DisplayDetail(qint64 numero);
     void EnableDisableButtons();
@@ -63,6 +66,7 @@ protected:
     void Event_Open();
 
 private:
+    bool fHprimHeader = false; // ftmphprim holds an HPRIM identity
     void CreateControls();
     void clearSearchText();
 };
