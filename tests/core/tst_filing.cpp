@@ -5,6 +5,7 @@
 #include "platform/Charset.h"
 #include "platform/FileItem.h"
 #include "support/CoreFixture.h"
+#include "support/ReadOnlyItem.h"
 #include "ui/main/AttachmentMove.h"
 #include "ui/main/InboxFiling.h"
 #include "ui/main/InboxScan.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -35,6 +37,17 @@ QByteArray hprimFile(const QByteArray& nom, const QByteArray& prenom, const QByt
                                      "Compte rendu de l'examen du 15/03 : normal.",
                                      "R\xE9sultat \x80"};
     return lines.toList().join(eol) + eol;
+}
+
+const QByteArray kDupont = hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024");
+const QByteArray kDurand = hprimFile("DURAND", "PAUL", "03/04/1970", "15/03/2024");
+
+// Writes bytes under a temporary name, then renames it over path: how the
+// sending software replaces a file.
+void replaceFile(const QString& path, const QByteArray& bytes) {
+    TestEnv::writeFile(path + QStringLiteral(".part"), bytes);
+    QVERIFY(::rename(QFile::encodeName(path + QStringLiteral(".part")).constData(),
+                     QFile::encodeName(path).constData()) == 0);
 }
 
 } // namespace
@@ -63,6 +76,11 @@ private slots:
     void moveNeverReplaces();
     void copyAcrossDevices();
     void failedCopyLeavesNothingBehind();
+    void faultsBetweenSteps_data();
+    void faultsBetweenSteps();
+    void acrossDisksWithReadOnlySubfolder();
+    void storedNotRemovedMessage();
+    void namesThatAreNotUtf8();
 
 private:
     std::unique_ptr<CoreFixture> f;
@@ -537,6 +555,188 @@ void TestFiling::failedCopyLeavesNothingBehind() {
     QCOMPARE(TestEnv::readFile(src + QStringLiteral("/a.pdf")), QByteArray("a"));
     QCOMPARE(FileItem::kind(src + QStringLiteral("/pipe")), FileItem::Other);
     QVERIFY(FileItem::names(f->env.path(QStringLiteral("d"))).isEmpty());
+}
+
+void TestFiling::faultsBetweenSteps_data() {
+    QTest::addColumn<int>("step"); // -1: after listing, before filing
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<bool>("stored"); // the listed version is in the dossier
+    const int changed = InboxFiling::Changed, kept = InboxFiling::StoredNotRemoved;
+    QTest::newRow("another patient's file after listing") << -1 << "swap" << changed << false;
+    QTest::newRow("appended while read") << int(InboxFiling::Read) << "append" << changed << false;
+    QTest::newRow("new version while read")
+        << int(InboxFiling::Read) << "replace" << changed << false;
+    QTest::newRow("another patient's file while read")
+        << int(InboxFiling::Read) << "swap" << changed << false;
+    QTest::newRow("new version during the dialog")
+        << int(InboxFiling::PatientChosen) << "replace" << changed << false;
+    QTest::newRow("appended during the dialog")
+        << int(InboxFiling::PatientChosen) << "append" << changed << false;
+    QTest::newRow("new version once stored")
+        << int(InboxFiling::Stored) << "replace" << kept << true;
+    QTest::newRow("appended once stored") << int(InboxFiling::Stored) << "append" << kept << true;
+    QTest::newRow("new version once moved") << int(InboxFiling::Moved) << "replace" << kept << true;
+    QTest::newRow("another patient's file once moved")
+        << int(InboxFiling::Moved) << "swap" << kept << true;
+    QTest::newRow("read-only import folder once moved")
+        << int(InboxFiling::Moved) << "read-only" << kept << true;
+    // The attachments cannot leave: the document is removed again.
+    QTest::newRow("read-only import folder once stored")
+        << int(InboxFiling::Stored) << "read-only" << int(InboxFiling::MoveFailed) << false;
+}
+
+void TestFiling::faultsBetweenSteps() {
+    QFETCH(int, step);
+    QFETCH(QString, action);
+    QFETCH(int, outcome);
+    QFETCH(bool, stored);
+    const QString file = in(QStringLiteral("B.txt"));
+    TestEnv::writeFile(file, kDupont);
+    TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
+    const InboxItem row = rowOf(QStringLiteral("B.txt"));
+
+    QByteArray left; // what the import folder must still hold under B.txt
+    std::unique_ptr<ReadOnlyItem> readOnly;
+    auto act = [&] {
+        if (action == QLatin1String("append")) {
+            left = kDupont + "suite du compte rendu\n";
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("suite du compte rendu\n");
+        } else if (action == QLatin1String("replace")) {
+            left = kDupont + "version 2\n";
+            replaceFile(file, left);
+        } else if (action == QLatin1String("swap")) {
+            left = kDurand;
+            replaceFile(file, left);
+        } else {
+            left = kDupont;
+            readOnly = std::make_unique<ReadOnlyItem>(import);
+        }
+    };
+    InboxFiling filer = filing();
+    if (step < 0)
+        act();
+    else
+        filer.fBetweenSteps = [&](InboxFiling::Step s) {
+            if (s == step)
+                act();
+        };
+    if (readOnly && !readOnly->holds())
+        QSKIP("no read-only folder here");
+    const InboxFiling::Result r = filer.fileRow(row);
+    if (readOnly) {
+        const bool held = readOnly->holds();
+        readOnly.reset();
+        if (!held)
+            QSKIP("no read-only folder here");
+    }
+    QCOMPARE(int(r.outcome), outcome);
+    QVERIFY(asked.isEmpty());
+    // The file that holds the name now is never removed, whatever was stored.
+    QCOMPARE(TestEnv::readFile(file), left);
+    GestionDossier d;
+    QCOMPARE(d.InitCreate(dupont), 0);
+    QCOMPARE(acteCount(dupont), qint64(stored ? 1 : 0));
+    QCOMPARE(acteCount(durand), qint64(0));
+    if (stored) {
+        Acte a;
+        d.GetActe(1, a);
+        QCOMPARE(a.ftexte, Charset::decode(kDupont, Charset::Windows1252));
+        QCOMPARE(TestEnv::readFile(d.attachmentFolder(1) + QStringLiteral("/a.pdf")),
+                 QByteArray("a"));
+        QCOMPARE(filer.storedNotRemoved(), QStringList({QStringLiteral("B.txt")}));
+    } else {
+        QCOMPARE(TestEnv::readFile(in(QStringLiteral("B/a.pdf"))), QByteArray("a"));
+        QVERIFY(!FileItem::exists(d.attachmentFolder(1)));
+        QVERIFY(filer.storedNotRemoved().isEmpty());
+    }
+    // The next filing takes what is there now, once listed again.
+    if (outcome == InboxFiling::Changed && action != QLatin1String("swap")) {
+        const InboxFiling::Result again = filing().fileRow(rowOf(QStringLiteral("B.txt")));
+        QCOMPARE(int(again.outcome), int(InboxFiling::Filed));
+        Acte a;
+        d.GetActe(again.numero, a);
+        QCOMPARE(a.ftexte, Charset::decode(left, Charset::Windows1252));
+        QVERIFY(!FileItem::exists(file));
+    }
+}
+
+void TestFiling::acrossDisksWithReadOnlySubfolder() {
+    // The dossiers on another file system when there is one here; otherwise
+    // filing takes the road across disks all the same.
+    QTemporaryDir shm(QStringLiteral("/dev/shm/ormelin-test-XXXXXX"));
+    struct stat a, b;
+    const bool otherDisk =
+        shm.isValid() && ::stat(QFile::encodeName(shm.path()).constData(), &a) == 0 &&
+        ::stat(QFile::encodeName(import).constData(), &b) == 0 && a.st_dev != b.st_dev;
+    if (otherDisk)
+        bindRegister(shm.path() + QStringLiteral("/data"));
+    TestEnv::writeFile(in(QStringLiteral("B.txt")), kDupont);
+    TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), QByteArray(100000, 'a'));
+    TestEnv::writeFile(in(QStringLiteral("B/sub/x.pdf")), "x");
+    const QString expected = f->env.path(QStringLiteral("expected"));
+    QVERIFY(FileItem::copyTree(in(QStringLiteral("B")), expected));
+
+    InboxFiling filer = filing();
+    filer.fCopyRoad = !otherDisk;
+    {
+        ReadOnlyItem sub(in(QStringLiteral("B/sub")));
+        if (!sub.holds())
+            QSKIP("no read-only folder here");
+        const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
+        QCOMPARE(int(r.outcome), int(InboxFiling::MoveFailed));
+    }
+    // Nothing copied, nothing removed: the folder is whole where it was.
+    QVERIFY(FileItem::sameTree(in(QStringLiteral("B")), expected));
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("B.txt"))), kDupont);
+    QCOMPARE(acteCount(dupont), qint64(0));
+    QCOMPARE(FileItem::names(dossier(dupont)), QStringList({QStringLiteral("Patient.rsdb")}));
+
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
+    QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+    GestionDossier d;
+    QCOMPARE(d.InitCreate(dupont), 0);
+    QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(r.numero)));
+    QVERIFY(!FileItem::exists(in(QStringLiteral("B"))));
+    QVERIFY(!FileItem::exists(in(QStringLiteral("B.txt"))));
+    QCOMPARE(FileItem::names(dossier(dupont)).size(), 2);
+}
+
+void TestFiling::storedNotRemovedMessage() {
+    const QString m = InboxFiling::storedNotRemovedMessage(
+        {QStringLiteral("A.txt"), QStringLiteral("Résultat.txt")});
+    QVERIFY(m.startsWith(QStringLiteral("Ces documents ont été rangés")));
+    QVERIFY(m.contains(QStringLiteral("\nA.txt\nRésultat.txt\n")));
+}
+
+void TestFiling::namesThatAreNotUtf8() {
+    const QByteArray folder = FileItem::native(import);
+    auto write = [&](const QByteArray& name, const QByteArray& bytes) {
+        TestEnv::writeFile(in(QStringLiteral("x")), bytes);
+        QVERIFY(FileItem::renameNoReplace(FileItem::native(in(QStringLiteral("x"))),
+                                          folder + "/" + name));
+    };
+    write("Andr\xE9.txt", hprimFile("MARTIN", "ANDRE", "01/02/1990", "15/03/2024"));
+    write("scan\xE9.pdf", "%PDF");
+    const QList<InboxItem> items = InboxScan::list(import);
+    QCOMPARE(items.size(), 2);
+    answers = {durand, durand};
+    InboxFiling filer = filing();
+    for (const InboxItem& item : items)
+        QCOMPARE(int(filer.fileRow(item).outcome), int(InboxFiling::Filed));
+    QVERIFY(asked.contains(in(QStringLiteral("Andr\uFFFD.txt"))));
+    QVERIFY(FileItem::rawNames(folder).isEmpty());
+    GestionDossier d;
+    QCOMPARE(d.InitCreate(durand), 0);
+    QCOMPARE(acteCount(durand), qint64(2));
+    bool found = false;
+    for (qint64 n : {1, 2})
+        found = found || FileItem::kind(FileItem::native(d.attachmentFolder(n)) +
+                                        "/scan\xE9.pdf") == FileItem::RegularFile;
+    QVERIFY(found);
+    FileItem::removeTree(FileItem::native(dossier(durand))); // Qt's clean-up cannot name it
 }
 
 QTEST_GUILESS_MAIN(TestFiling)

@@ -4,10 +4,13 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "platform/FileItem.h"
 #include "platform/TabPanel.h"
 #include "support/Program.h"
+#include "support/ReadOnlyItem.h"
 #include "ui/dossier/wDossierPatient.h"
 #include "ui/main/InboxDisplay.h"
+#include "ui/main/InboxFiling.h"
 #include "ui/main/WBrisolt.h"
 #include "ui/patient/wFindDossier.h"
 
@@ -19,6 +22,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,6 +52,8 @@ private slots:
     void rangerFilesTheSelectionAndListsAgain();
     void rangerWithoutSelectionListsAgain();
     void unsetImportFolder();
+    void storedButNotRemovedIsToldOnce();
+    void namesThatAreNotUtf8();
 };
 
 void TestMainWindowInbox::tabChangesListTheInbox() {
@@ -178,6 +185,67 @@ void TestMainWindowInbox::unsetImportFolder() {
     p.w->pjbutton_Action();
     QCOMPARE(p.w->ListeRecus->rowCountList(), 0);
     QVERIFY(QFile::exists(p.in(QStringLiteral("B.txt"))));
+}
+
+void TestMainWindowInbox::storedButNotRemovedIsToldOnce() {
+    Inbox p;
+    TestEnv::writeFile(p.in(QStringLiteral("A.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 1));
+    TestEnv::writeFile(p.in(QStringLiteral("B.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 2));
+    p.showInbox();
+    p.selectFiles({QStringLiteral("A.txt"), QStringLiteral("B.txt")});
+    ReadOnlyItem readOnly(p.import);
+    if (!readOnly.holds())
+        QSKIP("no read-only folder here");
+    p.dialogs.script.expectMessage(
+        InboxFiling::storedNotRemovedMessage({QStringLiteral("A.txt"), QStringLiteral("B.txt")}));
+    p.w->PushButtonRanger->click();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    readOnly.release();
+    // Both stored, both still listed.
+    QCOMPARE(p.names(), QStringList({QStringLiteral("A.txt"), QStringLiteral("B.txt")}));
+    GestionDossier d;
+    QCOMPARE(d.InitCreate(p.dupont), 0);
+    Acte a;
+    d.GetActe(2, a);
+    QVERIFY(a.ftexte.contains(QStringLiteral("ligne 14")));
+}
+
+void TestMainWindowInbox::namesThatAreNotUtf8() {
+    Inbox p;
+    // "Résultat" written on a Latin-1 system, with its attachment folder.
+    const QByteArray name = "R\xE9sultat";
+    const QByteArray import = QFile::encodeName(p.import);
+    TestEnv::writeFile(p.in(QStringLiteral("x")), hprimFile("DUPONT", "JEAN", "01/02/1960", 3));
+    QVERIFY(::rename(QFile::encodeName(p.in(QStringLiteral("x"))).constData(),
+                     (import + "/" + name + ".txt").constData()) == 0);
+    QVERIFY(::mkdir((import + "/" + name).constData(), 0755) == 0);
+    TestEnv::writeFile(p.in(QStringLiteral("x")), "pdf");
+    QVERIFY(::rename(QFile::encodeName(p.in(QStringLiteral("x"))).constData(),
+                     (import + "/" + name + "/" + name + ".pdf").constData()) == 0);
+    p.showInbox();
+    const QString shown = QStringLiteral("R\uFFFDsultat.txt");
+    QCOMPARE(p.names(), QStringList({shown}));
+    QCOMPARE(p.w->ListeRecus->cell(0, 0), QStringLiteral("Jean"));
+    p.selectFiles({shown});
+    QVERIFY(p.w->hprimcorps->toPlainText().startsWith(QStringLiteral("4711")));
+    QVERIFY(p.pjShown());
+    QCOMPARE(p.w->PJnames->text(), QStringLiteral("R\uFFFDsultat.pdf"));
+    QCOMPARE(p.w->fPJFolderName, name);
+    p.dialogs.script.expectOpenUrl();
+    p.w->pjbutton->click();
+    QCOMPARE(p.dialogs.script.openedUrls.value(0).toEncoded(),
+             QByteArray("file://" + import.toPercentEncoding("/") + "/R%E9sultat"));
+
+    p.w->PushButtonRanger->click();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(p.names(), QStringList());
+    GestionDossier d;
+    QCOMPARE(d.InitCreate(p.dupont), 0);
+    const QByteArray pj = QFile::encodeName(d.attachmentFolder(1));
+    QByteArray bytes;
+    QVERIFY(FileItem::readRegular(pj + "/" + name + ".pdf", bytes));
+    QCOMPARE(bytes, QByteArray("pdf"));
+    FileItem::removeTree(pj); // Qt's own clean-up cannot name it
 }
 
 QTEST_MAIN(TestMainWindowInbox)
