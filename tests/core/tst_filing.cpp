@@ -720,7 +720,7 @@ void TestFiling::namesThatAreNotUtf8() {
     };
     write("Andr\xE9.txt", hprimFile("MARTIN", "ANDRE", "01/02/1990", "15/03/2024"));
     write("scan\xE9.pdf", "%PDF");
-    const QList<InboxItem> items = InboxScan::list(import);
+    const QList<InboxItem> items = InboxScan::items(import, 2026);
     QCOMPARE(items.size(), 2);
     answers = {durand, durand};
     InboxFiling filer = filing();
