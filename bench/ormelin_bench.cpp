@@ -10,15 +10,19 @@
 #include "data/GestionDossier.h"
 #include "data/GestionMedecins.h"
 #include "data/GestionPatients.h"
+#include "data/Patient.h"
 #include "platform/Charset.h"
 #include "platform/Dialogs.h"
 #include "platform/Helpers.h"
+#include "ui/dossier/wActe.h"
+#include "ui/dossier/wDossierPatient.h"
 #include "ui/main/WBrisolt.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -35,6 +39,7 @@ constexpr int kInbox = 1000;
 constexpr int kFiled = 100;
 constexpr int kRebuilt = 1000;
 constexpr int kExported = 100;
+constexpr int kDocuments = 10000;
 
 // Answers every interaction at once: the export goes to a fixed folder and the
 // report window closes as soon as it opens.
@@ -204,6 +209,136 @@ void baselineInbox(const QString& import) {
     }
 }
 
+// A dossier of kDocuments documents of about 4 KB and one of 1 MB: opening its
+// window, one search keystroke, opening and closing the large document
+// untouched, and the memory with the dossier and three document windows open.
+void benchDossierWindows(GuiApp& app, WBrisolt* w) {
+    Patient p;
+    p.fprenom = QStringLiteral("Dossier");
+    p.fnom = QStringLiteral("Volumineux");
+    const qint64 id = app.fGestionPatients->AddPatient(p);
+    QString dbPath;
+    qint64 large = 0;
+    {
+        GestionDossier store;
+        store.InitCreate(id);
+        dbPath = store.factes.path();
+        // Set-up only: one transaction (the program writes one row at a time).
+        store.factes.exec("begin");
+        SqlStatement ins = store.factes.prepare(
+            "insert into actes (numero,dateacte,de,sujet,texte) values (?1,?2,?3,?4,?5)");
+        for (quint32 n = 1; n <= kDocuments; ++n) {
+            ins.bind(1, qint64(n))
+                .bind(2, birthDate(n).replace(0, 4, QString::number(2000 + n % 27)))
+                .bind(3,
+                      texttosql(QStringLiteral("Laboratoire d'Analyses ") + pick(kTowns, n)))
+                .bind(4, texttosql(pick(kLast, n * 5) + QStringLiteral(" bilan %1").arg(n)))
+                .bind(5, texttosql(Charset::decode(hprimFile(n), Charset::Windows1252)));
+            ins.exec();
+        }
+        QString big;
+        while (big.size() < 1000000)
+            big += QStringLiteral("Compte rendu d'hospitalisation, ligne %1 : évolution "
+                                  "favorable.\r\n")
+                       .arg(big.size());
+        large = kDocuments + 1;
+        ins.bind(1, large)
+            .bind(2, QStringLiteral("2026-12-14"))
+            .bind(3, QStringLiteral("CHU"))
+            .bind(4, QStringLiteral("Hospitalisation"))
+            .bind(5, texttosql(big));
+        ins.exec();
+        store.factes.exec("commit");
+    }
+    const QByteArray path = QFile::encodeName(dbPath);
+    auto flush = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+
+    // Opening the dossier window: list filled, sorted and counted.
+    w->FermerTousLesDossiers();
+    flush();
+    const qint64 open = median(
+        7, [&] { w->CreateNewWDossier(0, id); },
+        [&] {
+            w->FermerTousLesDossiers();
+            flush();
+        });
+    const qint64 openBase = median(7, [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "select numero,dateacte,de,sujet from actes", -1, &st, nullptr);
+        std::vector<QString> cells;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < 4; ++c)
+                cells.push_back(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                      sqlite3_column_bytes(st, c)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    });
+    report("dossier window (10,000 documents)", open, openBase);
+    wDossierPatient* d = w->fwDossier[0];
+
+    // One search keystroke.
+    d->searchfield->blockSignals(true);
+    d->searchfield->setText(QStringLiteral("bi"));
+    d->searchfield->blockSignals(false);
+    const qint64 search = median(7, [&] { d->reloadlisteActes(-1); });
+    const qint64 searchBase = median(7, [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+                           "select numero,dateacte,de,sujet from actes where de like '%' || ?1 "
+                           "|| '%' or sujet like '%' || ?1 || '%'",
+                           -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, "bi", 2, SQLITE_STATIC);
+        std::vector<QString> cells;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < 4; ++c)
+                cells.push_back(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                      sqlite3_column_bytes(st, c)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    });
+    report("dossier search keystroke (\"bi\")", search, searchBase);
+    d->searchfield->setText(QString());
+
+    // Opening and closing the 1 MB document untouched (saved as it closes).
+    const qint64 acte = median(5, [&] {
+        d->OpenWActe(0, large);
+        d->fwActes[0]->close();
+        flush();
+    });
+    const qint64 acteBase = median(5, [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "select texte from actes where numero=?1", -1, &st, nullptr);
+        sqlite3_bind_int64(st, 1, large);
+        QString text;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                     sqlite3_column_bytes(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        QPlainTextEdit area;
+        area.setPlainText(text);
+    });
+    report("1 MB document opened and closed", acte, acteBase);
+
+    d->OpenWActe(0, large);
+    QCoreApplication::processEvents();
+    d->OpenWActe(1, 1);
+    d->OpenWActe(2, 2);
+    QCoreApplication::processEvents();
+    std::printf("\nresident memory with the dossier and three document windows open: %.1f MB\n",
+                procStatusKb("VmRSS:") / 1024.0);
+    w->FermerTousLesDossiers();
+    flush();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -272,6 +407,8 @@ int main(int argc, char* argv[]) {
     });
     report("search keystroke (\"Ma\")", search, searchBase);
     w->searchfield->setText(QString());
+
+    benchDossierWindows(app, w);
 
     // Inbox listing.
     const qint64 inbox = median(5, [&] { w->ListerImport(); });

@@ -329,15 +329,18 @@ void TestDossierLogic::savingKeepsUntouchedFields() {
     Acte shown = loaded;
     shown.fsujet = "a b";
     shown.ftexte = "l1\nl2\nl3 ";
-    Acte r = ActeSaving::record(loaded, shown, false, false);
-    QCOMPARE(r.ftexte, loaded.ftexte);
-    QCOMPARE(r.fsujet, loaded.fsujet);
-    r = ActeSaving::record(loaded, shown, true, false);
-    QCOMPARE(r.ftexte, shown.ftexte);
-    QCOMPARE(r.fsujet, loaded.fsujet);
-    r = ActeSaving::record(loaded, shown, false, true);
-    QCOMPARE(r.ftexte, loaded.ftexte);
-    QCOMPARE(r.fsujet, shown.fsujet);
+    ActeSaving::Plan p = ActeSaving::plan(loaded, shown, false, false);
+    QVERIFY(!p.write && !p.relist);
+    QCOMPARE(p.record.ftexte, loaded.ftexte);
+    QCOMPARE(p.record.fsujet, loaded.fsujet);
+    p = ActeSaving::plan(loaded, shown, true, false);
+    QVERIFY(p.write && !p.relist);
+    QCOMPARE(p.record.ftexte, shown.ftexte);
+    QCOMPARE(p.record.fsujet, loaded.fsujet);
+    p = ActeSaving::plan(loaded, shown, false, true);
+    QVERIFY(p.write && p.relist);
+    QCOMPARE(p.record.ftexte, loaded.ftexte);
+    QCOMPARE(p.record.fsujet, shown.fsujet);
 }
 
 QTEST_GUILESS_MAIN(TestDossierLogic)

@@ -530,6 +530,9 @@ void TestDossierWindows::failedSaveIsReported() {
     wDossierPatient* d = p.open();
     QVERIFY(d->fGestionDossier->factes.exec(
         "create trigger t before update on actes begin select raise(abort,'x'); end"));
+    // Untouched: nothing to write, so nothing to fail.
+    Dossiers::voir(d, 1)->close();
+    QCOMPARE(Dossiers::selectedNumber(d), qint64(1));
     QPointer<wActe> a = Dossiers::voir(d, 1);
     a->sujetacte->setText(QStringLiteral("lost"));
     p.dialogs.script.expectMessage(

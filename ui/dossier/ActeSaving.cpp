@@ -1,11 +1,14 @@
 #include "ui/dossier/ActeSaving.h"
 
-Acte ActeSaving::record(const Acte& loaded, const Acte& shown, bool texteTouched,
-                        bool sujetTouched) {
-    Acte a = shown;
+ActeSaving::Plan ActeSaving::plan(const Acte& loaded, const Acte& shown, bool texteTouched,
+                                  bool sujetTouched) {
+    Plan p;
+    p.record = shown;
     if (!texteTouched)
-        a.ftexte = loaded.ftexte;
+        p.record.ftexte = loaded.ftexte;
     if (!sujetTouched)
-        a.fsujet = loaded.fsujet;
-    return a;
+        p.record.fsujet = loaded.fsujet;
+    p.write = texteTouched || sujetTouched;
+    p.relist = sujetTouched;
+    return p;
 }

@@ -222,12 +222,16 @@ void wActe::SaveActe() {
     const bool texteTouched = CorpsActe->document()->isModified();
     if (texteTouched)
         shown.ftexte = CorpsActe->toPlainText();
-    const Acte record =
-        ActeSaving::record(floaded, shown, texteTouched, shown.fsujet != fsujetShown);
-    if (!fDossierpatient->fGestionDossier->UpdateActe(fNumeroActe, record))
+    const ActeSaving::Plan plan =
+        ActeSaving::plan(floaded, shown, texteTouched, shown.fsujet != fsujetShown);
+    if (plan.write && !fDossierpatient->fGestionDossier->UpdateActe(fNumeroActe, plan.record))
         Dialogs::get().message(
             QStringLiteral("Le document n'a pas pu \u00EAtre enregistr\u00E9 !"));
-    fDossierpatient->reloadlisteActes(fNumeroActe);
+    // The list shows no text: unless the subject changed, its rows stay as they are.
+    if (plan.relist)
+        fDossierpatient->reloadlisteActes(fNumeroActe);
+    else
+        fDossierpatient->reselectActe(fNumeroActe);
 }
 
 void wActe::ReadOnlyModified() {

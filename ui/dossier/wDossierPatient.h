@@ -67,6 +67,9 @@ public:
     void initCreate(qint64 slot, qint64 numero);
     void reloadPatientHeader() override;
     void reloadlisteActes(qint64 numero);
+    // What reloadlisteActes(numero) shows when no row has changed: the same
+    // rows, with only document numero selected.
+    void reselectActe(qint64 numero);
     void CreateInfoPatientWindow(qint64 numero);
     void VoirActe();
     qint64 GetNewWActeNumber();
