@@ -2,6 +2,7 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "platform/Helpers.h"
 #include "support/CoreFixture.h"
 #include "ui/dossier/ActeAttachments.h"
 #include "ui/dossier/ActeSaving.h"
@@ -21,15 +22,19 @@ void insert(GestionDossier& d, qint64 numero, const QString& date, const QString
             const QString& sujet, const QString& texte = QString()) {
     SqlStatement st = d.factes.prepare(
         "insert into actes (numero,dateacte,de,sujet,texte) values (?1,?2,?3,?4,?5)");
-    st.bind(1, numero).bind(2, date).bind(3, App::texttosql(de)).bind(4, App::texttosql(sujet));
-    st.bind(5, App::texttosql(texte));
+    st.bind(1, numero).bind(2, date).bind(3, texttosql(de)).bind(4, texttosql(sujet));
+    st.bind(5, texttosql(texte));
     QVERIFY(st.exec());
 }
 
+// The rows' keys, checked against the numbers their first cells show.
 QList<qint64> numbers(const ListRows& rows) {
     QList<qint64> n;
-    for (qsizetype r = 0; r < rows.size(); ++r)
-        n.append(DocumentListQuery::rowNumber(rows.cell(r, DocumentListQuery::Numero)));
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        n.append(rows.numberKey(r));
+        if (leadingNumber(rows.cell(r, DocumentListQuery::Numero)) != n.last())
+            n.last() = -1;
+    }
     return n;
 }
 
@@ -45,8 +50,6 @@ private slots:
     void rowsShowStoredValues();
     void countLabel_data();
     void countLabel();
-    void rowNumber_data();
-    void rowNumber();
     void sortAndSelectedRow_data();
     void sortAndSelectedRow();
     void unopenedDossierListsNothing();
@@ -139,22 +142,6 @@ void TestDossierLogic::countLabel() {
     QFETCH(qint64, n);
     QFETCH(QString, label);
     QCOMPARE(DocumentListQuery::countLabel(n), label);
-}
-
-void TestDossierLogic::rowNumber_data() {
-    QTest::addColumn<QString>("cell");
-    QTest::addColumn<qint64>("n");
-    QTest::newRow("padded") << "    9" << qint64(9);
-    QTest::newRow("six digits") << "123456" << qint64(123456);
-    QTest::newRow("fraction dropped") << " 12.7" << qint64(12);
-    QTest::newRow("no number") << "abc" << qint64(0);
-    QTest::newRow("empty") << "" << qint64(0);
-}
-
-void TestDossierLogic::rowNumber() {
-    QFETCH(QString, cell);
-    QFETCH(qint64, n);
-    QCOMPARE(DocumentListQuery::rowNumber(cell), n);
 }
 
 void TestDossierLogic::sortAndSelectedRow_data() {

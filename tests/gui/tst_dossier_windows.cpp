@@ -351,7 +351,7 @@ void TestDossierWindows::nouveauWithoutStoreOrSlotDoesNothing() {
                         "/Patient.rsdb");
     p.w->reloadlistepatient(-1);
     p.w->ListePatients->setListIndex(0);
-    QCOMPARE(WBrisolt::rowNumber(p.w->ListePatients->cell(0, 0)), other);
+    QCOMPARE(p.w->ListePatients->numberKey(0), other);
     p.dialogs.script.expectMessage(QStringLiteral("Base de donn\u00E9es non cr\u00E9\u00E9e !"));
     p.w->VoirDossier();
     wDossierPatient* e = p.w->fwDossier[0];

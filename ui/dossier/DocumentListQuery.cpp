@@ -1,22 +1,23 @@
 #include "ui/dossier/DocumentListQuery.h"
 
-#include "app/App.h"
 #include "data/SqlDatabase.h"
+#include "platform/Helpers.h"
 
 namespace {
 
 ListRows rowsOf(SqlStatement& st) {
     ListRows rows;
     while (st.next())
-        rows.append({App::spacendigits(st.text(0)), st.text(1), App::sqltotext(st.text(2)),
-                     App::sqltotext(st.text(3))});
+        rows.append(
+            {spacendigits(st.text(0)), st.text(1), sqltotext(st.text(2)), sqltotext(st.text(3))},
+            st.integer(0));
     return rows;
 }
 
 } // namespace
 
 ListRows DocumentListQuery::load(SqlDatabase& db, const QString& search) {
-    const QString t = App::texttosql(search);
+    const QString t = texttosql(search);
     if (t.isEmpty()) {
         SqlStatement st = db.prepare("select numero,dateacte,de,sujet from actes");
         return rowsOf(st);
@@ -33,18 +34,6 @@ QString DocumentListQuery::countLabel(qint64 n) {
                                        : QStringLiteral(" courrier trouv\u00E9"));
 }
 
-qint64 DocumentListQuery::rowNumber(const QString& cell) {
-    qsizetype i = 0;
-    while (i < cell.size() && cell[i] == QLatin1Char(' '))
-        ++i;
-    qsizetype end = i;
-    if (end < cell.size() && (cell[end] == QLatin1Char('-') || cell[end] == QLatin1Char('+')))
-        ++end;
-    while (end < cell.size() && cell[end].isDigit() && cell[end].unicode() < 128)
-        ++end;
-    return QStringView(cell).mid(i, end - i).toLongLong();
-}
-
 DocumentListQuery::Listing DocumentListQuery::list(SqlDatabase& db, const QString& search,
                                                    int column, Qt::SortOrder order, qint64 numero) {
     Listing l;
@@ -52,7 +41,7 @@ DocumentListQuery::Listing DocumentListQuery::list(SqlDatabase& db, const QStrin
     l.rows.sortByColumn(column, order);
     if (numero != -1)
         for (qsizetype r = 0; r < l.rows.size(); ++r)
-            if (rowNumber(l.rows.cell(r, Numero)) == numero)
+            if (l.rows.numberKey(r) == numero)
                 l.selected = int(r);
     return l;
 }

@@ -14,13 +14,11 @@ public:
     enum Column { Numero, Date, De, Sujet };
 
     // Four cells a row: number (padded to five), date as stored, sender,
-    // subject. In the database's own order; an unopened dossier gives none.
+    // subject; the document number is the row's key. In the database's own
+    // order; an unopened dossier gives none.
     static ListRows load(SqlDatabase& db, const QString& search);
     // "0 courrier trouvé", "1 courrier trouvé", "2 courriers trouvés", ...
     static QString countLabel(qint64 n);
-    // The document number of a number cell: leading blanks skipped, any
-    // fraction dropped, 0 when there is no number.
-    static qint64 rowNumber(const QString& cell);
 
     struct Listing {
         ListRows rows;

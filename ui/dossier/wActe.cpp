@@ -9,6 +9,7 @@
 #include "platform/AnchorLayout.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/Helpers.h"
 #include "platform/MenuDispatch.h"
 #include "ui/dossier/ActeAttachments.h"
 #include "ui/dossier/ActeSaving.h"
@@ -183,7 +184,7 @@ void wActe::reloadPatientHeader() {
 }
 
 void wActe::AppendLineToChaine(const QString& line, QString& chaine) {
-    App::AppendLineToChaine(line, chaine);
+    ::AppendLineToChaine(line, chaine);
 }
 
 QString wActe::attachmentFolder() const {

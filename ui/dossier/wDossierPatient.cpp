@@ -277,7 +277,7 @@ void wDossierPatient::CreateInfoPatientWindow(qint64 numero) {
 }
 
 qint64 wDossierPatient::rowNumber(int row) const {
-    return DocumentListQuery::rowNumber(ListeActes->cell(row, DocumentListQuery::Numero));
+    return ListeActes->numberKey(row);
 }
 
 void wDossierPatient::VoirActe() {
