@@ -72,7 +72,12 @@ private slots:
     void entryHandsTextsAsTyped();
 
 private:
-    static QList<qint64> numbers(const DoctorsListQuery::Rows& rows) { return rows.numeros; }
+    static QList<qint64> numbers(const ListRows& rows) {
+        QList<qint64> n;
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            n.append(rows.numberKey(r));
+        return n;
+    }
     QTemporaryDir fDir;
     SqlDatabase fDb;
 };
@@ -90,21 +95,21 @@ void TestDoctorsLogic::initTestCase() {
 }
 
 void TestDoctorsLogic::everyDoctorInTableOrderWithTheirCells() {
-    const DoctorsListQuery::Rows rows = DoctorsListQuery::load(fDb, QString());
+    const ListRows rows = DoctorsListQuery::load(fDb, QString());
     QCOMPARE(numbers(rows), (QList<qint64>{7, 2, 123456, 40, 41}));
-    QCOMPARE(rows.cells.size(), qsizetype(5));
+    QCOMPARE(rows.size(), qsizetype(5));
     // "#", first name, last name, address 1, postcode, town, Zephyl, RPPS.
     const QStringList first{
         "    7",      "Jean", "Martin", "1 rue Haute", "06000", "Paris", "jean.martin@zephyl.fr",
         "10001234567"};
     for (int c = 0; c < 8; ++c)
-        QCOMPARE(rows.cells.cell(0, c), first[c]);
-    QCOMPARE(rows.cells.cell(1, 2), QStringLiteral("D'Artagnan"));
-    QCOMPARE(rows.cells.cell(2, 0), QStringLiteral("123456"));
-    QCOMPARE(rows.cells.cell(3, 1), QStringLiteral(" Paul"));
+        QCOMPARE(rows.cell(0, c), first[c]);
+    QCOMPARE(rows.cell(1, 2), QStringLiteral("D'Artagnan"));
+    QCOMPARE(rows.cell(2, 0), QStringLiteral("123456"));
+    QCOMPARE(rows.cell(3, 1), QStringLiteral(" Paul"));
     // The second address line is not listed.
     for (int c = 0; c < 8; ++c)
-        QVERIFY(rows.cells.cell(0, c) != QStringLiteral("second"));
+        QVERIFY(rows.cell(0, c) != QStringLiteral("second"));
 }
 
 void TestDoctorsLogic::search_data() {
@@ -130,7 +135,7 @@ void TestDoctorsLogic::search() {
     QFETCH(QString, text);
     QFETCH(QList<qint64>, expected);
     QCOMPARE(numbers(DoctorsListQuery::load(fDb, text)), expected);
-    QCOMPARE(DoctorsListQuery::load(fDb, QString()).cells.size(), qsizetype(5));
+    QCOMPARE(DoctorsListQuery::load(fDb, QString()).size(), qsizetype(5));
 }
 
 void TestDoctorsLogic::columnsFoundByName() {
@@ -142,26 +147,27 @@ void TestDoctorsLogic::columnsFoundByName() {
                     "numero integer)"));
     QVERIFY(db.exec("insert into medecins values ('z@z', '123', 'Brest', '29200', 'b', 'a', "
                     "'Nom', 'Pr\u00E9nom', 9)"));
-    const DoctorsListQuery::Rows rows = DoctorsListQuery::load(db, QStringLiteral("123"));
+    const ListRows rows = DoctorsListQuery::load(db, QStringLiteral("123"));
     QCOMPARE(numbers(rows), QList<qint64>{9});
     const QStringList expected{"    9", "Pr\u00E9nom", "Nom", "a", "29200", "Brest", "z@z", "123"};
     for (int c = 0; c < 8; ++c)
-        QCOMPARE(rows.cells.cell(0, c), expected[c]);
+        QCOMPARE(rows.cell(0, c), expected[c]);
 }
 
 void TestDoctorsLogic::unopenedDirectoryGivesNoRows() {
     SqlDatabase closed;
-    QCOMPARE(DoctorsListQuery::load(closed, QString()).cells.size(), qsizetype(0));
-    QCOMPARE(DoctorsListQuery::load(closed, QStringLiteral("a")).numeros.size(), qsizetype(0));
+    QCOMPARE(DoctorsListQuery::load(closed, QString()).size(), qsizetype(0));
+    QCOMPARE(DoctorsListQuery::load(closed, QStringLiteral("a")).size(), qsizetype(0));
 }
 
 void TestDoctorsLogic::rowOf() {
-    DoctorsListQuery::Rows rows;
-    rows.numeros = {5, 3, 5, -1};
-    QCOMPARE(rows.rowOf(5), qsizetype(2)); // the last row wins
-    QCOMPARE(rows.rowOf(3), qsizetype(1));
-    QCOMPARE(rows.rowOf(4), qsizetype(-1));
-    QCOMPARE(rows.rowOf(-1), qsizetype(-1)); // -1 asks for no row
+    ListRows rows;
+    for (qint64 n : {5, 3, 5, -1})
+        rows.append({QString::number(n)}, n);
+    QCOMPARE(DoctorsListQuery::rowOf(rows, 5), qsizetype(2)); // the last row wins
+    QCOMPARE(DoctorsListQuery::rowOf(rows, 3), qsizetype(1));
+    QCOMPARE(DoctorsListQuery::rowOf(rows, 4), qsizetype(-1));
+    QCOMPARE(DoctorsListQuery::rowOf(rows, -1), qsizetype(-1)); // -1 asks for no row
 }
 
 void TestDoctorsLogic::countLabel_data() {

@@ -3,7 +3,7 @@
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "platform/ListBox.h"
-#include "support/GuiFixture.h"
+#include "support/Program.h"
 #include "ui/doctors/WnouveauMedecin.h"
 #include "ui/doctors/wlistemedecins.h"
 #include "ui/main/WBrisolt.h"
@@ -16,13 +16,11 @@
 namespace {
 
 // The program with its doctors directory bound in the temporary tree.
-struct Program : GuiFixture {
-    Program() {
-        openProgram();
+struct Doctors : Program {
+    Doctors() {
         if (med().InitCreate(dataFolder()) != 0)
             qFatal("directory not bound");
     }
-    ~Program() { quit(); }
 
     GestionMedecins& med() { return *app.fgestionmedecins; }
 
@@ -58,10 +56,14 @@ struct Program : GuiFixture {
     }
 };
 
+// The doctors the list shows, top to bottom (-1 for a row whose key is not
+// the number it shows).
 QList<qint64> listed(const wlistemedecins& w) {
     QList<qint64> n;
-    for (int r = 0; r < w.ListeMedecins->rowCountList(); ++r)
-        n.append(w.ListeMedecins->cell(r, 0).trimmed().toLongLong());
+    for (int r = 0; r < w.ListeMedecins->rowCountList(); ++r) {
+        const qint64 key = w.ListeMedecins->numberKey(r);
+        n.append(w.ListeMedecins->cell(r, 0).trimmed().toLongLong() == key ? key : -1);
+    }
     return n;
 }
 
@@ -75,7 +77,7 @@ void select(wlistemedecins& w, qint64 numero) {
 
 qint64 selected(const wlistemedecins& w) {
     const int r = w.ListeMedecins->listIndex();
-    return r < 0 ? -1 : w.ListeMedecins->cell(r, 0).trimmed().toLongLong();
+    return r < 0 ? -1 : w.ListeMedecins->numberKey(r);
 }
 
 // The next widget the Tab key reaches from w.
@@ -132,7 +134,7 @@ void TestDoctorsList::cleanup() {
 }
 
 void TestDoctorsList::browseWindowOpens() {
-    Program p;
+    Doctors p;
     p.put(3, "Jean", "Martin");
     p.put(1, "Anne", "Durand");
     wlistemedecins* w = p.browse();
@@ -177,7 +179,7 @@ void TestDoctorsList::browseOkOnlyCloses_data() {
 void TestDoctorsList::browseOkOnlyCloses() {
     QFETCH(bool, withRow);
     QFETCH(bool, byReturn);
-    Program p;
+    Doctors p;
     p.put(1, "Anne", "Durand");
     QPointer<wlistemedecins> w = p.browse();
     if (withRow)
@@ -202,7 +204,7 @@ void TestDoctorsList::chooserReturnsTheSelectedDoctor_data() {
 void TestDoctorsList::chooserReturnsTheSelectedDoctor() {
     QFETCH(qint64, numero);
     QFETCH(QString, cell);
-    Program p;
+    Doctors p;
     p.put(2, "Anne", "Durand");
     p.put(numero, "Jean", "Martin");
     const qint64 chosen = p.choose([&](wlistemedecins& c) {
@@ -229,7 +231,7 @@ void TestDoctorsList::chooserClosedOtherwiseChoosesNothing_data() {
 
 void TestDoctorsList::chooserClosedOtherwiseChoosesNothing() {
     QFETCH(QString, how);
-    Program p;
+    Doctors p;
     p.put(7, "Jean", "Martin");
     wlistemedecins* held = p.browse();
     const qint64 chosen = p.choose([&](wlistemedecins& c) {
@@ -256,7 +258,7 @@ void TestDoctorsList::chooserClosedOtherwiseChoosesNothing() {
 }
 
 void TestDoctorsList::chooserReloadsDisableOk() {
-    Program p;
+    Doctors p;
     p.put(1, "Anne", "Durand");
     p.put(2, "Jean", "Martin");
     p.choose([&](wlistemedecins& c) {
@@ -280,7 +282,7 @@ void TestDoctorsList::chooserReloadsDisableOk() {
 }
 
 void TestDoctorsList::doubleClickEditsInChooser() {
-    Program p;
+    Doctors p;
     p.put(4, "Jean", "Martin", "100", "jm@zephyl.fr");
     const qint64 chosen = p.choose([&](wlistemedecins& c) {
         c.show();
@@ -302,7 +304,7 @@ void TestDoctorsList::doubleClickEditsInChooser() {
 }
 
 void TestDoctorsList::searchAndClear() {
-    Program p;
+    Doctors p;
     p.put(1, "Anne", "Durand", "555");
     p.put(2, "Jean", "Martin", "777");
     wlistemedecins* w = p.browse();
@@ -319,7 +321,7 @@ void TestDoctorsList::searchAndClear() {
 }
 
 void TestDoctorsList::nouveauAdds() {
-    Program p;
+    Doctors p;
     p.put(1, "Anne", "Durand");
     wlistemedecins* w = p.browse();
     w->searchfield->setText(QStringLiteral("zzz"));
@@ -343,7 +345,7 @@ void TestDoctorsList::nouveauAdds() {
 }
 
 void TestDoctorsList::duplicateDroppedSilently() {
-    Program p;
+    Doctors p;
     p.put(1, "Jean", "Martin", "1", "jm@zephyl.fr");
     wlistemedecins* w = p.browse();
     w->searchfield->setText(QStringLiteral("mar"));
@@ -371,7 +373,7 @@ void TestDoctorsList::addFromChooserSelectsInBrowse_data() {
 void TestDoctorsList::addFromChooserSelectsInBrowse() {
     QFETCH(QString, browseSearch);
     QFETCH(bool, selectedThere);
-    Program p;
+    Doctors p;
     p.put(5, "Anne", "Durand");
     p.put(2, "Jean", "Martin");
     wlistemedecins* held = p.browse();
@@ -394,7 +396,7 @@ void TestDoctorsList::addFromChooserSelectsInBrowse() {
 }
 
 void TestDoctorsList::modifierRewritesTheDoctor() {
-    Program p;
+    Doctors p;
     p.put(1, "Jean", "Martin", "10", "jm@zephyl.fr");
     p.put(2, "Anne", "Marchand");
     wlistemedecins* w = p.browse();
@@ -422,7 +424,7 @@ void TestDoctorsList::modifierRewritesTheDoctor() {
 }
 
 void TestDoctorsList::modifierCancelledChangesNothing() {
-    Program p;
+    Doctors p;
     p.put(1, "Jean", "Martin");
     wlistemedecins* w = p.browse();
     select(*w, 1);
@@ -436,7 +438,7 @@ void TestDoctorsList::modifierCancelledChangesNothing() {
 }
 
 void TestDoctorsList::modifierOnAGoneDoctorBeeps() {
-    Program p;
+    Doctors p;
     p.put(1, "Jean", "Martin");
     wlistemedecins* w = p.browse();
     select(*w, 1);
@@ -449,7 +451,7 @@ void TestDoctorsList::modifierOnAGoneDoctorBeeps() {
 }
 
 void TestDoctorsList::supprimerClearsAttendingDoctors() {
-    Program p;
+    Doctors p;
     p.put(1, "Jean", "Martin");
     p.put(2, "Anne", "Durand");
     auto patient = [&](qint64 mt) {
@@ -474,7 +476,7 @@ void TestDoctorsList::supprimerClearsAttendingDoctors() {
 }
 
 void TestDoctorsList::entryDialog() {
-    Program p;
+    Doctors p;
     wlistemedecins* w = p.browse();
     WnouveauMedecin d(w);
     d.initcreate(w);
@@ -516,7 +518,7 @@ void TestDoctorsList::entryDialogClosedWithoutOk_data() {
 void TestDoctorsList::entryDialogClosedWithoutOk() {
     QFETCH(bool, existing);
     QFETCH(bool, closeBox);
-    Program p;
+    Doctors p;
     p.put(1, "Jean", "Martin");
     wlistemedecins* w = p.browse();
     WnouveauMedecin d(w);
@@ -534,7 +536,7 @@ void TestDoctorsList::entryDialogClosedWithoutOk() {
 }
 
 void TestDoctorsList::quittingClosesTheBrowseWindow() {
-    Program p;
+    Doctors p;
     QPointer<wlistemedecins> w = p.browse();
     p.quit();
     QVERIFY(!w || w->isClosed());

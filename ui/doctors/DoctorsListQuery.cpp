@@ -1,14 +1,14 @@
 #include "ui/doctors/DoctorsListQuery.h"
 
-#include "app/App.h"
 #include "data/SqlDatabase.h"
+#include "platform/Helpers.h"
 
 namespace {
 
 // Columns are found by name: a directory whose table was made with its
 // columns in another order still lists right.
-DoctorsListQuery::Rows rowsOf(SqlStatement& st) {
-    DoctorsListQuery::Rows rows;
+ListRows rowsOf(SqlStatement& st) {
+    ListRows rows;
     const int numero = st.columnIndex("numero");
     const int prenom = st.columnIndex("prenom");
     const int nom = st.columnIndex("nom");
@@ -17,26 +17,19 @@ DoctorsListQuery::Rows rowsOf(SqlStatement& st) {
     const int ville = st.columnIndex("ville");
     const int zephmail = st.columnIndex("zephmail");
     const int rpps = st.columnIndex("rpps");
-    while (st.next()) {
-        rows.cells.append({App::spacendigits(st.text(numero)), App::sqltotext(st.text(prenom)),
-                           App::sqltotext(st.text(nom)), App::sqltotext(st.text(adresse1)),
-                           App::sqltotext(st.text(cp)), App::sqltotext(st.text(ville)),
-                           App::sqltotext(st.text(zephmail)), App::sqltotext(st.text(rpps))});
-        rows.numeros.append(st.integer(numero));
-    }
+    while (st.next())
+        rows.append({spacendigits(st.text(numero)), sqltotext(st.text(prenom)),
+                     sqltotext(st.text(nom)), sqltotext(st.text(adresse1)), sqltotext(st.text(cp)),
+                     sqltotext(st.text(ville)), sqltotext(st.text(zephmail)),
+                     sqltotext(st.text(rpps))},
+                    st.integer(numero));
     return rows;
 }
 
 } // namespace
 
-qsizetype DoctorsListQuery::Rows::rowOf(qint64 n) const {
-    if (n == -1)
-        return -1;
-    return numeros.lastIndexOf(n);
-}
-
-DoctorsListQuery::Rows DoctorsListQuery::load(SqlDatabase& db, const QString& search) {
-    const QString t = App::texttosql(search);
+ListRows DoctorsListQuery::load(SqlDatabase& db, const QString& search) {
+    const QString t = texttosql(search);
     if (t.isEmpty()) {
         SqlStatement st = db.prepare("select * from medecins");
         return rowsOf(st);
@@ -46,6 +39,15 @@ DoctorsListQuery::Rows DoctorsListQuery::load(SqlDatabase& db, const QString& se
                                  "nom like '%' || ?1 || '%' or rpps like '%' || ?1 || '%'");
     st.bind(1, t);
     return rowsOf(st);
+}
+
+qsizetype DoctorsListQuery::rowOf(const ListRows& rows, qint64 n) {
+    if (n == -1)
+        return -1;
+    for (qsizetype r = rows.size() - 1; r >= 0; --r)
+        if (rows.numberKey(r) == n)
+            return r;
+    return -1;
 }
 
 QString DoctorsListQuery::countLabel(qint64 n) {

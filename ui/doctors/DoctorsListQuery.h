@@ -2,7 +2,6 @@
 
 #include "platform/ListRows.h"
 
-#include <QList>
 #include <QString>
 
 class SqlDatabase;
@@ -12,18 +11,14 @@ class SqlDatabase;
 // order the database gives them.
 class DoctorsListQuery {
 public:
-    struct Rows {
-        // Eight cells a row: number (padded to five), first name, last name,
-        // address line 1, postcode, town, Zephyl address, RPPS number.
-        ListRows cells;
-        QList<qint64> numeros; // the doctor of each row
-        // The last row showing doctor n; -1 for none (n = -1 included).
-        qsizetype rowOf(qint64 n) const;
-    };
-
-    // "%" and "_" in the search text act as wildcards; an apostrophe matches
-    // the stored form. An unopened directory gives no rows.
-    static Rows load(SqlDatabase& db, const QString& search);
+    // Eight cells a row: number (padded to five), first name, last name,
+    // address line 1, postcode, town, Zephyl address, RPPS number; the
+    // doctor's number is the row's key. "%" and "_" in the search text act as
+    // wildcards; an apostrophe matches the stored form. An unopened directory
+    // gives no rows.
+    static ListRows load(SqlDatabase& db, const QString& search);
+    // The last row whose key is doctor n; -1 for none (n = -1 included).
+    static qsizetype rowOf(const ListRows& rows, qint64 n);
     // "0 médecin trouvé", "1 médecin trouvé", "2 médecin trouvés", ...
     static QString countLabel(qint64 n);
 };

@@ -219,7 +219,7 @@ bool wlistemedecins::_Close_Action() {
 
 qint64 wlistemedecins::selectedNumero() const {
     const int row = ListeMedecins->listIndex();
-    return row >= 0 && row < fNumeros.size() ? fNumeros[row] : -1;
+    return row >= 0 ? ListeMedecins->numberKey(row) : -1;
 }
 
 void wlistemedecins::EnableDisableButtons() {
@@ -232,13 +232,12 @@ void wlistemedecins::EnableDisableButtons() {
 }
 
 void wlistemedecins::loadlistemedecins(qint64 n) {
-    DoctorsListQuery::Rows rows;
+    ListRows rows;
     if (GestionMedecins* d = directory())
         rows = DoctorsListQuery::load(d->fmedecins, searchfield->text());
-    const qsizetype select = rows.rowOf(n);
-    fNumeros = std::move(rows.numeros);
-    const qsizetype count = rows.cells.size();
-    ListeMedecins->setRows(std::move(rows.cells));
+    const qsizetype select = DoctorsListQuery::rowOf(rows, n);
+    const qsizetype count = rows.size();
+    ListeMedecins->setRows(std::move(rows));
     SelcountStatText->setText(DoctorsListQuery::countLabel(count));
     EnableDisableButtons();
     if (select >= 0) {

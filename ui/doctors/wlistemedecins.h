@@ -4,7 +4,6 @@
 #include "platform/OWindow.h"
 #include "ui/doctors/DoctorEntryForm.h"
 
-#include <QList>
 #include <QMainWindow>
 
 class ListBox;
@@ -77,5 +76,4 @@ protected:
 
 private:
     void CreateControls();
-    QList<qint64> fNumeros; // the doctor of each row, in row order
 };
