@@ -6,6 +6,7 @@
 #include "support/Program.h"
 #include "ui/doctors/WnouveauMedecin.h"
 #include "ui/doctors/wlistemedecins.h"
+#include "ui/dossier/wDossierPatient.h"
 #include "ui/main/WBrisolt.h"
 
 #include <QLabel>
@@ -127,6 +128,9 @@ private slots:
     void entryDialogClosedWithoutOk_data();
     void entryDialogClosedWithoutOk();
     void quittingClosesTheBrowseWindow();
+    void attendingDoctorChosen();
+    void attendingDoctorNotChosen_data();
+    void attendingDoctorNotChosen();
 };
 
 void TestDoctorsList::cleanup() {
@@ -541,6 +545,67 @@ void TestDoctorsList::quittingClosesTheBrowseWindow() {
     p.quit();
     QVERIFY(!w || w->isClosed());
     QVERIFY(!p.app.ffenlistemed);
+}
+
+void TestDoctorsList::attendingDoctorChosen() {
+    Doctors p;
+    p.put(3, "J\u00E9r\u00F4me", "D\u00ACArc & Fils");
+    p.put(8, "Anne", "Durand");
+    const qint64 patient = p.add("Paul", "Patient", "1970-01-01", 8);
+    const qint64 other = p.add("Lise", "Autre", "1970-01-01", 8);
+    wlistemedecins* held = p.browse();
+    p.voir(patient);
+    wDossierPatient* d = p.w->fwDossier[0];
+    QVERIFY(d);
+    QCOMPARE(d->mt->text(), QStringLiteral("Anne Durand"));
+    p.dialogs.expectModal<wlistemedecins>([&](wlistemedecins& c) {
+        QCOMPARE(d->ftempfenlistemed.data(), &c);
+        QVERIFY(c.fchoosemode && !c.pushok->isEnabled());
+        QCOMPARE(c.windowTitle(), QStringLiteral("Liste des m\u00E9decins"));
+        select(c, 3);
+        c.pushok->click();
+    });
+    // The chooser opens as the mouse button goes down.
+    QTest::mousePress(d->mt, Qt::LeftButton);
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QVERIFY(!d->mt->isDown());
+    QTest::mouseRelease(d->mt, Qt::LeftButton);
+    QVERIFY(!d->ftempfenlistemed);
+    QCOMPARE(p.get(patient).fmtid, qint64(3));
+    QCOMPARE(p.get(other).fmtid, qint64(8));
+    QCOMPARE(p.get(patient).fnom, QStringLiteral("Patient"));
+    // "&" shows as itself, never as a shortcut mark.
+    QCOMPARE(d->mt->text(), QStringLiteral("J\u00E9r\u00F4me D'Arc && Fils"));
+    // The browse window is still the held one.
+    QCOMPARE(p.app.ffenlistemed.object(), held);
+}
+
+void TestDoctorsList::attendingDoctorNotChosen_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Annuler") << "annuler";
+    QTest::newRow("close box") << "close";
+}
+
+void TestDoctorsList::attendingDoctorNotChosen() {
+    QFETCH(QString, how);
+    Doctors p;
+    p.put(3, "Jean", "Martin");
+    const qint64 patient = p.add("Paul", "Patient");
+    p.voir(patient);
+    wDossierPatient* d = p.w->fwDossier[0];
+    p.dialogs.expectModal<wlistemedecins>([&](wlistemedecins& c) {
+        select(c, 3);
+        if (how == "annuler")
+            c.Pushannuler->click();
+        else
+            c.close();
+    });
+    QTest::mouseClick(d->mt, Qt::LeftButton);
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QVERIFY(!d->mt->isDown());
+    QCOMPARE(p.get(patient).fmtid, qint64(0));
+    QCOMPARE(d->mt->text(), QString());
+    QVERIFY(!d->ftempfenlistemed);
 }
 
 QTEST_MAIN(TestDoctorsList)

@@ -381,5 +381,26 @@ void wDossierPatient::Event_Close() {
             main->fwDossier[fNumber] = nullptr;
 }
 
-// The doctors list in its choose mode comes with the doctors directory.
-void wDossierPatient::choosemt() {}
+void wDossierPatient::choosemt() {
+    QPointer<wDossierPatient> self(this);
+    if (!ftempfenlistemed) {
+        ftempfenlistemed = new wlistemedecins(this);
+        ftempfenlistemed->preload();
+    }
+    Dialogs::get().runModal(*ftempfenlistemed);
+    if (!self)
+        return;
+    // The mouse went up over the chooser: the button must not stay down.
+    mt->setDown(false);
+    const qint64 n = ftempfenlistemed ? ftempfenlistemed->fmedchoosen : -1;
+    delete ftempfenlistemed.data();
+    ftempfenlistemed = nullptr;
+    App& app = App::get();
+    if (n == -1 || !app.fGestionPatients)
+        return;
+    Patient p;
+    app.fGestionPatients->GetPatient(fID, p);
+    p.fmtid = n;
+    app.fGestionPatients->UpdatePatient(fID, p);
+    updatemt();
+}
