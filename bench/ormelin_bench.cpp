@@ -14,6 +14,7 @@
 #include "platform/Charset.h"
 #include "platform/Dialogs.h"
 #include "platform/Helpers.h"
+#include "ui/doctors/wlistemedecins.h"
 #include "ui/dossier/wActe.h"
 #include "ui/dossier/wDossierPatient.h"
 #include "ui/main/WBrisolt.h"
@@ -22,8 +23,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <algorithm>
@@ -230,8 +233,7 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
         for (quint32 n = 1; n <= kDocuments; ++n) {
             ins.bind(1, qint64(n))
                 .bind(2, birthDate(n).replace(0, 4, QString::number(2000 + n % 27)))
-                .bind(3,
-                      texttosql(QStringLiteral("Laboratoire d'Analyses ") + pick(kTowns, n)))
+                .bind(3, texttosql(QStringLiteral("Laboratoire d'Analyses ") + pick(kTowns, n)))
                 .bind(4, texttosql(pick(kLast, n * 5) + QStringLiteral(" bilan %1").arg(n)))
                 .bind(5, texttosql(Charset::decode(hprimFile(n), Charset::Windows1252)));
             ins.exec();
@@ -337,6 +339,84 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
                 procStatusKb("VmRSS:") / 1024.0);
     w->FermerTousLesDossiers();
     flush();
+}
+
+// ---------------------------------------------------------------- doctors directory
+
+constexpr int kDoctors = 10000;
+
+// The directory: kDoctors rows written in one transaction.
+void makeDirectory(GestionMedecins& store) {
+    SqlDatabase& db = store.fmedecins;
+    db.exec("begin");
+    SqlStatement ins = db.prepare("insert into medecins (numero, prenom, nom, adresse1, adresse2, "
+                                  "cp, ville, rpps, zephmail) values (?1, ?2, ?3, ?4, '', ?5, ?6, "
+                                  "?7, ?8)");
+    for (quint32 n = 1; n <= kDoctors; ++n) {
+        const QString nom = pick(kLast, n * 13 + n / 18);
+        ins.bind(1, qint64(n))
+            .bind(2, texttosql(pick(kFirst, n * 7)))
+            .bind(3, texttosql(nom))
+            .bind(4, texttosql(QStringLiteral("%1 rue de l'\u00C9glise").arg(n % 200)))
+            .bind(5, QStringLiteral("%1").arg(10000 + n % 89000))
+            .bind(6, texttosql(pick(kTowns, n * 3)))
+            .bind(7, QStringLiteral("10%1").arg(n, 9, 10, QLatin1Char('0')))
+            .bind(8, QStringLiteral("dr%1@zephyl.fr").arg(n));
+        ins.exec();
+    }
+    db.exec("commit");
+}
+
+// Baseline of the doctors list: the same select stepped into its eight strings.
+void baselineDoctors(const QString& dbPath, const QString& like) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    const char* sql = like.isEmpty() ? "select * from medecins"
+                                     : "select * from medecins where prenom like '%' || ?1 || "
+                                       "'%' or nom like '%' || ?1 || '%' or rpps like '%' || ?1 "
+                                       "|| '%'";
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    const QByteArray pattern = like.toUtf8();
+    if (!like.isEmpty())
+        sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+    std::vector<QString> cells;
+    const int cols[] = {0, 1, 2, 3, 5, 6, 8, 7};
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c : cols)
+            cells.push_back(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                  sqlite3_column_bytes(st, c)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+// Opening the browse list (window made and shown, every doctor listed) and
+// one search keystroke in it.
+void benchDoctors(App& app, WBrisolt& main, const QString& data) {
+    makeDirectory(*app.fgestionmedecins);
+    const QString path = data + QStringLiteral("/Medecins.rsdb");
+    const auto closeList = [&] {
+        if (auto* w = qobject_cast<QWidget*>(app.ffenlistemed.object()))
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const qint64 open = median(
+        7, [&] { main.ListeMedecins(); }, closeList);
+    const qint64 openBase = median(7, [&] { baselineDoctors(path, QString()); });
+    report("doctors list opening (10,000)", open, openBase);
+
+    main.ListeMedecins();
+    auto* list = qobject_cast<wlistemedecins*>(app.ffenlistemed.object());
+    const qint64 keystroke = median(
+        7, [&] { list->searchfield->setText(QStringLiteral("ma")); },
+        [&] {
+            const QSignalBlocker quiet(list->searchfield);
+            list->searchfield->setText(QStringLiteral("m"));
+        });
+    const qint64 keystrokeBase = median(7, [&] { baselineDoctors(path, QStringLiteral("ma")); });
+    report("doctors search keystroke (\"ma\")", keystroke, keystrokeBase);
+    closeList();
 }
 
 } // namespace
@@ -519,6 +599,8 @@ int main(int argc, char* argv[]) {
         }
     });
     report("export of 100 dossiers", exported, exportBase);
+
+    benchDoctors(app, *w, data);
 
     std::printf("\nresident memory: %.1f MB before listing, %.1f MB with the 100,000 patients "
                 "listed, peak %.1f MB\n",
