@@ -49,11 +49,13 @@ void GestionDossier::GetActeHeader(qint64 numero, Acte& a) {
         fill(st, a, false);
 }
 
-void GestionDossier::GetActe(qint64 numero, Acte& a) {
+bool GestionDossier::GetActe(qint64 numero, Acte& a) {
     SqlStatement st = factes.prepare("select * from Actes where numero=?1");
     st.bind(1, numero);
-    if (st.next())
-        fill(st, a, true);
+    if (!st.next())
+        return false;
+    fill(st, a, true);
+    return true;
 }
 
 qint64 GestionDossier::AddActe(const Acte& a) {

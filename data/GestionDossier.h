@@ -16,7 +16,8 @@ public:
 
     qint64 InitCreate(qint64 id); // 0 open, -1 failed (after its message)
     void GetActeHeader(qint64 numero, Acte& a);
-    void GetActe(qint64 numero, Acte& a);
+    // Fills a when the document exists (true); a is left as it was otherwise.
+    bool GetActe(qint64 numero, Acte& a);
     qint64 AddActe(const Acte& a); // the new number, or -1 when not stored
     qint64 GetNewNumero();
     bool UpdateActe(qint64 numero, const Acte& a); // false when a write failed

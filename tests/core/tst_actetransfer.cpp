@@ -1,0 +1,385 @@
+#include "data/Acte.h"
+#include "data/GestionDossier.h"
+#include "data/GestionPatients.h"
+#include "support/CoreFixture.h"
+#include "ui/dossier/ActeDragPayload.h"
+#include "ui/dossier/ActeTransfer.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+namespace {
+
+using Piece = ActeDragPayload::Piece;
+
+// A document window of the source dossier: closing it saves its edits, as the
+// real one does, then frees its slot.
+class FakeActe : public ActeWindowLink {
+public:
+    FakeActe(GestionDossier& store, qint64 numero, const QString& text, ActeWindowLink** slot)
+        : fStore(store), fNumero(numero), fText(text), fSlot(slot) {
+        *slot = this;
+    }
+    qint64 acteNumber() const override { return fNumero; }
+    void closeWindow() override {
+        Acte a;
+        fStore.GetActe(fNumero, a);
+        a.ftexte = fText;
+        fStore.UpdateActe(fNumero, a);
+        *fSlot = nullptr;
+        ++closed;
+    }
+    int closed = 0;
+
+private:
+    GestionDossier& fStore;
+    qint64 fNumero;
+    QString fText;
+    ActeWindowLink** fSlot;
+};
+
+// A dossier window with its store; records its list reloads.
+class FakeDossier : public QObject, public DossierWindowLink {
+public:
+    explicit FakeDossier(qint64 patient) {
+        store.InitCreate(patient);
+        store.factes.exec("pragma synchronous=off"); // these tests need no flush to disk
+    }
+    GestionDossier store;
+    ActeWindowLink* actes[6] = {};
+    QList<qint64> reloads;
+
+    qint64 patientNumber() const override { return store.fPatientID; }
+    void reloadPatientHeader() override {}
+    ActeWindowLink* acteWindow(int slot) const override { return actes[slot]; }
+    void closeWindow() override {}
+
+    ActeTransfer::Dossier party() {
+        return {WindowRef<DossierWindowLink>(this), &store,
+                [this](qint64 n) { reloads.append(n); }};
+    }
+    qint64 add(const QString& sujet, const QString& texte = QString()) {
+        Acte a;
+        a.fdateacte = QStringLiteral("2024-03-05");
+        a.fde = QStringLiteral("Dr l'Hôte");
+        a.fsujet = sujet;
+        a.ftexte = texte;
+        return store.AddActe(a);
+    }
+    // Number and subject of every document, in number order.
+    QStringList listing() {
+        QStringList out;
+        SqlStatement st = store.factes.prepare("select numero, sujet from actes order by numero");
+        while (st.next())
+            out << QString::number(st.integer(0)) + '=' + App::sqltotext(st.text(1));
+        return out;
+    }
+};
+
+// Records the buttons each question was asked with.
+class RecordingPrompter : public ScriptedPrompter {
+public:
+    QList<Buttons> buttons;
+    Answer message(const QString& text, Buttons b) override {
+        buttons.append(b);
+        return ScriptedPrompter::message(text, b);
+    }
+};
+
+QList<ActeTransfer::Outcome> outcomes(const QList<ActeTransfer::Step>& steps) {
+    QList<ActeTransfer::Outcome> out;
+    for (const auto& s : steps)
+        out.append(s.outcome);
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ActeTransfer::Action)
+
+class TestActeTransfer : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void payloadText();
+    void payloadPieces_data();
+    void payloadPieces();
+    void questions();
+    void copyOrMove_data();
+    void copyOrMove();
+    void answerNoTouchesNothing();
+    void piecesOfOtherDossiers();
+    void hostileText_data();
+    void hostileText();
+    void missingDocumentSkipped();
+    void targetRefuses_data();
+    void targetRefuses();
+    void openWindowsSaveFirst();
+    void goneSourceDoesNothing();
+
+private:
+    std::unique_ptr<CoreFixture> fx;
+    RecordingPrompter prompter;
+    std::unique_ptr<FakeDossier> source; // patient 12: documents 3 and 7
+    std::unique_ptr<FakeDossier> target; // patient 5: documents 1 to 10
+
+    QList<ActeTransfer::Step> drop(const QString& text, ActeTransfer::Action action) {
+        return ActeTransfer::run(text, action, source->party(), target->party(), prompter);
+    }
+    static QString moveQuestion() { return ActeTransfer::question(ActeTransfer::Move, 12, 5); }
+};
+
+void TestActeTransfer::init() {
+    fx = std::make_unique<CoreFixture>();
+    TestEnv::makeFolder(fx->dataFolder());
+    QCOMPARE(fx->app.fGestionPatients->InitCreate(fx->dataFolder()), qint64(0));
+    source = std::make_unique<FakeDossier>(12);
+    target = std::make_unique<FakeDossier>(5);
+    for (int i = 1; i <= 7; ++i)
+        source->add(QStringLiteral("s%1").arg(i), QStringLiteral("texte %1").arg(i));
+    for (int i : {1, 2, 4, 5, 6})
+        source->store.DelActe(nullptr, i);
+    QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
+    for (int i = 1; i <= 10; ++i)
+        target->add(QStringLiteral("t%1").arg(i));
+    prompter.buttons.clear();
+    prompter.messages.clear();
+}
+
+void TestActeTransfer::cleanup() {
+    VERIFY_SCRIPT_USED(prompter);
+    source.reset();
+    target.reset();
+    fx.reset();
+}
+
+void TestActeTransfer::payloadText() {
+    QCOMPARE(ActeDragPayload::text(12, {7, 3}), QString("12:7\t12:3\t"));
+    QCOMPARE(ActeDragPayload::text(12, {}), QString());
+    QCOMPARE(ActeDragPayload::privateData(4), QByteArray("4"));
+    QCOMPARE(ActeDragPayload::privateType(), QString("ormelin"));
+}
+
+void TestActeTransfer::payloadPieces_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<Piece>>("pieces");
+    QTest::newRow("drag") << "12:7\t12:3\t" << QList<Piece>{{12, 7}, {12, 3}};
+    QTest::newRow("no final tab") << "12:7" << QList<Piece>{{12, 7}};
+    QTest::newRow("empty pieces") << "\t\t12:7\t\t" << QList<Piece>{{12, 7}};
+    QTest::newRow("second colon ends the number") << "12:3:9" << QList<Piece>{{12, 3}};
+    QTest::newRow("no colon") << "12" << QList<Piece>{{12, 0}};
+    QTest::newRow("not numbers") << "a:b\t:\t12:7 or 1=1\t12:-3\t 12:3"
+                                 << QList<Piece>{{0, 0}, {0, 0}, {12, 0}, {12, 0}, {0, 3}};
+    QTest::newRow("too long") << "12:99999999999999999999\t012:007"
+                              << QList<Piece>{{12, 0}, {12, 7}};
+    QTest::newRow("other digits") << QStringLiteral("1\u0662:3") << QList<Piece>{{0, 3}};
+}
+
+void TestActeTransfer::payloadPieces() {
+    QFETCH(QString, text);
+    QFETCH(QList<Piece>, pieces);
+    QCOMPARE(ActeDragPayload::pieces(text), pieces);
+}
+
+void TestActeTransfer::questions() {
+    QCOMPARE(ActeTransfer::question(ActeTransfer::Copy, 12, 5),
+             QStringLiteral("Voulez-vous réellement copier (Dupliquer) ces actes en provenance du "
+                            "dossier patient 12 dans le dossier patient 5 ?"));
+    QCOMPARE(ActeTransfer::question(ActeTransfer::Move, 12, 5),
+             QStringLiteral("Voulez-vous réellement transférer (Déplacer) ces actes en provenance "
+                            "du dossier patient 12 vers le dossier patient 5 ?"));
+}
+
+void TestActeTransfer::copyOrMove_data() {
+    QTest::addColumn<ActeTransfer::Action>("action");
+    QTest::addColumn<QStringList>("sourceAfter");
+    QTest::addColumn<QList<qint64>>("sourceReloads");
+    QTest::newRow("copy") << ActeTransfer::Copy << QStringList{"3=s3", "7=s7"} << QList<qint64>{};
+    QTest::newRow("move") << ActeTransfer::Move << QStringList{} << QList<qint64>{-1, -1};
+}
+
+void TestActeTransfer::copyOrMove() {
+    QFETCH(ActeTransfer::Action, action);
+    QFETCH(QStringList, sourceAfter);
+    QFETCH(QList<qint64>, sourceReloads);
+    // Apostrophes travel unchanged; the attachments stay where they are.
+    Acte withQuote;
+    QVERIFY(source->store.GetActe(7, withQuote));
+    withQuote.fsujet = "l'écho";
+    withQuote.ftexte = "C'est 'cité'";
+    QVERIFY(source->store.UpdateActe(7, withQuote));
+    TestEnv::writeFile(source->store.attachmentFolder(7) + "/image.jpg", "jpg");
+
+    prompter.expectMessage(ActeTransfer::question(action, 12, 5), Prompter::AnswerYes);
+    const auto steps = drop(ActeDragPayload::text(12, {7, 3}), action);
+
+    QCOMPARE(outcomes(steps), QList({ActeTransfer::Done, ActeTransfer::Done}));
+    QCOMPARE(steps[0].newNumero, qint64(11)); // the bottom row first
+    QCOMPARE(steps[1].newNumero, qint64(12));
+    QCOMPARE(prompter.buttons, QList<Prompter::Buttons>{Prompter::YesNo});
+    QCOMPARE(target->listing().mid(10), QStringList({"11=l'écho", "12=s3"}));
+    Acte copied;
+    QVERIFY(target->store.GetActe(11, copied));
+    QCOMPARE(copied.ftexte, QString("C'est 'cité'"));
+    QCOMPARE(copied.fde, QString("Dr l'Hôte"));
+    QCOMPARE(copied.fdateacte, QString("2024-03-05"));
+    QCOMPARE(target->reloads, QList<qint64>({11, 12}));
+
+    QCOMPARE(source->listing(), sourceAfter.replaceInStrings("7=s7", "7=l'écho"));
+    QCOMPARE(source->reloads, sourceReloads);
+    QVERIFY(QFileInfo::exists(source->store.attachmentFolder(7) + "/image.jpg"));
+    QVERIFY(!QFileInfo::exists(target->store.attachmentFolder(11)));
+}
+
+void TestActeTransfer::answerNoTouchesNothing() {
+    source->add("s8");
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerNo);
+    const auto steps = drop("12:8\t12:7\t12:3\t", ActeTransfer::Move);
+    QCOMPARE(outcomes(steps), QList<ActeTransfer::Outcome>(3, ActeTransfer::Declined));
+    QCOMPARE(prompter.messages.size(), 1);
+    QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7", "8=s8"}));
+    QCOMPARE(target->listing().size(), 10);
+    QVERIFY(source->reloads.isEmpty());
+    QVERIFY(target->reloads.isEmpty());
+
+    // A box closed without an answer is not a Yes either.
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerCancel);
+    QCOMPARE(outcomes(drop("12:7\t", ActeTransfer::Move)), QList{ActeTransfer::Declined});
+    QCOMPARE(source->listing().size(), 3);
+}
+
+void TestActeTransfer::piecesOfOtherDossiers() {
+    // Dropped back on the dossier it came from: no question, no change.
+    const auto back = ActeTransfer::run("12:7\t12:3\t", ActeTransfer::Move, source->party(),
+                                        source->party(), prompter);
+    QCOMPARE(outcomes(back), QList<ActeTransfer::Outcome>(2, ActeTransfer::SameDossier));
+    QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
+
+    // Pieces naming the target or a third patient are left alone; the question
+    // comes with the first piece of the source.
+    FakeDossier third(9);
+    third.add("x1");
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    const auto steps = drop("5:1\t9:1\t12:7\t9:1\t", ActeTransfer::Move);
+    QCOMPARE(outcomes(steps), QList({ActeTransfer::SameDossier, ActeTransfer::OtherPatient,
+                                     ActeTransfer::Done, ActeTransfer::OtherPatient}));
+    QCOMPARE(third.listing(), QStringList{"1=x1"});
+    QCOMPARE(target->listing().size(), 11);
+    QCOMPARE(source->listing(), QStringList{"3=s3"});
+
+    // Only pieces of other patients: nothing asked.
+    QCOMPARE(outcomes(drop("9:1\t", ActeTransfer::Copy)), QList{ActeTransfer::OtherPatient});
+    QCOMPARE(prompter.messages.size(), 1);
+}
+
+void TestActeTransfer::hostileText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("sql after the number") << "12:7 or 1=1\t" << true;
+    QTest::newRow("statement") << "12:7; drop table actes\t" << true;
+    QTest::newRow("quote") << "12:'7'\t" << true;
+    QTest::newRow("negative") << "12:-7\t" << true;
+    QTest::newRow("patient not a number") << "12 or 1=1:7\t" << false;
+    QTest::newRow("path") << "../12:7\t" << false;
+    QTest::newRow("huge") << "12:99999999999999999999999\t" << true;
+    QTest::newRow("nothing but separators") << "\t\t::\t" << false;
+}
+
+void TestActeTransfer::hostileText() {
+    QFETCH(QString, text);
+    QFETCH(bool, asks);
+    if (asks)
+        prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    const auto steps = drop(text, ActeTransfer::Move);
+    for (const auto& s : steps)
+        QVERIFY(s.outcome != ActeTransfer::Done);
+    QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
+    QCOMPARE(target->listing().size(), 10);
+    QVERIFY(source->reloads.isEmpty());
+    QVERIFY(target->reloads.isEmpty());
+}
+
+void TestActeTransfer::missingDocumentSkipped() {
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    const auto steps = drop("12:7\t12:99\t12:3\t", ActeTransfer::Move);
+    QCOMPARE(outcomes(steps),
+             QList({ActeTransfer::Done, ActeTransfer::Missing, ActeTransfer::Done}));
+    // No empty document is made for the missing one.
+    QCOMPARE(target->listing().mid(10), QStringList({"11=s7", "12=s3"}));
+    QCOMPARE(target->reloads, QList<qint64>({11, 12}));
+    QCOMPARE(source->listing(), QStringList());
+}
+
+void TestActeTransfer::targetRefuses_data() {
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("insert refused") << true;
+    QTest::newRow("store not open") << false;
+}
+
+void TestActeTransfer::targetRefuses() {
+    QFETCH(bool, opened);
+    GestionDossier closed;
+    closed.fPatientID = 5;
+    ActeTransfer::Dossier to = target->party();
+    if (opened)
+        QVERIFY(target->store.factes.exec(
+            "create trigger t before insert on actes begin select raise(abort,'x'); end;"));
+    else
+        to.store = &closed;
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    const auto steps =
+        ActeTransfer::run("12:7\t12:3\t", ActeTransfer::Move, source->party(), to, prompter);
+    QCOMPARE(outcomes(steps), QList<ActeTransfer::Outcome>(2, ActeTransfer::NotStored));
+    // The source keeps what the target did not take.
+    QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
+    QCOMPARE(target->listing().size(), 10);
+    QVERIFY(source->reloads.isEmpty());
+    QVERIFY(target->reloads.isEmpty());
+}
+
+void TestActeTransfer::openWindowsSaveFirst() {
+    // Two windows show document 7 with unsaved edits, one shows 3; a window of
+    // the target dossier shows its own 7.
+    FakeActe first(source->store, 7, "edited once", &source->actes[1]);
+    FakeActe second(source->store, 7, "edited twice", &source->actes[4]);
+    FakeActe other(source->store, 3, "other", &source->actes[0]);
+    FakeActe targetWindow(target->store, 7, "target", &target->actes[2]);
+    prompter.expectMessage(ActeTransfer::question(ActeTransfer::Copy, 12, 5), Prompter::AnswerYes);
+    const auto steps = drop("12:7\t", ActeTransfer::Copy);
+    QCOMPARE(outcomes(steps), QList{ActeTransfer::Done});
+    QCOMPARE(first.closed, 1);
+    QCOMPARE(second.closed, 1);
+    QCOMPARE(source->actes[1], nullptr);
+    QCOMPARE(source->actes[4], nullptr);
+    QCOMPARE(source->actes[0], &other);
+    QCOMPARE(other.closed, 0);
+    QCOMPARE(target->actes[2], &targetWindow);
+    QCOMPARE(targetWindow.closed, 0);
+    Acte copied;
+    QVERIFY(target->store.GetActe(11, copied));
+    QCOMPARE(copied.ftexte, QString("edited twice"));
+}
+
+void TestActeTransfer::goneSourceDoesNothing() {
+    ActeTransfer::Dossier from = source->party();
+    from.window.reset();
+    QVERIFY(
+        ActeTransfer::run("12:7\t", ActeTransfer::Move, from, target->party(), prompter).isEmpty());
+    from = source->party();
+    from.store = nullptr;
+    QVERIFY(
+        ActeTransfer::run("12:7\t", ActeTransfer::Move, from, target->party(), prompter).isEmpty());
+    QCOMPARE(source->listing().size(), 2);
+
+    // Into a dossier without documents: the first copy is number 1.
+    FakeDossier empty(6);
+    prompter.expectMessage(ActeTransfer::question(ActeTransfer::Copy, 12, 6), Prompter::AnswerYes);
+    const auto steps =
+        ActeTransfer::run("12:3\t", ActeTransfer::Copy, source->party(), empty.party(), prompter);
+    QCOMPARE(steps.value(0).newNumero, qint64(1));
+    QCOMPARE(empty.listing(), QStringList{"1=s3"});
+}
+
+QTEST_GUILESS_MAIN(TestActeTransfer)
+#include "tst_actetransfer.moc"

@@ -1,0 +1,63 @@
+#include "ui/dossier/ActePrintLayout.h"
+
+#include "data/Patient.h"
+
+#include <algorithm>
+#include <cmath>
+
+ActePrintLayout::ActePrintLayout(double textSize, int pageWidth, int pageHeight)
+    : fL(textSize >= 1 ? int(std::min(textSize, 1.0e6)) : 1), fW(pageWidth), fP(pageHeight) {
+    // In this order, in double precision: it is what gives P - 72 for L = 12.
+    const double q = double(fP) / fL;
+    const double m = 0.5 * fL;
+    const double d = q - m;
+    fH = int(std::trunc(d * fL));
+}
+
+QList<ActePrintLayout::Text> ActePrintLayout::header(const QString& date, const Patient& p) const {
+    QList<Text> out;
+    const double x = fW / 2.0;
+    double y = fL;
+    out.append({date, 0, y});
+    y += fL;
+    out.append({p.fprenom + QLatin1Char(' ') + p.fnom, x, y});
+    y += fL;
+    for (const QString* line : {&p.fadresse1, &p.fadresse2, &p.fadresse3}) {
+        if (line->isEmpty())
+            continue;
+        out.append({*line, x, y});
+        y += fL;
+    }
+    out.append({p.fcp + QLatin1Char(' ') + p.fville, x, y});
+    return out;
+}
+
+double ActePrintLayout::bodyTop(int page) const {
+    return page == 1 ? double(kHeaderLines) * fL : 0.0;
+}
+
+double ActePrintLayout::blockHeight(int page) const {
+    return page == 1 ? double(fH) - double(kHeaderLines) * fL : double(fH);
+}
+
+QList<ActePrintLayout::Page> ActePrintLayout::pages(const QStringList& lines,
+                                                    double lineStep) const {
+    if (!(lineStep > 0))
+        lineStep = fL;
+    qsizetype n = lines.size();
+    while (n > 0 && lines[n - 1].trimmed().isEmpty())
+        --n;
+    QList<Page> out;
+    for (qsizetype first = 0; first < n;) {
+        const qsizetype left = n - first;
+        const double fits = std::floor(blockHeight(int(out.size()) + 1) / lineStep);
+        qsizetype count = 1;
+        if (fits >= double(left))
+            count = left;
+        else if (fits > 1)
+            count = qsizetype(fits);
+        out.append({first, count});
+        first += count;
+    }
+    return out;
+}

@@ -1,0 +1,79 @@
+#include "ui/dossier/ActeTransfer.h"
+
+#include "data/Acte.h"
+#include "data/GestionDossier.h"
+
+QString ActeTransfer::question(Action action, qint64 sourcePatient, qint64 targetPatient) {
+    if (action == Copy)
+        return QStringLiteral("Voulez-vous réellement copier (Dupliquer) ces actes en provenance "
+                              "du dossier patient ") +
+               QString::number(sourcePatient) + QStringLiteral(" dans le dossier patient ") +
+               QString::number(targetPatient) + QStringLiteral(" ?");
+    return QStringLiteral("Voulez-vous réellement transférer (Déplacer) ces actes en provenance "
+                          "du dossier patient ") +
+           QString::number(sourcePatient) + QStringLiteral(" vers le dossier patient ") +
+           QString::number(targetPatient) + QStringLiteral(" ?");
+}
+
+QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
+                                            const Dossier& source, const Dossier& target,
+                                            Prompter& prompter) {
+    QList<Step> steps;
+    if (!source.window || !source.store || !target.store)
+        return steps;
+    const qint64 from = source.store->fPatientID;
+    const qint64 to = target.store->fPatientID;
+    bool asked = false;
+    bool yes = false;
+    for (const ActeDragPayload::Piece& piece : ActeDragPayload::pieces(text)) {
+        Step step;
+        step.piece = piece;
+        if (piece.patient == to) {
+            step.outcome = SameDossier;
+        } else if (piece.patient != from) {
+            step.outcome = OtherPatient;
+        } else {
+            if (!asked) {
+                asked = true;
+                yes = prompter.message(question(action, from, to), Prompter::YesNo) ==
+                      Prompter::AnswerYes;
+            }
+            if (!yes)
+                step.outcome = Declined;
+            else if (!source.window) // the store went with its window
+                step.outcome = SourceGone;
+            else {
+                // Open windows of the document save it before it is read.
+                closeActeWindows(*source.window.get(), piece.acte);
+                Acte a;
+                if (!source.window)
+                    step.outcome = SourceGone;
+                else if (!source.store->GetActe(piece.acte, a))
+                    step.outcome = Missing;
+                else if ((step.newNumero = target.store->AddActe(a)) <= 0) {
+                    step.newNumero = -1;
+                    step.outcome = NotStored;
+                } else {
+                    step.outcome = Done;
+                    if (action == Move) {
+                        source.store->DelActe(source.window.get(), piece.acte);
+                        if (source.reloadlisteActes)
+                            source.reloadlisteActes(-1);
+                    }
+                    if (target.reloadlisteActes)
+                        target.reloadlisteActes(step.newNumero);
+                }
+            }
+        }
+        steps.append(step);
+    }
+    return steps;
+}
+
+void ActeTransfer::closeActeWindows(DossierWindowLink& window, qint64 numero) {
+    for (int slot = 0; slot < 6; ++slot) {
+        ActeWindowLink* w = window.acteWindow(slot);
+        if (w && w->acteNumber() == numero)
+            w->closeWindow();
+    }
+}
