@@ -1,0 +1,189 @@
+#include "data/Patient.h"
+#include "ui/dossier/ActePrintLayout.h"
+
+#include <QTest>
+#include <limits>
+
+using Page = ActePrintLayout::Page;
+using Text = ActePrintLayout::Text;
+
+namespace {
+
+QStringList numbered(int n) {
+    QStringList lines;
+    for (int i = 0; i < n; ++i)
+        lines << QStringLiteral("ligne %1").arg(i);
+    return lines;
+}
+
+// The pages cover the lines in order, each once, each page with one at least.
+bool coversInOrder(const QList<Page>& pages, qsizetype lines) {
+    qsizetype next = 0;
+    for (const Page& p : pages) {
+        if (p.first != next || p.count < 1)
+            return false;
+        next += p.count;
+    }
+    return next == lines;
+}
+
+} // namespace
+
+class TestActePrintLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void geometry_data();
+    void geometry();
+    void header_data();
+    void header();
+    void pages_data();
+    void pages();
+    void blankLinesAtTheEnd();
+    void alwaysEnds_data();
+    void alwaysEnds();
+};
+
+void TestActePrintLayout::geometry_data() {
+    QTest::addColumn<double>("textSize");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("L");
+    QTest::addColumn<int>("H");
+    QTest::newRow("A4") << 12.0 << 842 << 12 << 770;
+    QTest::newRow("Letter") << 12.0 << 792 << 12 << 720;
+    QTest::newRow("200") << 12.0 << 200 << 12 << 128;
+    QTest::newRow("101 gives one less") << 12.0 << 101 << 12 << 28;
+    QTest::newRow("size truncated") << 12.9 << 842 << 12 << 770;
+    QTest::newRow("size 10") << 10.0 << 842 << 10 << 792;
+    QTest::newRow("no size") << 0.0 << 842 << 1 << 841;
+    QTest::newRow("size not a number")
+        << std::numeric_limits<double>::quiet_NaN() << 842 << 1 << 841;
+    QTest::newRow("no height") << 12.0 << 0 << 12 << -72;
+}
+
+void TestActePrintLayout::geometry() {
+    QFETCH(double, textSize);
+    QFETCH(int, height);
+    QFETCH(int, L);
+    QFETCH(int, H);
+    const ActePrintLayout layout(textSize, 595, height);
+    QCOMPARE(layout.lineHeight(), L);
+    QCOMPARE(layout.usableHeight(), H);
+    QCOMPARE(layout.pageWidth(), 595);
+    QCOMPARE(layout.pageHeight(), height);
+    QCOMPARE(layout.bodyTop(1), 10.0 * L);
+    QCOMPARE(layout.blockHeight(1), double(H - 10 * L));
+    for (int page : {2, 3}) {
+        QCOMPARE(layout.bodyTop(page), 0.0);
+        QCOMPARE(layout.blockHeight(page), double(H));
+    }
+}
+
+void TestActePrintLayout::header_data() {
+    QTest::addColumn<Patient>("patient");
+    QTest::addColumn<QList<Text>>("texts");
+    Patient full;
+    full.fprenom = "Jeanne";
+    full.fnom = "D'Arc";
+    full.fadresse1 = "1 rue Haute";
+    full.fadresse2 = "";
+    full.fadresse3 = "Bât. B";
+    full.fcp = "45000";
+    full.fville = "Orléans";
+    full.fdatenaissance = "1912-01-06";
+    full.fsecu = "2120145000000";
+    QTest::newRow("two address lines") << full
+                                       << QList<Text>{{"2024-03-05", 0, 12},
+                                                      {"Jeanne D'Arc", 297.5, 24},
+                                                      {"1 rue Haute", 297.5, 36},
+                                                      {"Bât. B", 297.5, 48},
+                                                      {"45000 Orléans", 297.5, 60}};
+    Patient three = full;
+    three.fadresse2 = " ";
+    QTest::newRow("three address lines")
+        << three << QList<Text>{{"2024-03-05", 0, 12},      {"Jeanne D'Arc", 297.5, 24},
+                                {"1 rue Haute", 297.5, 36}, {" ", 297.5, 48},
+                                {"Bât. B", 297.5, 60},      {"45000 Orléans", 297.5, 72}};
+    Patient none = full;
+    none.fadresse1 = none.fadresse3 = "";
+    QTest::newRow("no address line")
+        << none
+        << QList<Text>{
+               {"2024-03-05", 0, 12}, {"Jeanne D'Arc", 297.5, 24}, {"45000 Orléans", 297.5, 36}};
+    QTest::newRow("missing patient")
+        << Patient() << QList<Text>{{"2024-03-05", 0, 12}, {" ", 297.5, 24}, {" ", 297.5, 36}};
+}
+
+void TestActePrintLayout::header() {
+    QFETCH(Patient, patient);
+    QFETCH(QList<Text>, texts);
+    QCOMPARE(ActePrintLayout(12, 595, 842).header("2024-03-05", patient), texts);
+}
+
+void TestActePrintLayout::pages_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<QList<Page>>("pages");
+    // A4, L = 12: 650 points on page 1, 770 on the next ones.
+    QTest::newRow("empty") << 0 << 12.0 << QList<Page>{};
+    QTest::newRow("one line") << 1 << 12.0 << QList<Page>{{0, 1}};
+    QTest::newRow("page 1 full") << 54 << 12.0 << QList<Page>{{0, 54}};
+    QTest::newRow("one more") << 55 << 12.0 << QList<Page>{{0, 54}, {54, 1}};
+    QTest::newRow("four pages") << 200 << 12.0
+                                << QList<Page>{{0, 54}, {54, 64}, {118, 64}, {182, 18}};
+    QTest::newRow("taller lines") << 100 << 13.6 << QList<Page>{{0, 47}, {47, 53}};
+    QTest::newRow("no step: L") << 55 << 0.0 << QList<Page>{{0, 54}, {54, 1}};
+    QTest::newRow("step not a number")
+        << 55 << std::numeric_limits<double>::quiet_NaN() << QList<Page>{{0, 54}, {54, 1}};
+    QTest::newRow("endless step") << 3 << std::numeric_limits<double>::infinity()
+                                  << QList<Page>{{0, 1}, {1, 1}, {2, 1}};
+    QTest::newRow("tiny step") << 100000 << 1e-300 << QList<Page>{{0, 100000}};
+}
+
+void TestActePrintLayout::pages() {
+    QFETCH(int, lines);
+    QFETCH(double, step);
+    QFETCH(QList<Page>, pages);
+    QCOMPARE(ActePrintLayout(12, 595, 842).pages(numbered(lines), step), pages);
+}
+
+void TestActePrintLayout::blankLinesAtTheEnd() {
+    const ActePrintLayout layout(12, 595, 842);
+    // They would only make a blank page; blank lines inside the body stay.
+    QStringList lines = numbered(54);
+    lines << ""
+          << "  "
+          << "\t";
+    QCOMPARE(layout.pages(lines, 12), QList<Page>({{0, 54}}));
+    lines.insert(3, "");
+    lines.insert(1, " ");
+    QCOMPARE(layout.pages(lines, 12), QList<Page>({{0, 54}, {54, 2}}));
+    QCOMPARE(layout.pages({"", " ", ""}, 12), QList<Page>{});
+}
+
+void TestActePrintLayout::alwaysEnds_data() {
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("firstPage");
+    QTest::addColumn<int>("laterPages");
+    QTest::newRow("page 1 has no room") << 101 << 7 << 1 << 2;
+    QTest::newRow("no room at all") << 50 << 5 << 1 << 1;
+    QTest::newRow("no height") << 0 << 5 << 1 << 1;
+    QTest::newRow("negative height") << -1000 << 3 << 1 << 1;
+    QTest::newRow("one line on page 1") << 168 << 20 << 1 << 8;
+}
+
+void TestActePrintLayout::alwaysEnds() {
+    QFETCH(int, height);
+    QFETCH(int, lines);
+    QFETCH(int, firstPage);
+    QFETCH(int, laterPages);
+    const ActePrintLayout layout(12, 595, height);
+    const QList<Page> pages = layout.pages(numbered(lines), 12);
+    QVERIFY(coversInOrder(pages, lines));
+    QCOMPARE(pages.value(0).count, firstPage);
+    for (qsizetype i = 1; i + 1 < pages.size(); ++i)
+        QCOMPARE(pages[i].count, laterPages);
+}
+
+QTEST_GUILESS_MAIN(TestActePrintLayout)
+#include "tst_acteprintlayout.moc"
