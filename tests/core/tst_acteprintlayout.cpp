@@ -16,13 +16,14 @@ QStringList numbered(int n) {
     return lines;
 }
 
-// The pages cover the lines in order, each once, each page with one at least.
+// The pages cover the lines in order, each once, each page after the first
+// with one at least.
 bool coversInOrder(const QList<Page>& pages, qsizetype lines) {
     qsizetype next = 0;
-    for (const Page& p : pages) {
-        if (p.first != next || p.count < 1)
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (pages[i].first != next || pages[i].count < (i == 0 ? 0 : 1))
             return false;
-        next += p.count;
+        next += pages[i].count;
     }
     return next == lines;
 }
@@ -135,7 +136,7 @@ void TestActePrintLayout::pages_data() {
     QTest::newRow("step not a number")
         << 55 << std::numeric_limits<double>::quiet_NaN() << QList<Page>{{0, 54}, {54, 1}};
     QTest::newRow("endless step") << 3 << std::numeric_limits<double>::infinity()
-                                  << QList<Page>{{0, 1}, {1, 1}, {2, 1}};
+                                  << QList<Page>{{0, 0}, {0, 1}, {1, 1}, {2, 1}};
     QTest::newRow("tiny step") << 100000 << 1e-300 << QList<Page>{{0, 100000}};
 }
 
@@ -165,11 +166,12 @@ void TestActePrintLayout::alwaysEnds_data() {
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("firstPage");
     QTest::addColumn<int>("laterPages");
-    QTest::newRow("page 1 has no room") << 101 << 7 << 1 << 2;
-    QTest::newRow("no room at all") << 50 << 5 << 1 << 1;
-    QTest::newRow("no height") << 0 << 5 << 1 << 1;
-    QTest::newRow("negative height") << -1000 << 3 << 1 << 1;
-    QTest::newRow("one line on page 1") << 168 << 20 << 1 << 8;
+    QTest::newRow("page 1 has no room") << 101 << 7 << 0 << 2;
+    QTest::newRow("no room at all") << 50 << 5 << 0 << 1;
+    QTest::newRow("no height") << 0 << 5 << 0 << 1;
+    QTest::newRow("negative height") << -1000 << 3 << 0 << 1;
+    QTest::newRow("one line on page 1") << 204 << 30 << 1 << 11;
+    QTest::newRow("less than a line under the header") << 200 << 20 << 0 << 10;
 }
 
 void TestActePrintLayout::alwaysEnds() {

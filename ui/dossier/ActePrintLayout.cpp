@@ -50,11 +50,14 @@ QList<ActePrintLayout::Page> ActePrintLayout::pages(const QStringList& lines,
     QList<Page> out;
     for (qsizetype first = 0; first < n;) {
         const qsizetype left = n - first;
-        const double fits = std::floor(blockHeight(int(out.size()) + 1) / lineStep);
-        qsizetype count = 1;
+        const bool firstPage = out.isEmpty();
+        const double fits = std::floor(blockHeight(firstPage ? 1 : 2) / lineStep);
+        // Page 1 has its header: with no room under it, the body starts on
+        // page 2. Every later page takes a line at least, so printing ends.
+        qsizetype count = firstPage ? 0 : 1;
         if (fits >= double(left))
             count = left;
-        else if (fits > 1)
+        else if (fits >= 1)
             count = qsizetype(fits);
         out.append({first, count});
         first += count;

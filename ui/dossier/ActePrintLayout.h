@@ -36,9 +36,10 @@ public:
     double bodyTop(int page) const;
     double blockHeight(int page) const;
 
-    // The body's lines page by page, lines lineStep apart. Every page takes
-    // at least one line, so printing always ends; blank lines at the end are
-    // left out, so a body with nothing to show gives no page.
+    // The body's lines page by page, lines lineStep apart. Page 1 takes the
+    // lines that fit under its header, maybe none; every later page takes one
+    // at least, so printing always ends. Blank lines at the end are left out,
+    // so a body with nothing to show gives no page.
     struct Page {
         qsizetype first = 0;
         qsizetype count = 0;

@@ -1,0 +1,96 @@
+#include "ui/dossier/ActePrinter.h"
+
+#include "data/Patient.h"
+#include "ui/dossier/ActePrintLayout.h"
+
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextLayout>
+#include <QTextOption>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The body cut into the lines it prints as, each kept with its layout.
+struct BodyLines {
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    struct Line {
+        QTextLayout* layout;
+        int index;
+    };
+    std::vector<Line> lines;
+    QStringList texts;
+};
+
+void wrap(const QString& body, const QFont& font, QPaintDevice* device, qreal width,
+          BodyLines& out) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(8 * QFontMetricsF(font, device).horizontalAdvance(QLatin1Char(' ')));
+    const QStringList paragraphs = body.split(QLatin1Char('\n'));
+    for (const QString& paragraph : paragraphs) {
+        auto layout = std::make_unique<QTextLayout>(paragraph, font, device);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        for (int start = 0;;) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            // A line too narrow for one character still takes one.
+            if (line.textLength() == 0 && start < paragraph.size())
+                line.setNumColumns(1);
+            line.setPosition(QPointF(0, 0));
+            out.lines.push_back({layout.get(), line.lineNumber()});
+            out.texts << paragraph.mid(line.textStart(), line.textLength());
+            start = line.textStart() + line.textLength();
+        }
+        layout->endLayout();
+        out.layouts.push_back(std::move(layout));
+    }
+}
+
+} // namespace
+
+int ActePrinter::print(QPrinter& printer, const QString& date, const Patient& patient,
+                       const QString& body, const QFont& bodyFont) {
+    const QRect paper = printer.pageLayout().fullRectPoints();
+    qreal size = bodyFont.pointSizeF();
+    if (size <= 0)
+        size = QFontInfo(bodyFont).pointSizeF();
+    const ActePrintLayout layout(size, paper.width(), paper.height());
+
+    const bool fullPage = printer.fullPage();
+    printer.setFullPage(true);                   // the origin at the paper's corner
+    const qreal k = printer.resolution() / 72.0; // device units per point
+
+    BodyLines body_;
+    wrap(body, bodyFont, &printer, layout.pageWidth() * k, body_);
+    const qreal step = QFontMetricsF(bodyFont, &printer).lineSpacing() / k;
+    const QList<ActePrintLayout::Page> pages = layout.pages(body_.texts, step);
+
+    int printed = 0;
+    QPainter painter;
+    if (!pages.isEmpty() && painter.begin(&printer)) {
+        for (qsizetype n = 0; n < pages.size(); ++n) {
+            const int page = int(n) + 1;
+            if (page > 1)
+                printer.newPage();
+            if (page == 1)
+                for (const ActePrintLayout::Text& t : layout.header(date, patient))
+                    painter.drawText(QPointF(t.x * k, t.y * k), t.text);
+            for (qsizetype i = 0; i < pages[n].count; ++i) {
+                const BodyLines::Line& line = body_.lines[size_t(pages[n].first + i)];
+                const qreal top = layout.bodyTop(page) + qreal(i) * step;
+                line.layout->lineAt(line.index).draw(&painter, QPointF(0, top * k));
+            }
+            ++printed;
+        }
+        painter.end();
+    }
+    printer.setFullPage(fullPage);
+    return printed;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class Patient;
+class QPrinter;
+
+// Prints one document onto a confirmed printer: on page 1 the stored date and
+// the patient's name and address, then the body in its own font, wrapped to
+// the paper's width, over as many pages as it needs. Measures are in points
+// from the paper's corner.
+class ActePrinter {
+public:
+    // The number of pages printed; 0 when the body has nothing to print (no
+    // page is started then) or the printer could not be opened.
+    static int print(QPrinter& printer, const QString& date, const Patient& patient,
+                     const QString& body, const QFont& bodyFont);
+};
