@@ -1,6 +1,11 @@
 #include "ui/dossier/ActePrinter.h"
 
+#include "app/GuiApp.h"
+#include "data/Acte.h"
+#include "data/GestionDossier.h"
+#include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "platform/Dialogs.h"
 #include "ui/dossier/ActePrintLayout.h"
 
 #include <QFontInfo>
@@ -67,10 +72,10 @@ int ActePrinter::print(QPrinter& printer, const QString& date, const Patient& pa
     printer.setFullPage(true);                   // the origin at the paper's corner
     const qreal k = printer.resolution() / 72.0; // device units per point
 
-    BodyLines body_;
-    wrap(body, bodyFont, &printer, layout.pageWidth() * k, body_);
+    BodyLines wrapped;
+    wrap(body, bodyFont, &printer, layout.pageWidth() * k, wrapped);
     const qreal step = QFontMetricsF(bodyFont, &printer).lineSpacing() / k;
-    const QList<ActePrintLayout::Page> pages = layout.pages(body_.texts, step);
+    const QList<ActePrintLayout::Page> pages = layout.pages(wrapped.texts, step);
 
     int printed = 0;
     QPainter painter;
@@ -83,7 +88,7 @@ int ActePrinter::print(QPrinter& printer, const QString& date, const Patient& pa
                 for (const ActePrintLayout::Text& t : layout.header(date, patient))
                     painter.drawText(QPointF(t.x * k, t.y * k), t.text);
             for (qsizetype i = 0; i < pages[n].count; ++i) {
-                const BodyLines::Line& line = body_.lines[size_t(pages[n].first + i)];
+                const BodyLines::Line& line = wrapped.lines[size_t(pages[n].first + i)];
                 const qreal top = layout.bodyTop(page) + qreal(i) * step;
                 line.layout->lineAt(line.index).draw(&painter, QPointF(0, top * k));
             }
@@ -93,4 +98,22 @@ int ActePrinter::print(QPrinter& printer, const QString& date, const Patient& pa
     }
     printer.setFullPage(fullPage);
     return printed;
+}
+
+void ActePrinter::printCommand(qint64 patient, GestionDossier* store, qint64 numero,
+                               const QString& body, const QFont& bodyFont) {
+    GuiApp& app = GuiApp::get();
+    if (!app.fsetupdone)
+        app.dopagesetup();
+    if (!app.fsetupdone)
+        return;
+    if (!app.dialogs().printDialog(*app.fpagesetup))
+        return;
+    Patient p;
+    if (app.fGestionPatients)
+        app.fGestionPatients->GetPatient(patient, p);
+    Acte a;
+    if (store)
+        store->GetActe(numero, a);
+    print(*app.fpagesetup, a.fdateacte, p, body, bodyFont);
 }

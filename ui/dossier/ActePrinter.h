@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 
+class GestionDossier;
 class Patient;
 class QPrinter;
 
@@ -16,4 +17,10 @@ public:
     // page is started then) or the printer could not be opened.
     static int print(QPrinter& printer, const QString& date, const Patient& patient,
                      const QString& body, const QFont& bodyFont);
+
+    // The print command of a document window: the page setup of the run when
+    // none was confirmed yet, then the print dialog, then the document as
+    // stored (date) with the patient's header and the body as shown.
+    static void printCommand(qint64 patient, GestionDossier* store, qint64 numero,
+                             const QString& body, const QFont& bodyFont);
 };

@@ -12,6 +12,7 @@
 #include "platform/Helpers.h"
 #include "platform/MenuDispatch.h"
 #include "ui/dossier/ActeAttachments.h"
+#include "ui/dossier/ActePrinter.h"
 #include "ui/dossier/ActeSaving.h"
 #include "ui/dossier/PatientHeader.h"
 #include "ui/dossier/wDossierPatient.h"
@@ -154,9 +155,12 @@ bool wActe::_Close_Action() {
     return false;
 }
 
-// Printing comes with its own part of the program.
 bool wActe::_FichierImprimer_Action() {
-    return false;
+    // The text as shown, unsaved edits included.
+    ActePrinter::printCommand(fDossierpatient ? fDossierpatient->fID : 0,
+                              fDossierpatient ? fDossierpatient->fGestionDossier.get() : nullptr,
+                              fNumeroActe, CorpsActe->toPlainText(), CorpsActe->font());
+    return true;
 }
 
 // ---------------------------------------------------------------- operations

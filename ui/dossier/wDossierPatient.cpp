@@ -13,6 +13,9 @@
 #include "platform/Dialogs.h"
 #include "platform/MenuDispatch.h"
 #include "ui/doctors/wlistemedecins.h"
+#include "ui/dossier/ActeDragList.h"
+#include "ui/dossier/ActeDragPayload.h"
+#include "ui/dossier/ActeTransfer.h"
 #include "ui/dossier/DocumentListQuery.h"
 #include "ui/dossier/PatientHeader.h"
 #include "ui/dossier/wActe.h"
@@ -23,6 +26,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 
 wDossierPatient::wDossierPatient() : fwActes(kWindowSlots) {
@@ -45,7 +49,8 @@ void wDossierPatient::CreateControls() {
     auto* layout = new AnchorLayout(this, 719, 584);
     const int L = AnchorLayout::Left, T = AnchorLayout::Top, B = AnchorLayout::Bottom;
 
-    ListeActes = new SuperListBox(this);
+    auto* list = new ActeDragList(this);
+    ListeActes = list;
     ListeActes->setObjectName(QStringLiteral("ListeActes"));
     ListeActes->setHeadings({QStringLiteral("#"), QStringLiteral("Date"), QStringLiteral("De"),
                              QStringLiteral("Sujet")});
@@ -117,6 +122,14 @@ void wDossierPatient::CreateControls() {
     connect(ListeActes, &ListBox::doubleClick, this, &wDossierPatient::ListeActes_DoubleClick);
     connect(ListeActes, &ListBox::selectionChange, this, &wDossierPatient::ListeActes_Change);
     connect(heading, &QHeaderView::sectionClicked, this, &wDossierPatient::ListeActes_HeadingClick);
+    list->dragRow = [this] { return ListeActes_DragRow(); };
+    list->dragEnded = [this] { ListeActes_DragEnded(); };
+    list->acceptsDrop = [this](const QMimeData& obj, QObject* source) {
+        return ListeActes_AcceptsDrop(obj, source);
+    };
+    list->dropObject = [this](const QMimeData& obj, Qt::DropAction action, QObject* source) {
+        ListeActes_DropObject(obj, action, source);
+    };
     connect(searchfield, &QLineEdit::textChanged, this, &wDossierPatient::searchfield_TextChange);
     connect(BevelButton4, &QPushButton::clicked, this, &wDossierPatient::BevelButton4_Action);
     connect(BevelNouveau, &QPushButton::clicked, this, &wDossierPatient::BevelNouveau_Action);
@@ -191,6 +204,69 @@ void wDossierPatient::BevelButtonVoir_Action() {
 bool wDossierPatient::mt_MouseDown() {
     choosemt();
     return false;
+}
+
+QMimeData* wDossierPatient::ListeActes_DragRow() {
+    // From the bottom row up; the private type keeps the topmost row.
+    QList<qint64> numbers;
+    int top = -1;
+    for (int n = ListeActes->lastIndex(); n >= 0; --n) {
+        if (ListeActes->isSelected(n)) {
+            numbers.append(rowNumber(n));
+            top = n;
+        }
+    }
+    if (numbers.isEmpty())
+        return nullptr;
+    auto* obj = new QMimeData;
+    obj->setText(
+        ActeDragPayload::text(fGestionDossier ? fGestionDossier->fPatientID : fID, numbers));
+    obj->setData(ActeDragPayload::privateType(), ActeDragPayload::privateData(top));
+    App::get().fdragdossierpatient = WindowRef<DossierWindowLink>(this);
+    return obj;
+}
+
+void wDossierPatient::ListeActes_DragEnded() {
+    // The record serves the drag that made it only.
+    App& app = App::get();
+    if (app.fdragdossierpatient.object() == this)
+        app.fdragdossierpatient.reset();
+}
+
+wDossierPatient* wDossierPatient::dragSource(QObject* source) const {
+    auto* from = qobject_cast<wDossierPatient*>(App::get().fdragdossierpatient.object());
+    if (!from || from->isClosed() || source != from->ListeActes)
+        return nullptr;
+    return from;
+}
+
+bool wDossierPatient::ListeActes_AcceptsDrop(const QMimeData& obj, QObject* source) const {
+    const wDossierPatient* from = dragSource(source);
+    return from && from != this && obj.hasText() && obj.hasFormat(ActeDragPayload::privateType());
+}
+
+void wDossierPatient::ListeActes_DropObject(const QMimeData& obj, Qt::DropAction action,
+                                            QObject* source) {
+    App& app = App::get();
+    if (!app.fdragdossierpatient)
+        return;
+    wDossierPatient* from = dragSource(source);
+    if (from && obj.hasText() && obj.hasFormat(ActeDragPayload::privateType())) {
+        const auto reloader = [](wDossierPatient* w) {
+            return [p = QPointer<wDossierPatient>(w)](qint64 n) {
+                if (p)
+                    p->reloadlisteActes(n);
+            };
+        };
+        const ActeTransfer::Dossier s{WindowRef<DossierWindowLink>(from),
+                                      from->fGestionDossier.get(), reloader(from)};
+        const ActeTransfer::Dossier t{WindowRef<DossierWindowLink>(this), fGestionDossier.get(),
+                                      reloader(this)};
+        ActeTransfer::run(obj.text(),
+                          action == Qt::CopyAction ? ActeTransfer::Copy : ActeTransfer::Move, s, t,
+                          Dialogs::get());
+    }
+    app.fdragdossierpatient.reset();
 }
 
 bool wDossierPatient::_Close_Action() {
@@ -373,6 +449,9 @@ ActeWindowLink* wDossierPatient::acteWindow(int slot) const {
 }
 
 void wDossierPatient::Event_Close() {
+    App& app = App::get();
+    if (app.fdragdossierpatient.object() == this)
+        app.fdragdossierpatient.reset();
     for (int i = 0; i < fwActes.size(); ++i)
         if (fwActes[i])
             fwActes[i]->close();

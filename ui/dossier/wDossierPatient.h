@@ -9,6 +9,7 @@
 #include <memory>
 
 class GestionDossier;
+class QMimeData;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -58,6 +59,11 @@ public:
     void BevelButtonSupprimer_Action();
     void BevelButtonVoir_Action();
     bool mt_MouseDown();
+    // Drag and drop of documents between dossier windows: the payload of the
+    // selected rows (null with none), whether a drag may drop here, the drop.
+    QMimeData* ListeActes_DragRow();
+    bool ListeActes_AcceptsDrop(const QMimeData& obj, QObject* source) const;
+    void ListeActes_DropObject(const QMimeData& obj, Qt::DropAction action, QObject* source);
 
     // --- menu handlers ---
     bool _Close_Action();
@@ -98,6 +104,10 @@ private:
     void CreateControls();
     void AddMenuHandlers();
     void ListeActes_HeadingClick(int column);
+    void ListeActes_DragEnded();
+    // The dossier window whose list the current drag started from, when it
+    // is still open and source is that list.
+    wDossierPatient* dragSource(QObject* source) const;
     int fSortColumn = 0;
     Qt::SortOrder fSortOrder = Qt::AscendingOrder;
 };

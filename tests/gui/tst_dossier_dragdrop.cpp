@@ -1,0 +1,336 @@
+#include "app/GuiApp.h"
+#include "app/SuperListBox.h"
+#include "data/Acte.h"
+#include "data/GestionDossier.h"
+#include "data/GestionPatients.h"
+#include "data/Patient.h"
+#include "support/GuiFixture.h"
+#include "ui/dossier/ActeDragPayload.h"
+#include "ui/dossier/ActeTransfer.h"
+#include "ui/dossier/wActe.h"
+#include "ui/dossier/wDossierPatient.h"
+#include "ui/main/WBrisolt.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+// The program with two patients: 1 holds documents 3 and 7 (1, 2, 4, 5 and 6
+// deleted), 2 holds documents 1 to 10. Both dossiers open.
+struct Program : GuiFixture {
+    WBrisolt* w = nullptr;
+    wDossierPatient* source = nullptr; // patient 1
+    wDossierPatient* target = nullptr; // patient 2
+
+    Program() {
+        openProgram();
+        w = WBrisolt::instance();
+        for (const char* name : {"Un", "Deux"}) {
+            Patient p;
+            p.fprenom = QString::fromLatin1(name);
+            p.fnom = QStringLiteral("Patient");
+            reg().AddPatient(p);
+        }
+        fill(1, 7, "s", {1, 2, 4, 5, 6});
+        fill(2, 10, "t", {});
+        w->reloadlistepatient(-1);
+        w->CreateNewWDossier(0, 1);
+        w->CreateNewWDossier(1, 2);
+        source = w->fwDossier[0];
+        target = w->fwDossier[1];
+    }
+    ~Program() { quit(); }
+
+    static void fill(qint64 patient, int n, const char* prefix, const QList<int>& deleted) {
+        GestionDossier d;
+        d.InitCreate(patient);
+        for (int i = 1; i <= n; ++i) {
+            Acte a;
+            a.fdateacte = QStringLiteral("2024-01-%1").arg(i, 2, 10, QLatin1Char('0'));
+            a.fde = QStringLiteral("Dr l'Hôte");
+            a.fsujet = QString::fromLatin1(prefix) + QString::number(i);
+            a.ftexte = QStringLiteral("texte ") + a.fsujet;
+            d.AddActe(a);
+        }
+        for (int i : deleted)
+            d.DelActe(nullptr, i);
+    }
+    static QStringList listed(wDossierPatient* d) {
+        QStringList out;
+        for (int r = 0; r < d->ListeActes->rowCountList(); ++r)
+            out << QString::number(d->rowNumber(r)) + '=' + d->ListeActes->cell(r, 3);
+        return out;
+    }
+    static QList<qint64> selected(wDossierPatient* d) {
+        QList<qint64> out;
+        for (int r : d->ListeActes->selectedRows())
+            out << d->rowNumber(r);
+        return out;
+    }
+    static void select(wDossierPatient* d, const QList<qint64>& numbers) {
+        d->ListeActes->clearSelection();
+        for (int r = 0; r < d->ListeActes->rowCountList(); ++r)
+            if (numbers.contains(d->rowNumber(r)))
+                d->ListeActes->setSelected(r, true);
+    }
+    // The drag of the given rows of from, as the list starts it.
+    static std::unique_ptr<QMimeData> drag(wDossierPatient* from, const QList<qint64>& numbers) {
+        select(from, numbers);
+        return std::unique_ptr<QMimeData>(from->ListeActes_DragRow());
+    }
+    QObject* recorded() const { return app.fdragdossierpatient.object(); }
+};
+
+QPoint rowCenter(wDossierPatient* d, int row) {
+    return d->ListeActes->visualRect(d->ListeActes->model()->index(row, 1)).center();
+}
+
+// Presses the mouse on from at start, drags to end on to and releases it
+// there. A real drag runs its own loop: the pointer goes on from inside it.
+bool dragAndDrop(QWidget* from, QPoint start, QWidget* to, QPoint end) {
+    bool released = false;
+    QTimer::singleShot(200, to, [&] {
+        QTest::mouseMove(to, end - QPoint(10, 10));
+        QTimer::singleShot(200, to, [&] {
+            QTest::mouseMove(to, end);
+            QTimer::singleShot(200, to, [&] {
+                QTest::mouseRelease(to, Qt::LeftButton, {}, end);
+                released = true;
+            });
+        });
+    });
+    QTest::mousePress(from, Qt::LeftButton, {}, start);
+    QTest::mouseMove(from, start + QPoint(5, 5));
+    QTest::mouseMove(from, start + QPoint(40, 5));
+    return QTest::qWaitFor([&] { return released; }, 10000);
+}
+
+QString moveQuestion() {
+    return ActeTransfer::question(ActeTransfer::Move, 1, 2);
+}
+
+} // namespace
+
+class TestDossierDragDrop : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void dragCarriesTheSelection();
+    void dropCopiesOrMoves_data();
+    void dropCopiesOrMoves();
+    void answerNo();
+    void dropsTakenOnlyFromTheRecordedDossier();
+    void staleOrForeignDropsDoNothing();
+    void openDocumentSavedBeforeItGoes();
+    void draggingKeepsTheRows();
+    void realDragBetweenTwoWindows_data();
+    void realDragBetweenTwoWindows();
+};
+
+void TestDossierDragDrop::cleanup() {
+    GuiFixture::deleteWindows();
+}
+
+void TestDossierDragDrop::dragCarriesTheSelection() {
+    Program p;
+    QCOMPARE(Program::listed(p.source), QStringList({"3=s3", "7=s7"}));
+    auto obj = Program::drag(p.source, {3, 7});
+    QVERIFY(obj);
+    QCOMPARE(obj->text(), QString("1:7\t1:3\t"));
+    QCOMPARE(obj->data("ormelin"), QByteArray("0"));
+    QCOMPARE(p.recorded(), p.source);
+
+    // Sorted the other way, the bottom row comes first all the same.
+    p.source->ListeActes->sortOn(0, Qt::DescendingOrder);
+    obj = Program::drag(p.source, {3, 7});
+    QCOMPARE(obj->text(), QString("1:3\t1:7\t"));
+
+    // Without a selection no drag starts and the record stays.
+    QVERIFY(!Program::drag(p.target, {}));
+    QCOMPARE(p.recorded(), p.source);
+}
+
+void TestDossierDragDrop::dropCopiesOrMoves_data() {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QStringList>("sourceAfter");
+    QTest::addColumn<int>("sourceSelected");
+    // A move rebuilds the source list, a copy leaves it as it was.
+    QTest::newRow("move") << int(Qt::MoveAction) << QStringList{} << 0;
+    QTest::newRow("copy") << int(Qt::CopyAction) << QStringList{"3=s3", "7=s7"} << 2;
+}
+
+void TestDossierDragDrop::dropCopiesOrMoves() {
+    QFETCH(int, action);
+    QFETCH(QStringList, sourceAfter);
+    QFETCH(int, sourceSelected);
+    Program p;
+    const auto obj = Program::drag(p.source, {3, 7});
+    QVERIFY(p.target->ListeActes_AcceptsDrop(*obj, p.source->ListeActes));
+    p.dialogs.script.expectMessage(
+        ActeTransfer::question(action == Qt::CopyAction ? ActeTransfer::Copy : ActeTransfer::Move,
+                               1, 2),
+        Prompter::AnswerYes);
+    p.target->ListeActes_DropObject(*obj, Qt::DropAction(action), p.source->ListeActes);
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+
+    QCOMPARE(Program::listed(p.target).mid(10), QStringList({"11=s7", "12=s3"}));
+    QCOMPARE(Program::selected(p.target), QList<qint64>{12});
+    QCOMPARE(Program::listed(p.source), sourceAfter);
+    QCOMPARE(Program::selected(p.source).size(), sourceSelected);
+    QCOMPARE(p.recorded(), nullptr);
+    Acte a;
+    QVERIFY(p.target->fGestionDossier->GetActe(11, a));
+    QCOMPARE(a.fde, QString("Dr l'Hôte"));
+    QCOMPARE(a.ftexte, QString("texte s7"));
+}
+
+void TestDossierDragDrop::answerNo() {
+    Program p;
+    const auto obj = Program::drag(p.source, {3, 7});
+    p.dialogs.script.expectMessage(moveQuestion(), Prompter::AnswerNo);
+    p.target->ListeActes_DropObject(*obj, Qt::MoveAction, p.source->ListeActes);
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(Program::listed(p.source).size(), 2);
+    QCOMPARE(Program::listed(p.target).size(), 10);
+    QCOMPARE(p.recorded(), nullptr);
+}
+
+void TestDossierDragDrop::dropsTakenOnlyFromTheRecordedDossier() {
+    Program p;
+    auto obj = Program::drag(p.source, {3});
+    QObject* list = p.source->ListeActes;
+    QVERIFY(p.target->ListeActes_AcceptsDrop(*obj, list));
+    // Not on its own list, not from another program (no source widget) or
+    // another widget, not without both kinds of data.
+    QVERIFY(!p.source->ListeActes_AcceptsDrop(*obj, list));
+    QVERIFY(!p.target->ListeActes_AcceptsDrop(*obj, nullptr));
+    QVERIFY(!p.target->ListeActes_AcceptsDrop(*obj, p.target->ListeActes));
+    QVERIFY(!p.target->ListeActes_AcceptsDrop(*obj, p.source));
+    QMimeData textOnly;
+    textOnly.setText(obj->text());
+    QVERIFY(!p.target->ListeActes_AcceptsDrop(textOnly, list));
+    QMimeData typeOnly;
+    typeOnly.setData("ormelin", "0");
+    QVERIFY(!p.target->ListeActes_AcceptsDrop(typeOnly, list));
+
+    // Once the drag has ended, its data are stale.
+    p.app.fdragdossierpatient.reset();
+    QVERIFY(!p.target->ListeActes_AcceptsDrop(*obj, list));
+
+    // The recorded window closing ends the record.
+    obj = Program::drag(p.source, {3});
+    QCOMPARE(p.recorded(), p.source);
+    p.source->close();
+    QCOMPARE(p.recorded(), nullptr);
+    QVERIFY(!p.target->ListeActes_AcceptsDrop(*obj, list));
+}
+
+void TestDossierDragDrop::staleOrForeignDropsDoNothing() {
+    Program p;
+    // A drop while nothing is recorded: nothing at all.
+    QMimeData foreign;
+    foreign.setText("1:7\t1:3\t");
+    foreign.setData("ormelin", "0");
+    p.target->ListeActes_DropObject(foreign, Qt::MoveAction, nullptr);
+    QCOMPARE(Program::listed(p.source).size(), 2);
+
+    // The same payload from outside while a drag is recorded: nothing is
+    // copied, and the record goes.
+    const auto obj = Program::drag(p.source, {3});
+    p.target->ListeActes_DropObject(foreign, Qt::MoveAction, nullptr);
+    QCOMPARE(p.recorded(), nullptr);
+    QCOMPARE(Program::listed(p.source).size(), 2);
+    QCOMPARE(Program::listed(p.target).size(), 10);
+
+    // A payload naming another patient than the recorded dossier's.
+    const auto again = Program::drag(p.source, {3});
+    QMimeData other;
+    other.setText("2:1\t3:1\t");
+    other.setData("ormelin", "0");
+    p.target->ListeActes_DropObject(other, Qt::MoveAction, p.source->ListeActes);
+    QCOMPARE(p.recorded(), nullptr);
+    QCOMPARE(Program::listed(p.target).size(), 10);
+}
+
+void TestDossierDragDrop::openDocumentSavedBeforeItGoes() {
+    Program p;
+    Program::select(p.source, {7});
+    p.source->VoirActe();
+    QPointer<wActe> shown = p.source->fwActes[0];
+    QVERIFY(shown);
+    shown->CheckBoxReadOnly->setChecked(false);
+    shown->CheckBoxReadOnly_Action();
+    shown->CorpsActe->selectAll();
+    shown->CorpsActe->insertPlainText("texte modifié"); // as typed
+    const auto obj = Program::drag(p.source, {7});
+    p.dialogs.script.expectMessage(ActeTransfer::question(ActeTransfer::Copy, 1, 2),
+                                   Prompter::AnswerYes);
+    p.target->ListeActes_DropObject(*obj, Qt::CopyAction, p.source->ListeActes);
+    QVERIFY(!shown || shown->isClosed());
+    QCOMPARE(p.source->fwActes[0], nullptr);
+    Acte a;
+    QVERIFY(p.target->fGestionDossier->GetActe(11, a));
+    QCOMPARE(a.ftexte, QString("texte modifié"));
+    QVERIFY(p.source->fGestionDossier->GetActe(7, a));
+    QCOMPARE(a.ftexte, QString("texte modifié"));
+}
+
+void TestDossierDragDrop::draggingKeepsTheRows() {
+    // The list's own drag, dropped back where it started: no row leaves the
+    // list, and the record ends with the drag.
+    Program p;
+    p.target->hide(); // not under the pointer
+    p.source->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.source));
+    Program::select(p.source, {3, 7});
+    QWidget* view = p.source->ListeActes->viewport();
+    const QPoint from = rowCenter(p.source, 0);
+    QVERIFY(dragAndDrop(view, from, view, from + QPoint(0, 60)));
+    QCOMPARE(Program::listed(p.source), QStringList({"3=s3", "7=s7"}));
+    QCOMPARE(p.recorded(), nullptr);
+}
+
+void TestDossierDragDrop::realDragBetweenTwoWindows_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("sourceAfter");
+    QTest::addColumn<QStringList>("targetAdded");
+    QTest::newRow("moved") << int(Prompter::AnswerYes) << QStringList{}
+                           << QStringList{"11=s7", "12=s3"};
+    // The drop was taken as a move, yet the rows stay: they were not moved.
+    QTest::newRow("declined") << int(Prompter::AnswerNo) << QStringList{"3=s3", "7=s7"}
+                              << QStringList{};
+}
+
+void TestDossierDragDrop::realDragBetweenTwoWindows() {
+    QFETCH(int, answer);
+    QFETCH(QStringList, sourceAfter);
+    QFETCH(QStringList, targetAdded);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs a display (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+    Program p;
+    p.source->move(0, 0);
+    p.target->move(760, 0);
+    for (wDossierPatient* d : {p.source, p.target}) {
+        d->show();
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+    }
+    Program::select(p.source, {3, 7});
+    p.dialogs.script.expectMessage(moveQuestion(), Prompter::Answer(answer));
+    QWidget* to = p.target->ListeActes->viewport();
+    QVERIFY(dragAndDrop(p.source->ListeActes->viewport(), rowCenter(p.source, 1), to,
+                        to->rect().center()));
+    QTRY_VERIFY_WITH_TIMEOUT(p.dialogs.script.allUsed(), 5000);
+    QCOMPARE(Program::listed(p.target).mid(10), targetAdded);
+    QCOMPARE(Program::listed(p.source), sourceAfter);
+    QCOMPARE(p.recorded(), nullptr);
+}
+
+QTEST_MAIN(TestDossierDragDrop)
+#include "tst_dossier_dragdrop.moc"
