@@ -1,10 +1,22 @@
+#include "app/GuiApp.h"
+#include "app/SuperListBox.h"
+#include "data/Acte.h"
+#include "data/GestionDossier.h"
+#include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "platform/MenuDispatch.h"
+#include "support/GuiFixture.h"
 #include "support/TestEnv.h"
 #include "ui/dossier/ActePrintLayout.h"
 #include "ui/dossier/ActePrinter.h"
+#include "ui/dossier/wActe.h"
+#include "ui/dossier/wDossierPatient.h"
+#include "ui/main/WBrisolt.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QPageSize>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -116,6 +128,8 @@ private slots:
     void smallPages();
     void wrapsToThePaper();
     void landscape();
+    void printCommand();
+    void printCommandCancelled();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -293,6 +307,103 @@ void TestActePrinter::landscape() {
     auto w = std::find_if(all.begin(), all.end(), [](const Word& w) { return w.text == "Jeanne"; });
     QVERIFY(w != all.end());
     QVERIFY(qAbs(w->xMin - 421) < 1.5); // half of the paper's width
+}
+
+namespace {
+
+// The program with one patient, one document and its window open; the
+// application's printer writes a PDF file.
+struct Program : GuiFixture {
+    wDossierPatient* dossier = nullptr;
+    wActe* acte = nullptr;
+    QString pdf = env.path("print.pdf");
+
+    Program() {
+        openProgram();
+        reg().AddPatient(jeanne());
+        GestionDossier d;
+        d.InitCreate(1);
+        Acte a;
+        a.fdateacte = "2024-03-05";
+        a.fde = "Labo";
+        a.fsujet = "NFS";
+        a.ftexte = "Texte enregistré";
+        d.AddActe(a);
+        WBrisolt::instance()->CreateNewWDossier(0, 1);
+        dossier = WBrisolt::instance()->fwDossier[0];
+        dossier->ListeActes->setListIndex(0);
+        dossier->VoirActe();
+        acte = dossier->fwActes[0];
+        app.fpagesetup->setOutputFormat(QPrinter::PdfFormat);
+        app.fpagesetup->setOutputFileName(pdf);
+    }
+    ~Program() {
+        quit();
+        GuiFixture::deleteWindows();
+    }
+    // The menu command, as Ctrl+P gives it in the document window.
+    bool print() {
+        QApplication::setActiveWindow(acte);
+        acte->CorpsActe->setFocus();
+        return MenuDispatch::instance().dispatch("FichierImprimer");
+    }
+};
+
+} // namespace
+
+void TestActePrinter::printCommand() {
+    Program p;
+    QVERIFY(p.acte);
+    p.acte->CorpsActe->setReadOnly(false);
+    p.acte->CorpsActe->selectAll();
+    p.acte->CorpsActe->insertPlainText("Texte tapé, pas encore enregistré");
+
+    // The first print of the run asks for the page setup first.
+    p.dialogs.script.expectPageSetup(true);
+    p.dialogs.script.expectPrint(true);
+    QVERIFY(p.print());
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QVERIFY(p.app.fsetupdone);
+    QCOMPARE(pageCount(p.pdf), 1);
+    const QString text = pageTexts(p.pdf).value(0);
+    for (const char* s : {"2024-03-05", "Jeanne D'Arc", "1 rue Haute", "Bâtiment B",
+                          "45000 Orléans", "Texte tapé, pas encore enregistré"})
+        QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+    // Subject and sender are not printed; printing stores nothing.
+    QVERIFY(!text.contains("NFS") && !text.contains("Labo"));
+    Acte stored;
+    QVERIFY(p.dossier->fGestionDossier->GetActe(1, stored));
+    QCOMPARE(stored.ftexte, QString("Texte enregistré"));
+    QVERIFY(!p.acte->isClosed());
+
+    // Later prints go straight to the print dialog.
+    QFile::remove(p.pdf);
+    p.dialogs.script.expectPrint(true);
+    QVERIFY(p.print());
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(pageCount(p.pdf), 1);
+}
+
+void TestActePrinter::printCommandCancelled() {
+    Program p;
+    QVERIFY(p.acte);
+    // Page setup cancelled: no print dialog, and the next print asks again.
+    p.dialogs.script.expectPageSetup(false);
+    QVERIFY(p.print());
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QVERIFY(!p.app.fsetupdone);
+    // Print dialog cancelled: nothing printed.
+    p.dialogs.script.expectPageSetup(true);
+    p.dialogs.script.expectPrint(false);
+    QVERIFY(p.print());
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QVERIFY(!QFileInfo::exists(p.pdf));
+    // An empty body prints no page.
+    p.acte->CorpsActe->setPlainText("");
+    p.dialogs.script.expectPrint(true);
+    QVERIFY(p.print());
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QVERIFY(!QFileInfo::exists(p.pdf));
 }
 
 QTEST_MAIN(TestActePrinter)
