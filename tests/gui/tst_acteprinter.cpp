@@ -5,7 +5,7 @@
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "platform/MenuDispatch.h"
-#include "support/GuiFixture.h"
+#include "support/Program.h"
 #include "support/TestEnv.h"
 #include "ui/dossier/ActePrintLayout.h"
 #include "ui/dossier/ActePrinter.h"
@@ -148,6 +148,7 @@ void TestActePrinter::init() {
 }
 
 void TestActePrinter::cleanup() {
+    GuiFixture::deleteWindows();
     printer.reset();
     env.reset();
 }
@@ -313,13 +314,12 @@ namespace {
 
 // The program with one patient, one document and its window open; the
 // application's printer writes a PDF file.
-struct Program : GuiFixture {
+struct OneDocument : Program {
     wDossierPatient* dossier = nullptr;
     wActe* acte = nullptr;
     QString pdf = env.path("print.pdf");
 
-    Program() {
-        openProgram();
+    OneDocument() {
         reg().AddPatient(jeanne());
         GestionDossier d;
         d.InitCreate(1);
@@ -337,10 +337,6 @@ struct Program : GuiFixture {
         app.fpagesetup->setOutputFormat(QPrinter::PdfFormat);
         app.fpagesetup->setOutputFileName(pdf);
     }
-    ~Program() {
-        quit();
-        GuiFixture::deleteWindows();
-    }
     // The menu command, as Ctrl+P gives it in the document window.
     bool print() {
         QApplication::setActiveWindow(acte);
@@ -352,7 +348,7 @@ struct Program : GuiFixture {
 } // namespace
 
 void TestActePrinter::printCommand() {
-    Program p;
+    OneDocument p;
     QVERIFY(p.acte);
     p.acte->CorpsActe->setReadOnly(false);
     p.acte->CorpsActe->selectAll();
@@ -385,7 +381,7 @@ void TestActePrinter::printCommand() {
 }
 
 void TestActePrinter::printCommandCancelled() {
-    Program p;
+    OneDocument p;
     QVERIFY(p.acte);
     // Page setup cancelled: no print dialog, and the next print asks again.
     p.dialogs.script.expectPageSetup(false);

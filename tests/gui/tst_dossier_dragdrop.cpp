@@ -4,7 +4,7 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
-#include "support/GuiFixture.h"
+#include "support/Program.h"
 #include "ui/dossier/ActeDragPayload.h"
 #include "ui/dossier/ActeTransfer.h"
 #include "ui/dossier/wActe.h"
@@ -23,20 +23,13 @@ namespace {
 
 // The program with two patients: 1 holds documents 3 and 7 (1, 2, 4, 5 and 6
 // deleted), 2 holds documents 1 to 10. Both dossiers open.
-struct Program : GuiFixture {
-    WBrisolt* w = nullptr;
+struct TwoDossiers : Program {
     wDossierPatient* source = nullptr; // patient 1
     wDossierPatient* target = nullptr; // patient 2
 
-    Program() {
-        openProgram();
-        w = WBrisolt::instance();
-        for (const char* name : {"Un", "Deux"}) {
-            Patient p;
-            p.fprenom = QString::fromLatin1(name);
-            p.fnom = QStringLiteral("Patient");
-            reg().AddPatient(p);
-        }
+    TwoDossiers() {
+        add(QStringLiteral("Un"), QStringLiteral("Patient"));
+        add(QStringLiteral("Deux"), QStringLiteral("Patient"));
         fill(1, 7, "s", {1, 2, 4, 5, 6});
         fill(2, 10, "t", {});
         w->reloadlistepatient(-1);
@@ -45,8 +38,6 @@ struct Program : GuiFixture {
         source = w->fwDossier[0];
         target = w->fwDossier[1];
     }
-    ~Program() { quit(); }
-
     static void fill(qint64 patient, int n, const char* prefix, const QList<int>& deleted) {
         GestionDossier d;
         d.InitCreate(patient);
@@ -138,9 +129,9 @@ void TestDossierDragDrop::cleanup() {
 }
 
 void TestDossierDragDrop::dragCarriesTheSelection() {
-    Program p;
-    QCOMPARE(Program::listed(p.source), QStringList({"3=s3", "7=s7"}));
-    auto obj = Program::drag(p.source, {3, 7});
+    TwoDossiers p;
+    QCOMPARE(TwoDossiers::listed(p.source), QStringList({"3=s3", "7=s7"}));
+    auto obj = TwoDossiers::drag(p.source, {3, 7});
     QVERIFY(obj);
     QCOMPARE(obj->text(), QString("1:7\t1:3\t"));
     QCOMPARE(obj->data("ormelin"), QByteArray("0"));
@@ -148,11 +139,11 @@ void TestDossierDragDrop::dragCarriesTheSelection() {
 
     // Sorted the other way, the bottom row comes first all the same.
     p.source->ListeActes->sortOn(0, Qt::DescendingOrder);
-    obj = Program::drag(p.source, {3, 7});
+    obj = TwoDossiers::drag(p.source, {3, 7});
     QCOMPARE(obj->text(), QString("1:3\t1:7\t"));
 
     // Without a selection no drag starts and the record stays.
-    QVERIFY(!Program::drag(p.target, {}));
+    QVERIFY(!TwoDossiers::drag(p.target, {}));
     QCOMPARE(p.recorded(), p.source);
 }
 
@@ -169,8 +160,8 @@ void TestDossierDragDrop::dropCopiesOrMoves() {
     QFETCH(int, action);
     QFETCH(QStringList, sourceAfter);
     QFETCH(int, sourceSelected);
-    Program p;
-    const auto obj = Program::drag(p.source, {3, 7});
+    TwoDossiers p;
+    const auto obj = TwoDossiers::drag(p.source, {3, 7});
     QVERIFY(p.target->ListeActes_AcceptsDrop(*obj, p.source->ListeActes));
     p.dialogs.script.expectMessage(
         ActeTransfer::question(action == Qt::CopyAction ? ActeTransfer::Copy : ActeTransfer::Move,
@@ -179,10 +170,10 @@ void TestDossierDragDrop::dropCopiesOrMoves() {
     p.target->ListeActes_DropObject(*obj, Qt::DropAction(action), p.source->ListeActes);
     VERIFY_SCRIPT_USED(p.dialogs.script);
 
-    QCOMPARE(Program::listed(p.target).mid(10), QStringList({"11=s7", "12=s3"}));
-    QCOMPARE(Program::selected(p.target), QList<qint64>{12});
-    QCOMPARE(Program::listed(p.source), sourceAfter);
-    QCOMPARE(Program::selected(p.source).size(), sourceSelected);
+    QCOMPARE(TwoDossiers::listed(p.target).mid(10), QStringList({"11=s7", "12=s3"}));
+    QCOMPARE(TwoDossiers::selected(p.target), QList<qint64>{12});
+    QCOMPARE(TwoDossiers::listed(p.source), sourceAfter);
+    QCOMPARE(TwoDossiers::selected(p.source).size(), sourceSelected);
     QCOMPARE(p.recorded(), nullptr);
     Acte a;
     QVERIFY(p.target->fGestionDossier->GetActe(11, a));
@@ -191,19 +182,19 @@ void TestDossierDragDrop::dropCopiesOrMoves() {
 }
 
 void TestDossierDragDrop::answerNo() {
-    Program p;
-    const auto obj = Program::drag(p.source, {3, 7});
+    TwoDossiers p;
+    const auto obj = TwoDossiers::drag(p.source, {3, 7});
     p.dialogs.script.expectMessage(moveQuestion(), Prompter::AnswerNo);
     p.target->ListeActes_DropObject(*obj, Qt::MoveAction, p.source->ListeActes);
     VERIFY_SCRIPT_USED(p.dialogs.script);
-    QCOMPARE(Program::listed(p.source).size(), 2);
-    QCOMPARE(Program::listed(p.target).size(), 10);
+    QCOMPARE(TwoDossiers::listed(p.source).size(), 2);
+    QCOMPARE(TwoDossiers::listed(p.target).size(), 10);
     QCOMPARE(p.recorded(), nullptr);
 }
 
 void TestDossierDragDrop::dropsTakenOnlyFromTheRecordedDossier() {
-    Program p;
-    auto obj = Program::drag(p.source, {3});
+    TwoDossiers p;
+    auto obj = TwoDossiers::drag(p.source, {3});
     QObject* list = p.source->ListeActes;
     QVERIFY(p.target->ListeActes_AcceptsDrop(*obj, list));
     // Not on its own list, not from another program (no source widget) or
@@ -224,7 +215,7 @@ void TestDossierDragDrop::dropsTakenOnlyFromTheRecordedDossier() {
     QVERIFY(!p.target->ListeActes_AcceptsDrop(*obj, list));
 
     // The recorded window closing ends the record.
-    obj = Program::drag(p.source, {3});
+    obj = TwoDossiers::drag(p.source, {3});
     QCOMPARE(p.recorded(), p.source);
     p.source->close();
     QCOMPARE(p.recorded(), nullptr);
@@ -232,35 +223,35 @@ void TestDossierDragDrop::dropsTakenOnlyFromTheRecordedDossier() {
 }
 
 void TestDossierDragDrop::staleOrForeignDropsDoNothing() {
-    Program p;
+    TwoDossiers p;
     // A drop while nothing is recorded: nothing at all.
     QMimeData foreign;
     foreign.setText("1:7\t1:3\t");
     foreign.setData("ormelin", "0");
     p.target->ListeActes_DropObject(foreign, Qt::MoveAction, nullptr);
-    QCOMPARE(Program::listed(p.source).size(), 2);
+    QCOMPARE(TwoDossiers::listed(p.source).size(), 2);
 
     // The same payload from outside while a drag is recorded: nothing is
     // copied, and the record goes.
-    const auto obj = Program::drag(p.source, {3});
+    const auto obj = TwoDossiers::drag(p.source, {3});
     p.target->ListeActes_DropObject(foreign, Qt::MoveAction, nullptr);
     QCOMPARE(p.recorded(), nullptr);
-    QCOMPARE(Program::listed(p.source).size(), 2);
-    QCOMPARE(Program::listed(p.target).size(), 10);
+    QCOMPARE(TwoDossiers::listed(p.source).size(), 2);
+    QCOMPARE(TwoDossiers::listed(p.target).size(), 10);
 
     // A payload naming another patient than the recorded dossier's.
-    const auto again = Program::drag(p.source, {3});
+    const auto again = TwoDossiers::drag(p.source, {3});
     QMimeData other;
     other.setText("2:1\t3:1\t");
     other.setData("ormelin", "0");
     p.target->ListeActes_DropObject(other, Qt::MoveAction, p.source->ListeActes);
     QCOMPARE(p.recorded(), nullptr);
-    QCOMPARE(Program::listed(p.target).size(), 10);
+    QCOMPARE(TwoDossiers::listed(p.target).size(), 10);
 }
 
 void TestDossierDragDrop::openDocumentSavedBeforeItGoes() {
-    Program p;
-    Program::select(p.source, {7});
+    TwoDossiers p;
+    TwoDossiers::select(p.source, {7});
     p.source->VoirActe();
     QPointer<wActe> shown = p.source->fwActes[0];
     QVERIFY(shown);
@@ -268,7 +259,7 @@ void TestDossierDragDrop::openDocumentSavedBeforeItGoes() {
     shown->CheckBoxReadOnly_Action();
     shown->CorpsActe->selectAll();
     shown->CorpsActe->insertPlainText("texte modifié"); // as typed
-    const auto obj = Program::drag(p.source, {7});
+    const auto obj = TwoDossiers::drag(p.source, {7});
     p.dialogs.script.expectMessage(ActeTransfer::question(ActeTransfer::Copy, 1, 2),
                                    Prompter::AnswerYes);
     p.target->ListeActes_DropObject(*obj, Qt::CopyAction, p.source->ListeActes);
@@ -284,15 +275,15 @@ void TestDossierDragDrop::openDocumentSavedBeforeItGoes() {
 void TestDossierDragDrop::draggingKeepsTheRows() {
     // The list's own drag, dropped back where it started: no row leaves the
     // list, and the record ends with the drag.
-    Program p;
+    TwoDossiers p;
     p.target->hide(); // not under the pointer
     p.source->show();
     QVERIFY(QTest::qWaitForWindowExposed(p.source));
-    Program::select(p.source, {3, 7});
+    TwoDossiers::select(p.source, {3, 7});
     QWidget* view = p.source->ListeActes->viewport();
     const QPoint from = rowCenter(p.source, 0);
     QVERIFY(dragAndDrop(view, from, view, from + QPoint(0, 60)));
-    QCOMPARE(Program::listed(p.source), QStringList({"3=s3", "7=s7"}));
+    QCOMPARE(TwoDossiers::listed(p.source), QStringList({"3=s3", "7=s7"}));
     QCOMPARE(p.recorded(), nullptr);
 }
 
@@ -313,7 +304,7 @@ void TestDossierDragDrop::realDragBetweenTwoWindows() {
     QFETCH(QStringList, targetAdded);
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs a display (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
-    Program p;
+    TwoDossiers p;
     p.source->move(0, 0);
     p.target->move(760, 0);
     for (wDossierPatient* d : {p.source, p.target}) {
@@ -321,14 +312,14 @@ void TestDossierDragDrop::realDragBetweenTwoWindows() {
         d->activateWindow();
         QVERIFY(QTest::qWaitForWindowExposed(d));
     }
-    Program::select(p.source, {3, 7});
+    TwoDossiers::select(p.source, {3, 7});
     p.dialogs.script.expectMessage(moveQuestion(), Prompter::Answer(answer));
     QWidget* to = p.target->ListeActes->viewport();
     QVERIFY(dragAndDrop(p.source->ListeActes->viewport(), rowCenter(p.source, 1), to,
                         to->rect().center()));
     QTRY_VERIFY_WITH_TIMEOUT(p.dialogs.script.allUsed(), 5000);
-    QCOMPARE(Program::listed(p.target).mid(10), targetAdded);
-    QCOMPARE(Program::listed(p.source), sourceAfter);
+    QCOMPARE(TwoDossiers::listed(p.target).mid(10), targetAdded);
+    QCOMPARE(TwoDossiers::listed(p.source), sourceAfter);
     QCOMPARE(p.recorded(), nullptr);
 }
 

@@ -71,7 +71,7 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
 }
 
 void ActeTransfer::closeActeWindows(DossierWindowLink& window, qint64 numero) {
-    for (int slot = 0; slot < 6; ++slot) {
+    for (int slot = 0; slot < kWindowSlots; ++slot) {
         ActeWindowLink* w = window.acteWindow(slot);
         if (w && w->acteNumber() == numero)
             w->closeWindow();
