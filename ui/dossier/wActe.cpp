@@ -78,6 +78,13 @@ void wActe::CreateControls() {
     CorpsActe->setFont(courier);
     CorpsActe->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     CorpsActe->setTabChangesFocus(false);
+    // The selection shows only while the text has the focus.
+    QPalette hidden = CorpsActe->palette();
+    hidden.setColor(QPalette::Inactive, QPalette::Highlight,
+                    hidden.color(QPalette::Inactive, QPalette::Base));
+    hidden.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                    hidden.color(QPalette::Inactive, QPalette::Text));
+    CorpsActe->setPalette(hidden);
     layout->place(CorpsActe, 14, 219, 593, 296, AnchorLayout::All);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Informations Patient :"), content);
