@@ -2,6 +2,7 @@
 
 #include "data/GestionMedecins.h"
 #include "data/GestionPatients.h"
+#include "platform/FileItem.h"
 #include "platform/Helpers.h"
 
 #include <QDir>
@@ -76,19 +77,22 @@ void App::setMainWindowProvider(std::function<MainWindowLink*()> provider) {
 
 // ---------------------------------------------------------------- start-up
 
-QString App::dataFolderFromConfig(const QString& value) const {
-    // Shell-path form: a backslash takes the next character literally. Nothing
-    // else is expanded.
-    QString path;
+QString App::dataFolderFromConfig(const QByteArray& value) const {
+    // Shell-path form: a backslash takes the next byte literally. Nothing else
+    // is expanded, and the path is not cleaned: "lnk/../data" goes through the
+    // link lnk, as the system resolves it.
+    QByteArray path;
     path.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] == QLatin1Char('\\') && i + 1 < value.size())
+        if (value[i] == '\\' && i + 1 < value.size())
             ++i;
         path.append(value[i]);
     }
     if (path.isEmpty())
         return QString();
-    return fLocations.resolve(path);
+    if (!path.startsWith('/'))
+        path = FileItem::child(FileItem::native(fLocations.programFolder), path);
+    return FileItem::reachable(path);
 }
 
 void App::Event_Open() {
@@ -106,11 +110,13 @@ void App::Event_Open() {
     const QString conf = fLocations.resolve(QStringLiteral("Ormelin.conf"));
     QFile confFile(conf);
     if (QFileInfo(conf).isFile() && confFile.open(QIODevice::ReadOnly)) {
-        const QString content = QString::fromUtf8(confFile.readAll());
+        // The file as stored: one character per byte, so that the value gives
+        // back its own bytes, UTF-8 or not.
+        const QString content = QString::fromLatin1(confFile.readAll());
         confFile.close();
         QString value;
         if (ExtractXMLBlock(content, QStringLiteral("DATAFOLDER"), 1, value)) {
-            const QString folder = dataFolderFromConfig(value);
+            const QString folder = dataFolderFromConfig(value.toLatin1());
             if (!isFolderOrFile(folder)) {
                 prompter().message(
                     QStringLiteral("Pas d'accès à la base de données indiquée dans ormelin.conf"));

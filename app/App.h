@@ -55,8 +55,9 @@ public:
 
     // --- start-up ---
     virtual void Event_Open();
-    // The folder named by a DATAFOLDER value, or the empty text when it names none.
-    QString dataFolderFromConfig(const QString& value) const;
+    // The folder named by a DATAFOLDER value (the file's bytes as stored), or
+    // the empty text when it names none.
+    QString dataFolderFromConfig(const QByteArray& value) const;
 
     // --- shared helpers (forwarding to platform/Helpers.h) ---
     static QString texttosql(const QString& s);

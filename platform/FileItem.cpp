@@ -187,6 +187,16 @@ QByteArray FileItem::child(const QByteArray& folder, const QByteArray& name) {
     return path;
 }
 
+QString FileItem::reachable(const QByteArray& path) {
+    if (QByteArrayView(path).isValidUtf8())
+        return QString::fromUtf8(path);
+    // Held for the whole run: the folder is the program's for as long.
+    const int fd = ::open(path.constData(), O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return QString();
+    return QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(fd);
+}
+
 FileItem::Kind FileItem::kind(const QByteArray& path) {
     struct stat st;
     if (path.isEmpty() || ::lstat(path.constData(), &st) != 0)

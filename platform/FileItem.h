@@ -33,6 +33,12 @@ public:
     static QByteArray native(const QString& path);
     static QString display(const QByteArray& path);
     static QByteArray child(const QByteArray& folder, const QByteArray& name);
+    // A QString path that Qt's own file functions and SQLite can take for the
+    // native path: the path itself when it is UTF-8; otherwise a path through
+    // a descriptor held open for the rest of the run ("/proc/<pid>/fd/<n>",
+    // which the user's other programs can follow too). Empty when nothing
+    // lies at path.
+    static QString reachable(const QByteArray& path);
 
     static Kind kind(const QByteArray& path);
     static Kind kind(const QString& path) { return kind(native(path)); }

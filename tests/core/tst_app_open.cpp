@@ -1,6 +1,9 @@
 #include "app/App.h"
+#include "data/GestionDossier.h"
 #include "data/GestionMedecins.h"
 #include "data/GestionPatients.h"
+#include "data/Patient.h"
+#include "platform/FileItem.h"
 #include "support/CoreFixture.h"
 
 #include <QDir>
@@ -69,6 +72,7 @@ private slots:
     void configurationMovesTheDatabasesOnly_data();
     void configurationMovesTheDatabasesOnly();
     void configurationNamingAFilePasses();
+    void configurationValueTakenAsFound();
     void unreachableDataFolder_data();
     void unreachableDataFolder();
 
@@ -192,6 +196,51 @@ void TestAppOpen::configurationNamingAFilePasses() {
     QCOMPARE(f.app.fGestionPatients->fBrisoltFolder, file);
     QCOMPARE(f.main.reloads, QList<qint64>{-1});
     QCOMPARE(f.app.fexportextension, QStringLiteral(".txt"));
+}
+
+void TestAppOpen::configurationValueTakenAsFound() {
+    // "lnk/../data" goes through the link, as the system resolves it: to
+    // far/data, not to the data folder beside lnk.
+    {
+        CoreFixture f;
+        TestEnv::makeFolder(f.env.path(QStringLiteral("far/sub")));
+        TestEnv::makeFolder(f.env.path(QStringLiteral("far/data")));
+        TestEnv::makeFolder(f.env.path(QStringLiteral("prog/data")));
+        QVERIFY(QFile::link(f.env.path(QStringLiteral("far/sub")),
+                            f.env.path(QStringLiteral("prog/lnk"))));
+        TestEnv::writeFile(f.env.path(QStringLiteral("prog/Ormelin.conf")),
+                           "<DATAFOLDER>lnk/../data</DATAFOLDER>");
+        f.app.Event_Open();
+        VERIFY_SCRIPT_USED(f.prompter);
+        QCOMPARE(f.app.fGestionPatients->fBrisoltFolder,
+                 f.env.path(QStringLiteral("prog")) + QStringLiteral("/lnk/../data"));
+        QVERIFY(QFile::exists(f.env.path(QStringLiteral("far/data/Patients.rsdb"))));
+        QVERIFY(!QFile::exists(f.env.path(QStringLiteral("prog/data/Patients.rsdb"))));
+    }
+    // A name made on a Latin-1 system: the file's bytes name the folder.
+    CoreFixture f;
+    const QByteArray folder = FileItem::native(f.env.root()) + "/Donn\xE9"
+                                                               "es";
+    QVERIFY(FileItem::makeFolder(folder));
+    TestEnv::writeFile(f.env.path(QStringLiteral("prog/Ormelin.conf")),
+                       "<DATAFOLDER>" + folder + "</DATAFOLDER>");
+    f.app.Event_Open();
+    VERIFY_SCRIPT_USED(f.prompter);
+    QCOMPARE(FileItem::kind(folder + "/Patients.rsdb"), FileItem::RegularFile);
+    QCOMPARE(FileItem::kind(folder + "/Medecins.rsdb"), FileItem::RegularFile);
+    Patient p;
+    p.fprenom = QStringLiteral("Jean");
+    p.fnom = QStringLiteral("Dupont");
+    const qint64 n = f.app.fGestionPatients->AddPatient(p);
+    QVERIFY(n > 0);
+    {
+        GestionDossier d;
+        QCOMPARE(d.InitCreate(n), 0);
+    }
+    QCOMPARE(
+        FileItem::kind(folder + "/DossiersPatients/" + QByteArray::number(n) + "/Patient.rsdb"),
+        FileItem::RegularFile);
+    FileItem::removeTree(folder); // Qt's own clean-up cannot name it
 }
 
 void TestAppOpen::unreachableDataFolder_data() {
