@@ -4,7 +4,6 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
-#include "platform/MenuDispatch.h"
 #include "support/Program.h"
 #include "support/TestEnv.h"
 #include "ui/dossier/ActePrintLayout.h"
@@ -337,11 +336,12 @@ struct OneDocument : Program {
         app.fpagesetup->setOutputFormat(QPrinter::PdfFormat);
         app.fpagesetup->setOutputFileName(pdf);
     }
-    // The menu command, as Ctrl+P gives it in the document window.
-    bool print() {
+    // Ctrl+P in the document window's text.
+    void print() {
+        acte->show();
         QApplication::setActiveWindow(acte);
         acte->CorpsActe->setFocus();
-        return MenuDispatch::instance().dispatch("FichierImprimer");
+        QTest::keyClick(acte->CorpsActe, Qt::Key_P, Qt::ControlModifier);
     }
 };
 
@@ -357,7 +357,7 @@ void TestActePrinter::printCommand() {
     // The first print of the run asks for the page setup first.
     p.dialogs.script.expectPageSetup(true);
     p.dialogs.script.expectPrint(true);
-    QVERIFY(p.print());
+    p.print();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QVERIFY(p.app.fsetupdone);
     QCOMPARE(pageCount(p.pdf), 1);
@@ -375,7 +375,7 @@ void TestActePrinter::printCommand() {
     // Later prints go straight to the print dialog.
     QFile::remove(p.pdf);
     p.dialogs.script.expectPrint(true);
-    QVERIFY(p.print());
+    p.print();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(pageCount(p.pdf), 1);
 }
@@ -385,19 +385,19 @@ void TestActePrinter::printCommandCancelled() {
     QVERIFY(p.acte);
     // Page setup cancelled: no print dialog, and the next print asks again.
     p.dialogs.script.expectPageSetup(false);
-    QVERIFY(p.print());
+    p.print();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QVERIFY(!p.app.fsetupdone);
     // Print dialog cancelled: nothing printed.
     p.dialogs.script.expectPageSetup(true);
     p.dialogs.script.expectPrint(false);
-    QVERIFY(p.print());
+    p.print();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QVERIFY(!QFileInfo::exists(p.pdf));
     // An empty body prints no page.
     p.acte->CorpsActe->setPlainText("");
     p.dialogs.script.expectPrint(true);
-    QVERIFY(p.print());
+    p.print();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QVERIFY(!QFileInfo::exists(p.pdf));
 }
