@@ -1,5 +1,8 @@
 #include "app/App.h"
 
+#include "app/WindowNotices.h"
+#include "data/DossierExport.h"
+#include "data/GestionDossier.h"
 #include "data/GestionMedecins.h"
 #include "data/GestionPatients.h"
 #include "platform/FileItem.h"
@@ -46,10 +49,30 @@ QByteArray utf8Prefix(const QString& s, qsizetype max) {
 
 } // namespace
 
+// The prompter the stores hold: whichever the application has at the time.
+class App::CurrentPrompter final : public Prompter {
+public:
+    explicit CurrentPrompter(const App& app) : fApp(app) {}
+    Answer message(const QString& text, Buttons buttons) override {
+        return fApp.prompter().message(text, buttons);
+    }
+    void beep() override { fApp.prompter().beep(); }
+    QString chooseFolder(const QString& title, const QString& prompt, const QString& buttonCaption,
+                         const QString& initialFolder) override {
+        return fApp.prompter().chooseFolder(title, prompt, buttonCaption, initialFolder);
+    }
+    bool openUrl(const QUrl& url) override { return fApp.prompter().openUrl(url); }
+
+private:
+    const App& fApp;
+};
+
 App::App(Clock& clock, Locations locations, Prompter& prompter)
-    : fGestionPatients(std::make_unique<GestionPatients>()),
-      fgestionmedecins(std::make_unique<GestionMedecins>()), fClock(clock),
-      fLocations(std::move(locations)), fPrompter(&prompter) {
+    : fClock(clock), fLocations(std::move(locations)), fPrompter(&prompter),
+      fCurrentPrompter(std::make_unique<CurrentPrompter>(*this)),
+      fNotices(std::make_unique<WindowNotices>([this] { return mainWindow(); }, ffenlistemed)) {
+    fGestionPatients = std::make_unique<GestionPatients>(*fCurrentPrompter, fClock, fNotices.get());
+    fgestionmedecins = std::make_unique<GestionMedecins>(*fCurrentPrompter, fNotices.get());
     sInstance = this;
 }
 
@@ -73,6 +96,23 @@ MainWindowLink* App::mainWindow() const {
 
 void App::setMainWindowProvider(std::function<MainWindowLink*()> provider) {
     fMainWindowProvider = std::move(provider);
+}
+
+StoreEvents& App::storeEvents() const {
+    return *fNotices;
+}
+
+std::unique_ptr<GestionDossier> App::newDossierStore() const {
+    return std::make_unique<GestionDossier>(*fGestionPatients);
+}
+
+ExportOptions App::exportOptions(const QString& destination) const {
+    ExportOptions o;
+    o.destination = destination;
+    o.extension = fexportextension;
+    o.encoding = fexportencoding;
+    o.eol = fexporteol;
+    return o;
 }
 
 // ---------------------------------------------------------------- start-up

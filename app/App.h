@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WindowLinks.h"
+#include "data/StoreEvents.h"
 #include "platform/Clock.h"
 #include "platform/Locations.h"
 #include "platform/Prompter.h"
@@ -10,8 +11,11 @@
 #include <functional>
 #include <memory>
 
+class GestionDossier;
 class GestionPatients;
 class GestionMedecins;
+class WindowNotices;
+struct ExportOptions;
 
 // The application object: the state of the run, the Open step, the shared text
 // and date helpers and the preferences file. One instance, reached through
@@ -53,6 +57,16 @@ public:
     MainWindowLink* mainWindow() const;
     void setMainWindowProvider(std::function<MainWindowLink*()> provider);
 
+    // --- stores ---
+    // The stores are made with what they use: the current prompter (it follows
+    // setPrompter), the clock and the notices they send the windows
+    // (WindowNotices, over the main window and the doctors list).
+    StoreEvents& storeEvents() const;
+    // A document store over the register's dossiers, not yet bound (InitCreate).
+    std::unique_ptr<GestionDossier> newDossierStore() const;
+    // The export options of a run into destination, from the preferences.
+    ExportOptions exportOptions(const QString& destination) const;
+
     // --- start-up ---
     virtual void Event_Open();
     // The folder named by a DATAFOLDER value (the file's bytes as stored), or
@@ -79,9 +93,12 @@ public:
     void SavePreferences();
 
 private:
+    class CurrentPrompter;
     Clock& fClock;
     Locations fLocations;
     Prompter* fPrompter;
+    std::unique_ptr<CurrentPrompter> fCurrentPrompter;
+    std::unique_ptr<WindowNotices> fNotices;
     std::function<MainWindowLink*()> fMainWindowProvider;
     static App* sInstance;
 };

@@ -538,7 +538,7 @@ int main(int argc, char* argv[]) {
     {
         for (int i = 0; i < kRebuilt; ++i) {
             const qint64 n = 500001 + i;
-            GestionDossier store;
+            GestionDossier store(*app.fGestionPatients);
             store.InitCreate(n);
             Acte a;
             a.fdateacte = QStringLiteral("2026-11-12");
@@ -586,7 +586,7 @@ int main(int argc, char* argv[]) {
         const QString dest =
             root + QStringLiteral("/export-base-%1").arg(QRandomGenerator::global()->generate());
         for (int n = 1; n <= kExported; ++n) {
-            GestionDossier store;
+            GestionDossier store(*app.fGestionPatients);
             store.InitCreate(n);
             SqlStatement st = store.factes.prepare("select * from actes ");
             const QString dir = dest + QStringLiteral("/%1").arg(n);

@@ -1,6 +1,5 @@
 #include "data/DossierExport.h"
 
-#include "app/App.h"
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
@@ -38,11 +37,11 @@ const QDir::Filters kAllItems =
 
 } // namespace
 
-DossierExport::DossierExport(GestionPatients& patients, MainWindowLink& main)
-    : fPatients(patients), fMain(main) {}
+DossierExport::DossierExport(GestionPatients& patients, ExportOptions options)
+    : fPatients(patients), fOptions(std::move(options)) {}
 
 void DossierExport::report(const QString& line) {
-    fMain.appendToExportReport(line);
+    fReport.append(line);
 }
 
 QByteArray DossierExport::convertText(const QString& text, qint64 encoding, qint64 eol) {
@@ -63,7 +62,8 @@ QByteArray DossierExport::convertText(const QString& text, qint64 encoding, qint
     }
 }
 
-void DossierExport::exportDossier(qint64 numero) {
+QStringList DossierExport::exportDossier(qint64 numero) {
+    fReport.clear();
     const QString n = QString::number(numero);
     Patient p;
     fPatients.GetPatient(numero, p);
@@ -71,7 +71,7 @@ void DossierExport::exportDossier(qint64 numero) {
                    QLatin1Char('_') + n;
     GestionPatients::filtrernom(name);
 
-    const QString destination = fMain.exportFolder();
+    const QString& destination = fOptions.destination;
     QString folder;
     if (!destination.isEmpty() && ChildName::isValid(name))
         folder = QFileInfo(destination + QLatin1Char('/') + name).absoluteFilePath();
@@ -80,14 +80,14 @@ void DossierExport::exportDossier(qint64 numero) {
     // Only a real folder: writing through a link would land outside the destination.
     if (folder.isEmpty() || FileItem::kind(folder) != FileItem::Folder) {
         report(QStringLiteral("Le dossier d'exportation n'a pu être créé !"));
-        return;
+        return fReport;
     }
 
-    GestionDossier dossier;
+    GestionDossier dossier(fPatients);
     if (dossier.InitCreate(numero) != 0) {
         report(QStringLiteral("Le dossier du patient ") + n +
                QStringLiteral(" n'a pu être ouvert !"));
-        return;
+        return fReport;
     }
 
     // Rows are read first, so no read lock is held while files are written.
@@ -102,7 +102,7 @@ void DossierExport::exportDossier(qint64 numero) {
         if (!st.ok()) {
             report(QStringLiteral("Problème de requête dans la base de données du  patient ") + n +
                    QStringLiteral("  !"));
-            return;
+            return fReport;
         }
     }
 
@@ -115,11 +115,11 @@ void DossierExport::exportDossier(qint64 numero) {
             writeText(folder, prefix, text);
         copyAttachments(folder, prefix, dossier.attachmentFolder(row.numero));
     }
+    return fReport;
 }
 
 void DossierExport::writeText(const QString& folder, const QString& prefix, const QString& text) {
-    const App& app = App::get();
-    const QString fileName = prefix + QStringLiteral("texte") + app.fexportextension;
+    const QString fileName = prefix + QStringLiteral("texte") + fOptions.extension;
     const QString path = folder + QLatin1Char('/') + fileName;
     const QString failed =
         QStringLiteral("Problème d'écriture du fichier ") + path + QStringLiteral("  !");
@@ -137,7 +137,7 @@ void DossierExport::writeText(const QString& folder, const QString& prefix, cons
         report(failed);
         return;
     }
-    const QByteArray bytes = convertText(text, app.fexportencoding, app.fexporteol);
+    const QByteArray bytes = convertText(text, fOptions.encoding, fOptions.eol);
     if (f.write(bytes) != bytes.size() || !f.commit())
         report(failed);
 }

@@ -2,18 +2,28 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class GestionPatients;
-class MainWindowLink;
 
-// Writes one patient's dossier as files into the running export's destination:
-// a folder for the patient, a text file per document with a text and a copy of
+// What an export writes where: the running export's destination folder and
+// the export preferences.
+struct ExportOptions {
+    QString destination; // empty: none
+    QString extension = QStringLiteral(".txt");
+    qint64 encoding = 0; // see convertText
+    qint64 eol = 0;
+};
+
+// Writes one patient's dossier as files into the export's destination: a
+// folder for the patient, a text file per document with a text and a copy of
 // every attachment. Problems become lines of the export report.
 class DossierExport {
 public:
-    DossierExport(GestionPatients& patients, MainWindowLink& main);
+    DossierExport(GestionPatients& patients, ExportOptions options);
 
-    void exportDossier(qint64 numero);
+    // The report lines of the problems met (none when all went well).
+    QStringList exportDossier(qint64 numero);
 
     // A document's text as written: line ends made single CRs, then the chosen
     // line end (0 CR, 1 CR LF, 2 LF) and character set (0 UTF-8, 1 Mac OS Roman,
@@ -26,5 +36,6 @@ private:
     void copyAttachments(const QString& folder, const QString& prefix, const QString& source);
 
     GestionPatients& fPatients;
-    MainWindowLink& fMain;
+    ExportOptions fOptions;
+    QStringList fReport;
 };

@@ -1,11 +1,12 @@
 #include "data/GestionDossier.h"
 
-#include "app/App.h"
 #include "data/Acte.h"
 #include "data/GestionPatients.h"
 #include "data/NumberedFolders.h"
+#include "data/StoreEvents.h"
 #include "platform/FileItem.h"
 #include "platform/Helpers.h"
+#include "platform/Prompter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,12 +26,13 @@ void fill(const SqlStatement& st, Acte& a, bool withText) {
 
 } // namespace
 
+GestionDossier::GestionDossier(const GestionPatients& register_) : fRegister(register_) {}
+
 qint64 GestionDossier::InitCreate(qint64 id) {
-    App& app = App::get();
     fPatientID = id;
     factes.close();
     // An unbound register gives no folder: nothing is made anywhere then.
-    factesfolder = app.fGestionPatients->dossierFolder(id);
+    factesfolder = fRegister.dossierFolder(id);
     if (!factesfolder.isEmpty()) {
         if (!FileItem::exists(factesfolder))
             QDir().mkdir(factesfolder);
@@ -38,7 +40,7 @@ qint64 GestionDossier::InitCreate(qint64 id) {
             SqlDatabase::NotOpened)
             return 0;
     }
-    app.prompter().message(QStringLiteral("Base de données non créée !"));
+    fRegister.prompter().message(QStringLiteral("Base de données non créée !"));
     return -1;
 }
 
@@ -87,13 +89,8 @@ bool GestionDossier::UpdateActe(qint64 numero, const Acte& a) {
 }
 
 void GestionDossier::DelActe(DossierWindowLink* w, qint64 numero) {
-    if (w) {
-        for (int slot = 0; slot < kWindowSlots; ++slot) {
-            ActeWindowLink* aw = w->acteWindow(slot);
-            if (aw && aw->acteNumber() == numero)
-                aw->closeWindow(); // saves, reloads the list and frees the slot
-        }
-    }
+    if (w && fRegister.events())
+        fRegister.events()->documentAboutToBeRemoved(w, numero);
     SqlStatement st = factes.prepare("delete from Actes where numero=?1");
     st.bind(1, numero);
     st.exec();

@@ -6,10 +6,15 @@
 
 class Acte;
 class DossierWindowLink;
+class GestionPatients;
 
-// The document store "Patient.rsdb" of one patient's dossier.
+// The document store "Patient.rsdb" of one patient's dossier. It takes the
+// dossier folders, the message prompter and the window notices of the
+// register it is made with; the register must outlive it.
 class GestionDossier {
 public:
+    explicit GestionDossier(const GestionPatients& register_);
+
     qint64 fPatientID = 0;
     SqlDatabase factes;
     QString factesfolder; // the patient's dossier folder; empty when not bound
@@ -21,10 +26,13 @@ public:
     qint64 AddActe(const Acte& a); // the new number, or -1 when not stored
     qint64 GetNewNumero();
     bool UpdateActe(qint64 numero, const Acte& a); // false when a write failed
-    // Closes w's document windows showing numero (they save first), then deletes
-    // the row. w may be null (no window to close).
+    // Has w's document windows showing numero closed (they save first), then
+    // deletes the row. w may be null (no window to close).
     void DelActe(DossierWindowLink* w, qint64 numero);
     bool GetLastActe(Acte& a);
     // The attachment folder of document numero (it may not exist).
     QString attachmentFolder(qint64 numero) const;
+
+private:
+    const GestionPatients& fRegister;
 };

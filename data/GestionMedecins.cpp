@@ -1,9 +1,10 @@
 #include "data/GestionMedecins.h"
 
-#include "app/App.h"
 #include "data/NumberedFolders.h"
+#include "data/StoreEvents.h"
 #include "platform/FileItem.h"
 #include "platform/Helpers.h"
+#include "platform/Prompter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +20,9 @@ const QString kNotCreated = QStringLiteral("Base de données médecins non cré�
 
 } // namespace
 
+GestionMedecins::GestionMedecins(Prompter& prompter, StoreEvents* events)
+    : fPrompter(prompter), fEvents(events) {}
+
 qint64 GestionMedecins::InitCreate(const QString& folder) {
     fBrisoltFolder = folder;
     fmedecins.close();
@@ -30,7 +34,7 @@ qint64 GestionMedecins::InitCreate(const QString& folder) {
             SqlDatabase::NotOpened)
             return 0;
     }
-    App::get().prompter().message(kNotCreated);
+    fPrompter.message(kNotCreated);
     return -1;
 }
 
@@ -67,8 +71,8 @@ void GestionMedecins::add(const QString& prenom, const QString& nom, const QStri
     const qint64 n = GetNewNumero();
     if (n > 0)
         insertRow(n, prenom, nom, adresse1, adresse2, cp, ville, rpps, zephmail);
-    if (DoctorsListLink* list = App::get().ffenlistemed.get())
-        list->loadlistemedecins(n);
+    if (fEvents)
+        fEvents->doctorAdded(n);
 }
 
 qint64 GestionMedecins::GetNewNumero() {

@@ -4,9 +4,18 @@
 
 #include <QString>
 
-// The doctors directory "Medecins.rsdb".
+class Prompter;
+class StoreEvents;
+
+// The doctors directory "Medecins.rsdb". It shows its one message through
+// prompter and tells the doctors list of a new doctor through events (none
+// when null).
 class GestionMedecins {
 public:
+    explicit GestionMedecins(Prompter& prompter, StoreEvents* events = nullptr);
+    GestionMedecins(const GestionMedecins&) = delete;
+    GestionMedecins& operator=(const GestionMedecins&) = delete;
+
     SqlDatabase fmedecins;
     QString fBrisoltFolder;
 
@@ -27,6 +36,8 @@ public:
     QString GetDisplayForID(qint64 numero);
 
 private:
+    Prompter& fPrompter;
+    StoreEvents* fEvents;
     bool insertRow(qint64 numero, const QString& prenom, const QString& nom,
                    const QString& adresse1, const QString& adresse2, const QString& cp,
                    const QString& ville, const QString& rpps, const QString& zephmail);

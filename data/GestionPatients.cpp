@@ -1,11 +1,13 @@
 #include "data/GestionPatients.h"
 
-#include "app/App.h"
 #include "data/DossierExport.h"
 #include "data/NumberedFolders.h"
 #include "data/Patient.h"
+#include "data/StoreEvents.h"
+#include "platform/Clock.h"
 #include "platform/FileItem.h"
 #include "platform/Helpers.h"
+#include "platform/Prompter.h"
 #include "platform/Trash.h"
 
 #include <QDir>
@@ -39,6 +41,9 @@ const int kTrashAttempts = 4;
 
 } // namespace
 
+GestionPatients::GestionPatients(Prompter& prompter, const Clock& clock, StoreEvents* events)
+    : fPrompter(prompter), fClock(clock), fEvents(events) {}
+
 qint64 GestionPatients::AddPatient(const Patient& p) {
     const qint64 n = GetNewNumero();
     if (n <= 0)
@@ -60,7 +65,7 @@ qint64 GestionPatients::InitCreate(const QString& folder) {
     // A missing database folder is not made here, nor anything inside it.
     const QFileInfo info(folder);
     if (folder.isEmpty() || !info.isAbsolute() || !info.isDir()) {
-        App::get().prompter().message(QStringLiteral("Base de données non créée !"));
+        fPrompter.message(QStringLiteral("Base de données non créée !"));
         return -1;
     }
     fDossiersPatients = folder + QStringLiteral("/DossiersPatients");
@@ -76,7 +81,7 @@ qint64 GestionPatients::InitCreate(const QString& folder) {
     case SqlDatabase::NotOpened:
         break;
     }
-    App::get().prompter().message(QStringLiteral("Base de données non créée !"));
+    fPrompter.message(QStringLiteral("Base de données non créée !"));
     return -1;
 }
 
@@ -113,26 +118,14 @@ void GestionPatients::UpdatePatient(qint64 numero, const Patient& p) {
     bindPatient(st, numero, p);
     st.exec();
 
-    MainWindowLink* main = App::get().mainWindow();
-    if (!main)
-        return;
-    main->reloadlistepatient(numero);
-    for (int slot = 0; slot < kWindowSlots; ++slot) {
-        DossierWindowLink* w = main->dossierWindow(slot);
-        if (w && w->patientNumber() == numero)
-            w->reloadPatientHeader();
-    }
+    if (fEvents)
+        fEvents->patientUpdated(numero);
 }
 
 void GestionPatients::DelPatient(qint64 numero) {
-    App& app = App::get();
-    if (MainWindowLink* main = app.mainWindow()) {
-        for (int slot = 0; slot < kWindowSlots; ++slot) {
-            DossierWindowLink* w = main->dossierWindow(slot);
-            if (w && w->patientNumber() == numero)
-                w->closeWindow(); // its documents are saved and its slot freed first
-        }
-    }
+    // Its dossier window closes first: its documents are saved and its slot freed.
+    if (fEvents)
+        fEvents->patientAboutToBeRemoved(numero);
 
     SqlStatement st = fpatients.prepare("delete from Patients where numero=?1");
     st.bind(1, numero);
@@ -143,13 +136,13 @@ void GestionPatients::DelPatient(qint64 numero) {
     if (current.isEmpty() || !FileItem::exists(current))
         return;
 
-    const QDateTime now = app.clock().now();
+    const QDateTime now = fClock.now();
     const QDate d = now.date();
     const QTime t = now.time();
     const QString stamp = QString::number(d.year()) + QString::number(d.month()) +
                           QString::number(d.day()) + QString::number(t.hour()) +
                           QString::number(t.minute()) + QString::number(t.second()) +
-                          QString::number(app.clock().ticks()) + QLatin1Char('-');
+                          QString::number(fClock.ticks()) + QLatin1Char('-');
     // The name always holds the hyphen, so it never reads as a patient number.
     qint64 k = 6;
     for (int attempt = 0; attempt < kTrashAttempts; ++attempt) {
@@ -205,9 +198,8 @@ void GestionPatients::deletemt(qint64 id) {
     st.exec();
 }
 
-void GestionPatients::exporter(qint64 numero) {
-    if (MainWindowLink* main = App::get().mainWindow())
-        DossierExport(*this, *main).exportDossier(numero);
+QStringList GestionPatients::exporter(qint64 numero, const ExportOptions& options) {
+    return DossierExport(*this, options).exportDossier(numero);
 }
 
 void GestionPatients::filtrernom(QString& s) {
@@ -265,8 +257,8 @@ void GestionPatients::reloadList(qint64 numero) {
         fReloadPending = true;
         return;
     }
-    if (MainWindowLink* main = App::get().mainWindow())
-        main->reloadlistepatient(numero);
+    if (fEvents)
+        fEvents->patientListChanged(numero);
 }
 
 QString GestionPatients::dossierFolder(qint64 numero) const {

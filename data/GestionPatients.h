@@ -4,13 +4,26 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
+class Clock;
+class GestionDossier;
 class Patient;
+class Prompter;
+class StoreEvents;
+struct ExportOptions;
 
 // The patient register "Patients.rsdb" and the folder tree "DossiersPatients".
+// It shows its one message through prompter, dates the trash names of deleted
+// dossiers with clock and tells the windows of its changes through events
+// (none when null).
 class GestionPatients {
 public:
+    GestionPatients(Prompter& prompter, const Clock& clock, StoreEvents* events = nullptr);
+    GestionPatients(const GestionPatients&) = delete;
+    GestionPatients& operator=(const GestionPatients&) = delete;
+
     SqlDatabase fpatients;
     QString fBrisoltFolder;    // the database folder given to InitCreate
     QString fDossiersPatients; // its "DossiersPatients"; empty until bound
@@ -24,7 +37,9 @@ public:
     void DelPatient(qint64 numero);
     bool RecreatePatient(const Patient& p, qint64 numero);
     void deletemt(qint64 id);
-    void exporter(qint64 numero);
+    // Writes patient numero's dossier as files (see DossierExport); the lines
+    // of the export report it gives.
+    QStringList exporter(qint64 numero, const ExportOptions& options);
     static void filtrernom(QString& s);
 
     // True when the register has a row with that number.
@@ -38,8 +53,15 @@ public:
     // The dossier folder of patient numero; empty when the store is not bound.
     QString dossierFolder(qint64 numero) const;
 
+    // What the document stores of the dossiers share with the register.
+    Prompter& prompter() const { return fPrompter; }
+    StoreEvents* events() const { return fEvents; }
+
 private:
     void reloadList(qint64 numero);
+    Prompter& fPrompter;
+    const Clock& fClock;
+    StoreEvents* fEvents;
     int fBatch = 0;
     bool fReloadPending = false;
     std::optional<QSet<qint64>> fNumbers; // known during a batch

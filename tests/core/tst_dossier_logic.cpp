@@ -69,7 +69,7 @@ void TestDossierLogic::init() {
     fx = std::make_unique<CoreFixture>();
     TestEnv::makeFolder(fx->dataFolder());
     QCOMPARE(fx->app.fGestionPatients->InitCreate(fx->dataFolder()), qint64(0));
-    fDossier = std::make_unique<GestionDossier>();
+    fDossier = std::make_unique<GestionDossier>(*fx->app.fGestionPatients);
     QCOMPARE(fDossier->InitCreate(1), qint64(0));
 }
 
@@ -180,7 +180,7 @@ void TestDossierLogic::sortAndSelectedRow() {
 }
 
 void TestDossierLogic::unopenedDossierListsNothing() {
-    GestionDossier unbound;
+    GestionDossier unbound(*fx->app.fGestionPatients);
     const DocumentListQuery::Listing l =
         DocumentListQuery::list(unbound.factes, QStringLiteral("a"), 0, Qt::AscendingOrder, 1);
     QCOMPARE(l.rows.size(), qsizetype(0));

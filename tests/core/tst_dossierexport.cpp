@@ -3,7 +3,7 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
-#include "support/CoreFixture.h"
+#include "support/StoreFixture.h"
 
 #include <QDir>
 #include <QTest>
@@ -45,21 +45,31 @@ private slots:
     void destinationInsideTheDataTree();
 
 private:
-    std::unique_ptr<CoreFixture> fx;
-    GestionPatients& reg() { return *fx->app.fGestionPatients; }
+    // The export needs no application object: a register, its options and
+    // the report lines it gives back.
+    std::unique_ptr<StoreFixture> fx;
+    ExportOptions options;
+    QString fReport;
+    GestionPatients& reg() { return fx->reg; }
     QString out() const { return fx->env.path("out"); }
     // Patient 1 with a text document and a document holding attachments only.
     QString makeDossier();
-    QString report() const { return fx->main.frapportexportation; }
+    // Exports patient numero's dossier, its report lines appended to report().
+    void exporter(qint64 numero) {
+        for (const QString& line : reg().exporter(numero, options))
+            fReport += line + QLatin1Char('\n');
+    }
+    QString report() const { return fReport; }
 };
 
 void TestDossierExport::init() {
-    fx = std::make_unique<CoreFixture>();
-    TestEnv::makeFolder(fx->dataFolder());
+    fx = std::make_unique<StoreFixture>();
     TestEnv::makeFolder(out());
-    QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(0));
-    fx->main.fexportfolder = out();
-    fx->app.fexportextension = ".txt";
+    QVERIFY(fx->bind());
+    options = ExportOptions();
+    options.destination = out();
+    options.extension = ".txt";
+    fReport.clear();
 }
 
 void TestDossierExport::cleanup() {
@@ -74,7 +84,7 @@ QString TestDossierExport::makeDossier() {
     p.fdatenaissance = "1412-01-06";
     if (reg().AddPatient(p) != 1)
         return QString();
-    GestionDossier d;
+    GestionDossier d(reg());
     d.InitCreate(1);
     d.AddActe(acte("2019-05-17", kText));
     d.AddActe(acte("", ""));
@@ -146,9 +156,9 @@ void TestDossierExport::exportsTextsAndAttachments() {
     QFETCH(qint64, eol);
     QFETCH(QByteArray, bytes);
     const QString folder = makeDossier();
-    fx->app.fexportencoding = encoding;
-    fx->app.fexporteol = eol;
-    reg().exporter(1);
+    options.encoding = encoding;
+    options.eol = eol;
+    exporter(1);
     QCOMPARE(report(), QString());
 
     QCOMPARE(TestEnv::readFile(folder + "/1_2019-05-17_texte.txt"), bytes);
@@ -165,13 +175,13 @@ void TestDossierExport::exportsTextsAndAttachments() {
 
 void TestDossierExport::secondRunReplacesOnlyItsOwnTargets() {
     const QString folder = makeDossier();
-    reg().exporter(1);
+    exporter(1);
     TestEnv::writeFile(folder + "/2__PJ_sub_dir/old", "old");
     TestEnv::writeFile(folder + "/keep.me", "k");
     // A link where the text file goes is replaced, never written through.
     QFile::remove(folder + "/1_2019-05-17_texte.txt");
     QVERIFY(QFile::link(fx->env.path("outside"), folder + "/1_2019-05-17_texte.txt"));
-    reg().exporter(1);
+    exporter(1);
     QCOMPARE(report(), QString());
     QVERIFY(!QFileInfo::exists(folder + "/2__PJ_sub_dir/old"));
     QCOMPARE(TestEnv::readFile(folder + "/keep.me"), QByteArray("k"));
@@ -184,42 +194,42 @@ void TestDossierExport::reportLines() {
     const QString folder = makeDossier();
 
     // 1: no destination; a file where the patient folder goes.
-    fx->main.fexportfolder.clear();
-    reg().exporter(1);
-    fx->main.fexportfolder = out();
+    options.destination.clear();
+    exporter(1);
+    options.destination = out();
     TestEnv::writeFile(out() + "/___7", "file");
-    reg().exporter(7);
+    exporter(7);
     QCOMPARE(report(), QStringLiteral("Le dossier d'exportation n'a pu être créé !\n"
                                       "Le dossier d'exportation n'a pu être créé !\n"));
-    fx->main.frapportexportation.clear();
+    fReport.clear();
 
     // 2: a dossier database that does not open. 3: one without its table.
     TestEnv::writeFile(reg().dossierFolder(2) + "/Patient.rsdb", "letter");
     fx->prompter.expectMessage(QStringLiteral("Base de données non créée !"));
-    reg().exporter(2);
+    exporter(2);
     {
         SqlDatabase db;
         TestEnv::makeFolder(reg().dossierFolder(3));
         QVERIFY(db.create(reg().dossierFolder(3) + "/Patient.rsdb"));
         QVERIFY(db.exec("create table other (x integer)"));
     }
-    reg().exporter(3);
+    exporter(3);
     QCOMPARE(report(),
              QStringLiteral("Le dossier du patient 2 n'a pu être ouvert !\n"
                             "Problème de requête dans la base de données du  patient 3  !\n"));
     QVERIFY(QFileInfo(out() + "/___2").isDir()); // a number without row: three empty fields
-    fx->main.frapportexportation.clear();
+    fReport.clear();
 
     // 4: an extension that is no file name; a folder where the text goes.
     // 5: an attachment that cannot be copied (a pipe).
-    fx->app.fexportextension = "/x";
+    options.extension = "/x";
     const QString fifo = reg().dossierFolder(1) + "/2/pipe";
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    reg().exporter(1);
-    fx->app.fexportextension = ".txt";
+    exporter(1);
+    options.extension = ".txt";
     QFile::remove(folder + "/1_2019-05-17_texte.txt");
     TestEnv::makeFolder(folder + "/1_2019-05-17_texte.txt");
-    reg().exporter(1);
+    exporter(1);
     const QString pipeLine = "Problème d'écriture du fichier " + folder + "/2__PJ_pipe  !\n";
     QCOMPARE(report(), "Problème d'écriture du fichier " + folder + "/1_2019-05-17_texte/x  !\n" +
                            pipeLine + "Problème d'écriture du fichier " + folder +
@@ -231,8 +241,8 @@ void TestDossierExport::destinationInsideTheDataTree() {
     makeDossier();
     // The destination chosen is the attachment folder being exported.
     const QString att = reg().dossierFolder(1) + "/2";
-    fx->main.fexportfolder = att;
-    reg().exporter(1);
+    options.destination = att;
+    exporter(1);
     const QString folder = att + "/D'Arc_Jeanne_Marie_1412-01-06_1";
     QCOMPARE(report(), "Problème d'exportation du fichier " + folder + "  !\n");
     QCOMPARE(TestEnv::readFile(folder + "/2__PJ_scan_1.pdf"), QByteArray("%PDF"));

@@ -132,7 +132,7 @@ private:
         QVERIFY(dupont > 0 && durand > 0);
     }
     qint64 acteCount(qint64 patient) {
-        GestionDossier d;
+        GestionDossier d(*App::get().fGestionPatients);
         d.InitCreate(patient);
         SqlStatement st = d.factes.prepare("select count(*) from actes");
         return st.next() ? st.integer(0) : -1;
@@ -156,7 +156,7 @@ void TestFiling::cleanup() {
 void TestFiling::exactMatchFilesTextAndAttachments() {
     // Two documents in the dossier already: the new one is number 3.
     {
-        GestionDossier d;
+        GestionDossier d(*App::get().fGestionPatients);
         QCOMPARE(d.InitCreate(dupont), 0);
         Acte a;
         a.fdateacte = QStringLiteral("2001-01-01");
@@ -188,7 +188,7 @@ void TestFiling::exactMatchFilesTextAndAttachments() {
     QCOMPARE(r.numero, qint64(3));
     QVERIFY(asked.isEmpty());
 
-    GestionDossier d;
+    GestionDossier d(*App::get().fGestionPatients);
     QCOMPARE(d.InitCreate(dupont), 0);
     Acte a;
     d.GetActe(3, a);
@@ -246,7 +246,7 @@ void TestFiling::withoutExactMatchAsksForThePatient() {
     QCOMPARE(asked, QStringList({in(QStringLiteral("R.txt"))}));
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
     QCOMPARE(r.patient, durand);
-    GestionDossier d;
+    GestionDossier d(*App::get().fGestionPatients);
     d.InitCreate(durand);
     Acte a;
     d.GetActe(r.numero, a);
@@ -277,7 +277,7 @@ void TestFiling::noPatientChosenLeavesTheRowsInPlace() {
 
 void TestFiling::refusedInsertLeavesFileAndFolder() {
     {
-        GestionDossier d;
+        GestionDossier d(*App::get().fGestionPatients);
         QCOMPARE(d.InitCreate(dupont), 0);
         QVERIFY(d.factes.exec(
             "create trigger refuse before insert on actes begin select raise(abort,'x'); end;"));
@@ -447,7 +447,7 @@ void TestFiling::itemsWithoutTextGoIntoTheDocumentFolder() {
     QCOMPARE(asked.size(), 1);
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
     QVERIFY(!FileItem::exists(in(name)));
-    GestionDossier d;
+    GestionDossier d(*App::get().fGestionPatients);
     d.InitCreate(durand);
     Acte a;
     d.GetActe(r.numero, a);

@@ -87,7 +87,7 @@ void TestGestionDossier::cleanup() {
 }
 
 void TestGestionDossier::newDossier() {
-    GestionDossier d;
+    GestionDossier d(*fx->app.fGestionPatients);
     QCOMPARE(d.InitCreate(3), qint64(0));
     QCOMPARE(d.fPatientID, qint64(3));
     QCOMPARE(d.factesfolder, folder(3));
@@ -99,7 +99,7 @@ void TestGestionDossier::newDossier() {
     QCOMPARE(d.AddActe(acte("2024-03-05", QStringLiteral("moi-m\u00EAme"), "", "")), qint64(1));
 
     // An existing file is opened as it is.
-    GestionDossier again;
+    GestionDossier again(*fx->app.fGestionPatients);
     QCOMPARE(again.InitCreate(3), qint64(0));
     Acte a;
     again.GetActe(1, a);
@@ -109,7 +109,7 @@ void TestGestionDossier::newDossier() {
     // A file that is not a database stays as it is.
     TestEnv::writeFile(folder(4) + "/Patient.rsdb", "letter");
     fx->prompter.expectMessage(QStringLiteral("Base de données non créée !"));
-    GestionDossier broken;
+    GestionDossier broken(*fx->app.fGestionPatients);
     QCOMPARE(broken.InitCreate(4), qint64(-1));
     QCOMPARE(broken.AddActe(acte("", "", "", "x")), qint64(-1));
     QVERIFY(!broken.UpdateActe(1, acte("", "", "", "x")));
@@ -118,13 +118,13 @@ void TestGestionDossier::newDossier() {
 
 void TestGestionDossier::zeroByteFileGetsItsTable() {
     TestEnv::writeFile(folder(2) + "/Patient.rsdb", QByteArray());
-    GestionDossier d;
+    GestionDossier d(*fx->app.fGestionPatients);
     QCOMPARE(d.InitCreate(2), qint64(0));
     QCOMPARE(d.AddActe(acte("", "", "", "x")), qint64(1));
 }
 
 void TestGestionDossier::textsComeBackExactly() {
-    GestionDossier d;
+    GestionDossier d(*fx->app.fGestionPatients);
     QCOMPARE(d.InitCreate(1), qint64(0));
     QByteArray all;
     for (int b = 0; b < 256; ++b)
@@ -154,7 +154,7 @@ void TestGestionDossier::textsComeBackExactly() {
 }
 
 void TestGestionDossier::numbersSkipLeftoverAttachmentFolders() {
-    GestionDossier d;
+    GestionDossier d(*fx->app.fGestionPatients);
     QCOMPARE(d.InitCreate(1), qint64(0));
     QCOMPARE(d.AddActe(acte("", "", "", "")), qint64(1));
     QCOMPARE(d.AddActe(acte("", "", "", "")), qint64(2));
@@ -169,7 +169,7 @@ void TestGestionDossier::numbersSkipLeftoverAttachmentFolders() {
 }
 
 void TestGestionDossier::failedWrites() {
-    GestionDossier d;
+    GestionDossier d(*fx->app.fGestionPatients);
     QCOMPARE(d.InitCreate(1), qint64(0));
     QCOMPARE(d.AddActe(acte("", "", "", "one")), qint64(1));
     QVERIFY(d.factes.exec(
@@ -184,7 +184,7 @@ void TestGestionDossier::failedWrites() {
 }
 
 void TestGestionDossier::delActeClosesItsWindowFirst() {
-    GestionDossier d;
+    GestionDossier d(*fx->app.fGestionPatients);
     QCOMPARE(d.InitCreate(1), qint64(0));
     QCOMPARE(d.AddActe(acte("", "", "", "a")), qint64(1));
     QCOMPARE(d.AddActe(acte("", "", "", "b")), qint64(2));
@@ -206,7 +206,7 @@ void TestGestionDossier::delActeClosesItsWindowFirst() {
 }
 
 void TestGestionDossier::lastActeAndHeader() {
-    GestionDossier d;
+    GestionDossier d(*fx->app.fGestionPatients);
     QCOMPARE(d.InitCreate(1), qint64(0));
     Acte a;
     QVERIFY(!d.GetLastActe(a));
@@ -226,7 +226,7 @@ void TestGestionDossier::lastActeAndHeader() {
 }
 
 void TestGestionDossier::twoStoresOnOneFile() {
-    GestionDossier window, filing;
+    GestionDossier window(*fx->app.fGestionPatients), filing(*fx->app.fGestionPatients);
     QCOMPARE(window.InitCreate(1), qint64(0));
     QCOMPARE(filing.InitCreate(1), qint64(0));
     QCOMPARE(filing.AddActe(acte("", "", "", "filed")), qint64(1));

@@ -112,7 +112,7 @@ void TestGestionPatients::newRegister() {
     QCOMPARE(reg().dossierFolder(1), dossiers() + "/1");
 
     // Opened again: the same rows, the schema unchanged.
-    GestionPatients again;
+    GestionPatients again(fx->prompter, fx->clock);
     QCOMPARE(again.InitCreate(fx->dataFolder()), qint64(0));
     QVERIFY(again.RowExists(1));
     QVERIFY(!again.RowExists(2));
@@ -129,7 +129,7 @@ void TestGestionPatients::missingDatabaseFolderMakesNothing() {
 
     // The dossier store of an unbound register makes no folder either.
     fx->prompter.expectMessage(QStringLiteral("Base de données non créée !"));
-    GestionDossier d;
+    GestionDossier d(*fx->app.fGestionPatients);
     QCOMPARE(d.InitCreate(1), qint64(-1));
     QCOMPARE(d.attachmentFolder(1), QString());
     QVERIFY(!QFileInfo::exists(missing));

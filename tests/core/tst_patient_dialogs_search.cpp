@@ -182,7 +182,7 @@ void TestPatientDialogsSearch::rowsShowStoredForms() {
 }
 
 void TestPatientDialogsSearch::unboundRegisterGivesNoRows() {
-    GestionPatients unbound;
+    GestionPatients unbound(f->prompter, f->clock);
     QCOMPARE(FindDossierSearch::search(unbound, QString()).size(), qsizetype(0));
     QCOMPARE(FindDossierSearch::search(unbound, QStringLiteral("a")).size(), qsizetype(0));
     const QString file = writeHprim(QStringLiteral("d.txt"), "JEAN", "DUPONT", "23/07/1985");

@@ -42,7 +42,7 @@ private:
         }
         QString dossiers() const { return f.app.fGestionPatients->fDossiersPatients; }
         void addActe(qint64 patient, const QString& texte) {
-            GestionDossier d;
+            GestionDossier d(*App::get().fGestionPatients);
             QCOMPARE(d.InitCreate(patient), 0);
             Acte a;
             a.fdateacte = QStringLiteral("2019-05-17");
@@ -106,7 +106,7 @@ void TestReconstruction::rebuildsMissingRowsOnly() {
               hprimText(QStringLiteral("DUPONT"), QStringLiteral("JEAN"),
                         QStringLiteral("1 rue de l'\u00C9glise"), QStringLiteral("02/03/1950")));
     {
-        GestionDossier d;
+        GestionDossier d(*App::get().fGestionPatients);
         QCOMPARE(d.InitCreate(13), 0);
     }
     r.addActe(14, QStringLiteral("Note tap\u00E9e dans le programme"));

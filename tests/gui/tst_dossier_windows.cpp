@@ -50,7 +50,7 @@ struct Dossiers : Program {
     // A document stored before the dossier is opened; its number.
     qint64 add(const QString& de, const QString& sujet, const QString& texte,
                const QString& date = QStringLiteral("2020-01-02")) {
-        GestionDossier d;
+        GestionDossier d(*App::get().fGestionPatients);
         if (d.InitCreate(patient) != 0)
             return -1;
         Acte a;
@@ -62,14 +62,14 @@ struct Dossiers : Program {
     }
     // The stored texts of a document, read raw.
     Acte stored(qint64 numero) {
-        GestionDossier d;
+        GestionDossier d(*App::get().fGestionPatients);
         d.InitCreate(patient);
         Acte a;
         d.GetActe(numero, a);
         return a;
     }
     bool exists(qint64 numero) {
-        GestionDossier d;
+        GestionDossier d(*App::get().fGestionPatients);
         d.InitCreate(patient);
         SqlStatement st = d.factes.prepare("select count(*) from actes where numero=?1");
         st.bind(1, numero);
@@ -304,7 +304,7 @@ void TestDossierWindows::nouveauCreatesAndOpens() {
     p.add("Labo", "b", "t");
     p.add("Labo", "c", "t");
     {
-        GestionDossier s;
+        GestionDossier s(*App::get().fGestionPatients);
         s.InitCreate(p.patient);
         s.DelActe(nullptr, 3);
     }

@@ -156,7 +156,7 @@ void TestMainWindowInbox::rangerFilesTheSelectionAndListsAgain() {
     QCOMPARE(p.w->ListeRecus->selCount(), 0);
     QVERIFY(!p.w->PushButtonRanger->isEnabled());
 
-    GestionDossier d;
+    GestionDossier d(*App::get().fGestionPatients);
     QCOMPARE(d.InitCreate(p.dupont), 0);
     Acte a;
     d.GetActe(1, a);

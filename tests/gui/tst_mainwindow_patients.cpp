@@ -29,7 +29,7 @@ QString hprimText(const QString& nom, const QString& prenom, const QString& nais
 }
 
 void addActe(qint64 patient, const QString& texte) {
-    GestionDossier d;
+    GestionDossier d(*App::get().fGestionPatients);
     QCOMPARE(d.InitCreate(patient), 0);
     Acte a;
     a.fdateacte = QStringLiteral("2020-01-02");

@@ -4,6 +4,7 @@
 #include "app/SuperEditField.h"
 #include "app/SuperListBox.h"
 #include "data/Acte.h"
+#include "data/DossierExport.h"
 #include "data/GestionDossier.h"
 #include "data/GestionMedecins.h"
 #include "data/GestionPatients.h"
@@ -287,7 +288,7 @@ void wDossierPatient::initCreate(qint64 slot, qint64 numero) {
     fNumber = slot;
     fID = numero;
     reloadPatientHeader();
-    fGestionDossier = std::make_unique<GestionDossier>();
+    fGestionDossier = App::get().newDossierStore();
     fGestionDossier->InitCreate(fID);
     fSortColumn = DocumentListQuery::Numero;
     fSortOrder = Qt::AscendingOrder;
@@ -439,7 +440,15 @@ void wDossierPatient::updatemt() {
 }
 
 void wDossierPatient::exporterdossier() {
-    App::get().fGestionPatients->exporter(fID);
+    // On behalf of the main window's export: into its destination, with its report.
+    App& app = App::get();
+    MainWindowLink* main = app.mainWindow();
+    if (!main)
+        return;
+    const QStringList lines =
+        app.fGestionPatients->exporter(fID, app.exportOptions(main->exportFolder()));
+    for (const QString& line : lines)
+        main->appendToExportReport(line);
 }
 
 ActeWindowLink* wDossierPatient::acteWindow(int slot) const {

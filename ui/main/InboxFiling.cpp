@@ -76,7 +76,7 @@ InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
         return r;
     }
 
-    GestionDossier dossier;
+    GestionDossier dossier(*fPatients);
     if (dossier.InitCreate(patient) != 0 || dossier.factesfolder.isEmpty()) {
         r.outcome = StoreNotOpened;
         return r;

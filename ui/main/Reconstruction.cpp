@@ -84,7 +84,8 @@ void Reconstruction::rebuild(qint64 numero) {
     fJournal(QStringLiteral("Dossier ") + n + QStringLiteral(" manquant"));
     ++fMissing;
 
-    GestionDossier dossier;
+    GestionPatients& store = *App::get().fGestionPatients;
+    GestionDossier dossier(store);
     dossier.InitCreate(numero);
     Acte a;
     if (!dossier.GetLastActe(a))
@@ -99,7 +100,7 @@ void Reconstruction::rebuild(qint64 numero) {
 
     const QString identity = QStringLiteral(" (") + h.fprenom + QLatin1Char(' ') + h.fnom +
                              QLatin1Char(' ') + h.fnaissance + QLatin1Char(')');
-    if (App::get().fGestionPatients->RecreatePatient(p, numero)) {
+    if (store.RecreatePatient(p, numero)) {
         ++fRecreated;
         fJournal(QStringLiteral("Dossier ") + n + QStringLiteral(" recr\u00E9\u00E9") + identity);
     } else {

@@ -1,0 +1,48 @@
+#include "app/WindowNotices.h"
+
+WindowNotices::WindowNotices(std::function<MainWindowLink*()> mainWindow,
+                             const WindowRef<DoctorsListLink>& doctorsList)
+    : fMainWindow(std::move(mainWindow)), fDoctorsList(doctorsList) {}
+
+void WindowNotices::patientListChanged(qint64 numero) {
+    if (MainWindowLink* main = fMainWindow())
+        main->reloadlistepatient(numero);
+}
+
+void WindowNotices::patientUpdated(qint64 numero) {
+    MainWindowLink* main = fMainWindow();
+    if (!main)
+        return;
+    main->reloadlistepatient(numero);
+    for (int slot = 0; slot < kWindowSlots; ++slot) {
+        DossierWindowLink* w = main->dossierWindow(slot);
+        if (w && w->patientNumber() == numero)
+            w->reloadPatientHeader();
+    }
+}
+
+void WindowNotices::patientAboutToBeRemoved(qint64 numero) {
+    MainWindowLink* main = fMainWindow();
+    if (!main)
+        return;
+    for (int slot = 0; slot < kWindowSlots; ++slot) {
+        DossierWindowLink* w = main->dossierWindow(slot);
+        if (w && w->patientNumber() == numero)
+            w->closeWindow(); // its documents are saved and its slot freed first
+    }
+}
+
+void WindowNotices::documentAboutToBeRemoved(DossierWindowLink* window, qint64 numero) {
+    if (!window)
+        return;
+    for (int slot = 0; slot < kWindowSlots; ++slot) {
+        ActeWindowLink* w = window->acteWindow(slot);
+        if (w && w->acteNumber() == numero)
+            w->closeWindow(); // saves, reloads the list and frees the slot
+    }
+}
+
+void WindowNotices::doctorAdded(qint64 numero) {
+    if (DoctorsListLink* list = fDoctorsList.get())
+        list->loadlistemedecins(numero);
+}
