@@ -2,18 +2,48 @@
 
 #include <algorithm>
 
+// A row's text starts with its layout: the number of cells, then the end of
+// each cell (32 bits in two characters); the cells follow. One allocation a
+// row keeps a list of a hundred thousand rows small and quick to fill.
+
+namespace {
+
+constexpr qsizetype kMaxCells = 0xFFFF;
+
+quint32 endOf(const QString& t, qsizetype i) {
+    return quint32(t[1 + 2 * i].unicode()) | (quint32(t[2 + 2 * i].unicode()) << 16);
+}
+
+} // namespace
+
+QStringView ListRows::cellOf(const Row& r, int column) {
+    const QString& t = r.text;
+    if (t.isEmpty() || column < 0)
+        return QStringView();
+    const qsizetype n = t[0].unicode();
+    if (column >= n)
+        return QStringView();
+    const quint32 start = column == 0 ? 0 : endOf(t, column - 1);
+    return QStringView(t).mid(1 + 2 * n + start, endOf(t, column) - start);
+}
+
 ListRows::Row ListRows::make(const QString* cells, qsizetype n, const QVariant& key) {
     Row r;
     r.key = key;
+    n = qMin(n, kMaxCells);
     qsizetype total = 0;
     for (qsizetype i = 0; i < n; ++i)
         total += cells[i].size();
-    r.text.reserve(total);
-    r.ends.reserve(size_t(n));
+    r.text.reserve(1 + 2 * n + total);
+    r.text.append(QChar(char16_t(n)));
+    quint32 end = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        r.text.append(cells[i]);
-        r.ends.push_back(quint32(r.text.size()));
+        end += quint32(cells[i].size());
+        r.text.append(QChar(char16_t(end & 0xFFFF)));
+        r.text.append(QChar(char16_t(end >> 16)));
     }
+    for (qsizetype i = 0; i < n; ++i)
+        r.text.append(cells[i]);
     return r;
 }
 
@@ -37,35 +67,26 @@ void ListRows::setKey(qsizetype row, const QVariant& key) {
 }
 
 QString ListRows::cell(qsizetype row, int column) const {
-    if (row < 0 || row >= size() || column < 0)
+    if (row < 0 || row >= size())
         return QString();
-    const Row& r = fRows[size_t(row)];
-    if (size_t(column) >= r.ends.size())
-        return QString();
-    const quint32 start = column == 0 ? 0 : r.ends[size_t(column) - 1];
-    return r.text.mid(start, r.ends[size_t(column)] - start);
+    return cellOf(fRows[size_t(row)], column).toString();
 }
 
 void ListRows::setCell(qsizetype row, int column, const QString& text) {
     if (row < 0 || row >= size() || column < 0)
         return;
-    QStringList cells;
     const Row& r = fRows[size_t(row)];
-    const int n = qMax(int(r.ends.size()), column + 1);
+    const int count = r.text.isEmpty() ? 0 : r.text[0].unicode();
+    QStringList cells;
+    const int n = qMax(count, column + 1);
     for (int c = 0; c < n; ++c)
-        cells.append(c == column ? text : cell(row, c));
+        cells.append(c == column ? text : cellOf(r, c).toString());
     fRows[size_t(row)] = make(cells.constData(), cells.size(), r.key);
 }
 
 void ListRows::sortByColumn(int column, Qt::SortOrder order) {
     std::stable_sort(fRows.begin(), fRows.end(), [&](const Row& a, const Row& b) {
-        auto cellOf = [column](const Row& r) {
-            if (size_t(column) >= r.ends.size())
-                return QStringView();
-            const quint32 start = column == 0 ? 0 : r.ends[size_t(column) - 1];
-            return QStringView(r.text).mid(start, r.ends[size_t(column)] - start);
-        };
-        const int c = cellOf(a).compare(cellOf(b));
+        const int c = cellOf(a, column).compare(cellOf(b, column));
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
 }

@@ -6,9 +6,9 @@
 #include <vector>
 
 // Rows of text cells, compact enough for a register of a hundred thousand
-// patients: one string per row holding every cell. Each row may carry its key
-// as item data (a patient number, a received item...): set where the row is
-// made and read from there, never parsed back from the display text.
+// patients: one string per row holding every cell (at most 65,535 cells a row). Each row may carry
+// its key as item data (a patient number, a received item...): set where the row is made and read
+// from there, never parsed back from the display text.
 class ListRows {
 public:
     void append(const QStringList& cells, const QVariant& key = {});
@@ -29,10 +29,10 @@ public:
 
 private:
     struct Row {
-        QString text;
-        std::vector<quint32> ends; // end of each cell in text
+        QString text; // the cells' layout, then the cells
         QVariant key;
     };
     static Row make(const QString* cells, qsizetype n, const QVariant& key);
+    static QStringView cellOf(const Row& r, int column);
     std::vector<Row> fRows;
 };

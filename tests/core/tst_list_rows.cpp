@@ -20,6 +20,7 @@ private slots:
     void keysStayWithTheirRows();
     void missingKeys();
     void structuredKey();
+    void cellsOfAnyLength();
 };
 
 void TestListRows::keysStayWithTheirRows() {
@@ -66,6 +67,23 @@ void TestListRows::structuredKey() {
     const Item first = rows.key(0).value<Item>();
     QCOMPARE(first.name, QStringLiteral("B.txt"));
     QCOMPARE(first.size, qint64(40));
+}
+
+void TestListRows::cellsOfAnyLength() {
+    ListRows rows;
+    const QString longText(70000, QLatin1Char('x'));
+    const QString odd = QString(QChar(0)) + QChar(0xD800) + QStringLiteral("\u00E9");
+    rows.append({longText, odd, QString(), QStringLiteral("end")});
+    rows.append(QStringList());
+    QCOMPARE(rows.cell(0, 0), longText);
+    QCOMPARE(rows.cell(0, 1), odd);
+    QCOMPARE(rows.cell(0, 2), QString());
+    QCOMPARE(rows.cell(0, 3), QStringLiteral("end"));
+    QCOMPARE(rows.cell(0, 4), QString());
+    QCOMPARE(rows.cell(1, 0), QString());
+    rows.setCell(1, 1, QStringLiteral("b"));
+    QCOMPARE(rows.cell(1, 0), QString());
+    QCOMPARE(rows.cell(1, 1), QStringLiteral("b"));
 }
 
 QTEST_GUILESS_MAIN(TestListRows)
