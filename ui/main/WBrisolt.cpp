@@ -13,6 +13,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/FileItem.h"
+#include "platform/Helpers.h"
 #include "platform/MenuDispatch.h"
 #include "platform/TabPanel.h"
 #include "ui/doctors/wlistemedecins.h"
@@ -306,7 +307,7 @@ bool WBrisolt::_ToutSelectionner_Action(qint64) {
 }
 
 qint64 WBrisolt::rowNumber(const QString& cell) {
-    return cell.trimmed().toLongLong();
+    return leadingNumber(cell);
 }
 
 DossierWindowLink* WBrisolt::dossierWindow(int slot) const {
