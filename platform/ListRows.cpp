@@ -34,16 +34,19 @@ ListRows::Row ListRows::make(const QString* cells, qsizetype n, const QVariant& 
     qsizetype total = 0;
     for (qsizetype i = 0; i < n; ++i)
         total += cells[i].size();
-    r.text.reserve(1 + 2 * n + total);
-    r.text.append(QChar(char16_t(n)));
+    r.text.resize(1 + 2 * n + total);
+    QChar* layout = r.text.data();
+    QChar* out = layout + 1 + 2 * n;
+    *layout++ = QChar(char16_t(n));
     quint32 end = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        end += quint32(cells[i].size());
-        r.text.append(QChar(char16_t(end & 0xFFFF)));
-        r.text.append(QChar(char16_t(end >> 16)));
+        const qsizetype len = cells[i].size();
+        std::copy_n(cells[i].constData(), len, out);
+        out += len;
+        end += quint32(len);
+        *layout++ = QChar(char16_t(end & 0xFFFF));
+        *layout++ = QChar(char16_t(end >> 16));
     }
-    for (qsizetype i = 0; i < n; ++i)
-        r.text.append(cells[i]);
     return r;
 }
 
