@@ -223,7 +223,7 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
     QString dbPath;
     qint64 large = 0;
     {
-        GestionDossier store;
+        GestionDossier store{*App::get().fGestionPatients};
         store.InitCreate(id);
         dbPath = store.factes.path();
         // Set-up only: one transaction (the program writes one row at a time).

@@ -45,8 +45,8 @@ public:
         store.InitCreate(patient);
         store.factes.exec("pragma synchronous=off"); // these tests need no flush to disk
     }
-    GestionDossier store;
-    ActeWindowLink* actes[6] = {};
+    GestionDossier store{*App::get().fGestionPatients};
+    ActeWindowLink* actes[kWindowSlots] = {};
     QList<qint64> reloads;
 
     qint64 patientNumber() const override { return store.fPatientID; }
@@ -319,7 +319,7 @@ void TestActeTransfer::targetRefuses_data() {
 
 void TestActeTransfer::targetRefuses() {
     QFETCH(bool, opened);
-    GestionDossier closed;
+    GestionDossier closed{*App::get().fGestionPatients};
     closed.fPatientID = 5;
     ActeTransfer::Dossier to = target->party();
     if (opened)

@@ -234,7 +234,7 @@ void TestAppOpen::configurationValueTakenAsFound() {
     const qint64 n = f.app.fGestionPatients->AddPatient(p);
     QVERIFY(n > 0);
     {
-        GestionDossier d;
+        GestionDossier d{*App::get().fGestionPatients};
         QCOMPARE(d.InitCreate(n), 0);
     }
     QCOMPARE(

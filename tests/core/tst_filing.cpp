@@ -636,7 +636,7 @@ void TestFiling::faultsBetweenSteps() {
     QVERIFY(asked.isEmpty());
     // The file that holds the name now is never removed, whatever was stored.
     QCOMPARE(TestEnv::readFile(file), left);
-    GestionDossier d;
+    GestionDossier d{*App::get().fGestionPatients};
     QCOMPARE(d.InitCreate(dupont), 0);
     QCOMPARE(acteCount(dupont), qint64(stored ? 1 : 0));
     QCOMPARE(acteCount(durand), qint64(0));
@@ -696,7 +696,7 @@ void TestFiling::acrossDisksWithReadOnlySubfolder() {
 
     const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
-    GestionDossier d;
+    GestionDossier d{*App::get().fGestionPatients};
     QCOMPARE(d.InitCreate(dupont), 0);
     QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(r.numero)));
     QVERIFY(!FileItem::exists(in(QStringLiteral("B"))));
@@ -728,7 +728,7 @@ void TestFiling::namesThatAreNotUtf8() {
         QCOMPARE(int(filer.fileRow(item).outcome), int(InboxFiling::Filed));
     QVERIFY(asked.contains(in(QStringLiteral("Andr\uFFFD.txt"))));
     QVERIFY(FileItem::rawNames(folder).isEmpty());
-    GestionDossier d;
+    GestionDossier d{*App::get().fGestionPatients};
     QCOMPARE(d.InitCreate(durand), 0);
     QCOMPARE(acteCount(durand), qint64(2));
     bool found = false;

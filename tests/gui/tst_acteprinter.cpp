@@ -320,7 +320,7 @@ struct OneDocument : Program {
 
     OneDocument() {
         reg().AddPatient(jeanne());
-        GestionDossier d;
+        GestionDossier d{*App::get().fGestionPatients};
         d.InitCreate(1);
         Acte a;
         a.fdateacte = "2024-03-05";

@@ -39,7 +39,7 @@ struct TwoDossiers : Program {
         target = w->fwDossier[1];
     }
     static void fill(qint64 patient, int n, const char* prefix, const QList<int>& deleted) {
-        GestionDossier d;
+        GestionDossier d{*App::get().fGestionPatients};
         d.InitCreate(patient);
         for (int i = 1; i <= n; ++i) {
             Acte a;

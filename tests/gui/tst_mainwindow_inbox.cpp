@@ -203,7 +203,7 @@ void TestMainWindowInbox::storedButNotRemovedIsToldOnce() {
     readOnly.release();
     // Both stored, both still listed.
     QCOMPARE(p.names(), QStringList({QStringLiteral("A.txt"), QStringLiteral("B.txt")}));
-    GestionDossier d;
+    GestionDossier d{*App::get().fGestionPatients};
     QCOMPARE(d.InitCreate(p.dupont), 0);
     Acte a;
     d.GetActe(2, a);
@@ -239,7 +239,7 @@ void TestMainWindowInbox::namesThatAreNotUtf8() {
     p.w->PushButtonRanger->click();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(p.names(), QStringList());
-    GestionDossier d;
+    GestionDossier d{*App::get().fGestionPatients};
     QCOMPARE(d.InitCreate(p.dupont), 0);
     const QByteArray pj = QFile::encodeName(d.attachmentFolder(1));
     QByteArray bytes;
