@@ -103,6 +103,7 @@ void wlistemedecins::CreateControls() {
         content, "BevelButton5", QStringLiteral("X"),
         QStringLiteral("Efface le crit\u00E8re de recherche ci-contre, et donc provoquera "
                        "l'affichage de la liste de tous les patients connus."));
+    BevelButton5->setFont(Controls::sized(BevelButton5->font(), 12));
     layout->place(BevelButton5, 876, 10, 26, 22, L | T);
 
     pushok = Controls::button(content, "pushok", QStringLiteral("OK"));
