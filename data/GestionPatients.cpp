@@ -144,12 +144,21 @@ void GestionPatients::DelPatient(qint64 numero) {
                           QString::number(t.minute()) + QString::number(t.second()) +
                           QString::number(fClock.ticks()) + QLatin1Char('-');
     // The name always holds the hyphen, so it never reads as a patient number.
-    qint64 k = 6;
+    // It is free here and in the trash, whose record of the original place
+    // then tells each deleted dossier apart.
+    const QString trash = Trash::userTrashFolder();
+    const auto taken = [&](const QString& name) {
+        return FileItem::exists(fDossiersPatients + QLatin1Char('/') + name) ||
+               FileItem::exists(trash + QLatin1String("/files/") + name) ||
+               FileItem::exists(trash + QLatin1String("/info/") + name +
+                                QLatin1String(".trashinfo"));
+    };
     for (int attempt = 0; attempt < kTrashAttempts; ++attempt) {
         QString name;
         do {
-            name = fDossiersPatients + QLatin1Char('/') + stamp + QString::number(k++);
-        } while (FileItem::exists(name));
+            name = stamp + QString::number(fTrashNumber++);
+        } while (taken(name));
+        name = fDossiersPatients + QLatin1Char('/') + name;
         if (QDir().rename(current, name))
             current = name;
         else if (current == dossierFolder(numero))

@@ -65,4 +65,7 @@ private:
     int fBatch = 0;
     bool fReloadPending = false;
     std::optional<QSet<qint64>> fNumbers; // known during a batch
+    // The number after the hyphen of the next trash name: each deletion of the
+    // run takes its own, so dossiers deleted within one tick never share a name.
+    qint64 fTrashNumber = 6;
 };

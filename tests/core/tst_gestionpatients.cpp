@@ -82,6 +82,7 @@ private slots:
     void updateReloadsListAndHeaders();
     void delPatientClosesWindowThenTrashes();
     void delPatientKeepsTrashNamesUnique();
+    void delPatientsInOneTickEachTheirOwnName();
     void delPatientWithoutTrashLeavesTheNumber();
     void deletemt();
 
@@ -333,6 +334,33 @@ void TestGestionPatients::delPatientKeepsTrashNamesUnique() {
     QVERIFY(!QFileInfo::exists(dossiers() + "/1"));
     QVERIFY(QFileInfo(dossiers() + "/20261239574821-6").isDir());
     QVERIFY(QFileInfo(Trash::userTrashFolder() + "/files/20261239574821-7").isDir());
+}
+
+void TestGestionPatients::delPatientsInOneTickEachTheirOwnName() {
+    QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(0));
+    for (int i = 1; i <= 3; ++i)
+        QCOMPARE(reg().AddPatient(patient("A", QString(QChar('A' + i)), "")), qint64(i));
+    // An earlier run left a dossier in the trash under the first name of this tick.
+    const QString trash = Trash::userTrashFolder();
+    TestEnv::makeFolder(trash + "/files/20261239574821-6");
+    TestEnv::writeFile(trash + "/info/20261239574821-6.trashinfo", "[Trash Info]\n");
+
+    for (int i = 1; i <= 3; ++i) // as the main window deletes a selection: one tick
+        reg().DelPatient(i);
+    QStringList names = QDir(trash + "/files").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    names.sort();
+    QCOMPARE(names, (QStringList{"20261239574821-6", "20261239574821-7", "20261239574821-8",
+                                 "20261239574821-9"}));
+    // Each records a place of its own, so a restore puts none onto another.
+    QSet<QString> places;
+    for (const QString& name : names.mid(1)) {
+        const QByteArray info = TestEnv::readFile(trash + "/info/" + name + ".trashinfo");
+        const qsizetype at = info.indexOf("Path=");
+        QVERIFY(at >= 0);
+        places.insert(QString::fromUtf8(info.mid(at, info.indexOf('\n', at) - at)));
+    }
+    QCOMPARE(places.size(), 3);
+    QVERIFY(QDir(dossiers()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 }
 
 void TestGestionPatients::delPatientWithoutTrashLeavesTheNumber() {
