@@ -64,6 +64,7 @@ QByteArray DossierExport::convertText(const QString& text, qint64 encoding, qint
 
 QStringList DossierExport::exportDossier(qint64 numero) {
     fReport.clear();
+    fCopies.clear();
     const QString n = QString::number(numero);
     Patient p;
     fPatients.GetPatient(numero, p);
@@ -160,7 +161,13 @@ void DossierExport::copyAttachments(const QString& folder, const QString& prefix
         // that its own copy would replace, is left alone.
         const bool holdsExport =
             item.isDir() && !item.isSymLink() && sameOrInside(folderAt, itemAt);
-        if (holdsExport || sameOrInside(itemAt, targetAt)) {
+        // A target that an earlier attachment's copy already holds (the same
+        // name once filtered, or one the destination does not tell apart): that
+        // copy stays and this item is named in the report.
+        const FileItem::Identity present = FileItem::identityOf(FileItem::native(target));
+        const bool taken =
+            present.isValid() && fCopies.contains(qMakePair(present.device, present.inode));
+        if (taken || holdsExport || sameOrInside(itemAt, targetAt)) {
             report(QStringLiteral("Problème d'exportation du fichier ") + item.absoluteFilePath() +
                    QStringLiteral("  !"));
             continue;
@@ -170,5 +177,8 @@ void DossierExport::copyAttachments(const QString& folder, const QString& prefix
         if (!FileItem::copyTree(item.absoluteFilePath(), target, true))
             report(QStringLiteral("Problème d'écriture du fichier ") + target +
                    QStringLiteral("  !"));
+        const FileItem::Identity copy = FileItem::identityOf(FileItem::native(target));
+        if (copy.isValid())
+            fCopies.insert(qMakePair(copy.device, copy.inode));
     }
 }

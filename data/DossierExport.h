@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -38,4 +40,6 @@ private:
     GestionPatients& fPatients;
     ExportOptions fOptions;
     QStringList fReport;
+    // The attachment copies of the running dossier, by device and inode.
+    QSet<QPair<quint64, quint64>> fCopies;
 };

@@ -43,6 +43,7 @@ private slots:
     void secondRunReplacesOnlyItsOwnTargets();
     void reportLines();
     void destinationInsideTheDataTree();
+    void attachmentsOfOneExportedName();
 
 private:
     // The export needs no application object: a register, its options and
@@ -247,6 +248,26 @@ void TestDossierExport::destinationInsideTheDataTree() {
     QCOMPARE(report(), "Problème d'exportation du fichier " + folder + "  !\n");
     QCOMPARE(TestEnv::readFile(folder + "/2__PJ_scan_1.pdf"), QByteArray("%PDF"));
     QVERIFY(!QFileInfo::exists(folder + "/2__PJ_D'Arc_Jeanne_Marie_1412-01-06_1"));
+}
+
+void TestDossierExport::attachmentsOfOneExportedName() {
+    const QString folder = makeDossier();
+    const QString att = reg().dossierFolder(1) + "/2";
+    TestEnv::writeFile(att + "/a b.pdf", "space");
+    TestEnv::writeFile(att + "/a_b.pdf", "underscore");
+    TestEnv::writeFile(att + "/a:b.pdf", "colon");
+    TestEnv::writeFile(att + "/a?b.pdf/inner", "folder");
+    const QString lines = "Problème d'exportation du fichier " + att + "/a?b.pdf  !\n" +
+                          "Problème d'exportation du fichier " + att + "/a_b.pdf  !\n";
+    // The first in the listing keeps the name; the others are named in the
+    // report, on every run, and a new run still replaces the copy.
+    for (int run = 0; run < 2; ++run) {
+        fReport.clear();
+        exporter(1);
+        QCOMPARE(TestEnv::readFile(folder + "/2__PJ_a_b.pdf"), QByteArray("space"));
+        QCOMPARE(report(), "Problème d'exportation du fichier " + att + "/a:b.pdf  !\n" + lines);
+        TestEnv::writeFile(folder + "/2__PJ_a_b.pdf", "stale");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDossierExport)
