@@ -34,7 +34,8 @@ ListRows::Row ListRows::make(const QString* cells, qsizetype n, const QVariant& 
     qsizetype total = 0;
     for (qsizetype i = 0; i < n; ++i)
         total += cells[i].size();
-    r.text.resize(1 + 2 * n + total);
+    // Exactly the size needed: a resize would leave room to grow in every row.
+    r.text = QString(1 + 2 * n + total, Qt::Uninitialized);
     QChar* layout = r.text.data();
     QChar* out = layout + 1 + 2 * n;
     *layout++ = QChar(char16_t(n));
