@@ -8,7 +8,6 @@
 #include <optional>
 
 class Clock;
-class GestionDossier;
 class Patient;
 class Prompter;
 class StoreEvents;
