@@ -55,6 +55,7 @@ private slots:
     void unreadableItemsGiveMinusOne_data();
     void unreadableItemsGiveMinusOne();
     void loadfromhprimKeepsAddress3AndDoctor();
+    void twoDigitYearsFollowTheGivenYear();
 
 private:
     // The reader needs no application object: a temporary tree and the year.
@@ -173,6 +174,18 @@ void TestHprim::loadfromhprimKeepsAddress3AndDoctor() {
     QCOMPARE(p.fadresse2, QString());
     QCOMPARE(p.fadresse3, QString("kept"));
     QCOMPARE(p.fmtid, qint64(7));
+}
+
+void TestHprim::twoDigitYearsFollowTheGivenYear() {
+    const QByteArray bytes =
+        joinLines(withLine(withLine(standardLines(), 6, "25/11/27"), 9, "03/04/30"), "\n");
+    hprim in2026, in2030;
+    QCOMPARE(in2026.LoadFromBytes(bytes, 2026), qint64(0));
+    QCOMPARE(in2030.LoadFromBytes(bytes, 2030), qint64(0));
+    QCOMPARE(in2026.fnaissance, QString("1927-11-25"));
+    QCOMPARE(in2026.fdatedossier, QString("1930-04-03"));
+    QCOMPARE(in2030.fnaissance, QString("2027-11-25"));
+    QCOMPARE(in2030.fdatedossier, QString("2030-04-03"));
 }
 
 QTEST_GUILESS_MAIN(TestHprim)
