@@ -220,6 +220,7 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
     p.fprenom = QStringLiteral("Dossier");
     p.fnom = QStringLiteral("Volumineux");
     const qint64 id = app.fGestionPatients->AddPatient(p);
+    const long rssBefore = procStatusKb("VmRSS:");
     QString dbPath;
     qint64 large = 0;
     {
@@ -264,7 +265,7 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
             w->FermerTousLesDossiers();
             flush();
         });
-    const qint64 openBase = median(7, [&] {
+    const qint64 openBase = median(11, [&] {
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* st = nullptr;
@@ -285,8 +286,8 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
     d->searchfield->blockSignals(true);
     d->searchfield->setText(QStringLiteral("bi"));
     d->searchfield->blockSignals(false);
-    const qint64 search = median(7, [&] { d->reloadlisteActes(-1); });
-    const qint64 searchBase = median(7, [&] {
+    const qint64 search = median(11, [&] { d->reloadlisteActes(-1); });
+    const qint64 searchBase = median(11, [&] {
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* st = nullptr;
@@ -308,12 +309,12 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
     d->searchfield->setText(QString());
 
     // Opening and closing the 1 MB document untouched (saved as it closes).
-    const qint64 acte = median(5, [&] {
+    const qint64 acte = median(9, [&] {
         d->OpenWActe(0, large);
         d->fwActes[0]->close();
         flush();
     });
-    const qint64 acteBase = median(5, [&] {
+    const qint64 acteBase = median(9, [&] {
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* st = nullptr;
@@ -335,8 +336,10 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
     d->OpenWActe(1, 1);
     d->OpenWActe(2, 2);
     QCoreApplication::processEvents();
-    std::printf("\nresident memory with the dossier and three document windows open: %.1f MB\n",
-                procStatusKb("VmRSS:") / 1024.0);
+    const long rss = procStatusKb("VmRSS:");
+    std::printf("\nresident memory with the dossier and three document windows open: %.1f MB "
+                "(%.1f MB more than before the dossier was made)\n",
+                rss / 1024.0, (rss - rssBefore) / 1024.0);
     w->FermerTousLesDossiers();
     flush();
 }
