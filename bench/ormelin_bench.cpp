@@ -182,7 +182,10 @@ void makeInbox(const QString& import, quint32 first, int count) {
 }
 
 // Baseline of a list query: the statement stepped with SQLite's C API into strings.
-void baselineQuery(const QString& dbPath, const char* sql, const QString& like) {
+// The bare baseline of a list: the same select stepped into the strings of the
+// given columns, with the typed text bound when there is one.
+void baselineQuery(const QString& dbPath, const char* sql, const QString& like,
+                   std::initializer_list<int> cols = {0, 1, 2, 3, 7, 8}) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
@@ -191,7 +194,6 @@ void baselineQuery(const QString& dbPath, const char* sql, const QString& like) 
     if (!like.isEmpty())
         sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
     std::vector<QString> cells;
-    const int cols[] = {0, 1, 2, 3, 7, 8};
     while (sqlite3_step(st) == SQLITE_ROW)
         for (int c : cols)
             cells.push_back(
@@ -266,18 +268,8 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
             flush();
         });
     const qint64 openBase = median(11, [&] {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "select numero,dateacte,de,sujet from actes", -1, &st, nullptr);
-        std::vector<QString> cells;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < 4; ++c)
-                cells.push_back(
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                      sqlite3_column_bytes(st, c)));
-        sqlite3_finalize(st);
-        sqlite3_close(db);
+        baselineQuery(dbPath, "select numero,dateacte,de,sujet from actes", QString(),
+                      {0, 1, 2, 3});
     });
     report("dossier window (10,000 documents)", open, openBase);
     wDossierPatient* d = w->fwDossier[0];
@@ -288,22 +280,10 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
     d->searchfield->blockSignals(false);
     const qint64 search = median(11, [&] { d->reloadlisteActes(-1); });
     const qint64 searchBase = median(11, [&] {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db,
-                           "select numero,dateacte,de,sujet from actes where de like '%' || ?1 "
-                           "|| '%' or sujet like '%' || ?1 || '%'",
-                           -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, "bi", 2, SQLITE_STATIC);
-        std::vector<QString> cells;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < 4; ++c)
-                cells.push_back(
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                      sqlite3_column_bytes(st, c)));
-        sqlite3_finalize(st);
-        sqlite3_close(db);
+        baselineQuery(dbPath,
+                      "select numero,dateacte,de,sujet from actes where de like '%' || ?1 || "
+                      "'%' or sujet like '%' || ?1 || '%'",
+                      QStringLiteral("bi"), {0, 1, 2, 3});
     });
     report("dossier search keystroke (\"bi\")", search, searchBase);
     d->searchfield->setText(QString());
@@ -372,26 +352,11 @@ void makeDirectory(GestionMedecins& store) {
 
 // Baseline of the doctors list: the same select stepped into its eight strings.
 void baselineDoctors(const QString& dbPath, const QString& like) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    const char* sql = like.isEmpty() ? "select * from medecins"
-                                     : "select * from medecins where prenom like '%' || ?1 || "
-                                       "'%' or nom like '%' || ?1 || '%' or rpps like '%' || ?1 "
-                                       "|| '%'";
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    const QByteArray pattern = like.toUtf8();
-    if (!like.isEmpty())
-        sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
-    std::vector<QString> cells;
-    const int cols[] = {0, 1, 2, 3, 5, 6, 8, 7};
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c : cols)
-            cells.push_back(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                  sqlite3_column_bytes(st, c)));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    baselineQuery(dbPath,
+                  like.isEmpty() ? "select * from medecins"
+                                 : "select * from medecins where prenom like '%' || ?1 || '%' or "
+                                   "nom like '%' || ?1 || '%' or rpps like '%' || ?1 || '%'",
+                  like, {0, 1, 2, 3, 5, 6, 8, 7});
 }
 
 // Opening the browse list (window made and shown, every doctor listed) and
