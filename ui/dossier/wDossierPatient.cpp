@@ -387,10 +387,7 @@ void wDossierPatient::CreateNewWActe(qint64 slot, qint64) {
     const qint64 n = fGestionDossier->AddActe(a);
     if (n <= 0)
         return; // nothing was stored: no window on a document that is not there
-    auto* w = new wActe;
-    w->InitCreate(slot, n, this);
-    fwActes[slot] = w;
-    Controls::bringToFront(w);
+    OpenWActe(slot, n);
     reloadlisteActes(n);
 }
 
