@@ -162,7 +162,12 @@ bool canRemoveInside(const QByteArray& path) {
     if (S_ISDIR(st.st_mode)) {
         if (!folderWritable(path))
             return false;
-        for (const QByteArray& name : FileItem::rawNames(path))
+        // A folder that cannot be listed would look empty to the copy.
+        bool listed = false;
+        const QList<QByteArray> names = FileItem::rawNames(path, &listed);
+        if (!listed)
+            return false;
+        for (const QByteArray& name : names)
             if (!canRemoveInside(child(path, name)))
                 return false;
         return true;
@@ -390,7 +395,10 @@ bool FileItem::sameTree(const QByteArray& a, const QByteArray& b) {
     case RegularFile:
         return sameFileBytes(a, b);
     case Folder: {
-        QList<QByteArray> na = rawNames(a), nb = rawNames(b);
+        bool listedA = false, listedB = false;
+        QList<QByteArray> na = rawNames(a, &listedA), nb = rawNames(b, &listedB);
+        if (!listedA || !listedB)
+            return false;
         std::sort(na.begin(), na.end());
         std::sort(nb.begin(), nb.end());
         if (na != nb)
@@ -405,9 +413,11 @@ bool FileItem::sameTree(const QByteArray& a, const QByteArray& b) {
     }
 }
 
-QList<QByteArray> FileItem::rawNames(const QByteArray& folder) {
+QList<QByteArray> FileItem::rawNames(const QByteArray& folder, bool* listed) {
     QList<QByteArray> out;
     DIR* dir = ::opendir(folder.constData());
+    if (listed)
+        *listed = dir != nullptr;
     if (!dir)
         return out;
     while (const dirent* e = ::readdir(dir)) {

@@ -111,8 +111,9 @@ public:
     }
 
     // The names of a folder's items, in the file system's order, dot-files
-    // included ("." and ".." left out), as the folder gives them.
-    static QList<QByteArray> rawNames(const QByteArray& folder);
+    // included ("." and ".." left out), as the folder gives them. listed tells
+    // whether the folder could be read at all (an unreadable one gives no names).
+    static QList<QByteArray> rawNames(const QByteArray& folder, bool* listed = nullptr);
     // The same names as text.
     static QStringList names(const QString& folder);
 };
