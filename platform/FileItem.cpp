@@ -148,13 +148,6 @@ bool folderWritable(const QByteArray& path) {
            removalFlags(path) == 0;
 }
 
-QByteArray parentOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
-
 bool canRemoveInside(const QByteArray& path) {
     struct stat st;
     if (::lstat(path.constData(), &st) != 0)
@@ -329,6 +322,13 @@ bool FileItem::removeTree(const QByteArray& path) {
     for (const QByteArray& name : rawNames(path))
         ok = removeTree(child(path, name)) && ok;
     return ::rmdir(path.constData()) == 0 && ok;
+}
+
+QByteArray FileItem::parentOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
 bool FileItem::canRemoveTree(const QByteArray& path) {

@@ -92,6 +92,8 @@ public:
     // the one holding it are writable, on a writable file system, and no item
     // is marked immutable or append-only.
     static bool canRemoveTree(const QByteArray& path);
+    // The folder that holds path ("." for a bare name, "/" for a top item).
+    static QByteArray parentOf(const QByteArray& path);
 
     // Copies the item at from to the new path to (links as links, folders with
     // their contents); fails on pipes, devices and sockets. It stops at the first

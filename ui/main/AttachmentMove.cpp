@@ -14,11 +14,6 @@ QByteArray freeName(const QByteArray& path, const QByteArray& suffix) {
     return candidate;
 }
 
-QByteArray parentOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : path.left(slash);
-}
-
 } // namespace
 
 bool AttachmentMove::moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad) {
@@ -47,7 +42,8 @@ bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& 
     // renamed in one step once it is on disk and checked.
     const QByteArray copy = freeName(target, "-copie");
     if (!FileItem::copyTree(source, copy, false, true) || !FileItem::sameTree(source, copy) ||
-        !FileItem::renameNoReplace(copy, target) || !FileItem::flushFolder(parentOf(target))) {
+        !FileItem::renameNoReplace(copy, target) ||
+        !FileItem::flushFolder(FileItem::parentOf(target))) {
         if (!FileItem::exists(copy) && FileItem::exists(target))
             FileItem::renameNoReplace(target, copy);
         FileItem::removeTree(copy);
