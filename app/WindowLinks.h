@@ -30,6 +30,16 @@ public:
     virtual ActeWindowLink* acteWindow(int slot) const = 0;
     // Closes the window; its close step has run when this returns.
     virtual void closeWindow() = 0;
+
+    // Closes this window's document windows on document numero; each saves as
+    // it closes, so the store holds their edits when this returns.
+    void closeActeWindows(qint64 numero) {
+        for (int slot = 0; slot < kWindowSlots; ++slot) {
+            ActeWindowLink* w = acteWindow(slot);
+            if (w && w->acteNumber() == numero)
+                w->closeWindow();
+        }
+    }
 };
 
 class MainWindowLink {

@@ -33,13 +33,8 @@ void WindowNotices::patientAboutToBeRemoved(qint64 numero) {
 }
 
 void WindowNotices::documentAboutToBeRemoved(DossierWindowLink* window, qint64 numero) {
-    if (!window)
-        return;
-    for (int slot = 0; slot < kWindowSlots; ++slot) {
-        ActeWindowLink* w = window->acteWindow(slot);
-        if (w && w->acteNumber() == numero)
-            w->closeWindow(); // saves, reloads the list and frees the slot
-    }
+    if (window)
+        window->closeActeWindows(numero);
 }
 
 void WindowNotices::doctorAdded(qint64 numero) {

@@ -44,7 +44,7 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
                 step.outcome = SourceGone;
             else {
                 // Open windows of the document save it before it is read.
-                closeActeWindows(*source.window.get(), piece.acte);
+                source.window->closeActeWindows(piece.acte);
                 Acte a;
                 if (!source.window)
                     step.outcome = SourceGone;
@@ -68,12 +68,4 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
         steps.append(step);
     }
     return steps;
-}
-
-void ActeTransfer::closeActeWindows(DossierWindowLink& window, qint64 numero) {
-    for (int slot = 0; slot < kWindowSlots; ++slot) {
-        ActeWindowLink* w = window.acteWindow(slot);
-        if (w && w->acteNumber() == numero)
-            w->closeWindow();
-    }
 }

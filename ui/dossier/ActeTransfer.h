@@ -47,7 +47,4 @@ public:
     // written when either store is missing.
     static QList<Step> run(const QString& text, Action action, const Dossier& source,
                            const Dossier& target, Prompter& prompter);
-
-private:
-    static void closeActeWindows(DossierWindowLink& window, qint64 numero);
 };
