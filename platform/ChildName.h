@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Names taken from files or records and used as one item inside a folder.
@@ -7,5 +8,6 @@ class ChildName {
 public:
     // False for "", ".", ".." and names holding "/" or NUL: none of them names
     // an item inside the folder.
-    static bool isValid(const QString& name);
+    static bool isValid(const QByteArray& name);
+    static bool isValid(const QString& name) { return isValid(name.toUtf8()); }
 };

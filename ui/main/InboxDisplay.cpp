@@ -1,6 +1,7 @@
 #include "ui/main/InboxDisplay.h"
 
 #include "platform/Charset.h"
+#include "platform/ChildName.h"
 #include "platform/FileItem.h"
 #include "ui/main/ReceivedName.h"
 
@@ -16,7 +17,7 @@ InboxDisplay InboxDisplay::forItem(const QString& importFolder, const QByteArray
     InboxDisplay d;
     const QByteArray folder = FileItem::native(importFolder);
     const QByteArray path = FileItem::child(folder, name);
-    const FileItem::Kind kind = importFolder.isEmpty() || !ReceivedName::isChildName(name)
+    const FileItem::Kind kind = importFolder.isEmpty() || !ChildName::isValid(name)
                                     ? FileItem::Missing
                                     : FileItem::kind(path);
     if (kind == FileItem::Missing) {

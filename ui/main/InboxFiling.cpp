@@ -6,6 +6,7 @@
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "data/hprim.h"
+#include "platform/ChildName.h"
 #include "ui/main/AttachmentMove.h"
 #include "ui/main/ReceivedName.h"
 
@@ -20,7 +21,7 @@ void InboxFiling::step(Step s) const {
 
 InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
     Result r;
-    if (fImport.isEmpty() || !ReceivedName::isChildName(item.name))
+    if (fImport.isEmpty() || !ChildName::isValid(item.name))
         return r;
     const QByteArray path = FileItem::child(fImport, item.name);
     const FileItem::Kind kind = FileItem::kind(path);

@@ -1,5 +1,7 @@
 #include "ui/main/ReceivedName.h"
 
+#include "platform/ChildName.h"
+
 namespace {
 
 char lower(char c) {
@@ -28,14 +30,9 @@ QByteArray ReceivedName::attachmentFolderName(const QByteArray& name) {
     if (name.size() < 4 || !isTxtAt(name.constData() + name.size() - 4))
         return QByteArray();
     const QByteArray base = name.chopped(4);
-    return isChildName(base) ? base : QByteArray();
+    return ChildName::isValid(base) ? base : QByteArray();
 }
 
 bool ReceivedName::isIgnoredEntry(const QByteArray& name) {
     return name == "." || name == ".." || name == ".DS_Store";
-}
-
-bool ReceivedName::isChildName(const QByteArray& name) {
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') &&
-           !name.contains('\0');
 }

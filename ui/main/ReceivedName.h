@@ -19,7 +19,4 @@ public:
     static QByteArray attachmentFolderName(const QByteArray& name);
     // Entries the inbox never lists: ".", ".." and ".DS_Store".
     static bool isIgnoredEntry(const QByteArray& name);
-    // A name that can only name an item inside a folder: not "", "." or "..",
-    // without "/" or NUL.
-    static bool isChildName(const QByteArray& name);
 };

@@ -407,7 +407,7 @@ void WBrisolt::BevelButton4_Action() {
 
 void WBrisolt::pjbutton_Action() {
     const QString import = App::get().fImportFolder;
-    if (fPJFolderName.isEmpty() || import.isEmpty() || !ReceivedName::isChildName(fPJFolderName))
+    if (fPJFolderName.isEmpty() || import.isEmpty() || !ChildName::isValid(fPJFolderName))
         return;
     // The address carries the name's own bytes, UTF-8 or not.
     const QByteArray path = FileItem::child(FileItem::native(import), fPJFolderName);
