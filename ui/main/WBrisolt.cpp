@@ -8,6 +8,7 @@
 #include "app/WRapportExportation.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "data/hprim.h"
 #include "platform/AnchorLayout.h"
 #include "platform/ChildName.h"
 #include "platform/Controls.h"
@@ -26,6 +27,7 @@
 #include "ui/main/PatientListQuery.h"
 #include "ui/main/ReceivedName.h"
 #include "ui/main/Reconstruction.h"
+#include "ui/patient/FindDossierSearch.h"
 #include "ui/patient/WInfosPatient.h"
 #include "ui/patient/wConfirmerDestructionDossiers.h"
 #include "ui/patient/wFindDossier.h"
@@ -507,10 +509,9 @@ void WBrisolt::FermerTousLesDossiers() {
 }
 
 qint64 WBrisolt::SearchOrCreate(const QString& file) {
-    wFindDossier dialog(this);
-    dialog.InitCreate(file);
-    Dialogs::get().runModal(dialog);
-    return dialog.fokpressed && dialog.fID > 0 ? dialog.fID : -1;
+    hprim h;
+    const bool isHprim = FindDossierSearch::readHeader(file, App::get().currentYear(), h);
+    return SearchOrCreate(file, h, isHprim);
 }
 
 qint64 WBrisolt::SearchOrCreate(const QString& file, const hprim& header, bool isHprim) {

@@ -14,11 +14,13 @@ ListRows FindDossierSearch::defaultCandidates(GestionPatients& register_, const 
                                               int currentYear) {
     if (!ReceivedName::isReceivedText(QFileInfo(path).fileName()))
         return everyPatient(register_);
-    QByteArray bytes;
     hprim h;
-    const bool isHprim =
-        FileItem::readRegular(path, bytes) && h.LoadFromBytes(bytes, currentYear) == 0;
-    return defaultCandidates(register_, isHprim ? &h : nullptr);
+    return defaultCandidates(register_, readHeader(path, currentYear, h) ? &h : nullptr);
+}
+
+bool FindDossierSearch::readHeader(const QString& path, int currentYear, hprim& h) {
+    QByteArray bytes;
+    return FileItem::readRegular(path, bytes) && h.LoadFromBytes(bytes, currentYear) == 0;
 }
 
 ListRows FindDossierSearch::defaultCandidates(GestionPatients& register_, const hprim* header) {

@@ -22,6 +22,9 @@ public:
     // The same for a header already read: header null when it held no HPRIM
     // identity (or the item is no received file).
     static ListRows defaultCandidates(GestionPatients& register_, const hprim* header);
+    // Reads the item at path as the inbox does (a regular file, never through
+    // a link) into h; true when it holds an HPRIM identity.
+    static bool readHeader(const QString& path, int currentYear, hprim& h);
     // The patients whose first name, last name or town begins with text
     // ("%" and "_" act as wildcards); every patient for an empty text.
     static ListRows search(GestionPatients& register_, const QString& text);

@@ -7,7 +7,6 @@
 #include "data/hprim.h"
 #include "platform/AnchorLayout.h"
 #include "platform/Controls.h"
-#include "platform/FileItem.h"
 #include "platform/ListBox.h"
 #include "ui/main/ReceivedName.h"
 #include "ui/main/WBrisolt.h"
@@ -201,12 +200,8 @@ void wFindDossier::clearSearchText() {
 // ---------------------------------------------------------------- operations
 
 void wFindDossier::InitCreate(const QString& f) {
-    // Read as the inbox reads: a regular file, never through a link.
-    QByteArray bytes;
     hprim h;
-    bool isHprim = false;
-    if (FileItem::readRegular(f, bytes))
-        isHprim = h.LoadFromBytes(bytes, currentYear()) == 0;
+    const bool isHprim = FindDossierSearch::readHeader(f, currentYear(), h);
     InitCreate(f, h, isHprim);
 }
 
