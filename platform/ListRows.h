@@ -21,6 +21,13 @@ public:
     void setKey(qsizetype row, const QVariant& key);
     // The key of a list of numbered rows (patients, documents, doctors); 0 without one.
     qint64 numberKey(qsizetype row) const { return key(row).toLongLong(); }
+    // The last row whose number key is n; -1 when none.
+    qsizetype lastRowOf(qint64 n) const {
+        for (qsizetype r = size() - 1; r >= 0; --r)
+            if (numberKey(r) == n)
+                return r;
+        return -1;
+    }
     void clear() { fRows.clear(); }
     void reserve(qsizetype n) { fRows.reserve(size_t(n)); }
     void removeAt(qsizetype row) { fRows.erase(fRows.begin() + row); }

@@ -42,12 +42,7 @@ ListRows DoctorsListQuery::load(SqlDatabase& db, const QString& search) {
 }
 
 qsizetype DoctorsListQuery::rowOf(const ListRows& rows, qint64 n) {
-    if (n == -1)
-        return -1;
-    for (qsizetype r = rows.size() - 1; r >= 0; --r)
-        if (rows.numberKey(r) == n)
-            return r;
-    return -1;
+    return n == -1 ? -1 : rows.lastRowOf(n);
 }
 
 QString DoctorsListQuery::countLabel(qint64 n) {

@@ -40,8 +40,6 @@ DocumentListQuery::Listing DocumentListQuery::list(SqlDatabase& db, const QStrin
     l.rows = load(db, search);
     l.rows.sortByColumn(column, order);
     if (numero != -1)
-        for (qsizetype r = 0; r < l.rows.size(); ++r)
-            if (l.rows.numberKey(r) == numero)
-                l.selected = int(r);
+        l.selected = int(l.rows.lastRowOf(numero));
     return l;
 }

@@ -331,10 +331,7 @@ void wDossierPatient::reloadlisteActes(qint64 numero) {
 }
 
 void wDossierPatient::reselectActe(qint64 numero) {
-    int row = -1;
-    for (int r = ListeActes->lastIndex(); r >= 0 && row < 0; --r)
-        if (rowNumber(r) == numero)
-            row = r;
+    const int row = ListeActes->lastRowOf(numero);
     ListeActes->setListIndex(row);
     if (row >= 0)
         ListeActes->scrollTo(ListeActes->model()->index(row, 0));
