@@ -195,6 +195,12 @@ void ListBox::setListIndex(int row) {
     }
 }
 
+void ListBox::selectAndShow(int row) {
+    setListIndex(row);
+    if (row >= 0 && row < rowCountList())
+        scrollTo(fModel->index(row, 0));
+}
+
 int ListBox::selCount() const {
     return int(selectionModel()->selectedRows().size());
 }

@@ -65,6 +65,8 @@ public:
     // Selection. listIndex is the first selected row, or -1.
     int listIndex() const;
     void setListIndex(int row);
+    // setListIndex, then the row scrolled into view.
+    void selectAndShow(int row);
     int selCount() const;
     bool isSelected(int row) const;
     void setSelected(int row, bool selected);

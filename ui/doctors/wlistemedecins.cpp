@@ -241,10 +241,8 @@ void wlistemedecins::loadlistemedecins(qint64 n) {
     ListeMedecins->setRows(std::move(rows));
     SelcountStatText->setText(DoctorsListQuery::countLabel(count));
     EnableDisableButtons();
-    if (select >= 0) {
-        ListeMedecins->setListIndex(int(select));
-        ListeMedecins->scrollTo(ListeMedecins->model()->index(int(select), 0));
-    }
+    if (select >= 0)
+        ListeMedecins->selectAndShow(int(select));
 }
 
 void wlistemedecins::add(const QString& prenom, const QString& nom, const QString& adresse1,

@@ -324,17 +324,12 @@ void wDossierPatient::reloadlisteActes(qint64 numero) {
     ListeActes->setRows(std::move(l.rows));
     SelcountStatText->setText(DocumentListQuery::countLabel(count));
     EnableDisableButtons();
-    if (l.selected >= 0) {
-        ListeActes->setListIndex(l.selected);
-        ListeActes->scrollTo(ListeActes->model()->index(l.selected, 0));
-    }
+    if (l.selected >= 0)
+        ListeActes->selectAndShow(l.selected);
 }
 
 void wDossierPatient::reselectActe(qint64 numero) {
-    const int row = ListeActes->lastRowOf(numero);
-    ListeActes->setListIndex(row);
-    if (row >= 0)
-        ListeActes->scrollTo(ListeActes->model()->index(row, 0));
+    ListeActes->selectAndShow(ListeActes->lastRowOf(numero));
     EnableDisableButtons();
 }
 
