@@ -88,12 +88,12 @@ bool GestionDossier::UpdateActe(qint64 numero, const Acte& a) {
     return st.exec();
 }
 
-void GestionDossier::DelActe(DossierWindowLink* w, qint64 numero) {
+bool GestionDossier::DelActe(DossierWindowLink* w, qint64 numero) {
     if (w && fRegister.events())
         fRegister.events()->documentAboutToBeRemoved(w, numero);
     SqlStatement st = factes.prepare("delete from Actes where numero=?1");
     st.bind(1, numero);
-    st.exec();
+    return st.exec();
 }
 
 bool GestionDossier::GetLastActe(Acte& a) {

@@ -27,8 +27,9 @@ public:
     qint64 GetNewNumero();
     bool UpdateActe(qint64 numero, const Acte& a); // false when a write failed
     // Has w's document windows showing numero closed (they save first), then
-    // deletes the row. w may be null (no window to close).
-    void DelActe(DossierWindowLink* w, qint64 numero);
+    // deletes the row. w may be null (no window to close). False when the
+    // delete failed (the row stays); a number without a row is no failure.
+    bool DelActe(DossierWindowLink* w, qint64 numero);
     bool GetLastActe(Acte& a);
     // The attachment folder of document numero (it may not exist).
     QString attachmentFolder(qint64 numero) const;
