@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -130,6 +131,21 @@ bool sameFileBytes(const QByteArray& a, const QByteArray& b) {
     }
 }
 
+// True when a descriptor holds the file of fd open for writing: a read lease
+// is refused then. A lease that cannot be had for another reason (another
+// owner's file without CAP_LEASE, a file system without leases) tells nothing.
+bool heldForWriting(int fd) {
+    // A writer opening the file while the lease is held is signalled to us:
+    // SIGWINCH is ignored by default, where SIGIO would end the program.
+    if (::fcntl(fd, F_SETSIG, SIGWINCH) != 0)
+        return false;
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        return false;
+    }
+    return errno == EAGAIN;
+}
+
 // The inode flags that stop a removal (immutable, append-only); 0 when unknown.
 int removalFlags(const QByteArray& path) {
     const Fd fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
@@ -238,8 +254,8 @@ bool FileItem::readRegular(const QByteArray& path, QByteArray& out, int maxLines
 }
 
 FileItem::ReadResult FileItem::readWhole(const QByteArray& path, QByteArray& out,
-                                         Identity& identity,
-                                         const std::function<void()>& whileOpen) {
+                                         Identity& identity, const std::function<void()>& whileOpen,
+                                         int maxLines) {
     out.clear();
     identity = Identity();
     struct stat before;
@@ -247,7 +263,9 @@ FileItem::ReadResult FileItem::readWhole(const QByteArray& path, QByteArray& out
     if (fd.get() < 0)
         return NotRegular;
     QByteArray data;
-    data.reserve(qsizetype(before.st_size) + 1);
+    if (maxLines < 0)
+        data.reserve(qsizetype(before.st_size) + 1);
+    bool whole = true;
     constexpr qint64 kChunk = 1 << 16;
     for (;;) {
         const qsizetype at = data.size();
@@ -258,14 +276,20 @@ FileItem::ReadResult FileItem::readWhole(const QByteArray& path, QByteArray& out
         data.resize(at + n);
         if (n == 0)
             break;
+        if (maxLines >= 0 && holdsMoreLines(data, maxLines)) {
+            whole = false;
+            break;
+        }
     }
     if (whileOpen)
         whileOpen();
+    if (heldForWriting(fd.get()))
+        return BeingWritten;
     struct stat after;
     if (::fstat(fd.get(), &after) != 0)
         return NotRegular;
     identity = identityFrom(before);
-    if (!(identityFrom(after) == identity) || data.size() != identity.size ||
+    if (!(identityFrom(after) == identity) || (whole && data.size() != identity.size) ||
         !(identityOf(path) == identity))
         return ChangedWhileRead;
     out = std::move(data);
@@ -277,15 +301,6 @@ FileItem::Identity FileItem::identityOf(const QByteArray& path) {
     if (path.isEmpty() || ::lstat(path.constData(), &st) != 0)
         return Identity();
     return identityFrom(st);
-}
-
-FileItem::RemoveResult FileItem::removeIfSame(const QByteArray& path, const Identity& identity) {
-    const Identity now = identityOf(path);
-    if (!now.isValid())
-        return Gone;
-    if (!(now == identity))
-        return NotTheSame;
-    return ::unlink(path.constData()) == 0 ? Removed : RemoveFailed;
 }
 
 bool FileItem::renameNoReplace(const QByteArray& from, const QByteArray& to, int* errorCode) {
@@ -333,6 +348,10 @@ QByteArray FileItem::parentOf(const QByteArray& path) {
 
 bool FileItem::canRemoveTree(const QByteArray& path) {
     return folderWritable(parentOf(path)) && canRemoveInside(path);
+}
+
+bool FileItem::canRemoveName(const QByteArray& path) {
+    return exists(path) && folderWritable(parentOf(path)) && removalFlags(path) == 0;
 }
 
 bool FileItem::flushFolder(const QByteArray& path) {

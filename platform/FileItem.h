@@ -57,21 +57,19 @@ public:
         return readRegular(native(path), out, maxLines, followLinks);
     }
 
-    enum ReadResult { Read, NotRegular, ChangedWhileRead };
+    enum ReadResult { Read, NotRegular, ChangedWhileRead, BeingWritten };
     // Reads the regular file at path whole through one descriptor, never
     // through a link. identity is the file's before and after the reading;
     // ChangedWhileRead when they differ, when the bytes read are not its size,
-    // or when the name no longer names that file once read. whileOpen runs
-    // between the reading and the checks (tests act there).
+    // or when the name no longer names that file once read; BeingWritten when
+    // a descriptor holds it open for writing once read (told where the file's
+    // owner may take a read lease on it: always for root). whileOpen runs
+    // between the reading and the checks (tests act there). With maxLines >= 0,
+    // reading may stop once the first maxLines lines and their ends are in.
     static ReadResult readWhole(const QByteArray& path, QByteArray& out, Identity& identity,
-                                const std::function<void()>& whileOpen = {});
+                                const std::function<void()>& whileOpen = {}, int maxLines = -1);
     // The identity of what lies at path (links not followed); invalid when nothing.
     static Identity identityOf(const QByteArray& path);
-
-    enum RemoveResult { Removed, Gone, NotTheSame, RemoveFailed };
-    // Removes the file at path only while it is still the file of identity:
-    // a newer file under that name stays.
-    static RemoveResult removeIfSame(const QByteArray& path, const Identity& identity);
 
     // Renames from to to in one step, on one file system, never replacing an
     // item at to. errorCode receives errno on failure (EXDEV across devices).
@@ -92,6 +90,10 @@ public:
     // the one holding it are writable, on a writable file system, and no item
     // is marked immutable or append-only.
     static bool canRemoveTree(const QByteArray& path);
+    // True when nothing known stops the name path from being taken away: its
+    // folder is writable, on a writable file system, and the item is not
+    // marked immutable or append-only. What the item holds is not looked at.
+    static bool canRemoveName(const QByteArray& path);
     // The folder that holds path ("." for a bare name, "/" for a top item).
     static QByteArray parentOf(const QByteArray& path);
 

@@ -2,13 +2,16 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "data/hprim.h"
 #include "platform/Charset.h"
 #include "platform/FileItem.h"
-#include "support/CoreFixture.h"
+#include "platform/Helpers.h"
 #include "support/ReadOnlyItem.h"
+#include "support/StoreFixture.h"
 #include "ui/main/AttachmentMove.h"
 #include "ui/main/InboxFiling.h"
 #include "ui/main/InboxScan.h"
+#include "ui/main/ReceivedRemoval.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,22 +82,30 @@ private slots:
     void faultsBetweenSteps_data();
     void faultsBetweenSteps();
     void acrossDisksWithReadOnlySubfolder();
-    void storedNotRemovedMessage();
+    void endOfRunMessage_data();
+    void endOfRunMessage();
+    void removalTakesTheNameFirst_data();
+    void removalTakesTheNameFirst();
+    void killWhileTheSourceIsRemoved();
+    void leftCopiesAreRemovedByTheNextMove();
+    void failedUndoIsTold();
+    void otherFilesAreReadForTheDialog_data();
+    void otherFilesAreReadForTheDialog();
     void namesThatAreNotUtf8();
 
 private:
-    std::unique_ptr<CoreFixture> f;
+    std::unique_ptr<StoreFixture> f;
     QString import;
     QStringList asked;     // paths given to the patient choice
     QList<qint64> answers; // its answers, in order
     qint64 dupont = 0, durand = 0;
 
-    GestionPatients& reg() { return *f->app.fGestionPatients; }
+    GestionPatients& reg() { return f->reg; }
     QString in(const QString& name) const { return import + QLatin1Char('/') + name; }
     QString dossier(qint64 patient) const { return reg_const().dossierFolder(patient); }
-    const GestionPatients& reg_const() const { return *f->app.fGestionPatients; }
+    const GestionPatients& reg_const() const { return f->reg; }
     InboxFiling filing() {
-        return InboxFiling(import, f->app.fGestionPatients.get(),
+        return InboxFiling(import, &f->reg, f->clock,
                            [this](const QString& path, const hprim&, bool) {
                                asked.append(path);
                                return answers.isEmpty() ? qint64(-1) : answers.takeFirst();
@@ -132,7 +143,7 @@ private:
         QVERIFY(dupont > 0 && durand > 0);
     }
     qint64 acteCount(qint64 patient) {
-        GestionDossier d(*App::get().fGestionPatients);
+        GestionDossier d(reg());
         d.InitCreate(patient);
         SqlStatement st = d.factes.prepare("select count(*) from actes");
         return st.next() ? st.integer(0) : -1;
@@ -140,7 +151,7 @@ private:
 };
 
 void TestFiling::init() {
-    f = std::make_unique<CoreFixture>();
+    f = std::make_unique<StoreFixture>();
     asked.clear();
     answers.clear();
     import = f->env.path(QStringLiteral("import"));
@@ -156,7 +167,7 @@ void TestFiling::cleanup() {
 void TestFiling::exactMatchFilesTextAndAttachments() {
     // Two documents in the dossier already: the new one is number 3.
     {
-        GestionDossier d(*App::get().fGestionPatients);
+        GestionDossier d(reg());
         QCOMPARE(d.InitCreate(dupont), 0);
         Acte a;
         a.fdateacte = QStringLiteral("2001-01-01");
@@ -188,7 +199,7 @@ void TestFiling::exactMatchFilesTextAndAttachments() {
     QCOMPARE(r.numero, qint64(3));
     QVERIFY(asked.isEmpty());
 
-    GestionDossier d(*App::get().fGestionPatients);
+    GestionDossier d(reg());
     QCOMPARE(d.InitCreate(dupont), 0);
     Acte a;
     d.GetActe(3, a);
@@ -199,7 +210,7 @@ void TestFiling::exactMatchFilesTextAndAttachments() {
     {
         SqlStatement st = d.factes.prepare("select texte, sujet from actes where numero=3");
         QVERIFY(st.next());
-        QCOMPARE(st.text(0), App::texttosql(Charset::decode(bytes, Charset::Windows1252)));
+        QCOMPARE(st.text(0), texttosql(Charset::decode(bytes, Charset::Windows1252)));
         QVERIFY(!st.isNull(1));
     }
 
@@ -246,7 +257,7 @@ void TestFiling::withoutExactMatchAsksForThePatient() {
     QCOMPARE(asked, QStringList({in(QStringLiteral("R.txt"))}));
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
     QCOMPARE(r.patient, durand);
-    GestionDossier d(*App::get().fGestionPatients);
+    GestionDossier d(reg());
     d.InitCreate(durand);
     Acte a;
     d.GetActe(r.numero, a);
@@ -277,7 +288,7 @@ void TestFiling::noPatientChosenLeavesTheRowsInPlace() {
 
 void TestFiling::refusedInsertLeavesFileAndFolder() {
     {
-        GestionDossier d(*App::get().fGestionPatients);
+        GestionDossier d(reg());
         QCOMPARE(d.InitCreate(dupont), 0);
         QVERIFY(d.factes.exec(
             "create trigger refuse before insert on actes begin select raise(abort,'x'); end;"));
@@ -447,7 +458,7 @@ void TestFiling::itemsWithoutTextGoIntoTheDocumentFolder() {
     QCOMPARE(asked.size(), 1);
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
     QVERIFY(!FileItem::exists(in(name)));
-    GestionDossier d(*App::get().fGestionPatients);
+    GestionDossier d(reg());
     d.InitCreate(durand);
     Acte a;
     d.GetActe(r.numero, a);
@@ -563,6 +574,7 @@ void TestFiling::faultsBetweenSteps_data() {
     QTest::addColumn<int>("outcome");
     QTest::addColumn<bool>("stored"); // the listed version is in the dossier
     const int changed = InboxFiling::Changed, kept = InboxFiling::StoredNotRemoved;
+    const int receiving = InboxFiling::BeingReceived, stuck = InboxFiling::NotRemovable;
     QTest::newRow("another patient's file after listing") << -1 << "swap" << changed << false;
     QTest::newRow("appended while read") << int(InboxFiling::Read) << "append" << changed << false;
     QTest::newRow("new version while read")
@@ -584,6 +596,21 @@ void TestFiling::faultsBetweenSteps_data() {
     // The attachments cannot leave: the document is removed again.
     QTest::newRow("read-only import folder once stored")
         << int(InboxFiling::Stored) << "read-only" << int(InboxFiling::MoveFailed) << false;
+    // The name taken away first: what a sender renames onto it meanwhile stays.
+    QTest::newRow("new version renamed onto the name during removal")
+        << int(InboxFiling::Taken) << "replace" << int(InboxFiling::Filed) << true;
+    QTest::newRow("new version once moved, another during removal")
+        << int(InboxFiling::Moved) << "replace twice" << kept << true;
+    // Still being written: not filed in this run.
+    QTest::newRow("writer holding the file open") << -1 << "hold open" << receiving << false;
+    QTest::newRow("writer opening the file while read")
+        << int(InboxFiling::Read) << "hold open" << receiving << false;
+    QTest::newRow("modified just before reading") << -1 << "just modified" << receiving << false;
+    // What could not leave the import folder is not stored.
+    QTest::newRow("name that cannot be removed, before storing")
+        << int(InboxFiling::PatientChosen) << "not removable" << stuck << false;
+    QTest::newRow("read-only import folder before storing")
+        << int(InboxFiling::PatientChosen) << "read-only" << stuck << false;
 }
 
 void TestFiling::faultsBetweenSteps() {
@@ -595,9 +622,17 @@ void TestFiling::faultsBetweenSteps() {
     TestEnv::writeFile(file, kDupont);
     TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
     const InboxItem row = rowOf(QStringLiteral("B.txt"));
+    const qint64 modified = QFileInfo(file).lastModified().toMSecsSinceEpoch();
 
-    QByteArray left; // what the import folder must still hold under B.txt
+    QByteArray left;   // what the import folder must still hold under B.txt
+    QByteArray beside; // and under "B (2).txt"
     std::unique_ptr<ReadOnlyItem> readOnly;
+    std::unique_ptr<QFile> writer;
+    bool removable = true;
+    InboxFiling filer = filing();
+    filer.fCanRemove = [&](const QByteArray& path) {
+        return removable && FileItem::canRemoveName(path);
+    };
     auto act = [&] {
         if (action == QLatin1String("append")) {
             left = kDupont + "suite du compte rendu\n";
@@ -607,22 +642,36 @@ void TestFiling::faultsBetweenSteps() {
         } else if (action == QLatin1String("replace")) {
             left = kDupont + "version 2\n";
             replaceFile(file, left);
+        } else if (action == QLatin1String("replace twice")) {
+            beside = kDupont + "version 2\n";
+            replaceFile(file, beside);
+            left = kDupont + "version 3\n"; // while the name is taken away
         } else if (action == QLatin1String("swap")) {
             left = kDurand;
             replaceFile(file, left);
+        } else if (action == QLatin1String("hold open")) {
+            left = kDupont;
+            writer = std::make_unique<QFile>(file);
+            QVERIFY(writer->open(QIODevice::Append));
+        } else if (action == QLatin1String("just modified")) {
+            left = kDupont;
+            f->clock.fNow = QDateTime::fromMSecsSinceEpoch(modified + 1500);
+        } else if (action == QLatin1String("not removable")) {
+            left = kDupont;
+            removable = false;
         } else {
             left = kDupont;
             readOnly = std::make_unique<ReadOnlyItem>(import);
         }
     };
-    InboxFiling filer = filing();
     if (step < 0)
         act();
-    else
-        filer.fBetweenSteps = [&](InboxFiling::Step s) {
-            if (s == step)
-                act();
-        };
+    filer.fBetweenSteps = [&](InboxFiling::Step s) {
+        if (s == step)
+            act();
+        else if (s == InboxFiling::Taken && !beside.isEmpty())
+            replaceFile(file, left);
+    };
     if (readOnly && !readOnly->holds())
         QSKIP("no read-only folder here");
     const InboxFiling::Result r = filer.fileRow(row);
@@ -636,7 +685,11 @@ void TestFiling::faultsBetweenSteps() {
     QVERIFY(asked.isEmpty());
     // The file that holds the name now is never removed, whatever was stored.
     QCOMPARE(TestEnv::readFile(file), left);
-    GestionDossier d{*App::get().fGestionPatients};
+    if (!beside.isEmpty())
+        QCOMPARE(TestEnv::readFile(in(QStringLiteral("B (2).txt"))), beside);
+    for (const QString& name : FileItem::names(import))
+        QVERIFY2(!name.startsWith(QLatin1String(".ormelin")), qPrintable(name));
+    GestionDossier d{reg()};
     QCOMPARE(d.InitCreate(dupont), 0);
     QCOMPARE(acteCount(dupont), qint64(stored ? 1 : 0));
     QCOMPARE(acteCount(durand), qint64(0));
@@ -646,14 +699,23 @@ void TestFiling::faultsBetweenSteps() {
         QCOMPARE(a.ftexte, Charset::decode(kDupont, Charset::Windows1252));
         QCOMPARE(TestEnv::readFile(d.attachmentFolder(1) + QStringLiteral("/a.pdf")),
                  QByteArray("a"));
-        QCOMPARE(filer.storedNotRemoved(), QStringList({QStringLiteral("B.txt")}));
     } else {
         QCOMPARE(TestEnv::readFile(in(QStringLiteral("B/a.pdf"))), QByteArray("a"));
         QVERIFY(!FileItem::exists(d.attachmentFolder(1)));
-        QVERIFY(filer.storedNotRemoved().isEmpty());
     }
+    // Named at the end of the run by what happened to it.
+    const QStringList named = {QStringLiteral("B.txt")};
+    QCOMPARE(filer.left().storedNotRemoved,
+             outcome == InboxFiling::StoredNotRemoved ? named : QStringList());
+    QCOMPARE(filer.left().beingReceived,
+             outcome == InboxFiling::BeingReceived ? named : QStringList());
+    QCOMPARE(filer.left().notRemovable,
+             outcome == InboxFiling::NotRemovable ? named : QStringList());
+    QVERIFY(filer.left().notUndone.isEmpty());
     // The next filing takes what is there now, once listed again.
-    if (outcome == InboxFiling::Changed && action != QLatin1String("swap")) {
+    writer.reset();
+    f->clock.fNow = QFileInfo(file).lastModified().addMSecs(2500);
+    if (!stored && action != QLatin1String("swap")) {
         const InboxFiling::Result again = filing().fileRow(rowOf(QStringLiteral("B.txt")));
         QCOMPARE(int(again.outcome), int(InboxFiling::Filed));
         Acte a;
@@ -696,7 +758,7 @@ void TestFiling::acrossDisksWithReadOnlySubfolder() {
 
     const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
-    GestionDossier d{*App::get().fGestionPatients};
+    GestionDossier d{reg()};
     QCOMPARE(d.InitCreate(dupont), 0);
     QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(r.numero)));
     QVERIFY(!FileItem::exists(in(QStringLiteral("B"))));
@@ -704,11 +766,252 @@ void TestFiling::acrossDisksWithReadOnlySubfolder() {
     QCOMPARE(FileItem::names(dossier(dupont)).size(), 2);
 }
 
-void TestFiling::storedNotRemovedMessage() {
-    const QString m = InboxFiling::storedNotRemovedMessage(
-        {QStringLiteral("A.txt"), QStringLiteral("Résultat.txt")});
-    QVERIFY(m.startsWith(QStringLiteral("Ces documents ont été rangés")));
-    QVERIFY(m.contains(QStringLiteral("\nA.txt\nRésultat.txt\n")));
+void TestFiling::endOfRunMessage_data() {
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("notUndone");
+    QTest::addColumn<QStringList>("notRemovable");
+    QTest::addColumn<QStringList>("receiving");
+    QTest::addColumn<QString>("message");
+    const QStringList none;
+    const QString storedText =
+        QStringLiteral("Ces documents ont été rangés, mais leur fichier est resté dans le dossier "
+                       "d'importation :\n\nA.txt\nRésultat.txt\n\nLes ranger de nouveau les "
+                       "enregistrerait une seconde fois.");
+    const QString notUndoneText = QStringLiteral(
+        "Ces documents ont été enregistrés sans leurs pièces jointes, qui n'ont pas pu être "
+        "déplacées ; leur fichier et leurs pièces jointes sont restés dans le dossier "
+        "d'importation :\n\nC.txt (dossier 12, document 5)\n\nLes ranger de nouveau les "
+        "enregistrerait une seconde fois.");
+    const QString notRemovableText =
+        QStringLiteral("Ces fichiers n'ont pas été rangés, car ils ne peuvent pas être retirés "
+                       "du dossier d'importation :\n\nD.txt");
+    const QString receivingText = QStringLiteral(
+        "Ces fichiers sont encore en cours de réception et n'ont pas été rangés :\n\nE.txt\n"
+        "F.txt\n\nRangez-les de nouveau une fois leur réception terminée.");
+    const QStringList stored = {QStringLiteral("A.txt"), QStringLiteral("Résultat.txt")};
+    const QStringList notUndone = {QStringLiteral("C.txt (dossier 12, document 5)")};
+    const QStringList notRemovable = {QStringLiteral("D.txt")};
+    const QStringList receiving = {QStringLiteral("E.txt"), QStringLiteral("F.txt")};
+    QTest::newRow("nothing left") << none << none << none << none << QString();
+    QTest::newRow("stored, not removed") << stored << none << none << none << storedText;
+    QTest::newRow("stored without attachments")
+        << none << notUndone << none << none << notUndoneText;
+    QTest::newRow("not removable") << none << none << notRemovable << none << notRemovableText;
+    QTest::newRow("being received") << none << none << none << receiving << receivingText;
+    QTest::newRow("every kind, in one message")
+        << stored << notUndone << notRemovable << receiving
+        << QStringList({storedText, notUndoneText, notRemovableText, receivingText})
+               .join(QStringLiteral("\n\n"));
+}
+
+void TestFiling::endOfRunMessage() {
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, notUndone);
+    QFETCH(QStringList, notRemovable);
+    QFETCH(QStringList, receiving);
+    QFETCH(QString, message);
+    InboxFiling::Left left;
+    left.storedNotRemoved = stored;
+    left.notUndone = notUndone;
+    left.notRemovable = notRemovable;
+    left.beingReceived = receiving;
+    const QString m = InboxFiling::endOfRunMessage(left);
+    QCOMPARE(m, message);
+    if (!stored.isEmpty()) {
+        QVERIFY(m.startsWith(QStringLiteral("Ces documents ont été rangés")));
+        QVERIFY(m.contains(QStringLiteral("\nA.txt\nRésultat.txt\n")));
+    }
+}
+
+void TestFiling::removalTakesTheNameFirst_data() {
+    QTest::addColumn<QString>("before"); // what happens to B.txt once read
+    QTest::addColumn<bool>("during");    // a new version renamed onto B.txt while it is taken
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("after"); // the folder's names and contents, sorted
+    const int removed = ReceivedRemoval::Removed, other = ReceivedRemoval::NotTheSame;
+    QTest::newRow("the file read") << "" << false << removed << QStringList();
+    QTest::newRow("new version during removal")
+        << "" << true << removed << QStringList({QStringLiteral("B.txt=v3")});
+    QTest::newRow("new version before removal")
+        << "replace" << false << other << QStringList({QStringLiteral("B.txt=v2")});
+    QTest::newRow("new versions before and during removal")
+        << "replace" << true << other
+        << QStringList({QStringLiteral("B (2).txt=v2"), QStringLiteral("B.txt=v3")});
+    // Neither a name taken nor one beside a folder that would become its attachments.
+    QTest::newRow("free names taken")
+        << "replace, occupied" << true << other
+        << QStringList({QStringLiteral("B (2).txt=x"), QStringLiteral("B (3)/"),
+                        QStringLiteral("B (4).txt=v2"), QStringLiteral("B.txt=v3")});
+    QTest::newRow("gone before removal")
+        << "remove" << false << int(ReceivedRemoval::Gone) << QStringList();
+}
+
+void TestFiling::removalTakesTheNameFirst() {
+    QFETCH(QString, before);
+    QFETCH(bool, during);
+    QFETCH(int, result);
+    QFETCH(QStringList, after);
+    const QString file = in(QStringLiteral("B.txt"));
+    TestEnv::writeFile(file, "v1");
+    const FileItem::Identity read = FileItem::identityOf(FileItem::native(file));
+    if (before.startsWith(QLatin1String("replace")))
+        replaceFile(file, "v2");
+    if (before.endsWith(QLatin1String("occupied"))) {
+        TestEnv::writeFile(in(QStringLiteral("B (2).txt")), "x");
+        TestEnv::makeFolder(in(QStringLiteral("B (3)")));
+    }
+    if (before == QLatin1String("remove"))
+        QVERIFY(QFile::remove(file));
+    QStringList whileTaken;
+    const int r = ReceivedRemoval::removeIfSame(FileItem::native(import), "B.txt", read, [&] {
+        whileTaken = FileItem::names(import);
+        if (during)
+            replaceFile(file, "v3");
+    });
+    QCOMPARE(r, result);
+    // While taken, the file is under a private name and B.txt is free.
+    if (before != QLatin1String("remove")) {
+        QVERIFY(!whileTaken.contains(QStringLiteral("B.txt")));
+        QVERIFY(whileTaken.contains(QStringLiteral(".ormelin-retrait.B.txt")));
+    }
+    QStringList got;
+    for (const QString& name : FileItem::names(import))
+        got.append(FileItem::kind(in(name)) == FileItem::Folder
+                       ? name + QLatin1Char('/')
+                       : name + QLatin1Char('=') + QString::fromUtf8(TestEnv::readFile(in(name))));
+    got.sort();
+    QCOMPARE(got, after);
+}
+
+void TestFiling::killWhileTheSourceIsRemoved() {
+    struct Killed {};
+    TestEnv::writeFile(in(QStringLiteral("B.txt")), kDupont);
+    TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
+    TestEnv::writeFile(in(QStringLiteral("B/sub/x.pdf")), "x");
+    const QString expected = f->env.path(QStringLiteral("expected"));
+    QVERIFY(FileItem::copyTree(in(QStringLiteral("B")), expected));
+    InboxFiling filer = filing();
+    filer.fCopyRoad = true;
+    QStringList inView;
+    filer.fBetweenSteps = [&](InboxFiling::Step s) {
+        if (s != InboxFiling::SourceAside)
+            return;
+        inView = FileItem::names(import);
+        // Killed with half of it removed.
+        QVERIFY(QFile::remove(in(QStringLiteral(".ormelin-suppression.B/a.pdf"))));
+        throw Killed();
+    };
+    bool killed = false;
+    try {
+        filer.fileRow(rowOf(QStringLiteral("B.txt")));
+    } catch (const Killed&) {
+        killed = true;
+    }
+    QVERIFY(killed);
+    inView.sort();
+    QCOMPARE(inView,
+             QStringList({QStringLiteral(".ormelin-suppression.B"), QStringLiteral("B.txt")}));
+    // The document has all its attachments; the next listing shows the file
+    // alone and leaves no half folder anywhere.
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(dupont), 0);
+    QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(1)));
+    const QList<InboxItem> items = InboxScan::items(import, 2026);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0].fichier(), QStringLiteral("B.txt"));
+    QCOMPARE(FileItem::names(import), QStringList({QStringLiteral("B.txt")}));
+    const InboxFiling::Result r = filing().fileRow(items[0]);
+    QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+    QVERIFY(!FileItem::exists(d.attachmentFolder(r.numero)));
+}
+
+void TestFiling::leftCopiesAreRemovedByTheNextMove() {
+    const QString folder = dossier(dupont);
+    // What kills during earlier moves left, and what is no such copy.
+    TestEnv::writeFile(folder + QStringLiteral("/3-copie/half.pdf"), "h");
+    TestEnv::writeFile(folder + QStringLiteral("/3-copie-2/half.pdf"), "h");
+    TestEnv::writeFile(folder + QStringLiteral("/12-copie"), "h");
+    TestEnv::writeFile(folder + QStringLiteral("/copie/keep"), "k");
+    TestEnv::writeFile(folder + QStringLiteral("/7-copie-x/keep"), "k");
+    TestEnv::writeFile(folder + QStringLiteral("/3-ancien-5/keep"), "k");
+    TestEnv::writeFile(in(QStringLiteral("B.txt")), kDupont);
+    TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
+    InboxFiling filer = filing();
+    filer.fCopyRoad = true;
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
+    QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+    QStringList names = FileItem::names(folder);
+    names.sort();
+    QCOMPARE(names, QStringList({QString::number(r.numero), QStringLiteral("3-ancien-5"),
+                                 QStringLiteral("7-copie-x"), QStringLiteral("Patient.rsdb"),
+                                 QStringLiteral("copie")}));
+}
+
+void TestFiling::failedUndoIsTold() {
+    // B cannot move into itself, and the document cannot be deleted again.
+    bindRegister(in(QStringLiteral("B/data")));
+    {
+        GestionDossier d(reg());
+        QCOMPARE(d.InitCreate(dupont), 0);
+        QVERIFY(d.factes.exec(
+            "create trigger keep before delete on actes begin select raise(abort,'x'); end;"));
+    }
+    TestEnv::writeFile(in(QStringLiteral("B.txt")), kDupont);
+    TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
+    InboxFiling filer = filing();
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
+    QCOMPARE(int(r.outcome), int(InboxFiling::NotUndone));
+    QCOMPARE(r.numero, qint64(1));
+    QCOMPARE(acteCount(dupont), qint64(1));
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("B.txt"))), kDupont);
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("B/a.pdf"))), QByteArray("a"));
+    QCOMPARE(filer.left().notUndone,
+             QStringList({QStringLiteral("B.txt (dossier %1, document 1)").arg(dupont)}));
+    QVERIFY(filer.left().storedNotRemoved.isEmpty());
+}
+
+void TestFiling::otherFilesAreReadForTheDialog_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // empty: a folder
+    QTest::addColumn<QString>("identity"); // first name, last name, HPRIM or not
+    QTest::newRow("not HPRIM-like")
+        << "D.pdf" << QByteArray("%PDF-1.4\n%\xE2\xE3\n1 0 obj\n") << "???? ???? no";
+    QTest::newRow("HPRIM-like") << "D.hpr" << kDupont << "Jean Dupont hprim";
+    QTest::newRow("without a line end") << "D.png" << QByteArray(100000, 'x') << "???? ???? no";
+    QTest::newRow("folder") << "C" << QByteArray() << "  no";
+}
+
+void TestFiling::otherFilesAreReadForTheDialog() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, identity);
+    if (bytes.isEmpty())
+        TestEnv::writeFile(in(name + QStringLiteral("/a.pdf")), "a");
+    else
+        TestEnv::writeFile(in(name), bytes);
+    QString seen;
+    InboxFiling filer(import, &f->reg, f->clock,
+                      [&](const QString&, const hprim& header, bool isHprim) {
+                          seen = header.fprenom + QLatin1Char(' ') + header.fnom +
+                                 (isHprim ? QStringLiteral(" hprim") : QStringLiteral(" no"));
+                          return durand;
+                      });
+    const InboxFiling::Result r = filer.fileRow(rowOf(name));
+    QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+    QCOMPARE(seen, identity);
+    // Nothing of it is stored as text; the item itself is the attachment.
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(durand), 0);
+    Acte a;
+    QVERIFY(d.GetActe(r.numero, a));
+    QCOMPARE(a.fde, QString());
+    QCOMPARE(a.ftexte, QString());
+    QVERIFY(!FileItem::exists(in(name)));
+    const QString inside = d.attachmentFolder(r.numero) + QLatin1Char('/');
+    if (bytes.isEmpty())
+        QCOMPARE(TestEnv::readFile(inside + QStringLiteral("a.pdf")), QByteArray("a"));
+    else
+        QCOMPARE(TestEnv::readFile(inside + name), bytes);
 }
 
 void TestFiling::namesThatAreNotUtf8() {
@@ -728,7 +1031,7 @@ void TestFiling::namesThatAreNotUtf8() {
         QCOMPARE(int(filer.fileRow(item).outcome), int(InboxFiling::Filed));
     QVERIFY(asked.contains(in(QStringLiteral("Andr\uFFFD.txt"))));
     QVERIFY(FileItem::rawNames(folder).isEmpty());
-    GestionDossier d{*App::get().fGestionPatients};
+    GestionDossier d{reg()};
     QCOMPARE(d.InitCreate(durand), 0);
     QCOMPARE(acteCount(durand), qint64(2));
     bool found = false;

@@ -2,6 +2,7 @@
 #include "platform/FileItem.h"
 #include "support/CoreFixture.h"
 #include "ui/main/InboxDisplay.h"
+#include "ui/main/InboxItem.h"
 #include "ui/main/InboxScan.h"
 
 #include <QDir>
@@ -36,6 +37,8 @@ private slots:
     void display();
     void displayDecodesWindows1252();
     void attachmentLine();
+    void leftUnderPrivateNamesIsGivenBack_data();
+    void leftUnderPrivateNamesIsGivenBack();
 
 private:
     std::unique_ptr<CoreFixture> f;
@@ -213,6 +216,55 @@ void TestInbox::attachmentLine() {
     QCOMPARE(names, QStringList({QStringLiteral(".hidden"), QStringLiteral("sub"),
                                  QStringLiteral("x.pdf")}));
     QCOMPARE(InboxDisplay::attachmentLine(f->env.path(QStringLiteral("nowhere"))), QString());
+}
+
+void TestInbox::leftUnderPrivateNamesIsGivenBack_data() {
+    QTest::addColumn<QString>("left");   // what a kill left; ending in "/": a folder
+    QTest::addColumn<QString>("listed"); // the row it gives; empty: none
+    // A file taken away from its name, not yet removed.
+    QTest::newRow("taken file") << ".ormelin-retrait.R.txt"
+                                << "R.txt";
+    QTest::newRow("taken file whose name was taken again") << ".ormelin-retrait-2.B.txt"
+                                                           << "B (2).txt";
+    // The source of a copy across disks, being removed: its copy is whole.
+    QTest::newRow("source being removed") << ".ormelin-suppression.S/"
+                                          << "";
+    QTest::newRow("file being removed") << ".ormelin-suppression-3.D.pdf"
+                                        << "";
+    // Names that only look alike stay as they are.
+    QTest::newRow("no number") << ".ormelin-retrait-.R.txt"
+                               << ".ormelin-retrait-.R.txt";
+    QTest::newRow("no dot") << ".ormelin-retraitR.txt"
+                            << ".ormelin-retraitR.txt";
+}
+
+void TestInbox::leftUnderPrivateNamesIsGivenBack() {
+    QFETCH(QString, left);
+    QFETCH(QString, listed);
+    const QByteArray report = hprimFile("MOREAU", "LUC", "01/02/1960", "15/03/2024");
+    if (left.endsWith(QLatin1Char('/')))
+        write(left + QStringLiteral("half.pdf"), "h");
+    else
+        write(left, report);
+    QStringList before;
+    for (const InboxItem& item : InboxScan::items(import, 2026))
+        before.append(item.fichier());
+    const QStringList names = FileItem::names(import);
+    if (listed.isEmpty()) {
+        QVERIFY(!names.contains(left.chopped(left.endsWith(QLatin1Char('/')) ? 1 : 0)));
+        QCOMPARE(before.size(), 18);
+        return;
+    }
+    QVERIFY(before.contains(listed));
+    QCOMPARE(before.size(), 19);
+    QCOMPARE(TestEnv::readFile(import + QLatin1Char('/') + listed), report);
+    if (listed != left)
+        QVERIFY(!names.contains(left));
+    // Given back once: the next listing is the same.
+    QStringList again;
+    for (const InboxItem& item : InboxScan::items(import, 2026))
+        again.append(item.fichier());
+    QCOMPARE(again, before);
 }
 
 QTEST_GUILESS_MAIN(TestInbox)

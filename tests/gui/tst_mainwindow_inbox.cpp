@@ -52,7 +52,7 @@ private slots:
     void rangerFilesTheSelectionAndListsAgain();
     void rangerWithoutSelectionListsAgain();
     void unsetImportFolder();
-    void storedButNotRemovedIsToldOnce();
+    void leftFilesAreToldOnce();
     void namesThatAreNotUtf8();
 };
 
@@ -187,27 +187,45 @@ void TestMainWindowInbox::unsetImportFolder() {
     QVERIFY(QFile::exists(p.in(QStringLiteral("B.txt"))));
 }
 
-void TestMainWindowInbox::storedButNotRemovedIsToldOnce() {
+void TestMainWindowInbox::leftFilesAreToldOnce() {
     Inbox p;
     TestEnv::writeFile(p.in(QStringLiteral("A.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 1));
     TestEnv::writeFile(p.in(QStringLiteral("B.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 2));
+    TestEnv::writeFile(p.in(QStringLiteral("C.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 3));
     p.showInbox();
-    p.selectFiles({QStringLiteral("A.txt"), QStringLiteral("B.txt")});
+    p.selectFiles({QStringLiteral("A.txt"), QStringLiteral("B.txt"), QStringLiteral("C.txt")});
+    // A and C are still being written: not filed, named in one message.
+    QFile writerA(p.in(QStringLiteral("A.txt"))), writerC(p.in(QStringLiteral("C.txt")));
+    QVERIFY(writerA.open(QIODevice::Append) && writerC.open(QIODevice::Append));
+    InboxFiling::Left receiving;
+    receiving.beingReceived = QStringList({QStringLiteral("A.txt"), QStringLiteral("C.txt")});
+    p.dialogs.script.expectMessage(InboxFiling::endOfRunMessage(receiving));
+    p.w->PushButtonRanger->click();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    writerA.close();
+    writerC.close();
+    QCOMPARE(p.names(), QStringList({QStringLiteral("A.txt"), QStringLiteral("C.txt")}));
+
+    // A read-only import folder: nothing stored, both named once, both still listed.
+    p.selectFiles({QStringLiteral("A.txt"), QStringLiteral("C.txt")});
     ReadOnlyItem readOnly(p.import);
     if (!readOnly.holds())
         QSKIP("no read-only folder here");
-    p.dialogs.script.expectMessage(
-        InboxFiling::storedNotRemovedMessage({QStringLiteral("A.txt"), QStringLiteral("B.txt")}));
+    InboxFiling::Left stuck;
+    stuck.notRemovable = QStringList({QStringLiteral("A.txt"), QStringLiteral("C.txt")});
+    p.dialogs.script.expectMessage(InboxFiling::endOfRunMessage(stuck));
     p.w->PushButtonRanger->click();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     readOnly.release();
-    // Both stored, both still listed.
-    QCOMPARE(p.names(), QStringList({QStringLiteral("A.txt"), QStringLiteral("B.txt")}));
+    QCOMPARE(p.names(), QStringList({QStringLiteral("A.txt"), QStringLiteral("C.txt")}));
+    // Only B is in the dossier.
     GestionDossier d{*App::get().fGestionPatients};
     QCOMPARE(d.InitCreate(p.dupont), 0);
     Acte a;
-    d.GetActe(2, a);
+    QVERIFY(d.GetActe(1, a));
     QVERIFY(a.ftexte.contains(QStringLiteral("ligne 14")));
+    QVERIFY(!a.ftexte.contains(QStringLiteral("ligne 15")));
+    QVERIFY(!d.GetActe(2, a));
 }
 
 void TestMainWindowInbox::namesThatAreNotUtf8() {

@@ -1,6 +1,7 @@
 #include "ui/main/AttachmentMove.h"
 
 #include "platform/FileItem.h"
+#include "ui/main/ReceivedRemoval.h"
 
 #include <cerrno>
 
@@ -14,30 +15,62 @@ QByteArray freeName(const QByteArray& path, const QByteArray& suffix) {
     return candidate;
 }
 
+bool isNumber(QByteArrayView s) {
+    if (s.isEmpty())
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// "<n>-copie" or "<n>-copie-<k>": a copy of the road across disks.
+bool isCopyName(const QByteArray& name) {
+    const qsizetype at = name.indexOf("-copie");
+    if (at <= 0 || !isNumber(QByteArrayView(name).first(at)))
+        return false;
+    const QByteArrayView rest = QByteArrayView(name).sliced(at + 6);
+    return rest.isEmpty() || (rest.startsWith('-') && isNumber(rest.sliced(1)));
+}
+
+// The copies a kill left in the folder of target, when target is a document's
+// numbered folder: nothing else ever makes such names there.
+void removeLeftCopies(const QByteArray& target) {
+    if (!isNumber(QByteArrayView(target).sliced(target.lastIndexOf('/') + 1)))
+        return;
+    const QByteArray folder = FileItem::parentOf(target);
+    for (const QByteArray& name : FileItem::rawNames(folder))
+        if (isCopyName(name))
+            FileItem::removeTree(FileItem::child(folder, name));
+}
+
 } // namespace
 
-bool AttachmentMove::moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad) {
+bool AttachmentMove::moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad,
+                              const std::function<void()>& whileRemoving) {
     if (!FileItem::exists(source) || FileItem::exists(target))
         return false;
     if (copyRoad)
-        return copyThenRemove(source, target);
+        return copyThenRemove(source, target, whileRemoving);
     int error = 0;
     if (FileItem::renameNoReplace(source, target, &error))
         return true;
-    return error == EXDEV && copyThenRemove(source, target);
+    return error == EXDEV && copyThenRemove(source, target, whileRemoving);
 }
 
 bool AttachmentMove::moveItem(const QString& source, const QString& target) {
     return moveItem(FileItem::native(source), FileItem::native(target));
 }
 
-bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& target) {
+bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& target,
+                                    const std::function<void()>& whileRemoving) {
     if (FileItem::exists(target))
         return false;
     // A source that cannot go whole is not copied: a half-emptied folder left
     // in the import folder would show there as an item of its own.
     if (!FileItem::canRemoveTree(source))
         return false;
+    removeLeftCopies(target);
     // The copy is built under a name that is not a document number, then
     // renamed in one step once it is on disk and checked.
     const QByteArray copy = freeName(target, "-copie");
@@ -49,7 +82,8 @@ bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& 
         FileItem::removeTree(copy);
         return false;
     }
-    FileItem::removeTree(source);
+    // A kill while the source is removed leaves no half of it in view.
+    ReceivedRemoval::removeTree(source, whileRemoving);
     return true;
 }
 

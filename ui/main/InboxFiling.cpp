@@ -1,18 +1,47 @@
 #include "ui/main/InboxFiling.h"
 
-#include "app/App.h"
 #include "data/Acte.h"
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "data/hprim.h"
 #include "platform/ChildName.h"
+#include "platform/Clock.h"
 #include "ui/main/AttachmentMove.h"
 #include "ui/main/ReceivedName.h"
+#include "ui/main/ReceivedRemoval.h"
 
-InboxFiling::InboxFiling(QString importFolder, GestionPatients* patients, ChoosePatient choose)
+namespace {
+
+constexpr int kHeaderLines = 12;
+// A file modified less than this before it is read may still be being written.
+constexpr qint64 kSettleMs = 2000;
+
+// One part of the end-of-run message: what happened, the names, what it means.
+QString part(const QString& what, const QStringList& names, const QString& meaning = {}) {
+    QString text = what + QStringLiteral(" :\n\n") + names.join(QLatin1Char('\n'));
+    if (!meaning.isEmpty())
+        text += QStringLiteral("\n\n") + meaning;
+    return text;
+}
+
+} // namespace
+
+// What filing one row works on.
+struct InboxFiling::Row {
+    explicit Row(const InboxItem& i) : item(i) {}
+    const InboxItem& item;
+    QByteArray path;
+    bool receivedText = false;
+    hprim header;
+    bool isHprim = false;
+    FileItem::Identity identity; // of the file read; invalid for a folder
+};
+
+InboxFiling::InboxFiling(QString importFolder, GestionPatients* patients, const Clock& clock,
+                         ChoosePatient choose)
     : fImportFolder(std::move(importFolder)), fImport(FileItem::native(fImportFolder)),
-      fPatients(patients), fChoose(std::move(choose)) {}
+      fPatients(patients), fClock(clock), fChoose(std::move(choose)) {}
 
 void InboxFiling::step(Step s) const {
     if (fBetweenSteps)
@@ -21,42 +50,74 @@ void InboxFiling::step(Step s) const {
 
 InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
     Result r;
-    if (fImport.isEmpty() || !ChildName::isValid(item.name))
+    Row row(item);
+    if (!readItem(row, r) || !choosePatient(row, r) || !readyToStore(row, r))
         return r;
-    const QByteArray path = FileItem::child(fImport, item.name);
-    const FileItem::Kind kind = FileItem::kind(path);
+    GestionDossier dossier(*fPatients);
+    if (store(row, dossier, r) && moveOrUndo(row, dossier, r))
+        removeReceived(row, r);
+    return r;
+}
+
+bool InboxFiling::readItem(Row& row, Result& r) {
+    r.outcome = Missing;
+    if (fImport.isEmpty() || !ChildName::isValid(row.item.name))
+        return false;
+    row.path = FileItem::child(fImport, row.item.name);
+    const FileItem::Kind kind = FileItem::kind(row.path);
     if (kind == FileItem::Missing)
-        return r;
+        return false;
 
     // What the inbox cannot read is passed over before any dialog: a link, a
     // pipe, a received file that is no regular file.
     r.outcome = Unreadable;
-    const bool receivedText = ReceivedName::isReceivedText(item.name);
-    hprim header;
-    bool isHprim = false;
-    FileItem::Identity identity;
-    if (receivedText) {
-        QByteArray bytes;
-        const FileItem::ReadResult read =
-            kind != FileItem::RegularFile
-                ? FileItem::NotRegular
-                : FileItem::readWhole(path, bytes, identity, [this] { step(Read); });
-        if (read == FileItem::NotRegular)
-            return r;
+    row.receivedText = ReceivedName::isReceivedText(row.item.name);
+    if (kind == FileItem::Folder && !row.receivedText)
+        return true; // attachments alone: nothing to read
+    if (kind != FileItem::RegularFile)
+        return false;
+    // Another file is read too, for the patient's choice; only its header.
+    QByteArray bytes;
+    switch (FileItem::readWhole(
+        row.path, bytes, row.identity, [this] { step(Read); },
+        row.receivedText ? -1 : kHeaderLines)) {
+    case FileItem::NotRegular:
+        return !row.receivedText; // another file that cannot be opened: blank panes
+    case FileItem::ChangedWhileRead:
         r.outcome = Changed;
-        if (read == FileItem::ChangedWhileRead)
-            return r;
-        isHprim = header.LoadFromBytes(bytes, App::get().currentYear()) == 0;
-        // Another file under the listed name (another patient's, perhaps).
-        if (!item.sameHeader(header))
-            return r;
-    } else if (kind != FileItem::Folder && kind != FileItem::RegularFile) {
-        return r;
+        return false;
+    case FileItem::BeingWritten:
+        r.outcome = BeingReceived;
+        break;
+    case FileItem::Read:
+        if (justModified(row.identity))
+            r.outcome = BeingReceived;
+        break;
     }
+    if (r.outcome == BeingReceived) {
+        fLeft.beingReceived.append(row.item.fichier());
+        return false;
+    }
+    row.isHprim = row.header.LoadFromBytes(bytes, fClock.now().date().year()) == 0;
+    // Another file under the listed name (another patient's, perhaps).
+    if (row.receivedText && !row.item.sameHeader(row.header)) {
+        r.outcome = Changed;
+        return false;
+    }
+    return true;
+}
 
+bool InboxFiling::justModified(const FileItem::Identity& identity) const {
+    const qint64 modified = identity.mtimeSec * 1000 + identity.mtimeNsec / 1000000;
+    // Either way: the sender's clock may be a little ahead.
+    return qAbs(fClock.now().toMSecsSinceEpoch() - modified) < kSettleMs;
+}
+
+bool InboxFiling::choosePatient(Row& row, Result& r) {
     r.outcome = NoPatient;
     if (!fPatients)
-        return r;
+        return false;
+    const InboxItem& item = row.item;
     qint64 patient = -1;
     if (!item.prenom.isEmpty() && !item.nom.isEmpty() && !item.naissance.isEmpty()) {
         Patient p;
@@ -66,55 +127,69 @@ InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
         patient = fPatients->Search(p);
     }
     if (patient <= 0 && fChoose)
-        patient = fChoose(FileItem::display(path), header, isHprim);
+        patient = fChoose(FileItem::display(row.path), row.header, row.isHprim);
     if (patient <= 0)
-        return r;
+        return false;
     r.patient = patient;
     step(PatientChosen);
-    // The dialog may have stayed open a long time.
-    if (receivedText && !(FileItem::identityOf(path) == identity)) {
-        r.outcome = Changed;
-        return r;
-    }
+    return true;
+}
 
-    GestionDossier dossier(*fPatients);
-    if (dossier.InitCreate(patient) != 0 || dossier.factesfolder.isEmpty()) {
+bool InboxFiling::readyToStore(const Row& row, Result& r) {
+    // The dialog may have stayed open a long time.
+    if (row.receivedText && !(FileItem::identityOf(row.path) == row.identity)) {
+        r.outcome = Changed;
+        return false;
+    }
+    // Stored but left in the import folder, it would be stored again next time.
+    if (!(fCanRemove ? fCanRemove(row.path) : FileItem::canRemoveName(row.path))) {
+        r.outcome = NotRemovable;
+        fLeft.notRemovable.append(row.item.fichier());
+        return false;
+    }
+    return true;
+}
+
+bool InboxFiling::store(const Row& row, GestionDossier& dossier, Result& r) {
+    if (dossier.InitCreate(r.patient) != 0 || dossier.factesfolder.isEmpty()) {
         r.outcome = StoreNotOpened;
-        return r;
+        return false;
     }
     Acte acte;
-    acte.fdateacte = item.date;
+    acte.fdateacte = row.item.date;
     if (acte.fdateacte.isEmpty())
-        acte.SetDefaultDate(App::get().clock());
-    if (receivedText) {
-        acte.fde = header.femetteur;
-        acte.ftexte = header.fTexte;
+        acte.SetDefaultDate(fClock);
+    if (row.receivedText) {
+        acte.fde = row.header.femetteur;
+        acte.ftexte = row.header.fTexte;
     }
     const qint64 numero = dossier.AddActe(acte);
     if (numero <= 0) {
         r.outcome = NotStored;
-        return r;
+        return false;
     }
     r.numero = numero;
     step(Stored);
-    if (!moveAttachments(item.name, receivedText, dossier.factesfolder, numero)) {
-        dossier.DelActe(nullptr, numero);
+    return true;
+}
+
+bool InboxFiling::moveOrUndo(const Row& row, GestionDossier& dossier, Result& r) {
+    if (moveAttachments(row.item.name, row.receivedText, dossier.factesfolder, r.numero)) {
+        step(Moved);
+        return true;
+    }
+    if (dossier.DelActe(nullptr, r.numero)) {
         r.numero = -1;
         r.outcome = MoveFailed;
-        return r;
+        return false;
     }
-    step(Moved);
-    // Whatever holds the name now is removed only if it is what was stored.
-    if (receivedText) {
-        const FileItem::RemoveResult removed = FileItem::removeIfSame(path, identity);
-        if (removed != FileItem::Removed && removed != FileItem::Gone) {
-            fStoredNotRemoved.append(item.fichier());
-            r.outcome = StoredNotRemoved;
-            return r;
-        }
-    }
-    r.outcome = Filed;
-    return r;
+    // Stored without its attachments, with everything still in the import folder.
+    r.outcome = NotUndone;
+    fLeft.notUndone.append(QStringLiteral("%1 (dossier %2, document %3)")
+                               .arg(row.item.fichier())
+                               .arg(r.patient)
+                               .arg(r.numero));
+    return false;
 }
 
 bool InboxFiling::moveAttachments(const QByteArray& name, bool receivedText, const QString& dossier,
@@ -138,17 +213,19 @@ bool InboxFiling::moveAttachments(const QByteArray& name, bool receivedText, con
     // A folder left under this number by a deleted document is kept aside.
     QByteArray aside;
     if (FileItem::exists(target)) {
-        aside = AttachmentMove::setAside(target, App::get().clock().ticks());
+        aside = AttachmentMove::setAside(target, fClock.ticks());
         if (aside.isEmpty())
             return false;
     }
+    const auto removing = [this] { step(SourceAside); };
     bool moved;
     if (FileItem::kind(source) == FileItem::Folder) {
-        moved = AttachmentMove::moveItem(source, target, fCopyRoad);
+        moved = AttachmentMove::moveItem(source, target, fCopyRoad, removing);
     } else {
         // A file received on its own goes inside the document's folder.
-        moved = FileItem::makeFolder(target) &&
-                AttachmentMove::moveItem(source, FileItem::child(target, name), fCopyRoad);
+        moved =
+            FileItem::makeFolder(target) &&
+            AttachmentMove::moveItem(source, FileItem::child(target, name), fCopyRoad, removing);
         if (!moved)
             FileItem::removeFolder(target);
     }
@@ -157,9 +234,44 @@ bool InboxFiling::moveAttachments(const QByteArray& name, bool receivedText, con
     return moved;
 }
 
-QString InboxFiling::storedNotRemovedMessage(const QStringList& names) {
-    return QStringLiteral("Ces documents ont \u00E9t\u00E9 rang\u00E9s, mais leur fichier est "
-                          "rest\u00E9 dans le dossier d'importation :\n\n") +
-           names.join(QLatin1Char('\n')) +
-           QStringLiteral("\n\nLes ranger de nouveau les enregistrerait une seconde fois.");
+void InboxFiling::removeReceived(const Row& row, Result& r) {
+    r.outcome = Filed;
+    if (!row.receivedText)
+        return; // the item itself went into the dossier
+    // Whatever the name holds now is removed only if it is what was stored.
+    const ReceivedRemoval::Result removed = ReceivedRemoval::removeIfSame(
+        fImport, row.item.name, row.identity, [this] { step(Taken); });
+    if (removed == ReceivedRemoval::Removed || removed == ReceivedRemoval::Gone)
+        return;
+    r.outcome = StoredNotRemoved;
+    fLeft.storedNotRemoved.append(row.item.fichier());
+}
+
+QString InboxFiling::endOfRunMessage(const Left& left) {
+    const QString twice =
+        QStringLiteral("Les ranger de nouveau les enregistrerait une seconde fois.");
+    QStringList parts;
+    if (!left.storedNotRemoved.isEmpty())
+        parts.append(part(QStringLiteral("Ces documents ont \u00E9t\u00E9 rang\u00E9s, mais leur "
+                                         "fichier est rest\u00E9 dans le dossier d'importation"),
+                          left.storedNotRemoved, twice));
+    if (!left.notUndone.isEmpty())
+        parts.append(part(QStringLiteral("Ces documents ont \u00E9t\u00E9 enregistr\u00E9s sans "
+                                         "leurs pi\u00E8ces jointes, qui n'ont pas pu \u00EAtre "
+                                         "d\u00E9plac\u00E9es ; leur fichier et leurs pi\u00E8ces "
+                                         "jointes sont rest\u00E9s dans le dossier d'importation"),
+                          left.notUndone, twice));
+    if (!left.notRemovable.isEmpty())
+        parts.append(
+            part(QStringLiteral("Ces fichiers n'ont pas \u00E9t\u00E9 rang\u00E9s, car ils "
+                                "ne peuvent pas \u00EAtre retir\u00E9s du dossier "
+                                "d'importation"),
+                 left.notRemovable));
+    if (!left.beingReceived.isEmpty())
+        parts.append(part(QStringLiteral("Ces fichiers sont encore en cours de r\u00E9ception et "
+                                         "n'ont pas \u00E9t\u00E9 rang\u00E9s"),
+                          left.beingReceived,
+                          QStringLiteral("Rangez-les de nouveau une fois leur r\u00E9ception "
+                                         "termin\u00E9e.")));
+    return parts.join(QStringLiteral("\n\n"));
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 
+class Clock;
+class GestionDossier;
 class GestionPatients;
 class hprim;
 
@@ -14,11 +16,12 @@ class hprim;
 //
 // What it guarantees: a document is stored before anything leaves the import
 // folder; a received file is read through one descriptor and removed only
-// while its name still names that same, unchanged file; a file that changed
-// since it was listed or while it was read is not filed at all; a refused
-// document or a failed move leaves the file and its attachment folder where
-// they were (the new row is removed again); what was stored but could not be
-// removed is reported, never counted as filed.
+// when what it takes from the name is that same, unchanged file; a file that
+// changed since it was listed or while it was read, that is still being
+// written, or that could not leave the import folder, is not filed at all; a
+// refused document or a failed move leaves the file and its attachment folder
+// where they were (the new row is removed again); what was stored but could
+// not be removed is reported, never counted as filed.
 class InboxFiling {
 public:
     enum Outcome {
@@ -31,6 +34,9 @@ public:
         NotStored,        // the database refused the document
         MoveFailed,       // the attachments could not be moved (document removed again)
         StoredNotRemoved, // stored, but the received file is still in the import folder
+        BeingReceived,    // still being written: held open for writing, or just modified
+        NotRemovable,     // it could not have left the import folder: not stored
+        NotUndone,        // the attachments could not be moved, nor the document removed again
     };
 
     // The moments between the steps of filing one row (tests act there).
@@ -39,42 +45,73 @@ public:
         PatientChosen, // nothing stored yet
         Stored,        // the document is stored; the attachments are still in place
         Moved,         // the attachments are in the dossier; the file is not removed yet
+        Taken,         // the received file has left its name; it is not removed yet
+        SourceAside,   // across disks: the copied source has left its name, not removed yet
     };
 
     struct Result {
         Outcome outcome = Missing;
         qint64 patient = -1;
-        qint64 numero = -1; // the new document's number when stored
+        qint64 numero = -1; // the new document's number while stored
+    };
+
+    // The files a run leaves in the import folder that the user must hear of,
+    // as shown.
+    struct Left {
+        // Stored, but still there: filing them again stores them twice.
+        QStringList storedNotRemoved;
+        // Stored without their attachments, everything still there, each
+        // with its document: "B.txt (dossier 12, document 5)".
+        QStringList notUndone;
+        // Not filed: they could not have left the import folder.
+        QStringList notRemovable;
+        // Not filed: still being written.
+        QStringList beingReceived;
     };
 
     // Picks the patient of the received item at path (its name shown) when no
     // exact match exists: a patient number, or 0 or less for none. header is
-    // what filing read of it (empty for an item that is no received file);
+    // what filing read of it (empty for an item that cannot be opened);
     // isHprim tells whether it held an HPRIM identity.
     using ChoosePatient =
         std::function<qint64(const QString& path, const hprim& header, bool isHprim)>;
 
-    InboxFiling(QString importFolder, GestionPatients* patients, ChoosePatient choose);
+    // clock dates documents without a date, the headers' two-digit years and
+    // tells how long ago a received file was modified.
+    InboxFiling(QString importFolder, GestionPatients* patients, const Clock& clock,
+                ChoosePatient choose);
 
     Result fileRow(const InboxItem& item);
 
-    // The received files this run stored but could not remove, as shown.
-    const QStringList& storedNotRemoved() const { return fStoredNotRemoved; }
-    // The end-of-run message naming them.
-    static QString storedNotRemovedMessage(const QStringList& names);
+    const Left& left() const { return fLeft; }
+    // The end-of-run message naming the files left, by kind; empty when there
+    // is nothing to tell.
+    static QString endOfRunMessage(const Left& left);
 
-    // Seams for tests: runs at each step; always copy attachments as across disks.
+    // Seams for tests: runs at each step; always copy attachments as across
+    // disks; tells whether the item at path could leave the import folder
+    // (FileItem::canRemoveName when unset).
     std::function<void(Step)> fBetweenSteps;
     bool fCopyRoad = false;
+    std::function<bool(const QByteArray& path)> fCanRemove;
 
 private:
-    void step(Step s) const;
+    struct Row;
+    bool readItem(Row& row, Result& r);
+    bool choosePatient(Row& row, Result& r);
+    bool readyToStore(const Row& row, Result& r);
+    bool store(const Row& row, GestionDossier& dossier, Result& r);
+    bool moveOrUndo(const Row& row, GestionDossier& dossier, Result& r);
     bool moveAttachments(const QByteArray& name, bool receivedText, const QString& dossier,
                          qint64 numero);
+    void removeReceived(const Row& row, Result& r);
+    bool justModified(const FileItem::Identity& identity) const;
+    void step(Step s) const;
 
     QString fImportFolder;
     QByteArray fImport; // the same, native
     GestionPatients* fPatients;
+    const Clock& fClock;
     ChoosePatient fChoose;
-    QStringList fStoredNotRemoved;
+    Left fLeft;
 };

@@ -3,6 +3,7 @@
 #include "data/hprim.h"
 #include "platform/FileItem.h"
 #include "ui/main/ReceivedName.h"
+#include "ui/main/ReceivedRemoval.h"
 
 #include <QSet>
 
@@ -48,6 +49,8 @@ QList<InboxItem> InboxScan::items(const QString& importFolder, int currentYear) 
     if (importFolder.isEmpty())
         return items;
     const QByteArray folder = FileItem::native(importFolder);
+    // Nothing a kill left under a private name stays out of view.
+    ReceivedRemoval::giveBack(folder);
     const QList<QByteArray> names = FileItem::rawNames(folder);
     // B for every item named B.txt.
     QSet<QByteArray> partners;

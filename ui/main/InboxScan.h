@@ -17,7 +17,8 @@ public:
     // item B.txt (".txt" in any letter case): its attachment folder. Every name
     // holding ".txt" is a received document; only regular files are read. An
     // empty importFolder gives no item. currentYear dates the headers'
-    // two-digit years.
+    // two-digit years. What filing left under a private name when it was
+    // killed is given back first (ReceivedRemoval::giveBack).
     static QList<InboxItem> items(const QString& importFolder, int currentYear);
     // The item named name in the folder at the native path folder.
     static InboxItem itemFor(const QByteArray& folder, const QByteArray& name, int currentYear);

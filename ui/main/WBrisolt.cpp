@@ -488,7 +488,7 @@ void WBrisolt::LoadCorpsAccordingToSel() {
 void WBrisolt::RangerSelection() {
     FermerTousLesDossiers();
     App& app = App::get();
-    InboxFiling filing(app.fImportFolder, app.fGestionPatients.get(),
+    InboxFiling filing(app.fImportFolder, app.fGestionPatients.get(), app.clock(),
                        [this](const QString& path, const hprim& header, bool isHprim) {
                            return SearchOrCreate(path, header, isHprim);
                        });
@@ -498,8 +498,9 @@ void WBrisolt::RangerSelection() {
             filing.fileRow(ListeRecus->rowKey(i).value<InboxItem>());
     }
     ListerImport();
-    if (!filing.storedNotRemoved().isEmpty())
-        Dialogs::get().message(InboxFiling::storedNotRemovedMessage(filing.storedNotRemoved()));
+    const QString left = InboxFiling::endOfRunMessage(filing.left());
+    if (!left.isEmpty())
+        Dialogs::get().message(left);
 }
 
 void WBrisolt::FermerTousLesDossiers() {
