@@ -185,7 +185,7 @@ void TestPatientDialogs::detailsLeaveTheRecord() {
     });
     WInfosPatient d;
     d.InitCreate(p);
-    Dialogs::get().runModal(d);
+    GuiApp::get().dialogs().runModal(d);
     VERIFY_SCRIPT_USED(prog.dialogs.script);
     QVERIFY(d.isClosed());
     QVERIFY(!d.fokpressed);
@@ -457,7 +457,7 @@ void TestPatientDialogs::confirmationAnswers() {
     });
     wConfirmerDestructionDossiers d;
     d.InitCreate(1);
-    Dialogs::get().runModal(d);
+    GuiApp::get().dialogs().runModal(d);
     VERIFY_SCRIPT_USED(prog.dialogs.script);
     QVERIFY(d.isClosed());
     QCOMPARE(d.fOKPressed, destroy);

@@ -1,6 +1,6 @@
 #include "ui/dossier/wActe.h"
 
-#include "app/App.h"
+#include "app/GuiApp.h"
 #include "app/MenuBar1.h"
 #include "app/SuperEditField.h"
 #include "data/GestionDossier.h"
@@ -150,7 +150,7 @@ void wActe::AddMenuHandlers() {
 void wActe::pjbutton_Action() {
     const QString folder = attachmentFolder();
     if (ActeAttachments::prepareToOpen(folder))
-        Dialogs::get().openUrl(QUrl::fromLocalFile(folder));
+        GuiApp::get().dialogs().openUrl(QUrl::fromLocalFile(folder));
 }
 
 void wActe::CheckBoxReadOnly_Action() {
@@ -237,7 +237,7 @@ void wActe::SaveActe() {
     const ActeSaving::Plan plan =
         ActeSaving::plan(floaded, shown, texteTouched, shown.fsujet != fsujetShown);
     if (plan.write && !fDossierpatient->fGestionDossier->UpdateActe(fNumeroActe, plan.record))
-        Dialogs::get().message(
+        GuiApp::get().dialogs().message(
             QStringLiteral("Le document n'a pas pu \u00EAtre enregistr\u00E9 !"));
     // The list shows no text: unless the subject changed, its rows stay as they are.
     if (plan.relist)

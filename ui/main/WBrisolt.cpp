@@ -330,7 +330,7 @@ qint64 WBrisolt::CreateInfoPatientWindow(qint64 numero, Patient& p) {
     if (numero != -1 && patients)
         patients->GetPatient(numero, p);
     dialog.InitCreate(p);
-    Dialogs::get().runModal(dialog);
+    GuiApp::get().dialogs().runModal(dialog);
     if (!dialog.fokpressed || !patients)
         return numero;
     if (numero == -1) {
@@ -339,7 +339,7 @@ qint64 WBrisolt::CreateInfoPatientWindow(qint64 numero, Patient& p) {
         if (existing == -1) {
             numero = patients->AddPatient(*dialog.fpatient);
         } else {
-            Dialogs::get().message(QStringLiteral("Patient d\u00E9j\u00E0 existant"));
+            GuiApp::get().dialogs().message(QStringLiteral("Patient d\u00E9j\u00E0 existant"));
             numero = existing;
         }
     } else {
@@ -370,7 +370,7 @@ void WBrisolt::EnableDisableButtons() {
 void WBrisolt::DestructionSelection() {
     wConfirmerDestructionDossiers dialog(this);
     dialog.InitCreate(ListePatients->selCount());
-    Dialogs::get().runModal(dialog);
+    GuiApp::get().dialogs().runModal(dialog);
     if (!dialog.fOKPressed)
         return;
     // The numbers of the rows confirmed, from the last row to the first.
@@ -413,11 +413,11 @@ void WBrisolt::pjbutton_Action() {
         return;
     // The address carries the name's own bytes, UTF-8 or not.
     const QByteArray path = FileItem::child(FileItem::native(import), fPJFolderName);
-    Dialogs::get().openUrl(QUrl::fromEncoded("file://" + path.toPercentEncoding("/")));
+    GuiApp::get().dialogs().openUrl(QUrl::fromEncoded("file://" + path.toPercentEncoding("/")));
 }
 
 bool WBrisolt::_FichierReconstruire_Action() {
-    if (Dialogs::get().message(Reconstruction::confirmationText(), Prompter::OkCancel) ==
+    if (GuiApp::get().dialogs().message(Reconstruction::confirmationText(), Prompter::OkCancel) ==
         Prompter::AnswerOk)
         Reconstruire();
     return true;
@@ -499,7 +499,8 @@ void WBrisolt::RangerSelection() {
     }
     ListerImport();
     if (!filing.storedNotRemoved().isEmpty())
-        Dialogs::get().message(InboxFiling::storedNotRemovedMessage(filing.storedNotRemoved()));
+        GuiApp::get().dialogs().message(
+            InboxFiling::storedNotRemovedMessage(filing.storedNotRemoved()));
 }
 
 void WBrisolt::FermerTousLesDossiers() {
@@ -517,7 +518,7 @@ qint64 WBrisolt::SearchOrCreate(const QString& file) {
 qint64 WBrisolt::SearchOrCreate(const QString& file, const hprim& header, bool isHprim) {
     wFindDossier dialog(this);
     dialog.InitCreate(file, header, isHprim);
-    Dialogs::get().runModal(dialog);
+    GuiApp::get().dialogs().runModal(dialog);
     // Never patient 0: a creation the register refused is no patient.
     return dialog.fokpressed && dialog.fID > 0 ? dialog.fID : -1;
 }
@@ -591,5 +592,5 @@ void WBrisolt::exporterDossiers() {
         return;
     WRapportExportation report;
     report.initcreate(frapportexportation);
-    Dialogs::get().runModal(report);
+    GuiApp::get().dialogs().runModal(report);
 }
