@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/WindowLinks.h"
-#include "data/StoreEvents.h"
 #include "platform/Clock.h"
 #include "platform/Locations.h"
 #include "platform/Prompter.h"
@@ -45,7 +44,6 @@ public:
     qint64 fexporteol = 0;
 
     static QString LongVersion() { return QStringLiteral("1.5.2"); }
-    static constexpr int MajorVersion = 1, MinorVersion = 5, BugVersion = 2, NonReleaseVersion = 29;
 
     // --- services ---
     Clock& clock() const { return fClock; }
@@ -61,7 +59,6 @@ public:
     // The stores are made with what they use: the current prompter (it follows
     // setPrompter), the clock and the notices they send the windows
     // (WindowNotices, over the main window and the doctors list).
-    StoreEvents& storeEvents() const;
     // A document store over the register's dossiers, not yet bound (InitCreate).
     std::unique_ptr<GestionDossier> newDossierStore() const;
     // The export options of a run into destination, from the preferences.
@@ -73,18 +70,10 @@ public:
     // the empty text when it names none.
     QString dataFolderFromConfig(const QByteArray& value) const;
 
-    // --- shared helpers (forwarding to platform/Helpers.h) ---
-    static QString texttosql(const QString& s);
-    static QString sqltotext(const QString& s);
-    static QString spacendigits(const QString& s);
-    static QString strNDigits(qint64 n, qint64 w);
     // The year of the clock, for the two-digit years of received dates.
     int currentYear() const;
-    QString conformerdate(const QString& s) const;
-    QString conformerdatedossier(const QString& s) const;
-    static QString conformerstring(const QString& s);
-    static QString MyUpperCase(const QString& s);
-    static void AppendLineToChaine(const QString& line, QString& chaine);
+    // The text of the n-th (from 1) element named tag in source, into value;
+    // false when there is none.
     static bool ExtractXMLBlock(const QString& source, const QString& tag, qint64 n,
                                 QString& value);
 

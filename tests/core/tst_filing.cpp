@@ -4,6 +4,7 @@
 #include "data/Patient.h"
 #include "platform/Charset.h"
 #include "platform/FileItem.h"
+#include "platform/Helpers.h"
 #include "support/CoreFixture.h"
 #include "support/ReadOnlyItem.h"
 #include "ui/main/AttachmentMove.h"
@@ -199,7 +200,7 @@ void TestFiling::exactMatchFilesTextAndAttachments() {
     {
         SqlStatement st = d.factes.prepare("select texte, sujet from actes where numero=3");
         QVERIFY(st.next());
-        QCOMPARE(st.text(0), App::texttosql(Charset::decode(bytes, Charset::Windows1252)));
+        QCOMPARE(st.text(0), texttosql(Charset::decode(bytes, Charset::Windows1252)));
         QVERIFY(!st.isNull(1));
     }
 

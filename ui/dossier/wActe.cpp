@@ -9,7 +9,6 @@
 #include "platform/AnchorLayout.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
-#include "platform/Helpers.h"
 #include "platform/MenuDispatch.h"
 #include "ui/dossier/ActeAttachments.h"
 #include "ui/dossier/ActePrinter.h"
@@ -192,10 +191,6 @@ void wActe::reloadPatientHeader() {
     setWindowTitle(h.title);
     Header1->setText(h.header1);
     Header2->setText(h.header2);
-}
-
-void wActe::AppendLineToChaine(const QString& line, QString& chaine) {
-    ::AppendLineToChaine(line, chaine);
 }
 
 QString wActe::attachmentFolder() const {

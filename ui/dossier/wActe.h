@@ -54,7 +54,6 @@ public:
     // --- operations ---
     void InitCreate(qint64 slot, qint64 numero, wDossierPatient* owner);
     void reloadPatientHeader();
-    static void AppendLineToChaine(const QString& line, QString& chaine);
     void ReloadPatientData();
     void SaveActe();
     void ReadOnlyModified();

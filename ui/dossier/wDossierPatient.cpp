@@ -372,7 +372,7 @@ qint64 wDossierPatient::GetNewWActeNumber() {
     return -1;
 }
 
-void wDossierPatient::CreateNewWActe(qint64 slot, qint64) {
+void wDossierPatient::CreateNewWActe(qint64 slot) {
     Acte a;
     a.SetDefaultDate(App::get().clock());
     a.fde = QStringLiteral("moi-m\u00EAme");
@@ -421,7 +421,7 @@ void wDossierPatient::Nouveau() {
         return;
     const qint64 slot = GetNewWActeNumber();
     if (slot != -1)
-        CreateNewWActe(slot, -1);
+        CreateNewWActe(slot);
 }
 
 void wDossierPatient::updatemt() {

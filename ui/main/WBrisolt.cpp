@@ -14,7 +14,6 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/FileItem.h"
-#include "platform/Helpers.h"
 #include "platform/MenuDispatch.h"
 #include "platform/TabPanel.h"
 #include "ui/doctors/wlistemedecins.h"
@@ -27,7 +26,6 @@
 #include "ui/main/PatientListQuery.h"
 #include "ui/main/ReceivedName.h"
 #include "ui/main/Reconstruction.h"
-#include "ui/patient/FindDossierSearch.h"
 #include "ui/patient/WInfosPatient.h"
 #include "ui/patient/wConfirmerDestructionDossiers.h"
 #include "ui/patient/wFindDossier.h"
@@ -308,10 +306,6 @@ bool WBrisolt::_ToutSelectionner_Action(qint64) {
     return true;
 }
 
-qint64 WBrisolt::rowNumber(const QString& cell) {
-    return leadingNumber(cell);
-}
-
 DossierWindowLink* WBrisolt::dossierWindow(int slot) const {
     if (slot < 0 || slot >= kWindowSlots)
         return nullptr;
@@ -509,12 +503,6 @@ void WBrisolt::FermerTousLesDossiers() {
             fwDossier[i]->close();
 }
 
-qint64 WBrisolt::SearchOrCreate(const QString& file) {
-    hprim h;
-    const bool isHprim = FindDossierSearch::readHeader(file, App::get().currentYear(), h);
-    return SearchOrCreate(file, h, isHprim);
-}
-
 qint64 WBrisolt::SearchOrCreate(const QString& file, const hprim& header, bool isHprim) {
     wFindDossier dialog(this);
     dialog.InitCreate(file, header, isHprim);
@@ -542,10 +530,6 @@ void WBrisolt::Reconstruire() {
     // the run (inside a message box), the next lines go to a new one.
     Reconstruction r([](const QString& line) { journal()->AppendToJournal(line); });
     r.run();
-}
-
-bool WBrisolt::numerique(const QString& s) {
-    return Reconstruction::numerique(s);
 }
 
 void WBrisolt::ListeMedecins() {
