@@ -16,9 +16,9 @@ class GestionMedecins;
 class WindowNotices;
 struct ExportOptions;
 
-// The application object: the state of the run, the Open step, the shared text
-// and date helpers and the preferences file. One instance, reached through
-// App::get(); the widget side derives GuiApp from it.
+// The application object: the state of the run, the services and stores it
+// is made with, the Open step and the preferences file. One instance, reached
+// through App::get(); the widget side derives GuiApp from it.
 class App {
 public:
     App(Clock& clock, Locations locations, Prompter& prompter);

@@ -9,8 +9,8 @@ class Dialogs;
 class QPrinter;
 class Wabout;
 
-// The application object on the widget side: what needs a display (About
-// window, page setup, the application's menu commands, quitting).
+// The application object on the widget side: what needs a display (the dialog
+// seam, About window, page setup, the application's menu commands, quitting).
 class GuiApp : public App {
 public:
     GuiApp(Clock& clock, Locations locations, Dialogs& dialogs);
