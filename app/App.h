@@ -47,6 +47,8 @@ public:
 
     // --- services ---
     Clock& clock() const { return fClock; }
+    // The year of the clock, for the two-digit years of received dates.
+    int currentYear() const;
     const Locations& locations() const { return fLocations; }
     Prompter& prompter() const { return *fPrompter; }
     void setPrompter(Prompter& p) { fPrompter = &p; }
@@ -56,9 +58,9 @@ public:
     void setMainWindowProvider(std::function<MainWindowLink*()> provider);
 
     // --- stores ---
-    // The stores are made with what they use: the current prompter (it follows
-    // setPrompter), the clock and the notices they send the windows
-    // (WindowNotices, over the main window and the doctors list).
+    // fGestionPatients and fgestionmedecins are made with what they use: the
+    // current prompter (it follows setPrompter), the clock and the notices they
+    // send the windows (WindowNotices, over the main window and the doctors list).
     // A document store over the register's dossiers, not yet bound (InitCreate).
     std::unique_ptr<GestionDossier> newDossierStore() const;
     // The export options of a run into destination, from the preferences.
@@ -69,9 +71,6 @@ public:
     // The folder named by a DATAFOLDER value (the file's bytes as stored), or
     // the empty text when it names none.
     QString dataFolderFromConfig(const QByteArray& value) const;
-
-    // The year of the clock, for the two-digit years of received dates.
-    int currentYear() const;
     // The text of the n-th (from 1) element named tag in source, into value;
     // false when there is none.
     static bool ExtractXMLBlock(const QString& source, const QString& tag, qint64 n,
