@@ -15,7 +15,8 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     Clock clock;
-    GuiApp app(clock, Locations::system(), Dialogs::get());
+    ProductionDialogs dialogs;
+    GuiApp app(clock, Locations::system(), dialogs);
     app.setMainWindowProvider([] { return WBrisolt::instance(); });
 
     WBrisolt::instance(); // the default window

@@ -6,7 +6,6 @@
 #include "data/GestionMedecins.h"
 #include "data/GestionPatients.h"
 #include "platform/FileItem.h"
-#include "platform/Helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,10 +95,6 @@ MainWindowLink* App::mainWindow() const {
 
 void App::setMainWindowProvider(std::function<MainWindowLink*()> provider) {
     fMainWindowProvider = std::move(provider);
-}
-
-StoreEvents& App::storeEvents() const {
-    return *fNotices;
 }
 
 std::unique_ptr<GestionDossier> App::newDossierStore() const {
@@ -218,44 +213,8 @@ bool App::ExtractXMLBlock(const QString& source, const QString& tag, qint64 n, Q
 
 // ---------------------------------------------------------------- helpers
 
-QString App::texttosql(const QString& s) {
-    return ::texttosql(s);
-}
-
-QString App::sqltotext(const QString& s) {
-    return ::sqltotext(s);
-}
-
-QString App::spacendigits(const QString& s) {
-    return ::spacendigits(s);
-}
-
-QString App::strNDigits(qint64 n, qint64 w) {
-    return ::strNDigits(n, w);
-}
-
 int App::currentYear() const {
     return fClock.now().date().year();
-}
-
-QString App::conformerdate(const QString& s) const {
-    return ::conformerdate(s, currentYear());
-}
-
-QString App::conformerdatedossier(const QString& s) const {
-    return ::conformerdate(s, currentYear());
-}
-
-QString App::conformerstring(const QString& s) {
-    return ::conformerstring(s);
-}
-
-QString App::MyUpperCase(const QString& s) {
-    return ::MyUpperCase(s);
-}
-
-void App::AppendLineToChaine(const QString& line, QString& chaine) {
-    ::AppendLineToChaine(line, chaine);
 }
 
 // ---------------------------------------------------------------- preferences

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/WindowLinks.h"
-#include "data/StoreEvents.h"
 #include "platform/Clock.h"
 #include "platform/Locations.h"
 #include "platform/Prompter.h"
@@ -17,9 +16,9 @@ class GestionMedecins;
 class WindowNotices;
 struct ExportOptions;
 
-// The application object: the state of the run, the Open step, the shared text
-// and date helpers and the preferences file. One instance, reached through
-// App::get(); the widget side derives GuiApp from it.
+// The application object: the state of the run, the services and stores it
+// is made with, the Open step and the preferences file. One instance, reached
+// through App::get(); the widget side derives GuiApp from it.
 class App {
 public:
     App(Clock& clock, Locations locations, Prompter& prompter);
@@ -45,10 +44,11 @@ public:
     qint64 fexporteol = 0;
 
     static QString LongVersion() { return QStringLiteral("1.5.2"); }
-    static constexpr int MajorVersion = 1, MinorVersion = 5, BugVersion = 2, NonReleaseVersion = 29;
 
     // --- services ---
     Clock& clock() const { return fClock; }
+    // The year of the clock, for the two-digit years of received dates.
+    int currentYear() const;
     const Locations& locations() const { return fLocations; }
     Prompter& prompter() const { return *fPrompter; }
     void setPrompter(Prompter& p) { fPrompter = &p; }
@@ -58,10 +58,9 @@ public:
     void setMainWindowProvider(std::function<MainWindowLink*()> provider);
 
     // --- stores ---
-    // The stores are made with what they use: the current prompter (it follows
-    // setPrompter), the clock and the notices they send the windows
-    // (WindowNotices, over the main window and the doctors list).
-    StoreEvents& storeEvents() const;
+    // fGestionPatients and fgestionmedecins are made with what they use: the
+    // current prompter (it follows setPrompter), the clock and the notices they
+    // send the windows (WindowNotices, over the main window and the doctors list).
     // A document store over the register's dossiers, not yet bound (InitCreate).
     std::unique_ptr<GestionDossier> newDossierStore() const;
     // The export options of a run into destination, from the preferences.
@@ -72,19 +71,8 @@ public:
     // The folder named by a DATAFOLDER value (the file's bytes as stored), or
     // the empty text when it names none.
     QString dataFolderFromConfig(const QByteArray& value) const;
-
-    // --- shared helpers (forwarding to platform/Helpers.h) ---
-    static QString texttosql(const QString& s);
-    static QString sqltotext(const QString& s);
-    static QString spacendigits(const QString& s);
-    static QString strNDigits(qint64 n, qint64 w);
-    // The year of the clock, for the two-digit years of received dates.
-    int currentYear() const;
-    QString conformerdate(const QString& s) const;
-    QString conformerdatedossier(const QString& s) const;
-    static QString conformerstring(const QString& s);
-    static QString MyUpperCase(const QString& s);
-    static void AppendLineToChaine(const QString& line, QString& chaine);
+    // The text of the n-th (from 1) element named tag in source, into value;
+    // false when there is none.
     static bool ExtractXMLBlock(const QString& source, const QString& tag, qint64 n,
                                 QString& value);
 

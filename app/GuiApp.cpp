@@ -51,7 +51,7 @@ bool editCommand(const char* item) {
 
 GuiApp::GuiApp(Clock& clock, Locations locations, Dialogs& dialogs)
     : App(clock, std::move(locations), dialogs), fpagesetup(std::make_unique<QPrinter>()),
-      fDialogs(&dialogs) {
+      fDialogs(dialogs) {
     MenuBar1::instance();
     MenuDispatch& menus = MenuDispatch::instance();
     menus.addAppHandler(QStringLiteral("AppleAProposdeBrisolt"),
@@ -78,11 +78,6 @@ GuiApp::~GuiApp() {
 
 GuiApp& GuiApp::get() {
     return static_cast<GuiApp&>(App::get());
-}
-
-void GuiApp::setDialogs(Dialogs& dialogs) {
-    fDialogs = &dialogs;
-    setPrompter(dialogs);
 }
 
 void GuiApp::Event_Open() {

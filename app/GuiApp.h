@@ -9,8 +9,8 @@ class Dialogs;
 class QPrinter;
 class Wabout;
 
-// The application object on the widget side: what needs a display (About
-// window, page setup, the application's menu commands, quitting).
+// The application object on the widget side: what needs a display (the dialog
+// seam, About window, page setup, the application's menu commands, quitting).
 class GuiApp : public App {
 public:
     GuiApp(Clock& clock, Locations locations, Dialogs& dialogs);
@@ -35,8 +35,8 @@ public:
     // The address of the version-information page.
     static QUrl versionPageUrl();
 
-    Dialogs& dialogs() const { return *fDialogs; }
-    void setDialogs(Dialogs& dialogs);
+    // The dialog seam: every blocking interaction of the windows goes through it.
+    Dialogs& dialogs() const { return fDialogs; }
 
     // Ends the program: every other window closes first (document windows save
     // as they close), then the main window.
@@ -44,6 +44,6 @@ public:
     bool isQuitting() const { return fQuitting; }
 
 private:
-    Dialogs* fDialogs;
+    Dialogs& fDialogs;
     bool fQuitting = false;
 };

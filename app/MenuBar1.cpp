@@ -53,8 +53,11 @@ void MenuBar1::Untitled1() {
                        {"ToutSelectionner", QStringLiteral("Tout S\u00E9lectionner"),
                         QKeySequence(Qt::CTRL | Qt::Key_A), Item, 2},
                        {"UntitledMenu0", "-", {}, Separator, 0},
-                       {"EditPrfrences", QStringLiteral("Pr\u00E9f\u00E9rences\u2026"), {},
-                        PreferencesItem, 0},
+                       {"EditPrfrences",
+                        QStringLiteral("Pr\u00E9f\u00E9rences\u2026"),
+                        {},
+                        PreferencesItem,
+                        0},
                    }});
 }
 
@@ -64,8 +67,11 @@ void MenuBar1::Untitled2() {
                    {
                        {"Newversions", QStringLiteral("Mises \u00E0 jour\u2026"), {}, Item, 0},
                        {"UntitledSeparator0", "-", {}, Separator, 0},
-                       {"AppleAProposdeBrisolt", QStringLiteral("A Propos de Ormelin\u2026"), {},
-                        AboutItem, 0},
+                       {"AppleAProposdeBrisolt",
+                        QStringLiteral("A Propos de Ormelin\u2026"),
+                        {},
+                        AboutItem,
+                        0},
                    }});
 }
 

@@ -15,8 +15,8 @@ public:
     virtual ~ActeWindowLink() = default;
     // The number of the document the window shows (wActe.fNumeroActe).
     virtual qint64 acteNumber() const = 0;
-    // Closes the window; its close step (save, list reload, slot freed) has run
-    // when this returns.
+    // Closes the window; its close step (edits written, list updated, slot
+    // freed) has run when this returns.
     virtual void closeWindow() = 0;
 };
 

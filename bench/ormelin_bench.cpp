@@ -413,7 +413,6 @@ int main(int argc, char* argv[]) {
 
     Clock clock;
     BenchDialogs dialogs;
-    Dialogs::install(&dialogs);
     GuiApp app(clock, locations, dialogs);
     app.setMainWindowProvider([] { return WBrisolt::instance(); });
     const QString data = root + QStringLiteral("/data");
@@ -573,6 +572,5 @@ int main(int argc, char* argv[]) {
     std::printf("\nresident memory: %.1f MB before listing, %.1f MB with the 100,000 patients "
                 "listed, peak %.1f MB\n",
                 rssBefore / 1024.0, rssListed / 1024.0, peak / 1024.0);
-    Dialogs::install(nullptr);
     return 0;
 }

@@ -91,10 +91,6 @@ SqlStatement SqlDatabase::prepare(SqlText sql) {
     return SqlStatement(stmt);
 }
 
-QString SqlDatabase::lastError() const {
-    return fDb ? QString::fromUtf8(sqlite3_errmsg(fDb)) : QStringLiteral("not open");
-}
-
 qint64 SqlDatabase::changes() const {
     return fDb ? sqlite3_changes64(fDb) : 0;
 }

@@ -39,10 +39,8 @@ public:
     bool exec(SqlText sql);
     // A prepared statement; invalid (and failing every step) when not open.
     SqlStatement prepare(SqlText sql);
-    QString lastError() const;
     // Rows changed by the last insert, update or delete.
     qint64 changes() const;
-    sqlite3* handle() const { return fDb; }
 
 private:
     bool openWith(const QString& path, int flags);

@@ -7,6 +7,6 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const;
-    // Sixtieths of a second since the program started.
+    // Sixtieths of a second since the ticks were first asked for in the run.
     virtual qint64 ticks() const;
 };

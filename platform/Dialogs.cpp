@@ -15,19 +15,6 @@
 
 #include <memory>
 
-namespace {
-Dialogs* gInstalled = nullptr;
-} // namespace
-
-Dialogs& Dialogs::get() {
-    static ProductionDialogs production;
-    return gInstalled ? *gInstalled : production;
-}
-
-void Dialogs::install(Dialogs* dialogs) {
-    gInstalled = dialogs;
-}
-
 Prompter::Answer ProductionDialogs::message(const QString& text, Buttons buttons) {
     QMessageBox box(QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);

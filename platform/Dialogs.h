@@ -6,13 +6,10 @@ class QPrinter;
 class QWidget;
 
 // The one seam for every blocking interaction: message boxes, beep, folder
-// chooser, desktop launcher, modal windows, page setup and printing.
+// chooser, desktop launcher, modal windows, page setup and printing. The
+// application object holds it (GuiApp::dialogs()); tests give it a scripted one.
 class Dialogs : public Prompter {
 public:
-    // The seam in use (the production one unless a test installed its own).
-    static Dialogs& get();
-    static void install(Dialogs* dialogs); // null restores production
-
     // Shows window modally (a window whose close step the caller relies on) and
     // returns once its close step has run. Hiding it does not end the wait.
     virtual void runModal(QWidget& window) = 0;

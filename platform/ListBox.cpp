@@ -159,10 +159,6 @@ void ListBox::setRowKey(int row, const QVariant& key) {
     fModel->fRows.setKey(row, key);
 }
 
-void ListBox::deleteAllRows() {
-    fModel->resetWith(ListRows());
-}
-
 void ListBox::addRow(const QStringList& cells, const QVariant& key) {
     fModel->appendRow(cells, key);
 }

@@ -56,7 +56,6 @@ public:
     void setRowKey(int row, const QVariant& key);
     qint64 numberKey(int row) const { return rowKey(row).toLongLong(); }
     int lastRowOf(qint64 n) const { return int(fModel->fRows.lastRowOf(n)); }
-    void deleteAllRows();
     void addRow(const QStringList& cells, const QVariant& key = {});
     // Replaces every row at once (fast path for long lists).
     void setRows(ListRows&& rows);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds Ormelin and runs every test twice: a normal build, then a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Checks the formatting, builds Ormelin and runs every test twice: a normal
+# build, then a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+scripts/check-format.sh
 jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORMELIN_WERROR=ON

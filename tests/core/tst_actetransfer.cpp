@@ -1,6 +1,7 @@
 #include "data/Acte.h"
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
+#include "platform/Helpers.h"
 #include "support/CoreFixture.h"
 #include "ui/dossier/ActeDragPayload.h"
 #include "ui/dossier/ActeTransfer.h"
@@ -71,7 +72,7 @@ public:
         QStringList out;
         SqlStatement st = store.factes.prepare("select numero, sujet from actes order by numero");
         while (st.next())
-            out << QString::number(st.integer(0)) + '=' + App::sqltotext(st.text(1));
+            out << QString::number(st.integer(0)) + '=' + sqltotext(st.text(1));
         return out;
     }
 };

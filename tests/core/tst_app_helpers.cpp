@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "platform/Helpers.h"
 #include "support/CoreFixture.h"
 
 #include <QTest>
@@ -41,8 +42,8 @@ void TestAppHelpers::apostrophes() {
     QFETCH(QString, text);
     QFETCH(QString, stored);
     QFETCH(QString, readBack);
-    QCOMPARE(App::texttosql(text), stored);
-    QCOMPARE(App::sqltotext(stored), readBack);
+    QCOMPARE(::texttosql(text), stored);
+    QCOMPARE(::sqltotext(stored), readBack);
 }
 
 void TestAppHelpers::spacendigits_data() {
@@ -65,7 +66,7 @@ void TestAppHelpers::spacendigits_data() {
 void TestAppHelpers::spacendigits() {
     QFETCH(QString, in);
     QFETCH(QString, out);
-    QCOMPARE(App::spacendigits(in), out);
+    QCOMPARE(::spacendigits(in), out);
 }
 
 void TestAppHelpers::strNDigits_data() {
@@ -86,7 +87,7 @@ void TestAppHelpers::strNDigits() {
     QFETCH(qint64, n);
     QFETCH(qint64, w);
     QFETCH(QString, out);
-    QCOMPARE(App::strNDigits(n, w), out);
+    QCOMPARE(::strNDigits(n, w), out);
 }
 
 void TestAppHelpers::dates_data() {
@@ -135,8 +136,7 @@ void TestAppHelpers::dates() {
     QFETCH(QString, out);
     CoreFixture f;
     f.clock.fNow = QDateTime(QDate(clockYear, 6, 15), QTime(12, 0));
-    QCOMPARE(f.app.conformerdate(in), out);
-    QCOMPARE(f.app.conformerdatedossier(in), out);
+    QCOMPARE(conformerdate(in, f.app.currentYear()), out);
 }
 
 void TestAppHelpers::titleCase_data() {
@@ -167,21 +167,21 @@ void TestAppHelpers::titleCase() {
     QFETCH(QString, canonical);
     const QString initialCap = name.isEmpty() ? name : name.left(1).toUpper() + name.mid(1);
     for (const QString& written : {name, name.toUpper(), name.toLower(), initialCap}) {
-        QCOMPARE(App::conformerstring(written), canonical);
-        QCOMPARE(App::MyUpperCase(written), canonical);
+        QCOMPARE(::conformerstring(written), canonical);
+        QCOMPARE(::MyUpperCase(written), canonical);
     }
-    QCOMPARE(App::conformerstring(canonical), canonical);
-    QCOMPARE(App::MyUpperCase(canonical), canonical);
+    QCOMPARE(::conformerstring(canonical), canonical);
+    QCOMPARE(::MyUpperCase(canonical), canonical);
 }
 
 void TestAppHelpers::appendLineToChaine() {
     QString chaine;
     for (const char* line : {"premier", "", "second", "", "troisi\u00E8me"})
-        App::AppendLineToChaine(QString::fromUtf8(line), chaine);
+        ::AppendLineToChaine(QString::fromUtf8(line), chaine);
     QCOMPARE(chaine, QStringLiteral("premier\nsecond\ntroisi\u00E8me\n"));
 
     QString blanks = QStringLiteral("a\n");
-    App::AppendLineToChaine(QStringLiteral("  "), blanks);
+    ::AppendLineToChaine(QStringLiteral("  "), blanks);
     QCOMPARE(blanks, QStringLiteral("a\n  \n"));
 }
 

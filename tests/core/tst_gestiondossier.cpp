@@ -2,6 +2,7 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "platform/Charset.h"
+#include "platform/Helpers.h"
 #include "support/CoreFixture.h"
 
 #include <QTest>
@@ -141,7 +142,7 @@ void TestGestionDossier::textsComeBackExactly() {
     QVERIFY(st.next());
     QCOMPARE(st.text(0), QStringLiteral("Dr O\u00ACBrien"));
     QCOMPARE(st.text(1), QStringLiteral("l\u00ACobjet"));
-    QCOMPARE(st.text(2), App::texttosql(text));
+    QCOMPARE(st.text(2), texttosql(text));
 
     Acte a;
     d.GetActe(n, a);

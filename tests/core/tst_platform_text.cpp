@@ -22,14 +22,16 @@ void TestPlatformText::decode_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("set");
     QTest::addColumn<QString>("text");
-    QTest::newRow("1252 e-acute and euro") << QByteArray("\xE9\x80") << int(Charset::Windows1252)
-                                           << QStringLiteral("\u00E9\u20AC");
-    QTest::newRow("1252 undefined byte") << QByteArray("\x81") << int(Charset::Windows1252)
-                                         << QStringLiteral("\u0081");
-    QTest::newRow("macroman e-acute") << QByteArray("\x8E") << int(Charset::MacRoman)
-                                      << QStringLiteral("\u00E9");
-    QTest::newRow("latin1") << QByteArray("\xE9") << int(Charset::Latin1) << QStringLiteral("\u00E9");
-    QTest::newRow("utf8") << QByteArray("\xC3\xA9") << int(Charset::Utf8) << QStringLiteral("\u00E9");
+    QTest::newRow("1252 e-acute and euro")
+        << QByteArray("\xE9\x80") << int(Charset::Windows1252) << QStringLiteral("\u00E9\u20AC");
+    QTest::newRow("1252 undefined byte")
+        << QByteArray("\x81") << int(Charset::Windows1252) << QStringLiteral("\u0081");
+    QTest::newRow("macroman e-acute")
+        << QByteArray("\x8E") << int(Charset::MacRoman) << QStringLiteral("\u00E9");
+    QTest::newRow("latin1") << QByteArray("\xE9") << int(Charset::Latin1)
+                            << QStringLiteral("\u00E9");
+    QTest::newRow("utf8") << QByteArray("\xC3\xA9") << int(Charset::Utf8)
+                          << QStringLiteral("\u00E9");
 }
 
 void TestPlatformText::decode() {
@@ -49,8 +51,8 @@ void TestPlatformText::encodeReplacesWhatTheSetCannotHold_data() {
         << QStringLiteral("\u00E9\u00F1") << int(Charset::MacRoman) << QByteArray("\x8E\x96");
     QTest::newRow("macroman CJK") << QStringLiteral("\u4E2D") << int(Charset::MacRoman)
                                   << QByteArray("?");
-    QTest::newRow("emoji is one character") << QStringLiteral("x\U0001F600y")
-                                            << int(Charset::Windows1252) << QByteArray("x?y");
+    QTest::newRow("emoji is one character")
+        << QStringLiteral("x\U0001F600y") << int(Charset::Windows1252) << QByteArray("x?y");
 }
 
 void TestPlatformText::encodeReplacesWhatTheSetCannotHold() {

@@ -51,7 +51,7 @@ struct Doctors : Program {
         wlistemedecins chooser;
         chooser.preload();
         dialogs.expectModal<wlistemedecins>(f);
-        Dialogs::get().runModal(chooser);
+        GuiApp::get().dialogs().runModal(chooser);
         VERIFY_SCRIPT_USED(dialogs.script);
         return chooser.fmedchoosen;
     }

@@ -3,11 +3,14 @@
 #include "app/SuperListBox.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "data/hprim.h"
+#include "platform/Helpers.h"
 #include "platform/ListBox.h"
 #include "platform/MenuDispatch.h"
 #include "support/Program.h"
 #include "ui/main/WBrisolt.h"
 #include "ui/patient/DestructionWarning.h"
+#include "ui/patient/FindDossierSearch.h"
 #include "ui/patient/WInfosPatient.h"
 #include "ui/patient/wConfirmerDestructionDossiers.h"
 #include "ui/patient/wFindDossier.h"
@@ -23,16 +26,23 @@ namespace {
 QList<qint64> listNumbers(const ListBox* list) {
     QList<qint64> n;
     for (int r = 0; r <= list->lastIndex(); ++r)
-        n.append(WBrisolt::rowNumber(list->cell(r, 0)));
+        n.append(leadingNumber(list->cell(r, 0)));
     std::sort(n.begin(), n.end());
     return n;
 }
 
 int rowOf(const ListBox* list, qint64 numero) {
     for (int r = 0; r <= list->lastIndex(); ++r)
-        if (WBrisolt::rowNumber(list->cell(r, 0)) == numero)
+        if (leadingNumber(list->cell(r, 0)) == numero)
             return r;
     return -1;
+}
+
+// The search dialog as filing runs it on path, over the header read from there.
+qint64 searchOrCreate(Program& prog, const QString& path) {
+    hprim header;
+    const bool isHprim = FindDossierSearch::readHeader(path, prog.app.currentYear(), header);
+    return prog.main().SearchOrCreate(path, header, isHprim);
 }
 
 void fillDetails(WInfosPatient& d, const QString& prenom, const QString& nom, const QString& jj,
@@ -185,7 +195,7 @@ void TestPatientDialogs::detailsLeaveTheRecord() {
     });
     WInfosPatient d;
     d.InitCreate(p);
-    Dialogs::get().runModal(d);
+    GuiApp::get().dialogs().runModal(d);
     VERIFY_SCRIPT_USED(prog.dialogs.script);
     QVERIFY(d.isClosed());
     QVERIFY(!d.fokpressed);
@@ -317,7 +327,7 @@ void TestPatientDialogs::editPatient() {
     w.reloadlistepatient(-1);
     // Several rows selected: the topmost one is edited.
     const int top = std::min({prog.rowOf(a), prog.rowOf(b), prog.rowOf(c)});
-    const qint64 topNumber = WBrisolt::rowNumber(w.ListePatients->cell(top, 0));
+    const qint64 topNumber = leadingNumber(w.ListePatients->cell(top, 0));
     for (qint64 n : {a, b, c})
         w.ListePatients->setSelected(prog.rowOf(n), true);
     const Patient before = prog.get(topNumber);
@@ -457,7 +467,7 @@ void TestPatientDialogs::confirmationAnswers() {
     });
     wConfirmerDestructionDossiers d;
     d.InitCreate(1);
-    Dialogs::get().runModal(d);
+    GuiApp::get().dialogs().runModal(d);
     VERIFY_SCRIPT_USED(prog.dialogs.script);
     QVERIFY(d.isClosed());
     QCOMPARE(d.fOKPressed, destroy);
@@ -538,7 +548,7 @@ void TestPatientDialogs::searchDefaultCandidates() {
         if (kind == QLatin1String("hprim"))
             QCOMPARE(d.Header2->text(), QStringLiteral("1985-07-23\n185077\n"));
     });
-    QCOMPARE(prog.main().SearchOrCreate(path), qint64(-1));
+    QCOMPARE(searchOrCreate(prog, path), qint64(-1));
     VERIFY_SCRIPT_USED(prog.dialogs.script);
 }
 
@@ -586,7 +596,7 @@ void TestPatientDialogs::searchTypingAndSelection() {
         QTest::mouseDClick(d.Listepatients->viewport(), Qt::LeftButton, {}, cell.center());
         QVERIFY(!d.isClosed());
     });
-    QCOMPARE(prog.main().SearchOrCreate(path), qint64(-1));
+    QCOMPARE(searchOrCreate(prog, path), qint64(-1));
     VERIFY_SCRIPT_USED(prog.dialogs.script);
 }
 
@@ -609,7 +619,7 @@ void TestPatientDialogs::searchOkGivesTheSelectedPatient() {
         d.show(); // Return reaches only a visible default button
         QTest::keyClick(d.searchfield, Qt::Key_Return);
     });
-    QCOMPARE(prog.main().SearchOrCreate(path), qint64(123456));
+    QCOMPARE(searchOrCreate(prog, path), qint64(123456));
     VERIFY_SCRIPT_USED(prog.dialogs.script);
 }
 
@@ -641,7 +651,7 @@ void TestPatientDialogs::searchNouveauCancelledKeepsTheDialog() {
         QCOMPARE(d.Listepatients->listIndex(), 0);
         d.CancelButton->click();
     });
-    QCOMPARE(prog.main().SearchOrCreate(path), qint64(-1));
+    QCOMPARE(searchOrCreate(prog, path), qint64(-1));
     VERIFY_SCRIPT_USED(prog.dialogs.script);
     QCOMPARE(prog.reg().GetNewNumero(), dup + 2);
 }
@@ -660,7 +670,7 @@ void TestPatientDialogs::searchNouveauCreates() {
         QVERIFY(d.fokpressed);
         QVERIFY(d.isClosed());
     });
-    const qint64 n = prog.main().SearchOrCreate(path);
+    const qint64 n = searchOrCreate(prog, path);
     VERIFY_SCRIPT_USED(prog.dialogs.script);
     QVERIFY(n > 0);
     const Patient p = prog.get(n);
@@ -686,7 +696,7 @@ void TestPatientDialogs::searchNouveauExistingIdentity() {
         prog.dialogs.script.expectMessage(QStringLiteral("Patient d\u00E9j\u00E0 existant"));
         d.nouveaubutton->click();
     });
-    QCOMPARE(prog.main().SearchOrCreate(path), jean);
+    QCOMPARE(searchOrCreate(prog, path), jean);
     VERIFY_SCRIPT_USED(prog.dialogs.script);
     QCOMPARE(prog.reg().GetNewNumero(), jean + 1);
 }
@@ -714,7 +724,7 @@ void TestPatientDialogs::searchNouveauRefusedByTheRegister() {
         QVERIFY(d.fokpressed);
         QCOMPARE(d.fID, qint64(-1));
     });
-    QCOMPARE(prog.main().SearchOrCreate(path), qint64(-1));
+    QCOMPARE(searchOrCreate(prog, path), qint64(-1));
     VERIFY_SCRIPT_USED(prog.dialogs.script);
 }
 

@@ -4,6 +4,7 @@
 #include "app/SuperListBox.h"
 #include "app/WJournal.h"
 #include "data/GestionPatients.h"
+#include "platform/Helpers.h"
 #include "platform/TabPanel.h"
 #include "ui/dossier/wDossierPatient.h"
 #include "ui/main/WBrisolt.h"
@@ -57,7 +58,7 @@ void Program::refuseInsertions() {
 QList<qint64> Program::listed() const {
     QList<qint64> n;
     for (int r = 0; r < w->ListePatients->rowCountList(); ++r) {
-        const qint64 shown = WBrisolt::rowNumber(w->ListePatients->cell(r, 0));
+        const qint64 shown = leadingNumber(w->ListePatients->cell(r, 0));
         n.append(w->ListePatients->numberKey(r) == shown ? shown : -1);
     }
     return n;
@@ -65,7 +66,7 @@ QList<qint64> Program::listed() const {
 
 int Program::rowOf(qint64 numero) const {
     for (int r = 0; r < w->ListePatients->rowCountList(); ++r)
-        if (WBrisolt::rowNumber(w->ListePatients->cell(r, 0)) == numero)
+        if (leadingNumber(w->ListePatients->cell(r, 0)) == numero)
             return r;
     return -1;
 }

@@ -4,14 +4,6 @@
 
 #include <QPointer>
 
-ScriptedDialogs::ScriptedDialogs() {
-    Dialogs::install(this);
-}
-
-ScriptedDialogs::~ScriptedDialogs() {
-    Dialogs::install(nullptr);
-}
-
 void ScriptedDialogs::runModal(QWidget& window) {
     QPointer<QWidget> guard(&window);
     script.runModalScript(&window);

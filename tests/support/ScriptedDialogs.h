@@ -5,13 +5,10 @@
 
 #include <QWidget>
 
-// The dialog seam for widget tests: answers from a script and never shows a
-// blocking dialog. Installs itself for its lifetime.
+// The dialog seam for widget tests, given to the application object: answers
+// from a script and never shows a blocking dialog.
 class ScriptedDialogs : public Dialogs {
 public:
-    ScriptedDialogs();
-    ~ScriptedDialogs() override;
-
     ScriptedPrompter script;
 
     // The next modal window must be a W; f plays the user's part on it. When f

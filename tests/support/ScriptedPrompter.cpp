@@ -4,8 +4,8 @@
 
 namespace {
 const char* kindName(int k) {
-    static const char* names[] = {"message box", "folder chooser", "desktop launcher", "beep",
-                                  "modal window", "page setup", "print dialog"};
+    static const char* names[] = {"message box",  "folder chooser", "desktop launcher", "beep",
+                                  "modal window", "page setup",     "print dialog"};
     return names[k];
 }
 } // namespace
@@ -42,8 +42,9 @@ void ScriptedPrompter::expectPrint(bool confirmed) {
 
 bool ScriptedPrompter::take(Kind kind, const QString& what, Expectation& out) {
     if (fQueue.isEmpty() || fQueue.constFirst().kind != kind) {
-        const QString expected =
-            fQueue.isEmpty() ? QStringLiteral("nothing") : QLatin1String(kindName(fQueue.constFirst().kind));
+        const QString expected = fQueue.isEmpty()
+                                     ? QStringLiteral("nothing")
+                                     : QLatin1String(kindName(fQueue.constFirst().kind));
         QTest::qFail(qPrintable(QStringLiteral("Unexpected %1 (%2); the script expected %3")
                                     .arg(QLatin1String(kindName(kind)), what, expected)),
                      __FILE__, __LINE__);
@@ -59,9 +60,10 @@ Prompter::Answer ScriptedPrompter::message(const QString& text, Buttons) {
     if (!take(Message, text, e))
         return AnswerCancel;
     if (e.text != text)
-        QTest::qFail(qPrintable(QStringLiteral("Message box shows \"%1\", the script expected \"%2\"")
-                                    .arg(text, e.text)),
-                     __FILE__, __LINE__);
+        QTest::qFail(
+            qPrintable(QStringLiteral("Message box shows \"%1\", the script expected \"%2\"")
+                           .arg(text, e.text)),
+            __FILE__, __LINE__);
     return e.answer;
 }
 

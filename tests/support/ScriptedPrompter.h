@@ -37,8 +37,8 @@ public:
 
     Answer message(const QString& text, Buttons buttons = Ok) override;
     void beep() override;
-    QString chooseFolder(const QString& title, const QString& prompt,
-                         const QString& buttonCaption, const QString& initialFolder) override;
+    QString chooseFolder(const QString& title, const QString& prompt, const QString& buttonCaption,
+                         const QString& initialFolder) override;
     bool openUrl(const QUrl& url) override;
 
     // For ScriptedDialogs.

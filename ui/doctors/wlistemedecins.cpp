@@ -1,6 +1,6 @@
 #include "ui/doctors/wlistemedecins.h"
 
-#include "app/App.h"
+#include "app/GuiApp.h"
 #include "app/MenuBar1.h"
 #include "data/GestionMedecins.h"
 #include "data/GestionPatients.h"
@@ -266,7 +266,7 @@ void wlistemedecins::modify(qint64 numero, const QString& prenom, const QString&
 void wlistemedecins::nouveau() {
     WnouveauMedecin dialog(this);
     dialog.initcreate(this);
-    Dialogs::get().runModal(dialog);
+    GuiApp::get().dialogs().runModal(dialog);
 }
 
 void wlistemedecins::modifier() {
@@ -276,14 +276,14 @@ void wlistemedecins::modifier() {
     GestionMedecins* d = directory();
     QString prenom, nom, adresse1, adresse2, cp, ville, rpps, zephmail;
     if (!d || !d->getdatafor(numero, prenom, nom, adresse1, adresse2, cp, ville, rpps, zephmail)) {
-        Dialogs::get().beep();
+        GuiApp::get().dialogs().beep();
         return;
     }
     {
         WnouveauMedecin dialog(this);
         dialog.initcreate(this);
         dialog.preloadwith(numero, prenom, nom, adresse1, adresse2, cp, ville, rpps, zephmail);
-        Dialogs::get().runModal(dialog);
+        GuiApp::get().dialogs().runModal(dialog);
     }
     loadlistemedecins(-1);
 }

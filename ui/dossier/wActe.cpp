@@ -1,6 +1,6 @@
 #include "ui/dossier/wActe.h"
 
-#include "app/App.h"
+#include "app/GuiApp.h"
 #include "app/MenuBar1.h"
 #include "app/SuperEditField.h"
 #include "data/GestionDossier.h"
@@ -9,7 +9,6 @@
 #include "platform/AnchorLayout.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
-#include "platform/Helpers.h"
 #include "platform/MenuDispatch.h"
 #include "ui/dossier/ActeAttachments.h"
 #include "ui/dossier/ActePrinter.h"
@@ -150,7 +149,7 @@ void wActe::AddMenuHandlers() {
 void wActe::pjbutton_Action() {
     const QString folder = attachmentFolder();
     if (ActeAttachments::prepareToOpen(folder))
-        Dialogs::get().openUrl(QUrl::fromLocalFile(folder));
+        GuiApp::get().dialogs().openUrl(QUrl::fromLocalFile(folder));
 }
 
 void wActe::CheckBoxReadOnly_Action() {
@@ -194,10 +193,6 @@ void wActe::reloadPatientHeader() {
     Header2->setText(h.header2);
 }
 
-void wActe::AppendLineToChaine(const QString& line, QString& chaine) {
-    ::AppendLineToChaine(line, chaine);
-}
-
 QString wActe::attachmentFolder() const {
     if (!fDossierpatient || !fDossierpatient->fGestionDossier)
         return QString();
@@ -237,7 +232,7 @@ void wActe::SaveActe() {
     const ActeSaving::Plan plan =
         ActeSaving::plan(floaded, shown, texteTouched, shown.fsujet != fsujetShown);
     if (plan.write && !fDossierpatient->fGestionDossier->UpdateActe(fNumeroActe, plan.record))
-        Dialogs::get().message(
+        GuiApp::get().dialogs().message(
             QStringLiteral("Le document n'a pas pu \u00EAtre enregistr\u00E9 !"));
     // The list shows no text: unless the subject changed, its rows stay as they are.
     if (plan.relist)

@@ -16,8 +16,9 @@ class SuperEditField;
 class wDossierPatient;
 
 // A document window: one document of a dossier under the patient's header.
-// The subject is editable, the text once the read-only switch is cleared; the
-// window saves the text and subject whenever it closes.
+// The subject is editable, the text once the read-only switch is cleared. When
+// the window closes it writes the document only if the text or the subject was
+// touched (see ActeSaving); an untouched document is not written.
 class wActe : public OWindow<QMainWindow>, public ActeWindowLink {
     Q_OBJECT
 public:
@@ -54,7 +55,6 @@ public:
     // --- operations ---
     void InitCreate(qint64 slot, qint64 numero, wDossierPatient* owner);
     void reloadPatientHeader();
-    static void AppendLineToChaine(const QString& line, QString& chaine);
     void ReloadPatientData();
     void SaveActe();
     void ReadOnlyModified();

@@ -1,6 +1,6 @@
 #include "ui/dossier/wDossierPatient.h"
 
-#include "app/App.h"
+#include "app/GuiApp.h"
 #include "app/SuperEditField.h"
 #include "app/SuperListBox.h"
 #include "data/Acte.h"
@@ -265,7 +265,7 @@ void wDossierPatient::ListeActes_DropObject(const QMimeData& obj, Qt::DropAction
                                       reloader(this)};
         ActeTransfer::run(obj.text(),
                           action == Qt::CopyAction ? ActeTransfer::Copy : ActeTransfer::Move, s, t,
-                          Dialogs::get());
+                          GuiApp::get().dialogs());
     }
     app.fdragdossierpatient.reset();
 }
@@ -340,7 +340,7 @@ void wDossierPatient::CreateInfoPatientWindow(qint64 numero) {
     if (patients)
         patients->GetPatient(numero, p);
     dialog.InitCreate(p);
-    Dialogs::get().runModal(dialog);
+    GuiApp::get().dialogs().runModal(dialog);
     if (dialog.fokpressed && patients)
         patients->UpdatePatient(numero, *dialog.fpatient);
 }
@@ -372,7 +372,7 @@ qint64 wDossierPatient::GetNewWActeNumber() {
     return -1;
 }
 
-void wDossierPatient::CreateNewWActe(qint64 slot, qint64) {
+void wDossierPatient::CreateNewWActe(qint64 slot) {
     Acte a;
     a.SetDefaultDate(App::get().clock());
     a.fde = QStringLiteral("moi-m\u00EAme");
@@ -401,7 +401,7 @@ void wDossierPatient::OpenWActe(qint64 slot, qint64 numero) {
 void wDossierPatient::DestructionSelection() {
     wConfirmerDestructionDossiers dialog(this);
     dialog.initcreate2(ListeActes->selCount());
-    Dialogs::get().runModal(dialog);
+    GuiApp::get().dialogs().runModal(dialog);
     if (!dialog.fOKPressed)
         return;
     // Every number first: the windows that close save and reload the list,
@@ -421,7 +421,7 @@ void wDossierPatient::Nouveau() {
         return;
     const qint64 slot = GetNewWActeNumber();
     if (slot != -1)
-        CreateNewWActe(slot, -1);
+        CreateNewWActe(slot);
 }
 
 void wDossierPatient::updatemt() {
@@ -464,7 +464,7 @@ void wDossierPatient::choosemt() {
         ftempfenlistemed = new wlistemedecins(this);
         ftempfenlistemed->preload();
     }
-    Dialogs::get().runModal(*ftempfenlistemed);
+    GuiApp::get().dialogs().runModal(*ftempfenlistemed);
     if (!self)
         return;
     // The mouse went up over the chooser: the button must not stay down.

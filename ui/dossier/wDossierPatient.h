@@ -79,7 +79,7 @@ public:
     void CreateInfoPatientWindow(qint64 numero);
     void VoirActe();
     qint64 GetNewWActeNumber();
-    void CreateNewWActe(qint64 slot, qint64 unused);
+    void CreateNewWActe(qint64 slot);
     void EnableDisableButtons();
     void OpenWActe(qint64 slot, qint64 numero);
     void DestructionSelection();

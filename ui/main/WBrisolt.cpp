@@ -14,7 +14,6 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/FileItem.h"
-#include "platform/Helpers.h"
 #include "platform/MenuDispatch.h"
 #include "platform/TabPanel.h"
 #include "ui/doctors/wlistemedecins.h"
@@ -27,7 +26,6 @@
 #include "ui/main/PatientListQuery.h"
 #include "ui/main/ReceivedName.h"
 #include "ui/main/Reconstruction.h"
-#include "ui/patient/FindDossierSearch.h"
 #include "ui/patient/WInfosPatient.h"
 #include "ui/patient/wConfirmerDestructionDossiers.h"
 #include "ui/patient/wFindDossier.h"
@@ -308,10 +306,6 @@ bool WBrisolt::_ToutSelectionner_Action(qint64) {
     return true;
 }
 
-qint64 WBrisolt::rowNumber(const QString& cell) {
-    return leadingNumber(cell);
-}
-
 DossierWindowLink* WBrisolt::dossierWindow(int slot) const {
     if (slot < 0 || slot >= kWindowSlots)
         return nullptr;
@@ -330,7 +324,7 @@ qint64 WBrisolt::CreateInfoPatientWindow(qint64 numero, Patient& p) {
     if (numero != -1 && patients)
         patients->GetPatient(numero, p);
     dialog.InitCreate(p);
-    Dialogs::get().runModal(dialog);
+    GuiApp::get().dialogs().runModal(dialog);
     if (!dialog.fokpressed || !patients)
         return numero;
     if (numero == -1) {
@@ -339,7 +333,7 @@ qint64 WBrisolt::CreateInfoPatientWindow(qint64 numero, Patient& p) {
         if (existing == -1) {
             numero = patients->AddPatient(*dialog.fpatient);
         } else {
-            Dialogs::get().message(QStringLiteral("Patient d\u00E9j\u00E0 existant"));
+            GuiApp::get().dialogs().message(QStringLiteral("Patient d\u00E9j\u00E0 existant"));
             numero = existing;
         }
     } else {
@@ -370,7 +364,7 @@ void WBrisolt::EnableDisableButtons() {
 void WBrisolt::DestructionSelection() {
     wConfirmerDestructionDossiers dialog(this);
     dialog.InitCreate(ListePatients->selCount());
-    Dialogs::get().runModal(dialog);
+    GuiApp::get().dialogs().runModal(dialog);
     if (!dialog.fOKPressed)
         return;
     // The numbers of the rows confirmed, from the last row to the first.
@@ -413,11 +407,11 @@ void WBrisolt::pjbutton_Action() {
         return;
     // The address carries the name's own bytes, UTF-8 or not.
     const QByteArray path = FileItem::child(FileItem::native(import), fPJFolderName);
-    Dialogs::get().openUrl(QUrl::fromEncoded("file://" + path.toPercentEncoding("/")));
+    GuiApp::get().dialogs().openUrl(QUrl::fromEncoded("file://" + path.toPercentEncoding("/")));
 }
 
 bool WBrisolt::_FichierReconstruire_Action() {
-    if (Dialogs::get().message(Reconstruction::confirmationText(), Prompter::OkCancel) ==
+    if (GuiApp::get().dialogs().message(Reconstruction::confirmationText(), Prompter::OkCancel) ==
         Prompter::AnswerOk)
         Reconstruire();
     return true;
@@ -500,7 +494,7 @@ void WBrisolt::RangerSelection() {
     ListerImport();
     const QString left = InboxFiling::endOfRunMessage(filing.left());
     if (!left.isEmpty())
-        Dialogs::get().message(left);
+        GuiApp::get().dialogs().message(left);
 }
 
 void WBrisolt::FermerTousLesDossiers() {
@@ -509,16 +503,10 @@ void WBrisolt::FermerTousLesDossiers() {
             fwDossier[i]->close();
 }
 
-qint64 WBrisolt::SearchOrCreate(const QString& file) {
-    hprim h;
-    const bool isHprim = FindDossierSearch::readHeader(file, App::get().currentYear(), h);
-    return SearchOrCreate(file, h, isHprim);
-}
-
 qint64 WBrisolt::SearchOrCreate(const QString& file, const hprim& header, bool isHprim) {
     wFindDossier dialog(this);
     dialog.InitCreate(file, header, isHprim);
-    Dialogs::get().runModal(dialog);
+    GuiApp::get().dialogs().runModal(dialog);
     // Never patient 0: a creation the register refused is no patient.
     return dialog.fokpressed && dialog.fID > 0 ? dialog.fID : -1;
 }
@@ -542,10 +530,6 @@ void WBrisolt::Reconstruire() {
     // the run (inside a message box), the next lines go to a new one.
     Reconstruction r([](const QString& line) { journal()->AppendToJournal(line); });
     r.run();
-}
-
-bool WBrisolt::numerique(const QString& s) {
-    return Reconstruction::numerique(s);
 }
 
 void WBrisolt::ListeMedecins() {
@@ -592,5 +576,5 @@ void WBrisolt::exporterDossiers() {
         return;
     WRapportExportation report;
     report.initcreate(frapportexportation);
-    Dialogs::get().runModal(report);
+    GuiApp::get().dialogs().runModal(report);
 }

@@ -90,10 +90,8 @@ public:
     void LoadCorpsAccordingToSel();
     void RangerSelection();
     void FermerTousLesDossiers();
-    qint64 SearchOrCreate(const QString& file);
     qint64 SearchOrCreate(const QString& file, const hprim& header, bool isHprim);
     void Reconstruire();
-    static bool numerique(const QString& s);
     void ListeMedecins();
     void exporterDossiers();
 
@@ -101,10 +99,6 @@ public:
     DossierWindowLink* dossierWindow(int slot) const override;
     QString exportFolder() const override { return fexportfolder; }
     void appendToExportReport(const QString& line) override;
-
-    // The patient number shown in column 0 of a patient list row (the rows
-    // carry it as their key: see ListBox::numberKey).
-    static qint64 rowNumber(const QString& cell);
 
 protected:
     void Event_Open();

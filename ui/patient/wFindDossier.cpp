@@ -34,10 +34,6 @@ GestionPatients* patientRegister() {
     return App::exists() ? App::get().fGestionPatients.get() : nullptr;
 }
 
-int currentYear() {
-    return App::exists() ? App::get().currentYear() : QDate::currentDate().year();
-}
-
 } // namespace
 
 wFindDossier::wFindDossier(QWidget* parent) : ODialog(parent) {
@@ -198,12 +194,6 @@ void wFindDossier::clearSearchText() {
 }
 
 // ---------------------------------------------------------------- operations
-
-void wFindDossier::InitCreate(const QString& f) {
-    hprim h;
-    const bool isHprim = FindDossierSearch::readHeader(f, currentYear(), h);
-    InitCreate(f, h, isHprim);
-}
 
 void wFindDossier::InitCreate(const QString& f, const hprim& header, bool isHprim) {
     fcurrentFile = f;

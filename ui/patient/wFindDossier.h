@@ -52,7 +52,6 @@ public:
 
     // --- operations ---
     void DefaultSearch();
-    void InitCreate(const QString& f);
     // Binds the dialog to the received item at f with the header filing read
     // of it; isHprim: the header held an HPRIM identity.
     void InitCreate(const QString& f, const hprim& header, bool isHprim);
