@@ -98,7 +98,8 @@ InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
     r.numero = numero;
     step(Stored);
     if (!moveAttachments(item.name, receivedText, dossier.factesfolder, numero)) {
-        dossier.DelActe(nullptr, numero);
+        // Whether the stored row went again.
+        [[maybe_unused]] const bool undone = dossier.DelActe(nullptr, numero);
         r.numero = -1;
         r.outcome = MoveFailed;
         return r;
