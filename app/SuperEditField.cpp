@@ -1,11 +1,10 @@
 #include "app/SuperEditField.h"
 
+#include "platform/Controls.h"
 #include "platform/MenuDispatch.h"
 
-#include <limits>
-
 SuperEditField::SuperEditField(QWidget* parent) : QLineEdit(parent) {
-    setMaxLength(std::numeric_limits<int>::max());
+    Controls::noLengthLimit(this);
     MenuDispatch::instance().addControlHandler(
         this, QStringLiteral("ToutSelectionner"),
         [this](qint64 index) { return _ToutSelectionner_Action(index); });

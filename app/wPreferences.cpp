@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <limits>
 
 wPreferences::wPreferences() {
     setObjectName(QStringLiteral("wPreferences"));
@@ -30,7 +29,7 @@ wPreferences::wPreferences() {
     TextFieldextension = new QLineEdit(QStringLiteral(".txt"), this);
     TextFieldextension->setObjectName(QStringLiteral("TextFieldextension"));
     TextFieldextension->setGeometry(401, 57, 81, 22);
-    TextFieldextension->setMaxLength(std::numeric_limits<int>::max());
+    Controls::noLengthLimit(TextFieldextension);
     TextFieldextension->setToolTip(QStringLiteral(
         "Ajout\u00E9e telle quelle au nom des fichiers texte export\u00E9s (par exemple .txt)"));
 

@@ -98,6 +98,12 @@ qint64 median(
     return times[times.size() / 2];
 }
 
+// A set-up step that did not write stops the run: its figures would mean nothing.
+void must(bool done, const char* what) {
+    if (!done)
+        qFatal("set-up failed: %s", what);
+}
+
 void report(const char* step, qint64 measured, qint64 baseline) {
     std::printf("%-34s %10.1f ms   baseline %10.1f ms   ratio %5.2f\n", step, ms(measured),
                 ms(baseline), baseline > 0 ? double(measured) / double(baseline) : 0.0);
@@ -126,7 +132,7 @@ QString birthDate(quint32 i) {
 // writes one row at a time; only the set-up is batched).
 void makeRegister(GestionPatients& store) {
     SqlDatabase& db = store.fpatients;
-    db.exec("begin");
+    must(db.exec("begin"), "begin");
     SqlStatement ins = db.prepare(
         "insert into Patients (numero, prenom, nom, datenaissance, addligne1, addligne2, "
         "addligne3, cp, ville, secu, mtid) values (?1, ?2, ?3, ?4, ?5, '', '', ?6, ?7, ?8, 0)");
@@ -139,9 +145,9 @@ void makeRegister(GestionPatients& store) {
             .bind(6, QStringLiteral("%1").arg(10000 + n % 89000))
             .bind(7, texttosql(pick(kTowns, n * 3)))
             .bind(8, QStringLiteral("1%1").arg(n, 12, 10, QLatin1Char('0')));
-        ins.exec();
+        must(ins.exec(), "insert");
     }
-    db.exec("commit");
+    must(db.exec("commit"), "commit");
 }
 
 // A realistic HPRIM report (about 4 KB) for patient n, in Windows-1252.
@@ -230,7 +236,7 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
         store.InitCreate(id);
         dbPath = store.factes.path();
         // Set-up only: one transaction (the program writes one row at a time).
-        store.factes.exec("begin");
+        must(store.factes.exec("begin"), "begin");
         SqlStatement ins = store.factes.prepare(
             "insert into actes (numero,dateacte,de,sujet,texte) values (?1,?2,?3,?4,?5)");
         for (quint32 n = 1; n <= kDocuments; ++n) {
@@ -239,7 +245,7 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
                 .bind(3, texttosql(QStringLiteral("Laboratoire d'Analyses ") + pick(kTowns, n)))
                 .bind(4, texttosql(pick(kLast, n * 5) + QStringLiteral(" bilan %1").arg(n)))
                 .bind(5, texttosql(Charset::decode(hprimFile(n), Charset::Windows1252)));
-            ins.exec();
+            must(ins.exec(), "insert");
         }
         QString big;
         while (big.size() < 1000000)
@@ -252,8 +258,8 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
             .bind(3, QStringLiteral("CHU"))
             .bind(4, QStringLiteral("Hospitalisation"))
             .bind(5, texttosql(big));
-        ins.exec();
-        store.factes.exec("commit");
+        must(ins.exec(), "insert");
+        must(store.factes.exec("commit"), "commit");
     }
     const QByteArray path = QFile::encodeName(dbPath);
     auto flush = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
@@ -331,7 +337,7 @@ constexpr int kDoctors = 10000;
 // The directory: kDoctors rows written in one transaction.
 void makeDirectory(GestionMedecins& store) {
     SqlDatabase& db = store.fmedecins;
-    db.exec("begin");
+    must(db.exec("begin"), "begin");
     SqlStatement ins = db.prepare("insert into medecins (numero, prenom, nom, adresse1, adresse2, "
                                   "cp, ville, rpps, zephmail) values (?1, ?2, ?3, ?4, '', ?5, ?6, "
                                   "?7, ?8)");
@@ -345,9 +351,9 @@ void makeDirectory(GestionMedecins& store) {
             .bind(6, texttosql(pick(kTowns, n * 3)))
             .bind(7, QStringLiteral("10%1").arg(n, 9, 10, QLatin1Char('0')))
             .bind(8, QStringLiteral("dr%1@zephyl.fr").arg(n));
-        ins.exec();
+        must(ins.exec(), "insert");
     }
-    db.exec("commit");
+    must(db.exec("commit"), "commit");
 }
 
 // Baseline of the doctors list: the same select stepped into its eight strings.
@@ -511,13 +517,14 @@ int main(int argc, char* argv[]) {
             a.fdateacte = QStringLiteral("2026-11-12");
             a.fde = QStringLiteral("Laboratoire");
             a.ftexte = Charset::decode(hprimFile(quint32(i + 1)), Charset::Windows1252);
-            store.AddActe(a);
+            must(store.AddActe(a) > 0, "document");
         }
     }
     const qint64 rebuild = median(
         3, [&] { w->Reconstruire(); },
         [&] {
-            app.fGestionPatients->fpatients.exec("delete from Patients where numero > 500000");
+            must(app.fGestionPatients->fpatients.exec("delete from Patients where numero > 500000"),
+                 "delete");
         });
     const qint64 rebuildBase = median(3, [&] {
         for (int i = 0; i < kRebuilt; ++i) {

@@ -71,7 +71,7 @@ qint64 GestionDossier::AddActe(const Acte& a) {
         .bind(3, texttosql(a.fde))
         .bind(4, texttosql(a.fsujet))
         .bind(5, texttosql(a.ftexte));
-    return st.exec() ? n : -1;
+    return st.exec() && !factes.hasMoved() ? n : -1;
 }
 
 qint64 GestionDossier::GetNewNumero() {
@@ -82,10 +82,26 @@ qint64 GestionDossier::GetNewNumero() {
     return NumberedFolders::next(st.integer(0), NumberedFolders::highest(factesfolder));
 }
 
-bool GestionDossier::UpdateActe(qint64 numero, const Acte& a) {
-    SqlStatement st = factes.prepare("update Actes set texte=?1, sujet=?2 where numero=?3");
-    st.bind(1, texttosql(a.ftexte)).bind(2, texttosql(a.fsujet)).bind(3, numero);
-    return st.exec();
+bool GestionDossier::UpdateActe(qint64 numero, const Acte& a, Fields fields) {
+    // A field left out keeps its stored bytes and type: it is never rewritten
+    // from its decoded copy.
+    SqlStatement st;
+    switch (fields) {
+    case Sujet:
+        st = factes.prepare("update Actes set sujet=?2 where numero=?1");
+        st.bind(2, texttosql(a.fsujet));
+        break;
+    case Texte:
+        st = factes.prepare("update Actes set texte=?2 where numero=?1");
+        st.bind(2, texttosql(a.ftexte));
+        break;
+    case SujetEtTexte:
+        st = factes.prepare("update Actes set texte=?2, sujet=?3 where numero=?1");
+        st.bind(2, texttosql(a.ftexte)).bind(3, texttosql(a.fsujet));
+        break;
+    }
+    st.bind(1, numero);
+    return st.exec() && factes.changes() > 0 && !factes.hasMoved();
 }
 
 bool GestionDossier::DelActe(DossierWindowLink* w, qint64 numero) {
@@ -93,7 +109,7 @@ bool GestionDossier::DelActe(DossierWindowLink* w, qint64 numero) {
         fRegister.events()->documentAboutToBeRemoved(w, numero);
     SqlStatement st = factes.prepare("delete from Actes where numero=?1");
     st.bind(1, numero);
-    return st.exec();
+    return st.exec() && !factes.hasMoved();
 }
 
 bool GestionDossier::GetLastActe(Acte& a) {

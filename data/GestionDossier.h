@@ -23,13 +23,18 @@ public:
     void GetActeHeader(qint64 numero, Acte& a);
     // Fills a when the document exists (true); a is left as it was otherwise.
     bool GetActe(qint64 numero, Acte& a);
-    qint64 AddActe(const Acte& a); // the new number, or -1 when not stored
+    [[nodiscard]] qint64 AddActe(const Acte& a); // the new number, or -1 when not stored
     qint64 GetNewNumero();
-    bool UpdateActe(qint64 numero, const Acte& a); // false when a write failed
+    // The fields of a document a window writes back: only those the user touched.
+    enum Fields { Sujet = 1, Texte = 2, SujetEtTexte = Sujet | Texte };
+    // Writes fields of a into document numero. False when nothing was stored:
+    // a failed write, no row with that number, or a database file that is no
+    // longer the dossier's.
+    [[nodiscard]] bool UpdateActe(qint64 numero, const Acte& a, Fields fields = SujetEtTexte);
     // Has w's document windows showing numero closed (they save first), then
     // deletes the row. w may be null (no window to close). False when the
     // delete failed (the row stays); a number without a row is no failure.
-    bool DelActe(DossierWindowLink* w, qint64 numero);
+    [[nodiscard]] bool DelActe(DossierWindowLink* w, qint64 numero);
     bool GetLastActe(Acte& a);
     // The attachment folder of document numero (it may not exist).
     QString attachmentFolder(qint64 numero) const;

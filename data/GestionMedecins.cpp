@@ -65,14 +65,15 @@ bool GestionMedecins::insertRow(qint64 numero, const QString& prenom, const QStr
     return st.exec();
 }
 
-void GestionMedecins::add(const QString& prenom, const QString& nom, const QString& adresse1,
+bool GestionMedecins::add(const QString& prenom, const QString& nom, const QString& adresse1,
                           const QString& adresse2, const QString& cp, const QString& ville,
                           const QString& rpps, const QString& zephmail) {
     const qint64 n = GetNewNumero();
-    if (n > 0)
-        insertRow(n, prenom, nom, adresse1, adresse2, cp, ville, rpps, zephmail);
+    const bool stored =
+        n > 0 && insertRow(n, prenom, nom, adresse1, adresse2, cp, ville, rpps, zephmail);
     if (fEvents)
         fEvents->doctorAdded(n);
+    return stored;
 }
 
 qint64 GestionMedecins::GetNewNumero() {
@@ -82,10 +83,10 @@ qint64 GestionMedecins::GetNewNumero() {
     return NumberedFolders::next(st.integer(0), 0);
 }
 
-void GestionMedecins::Delete(qint64 numero) {
+bool GestionMedecins::Delete(qint64 numero) {
     SqlStatement st = fmedecins.prepare("delete from medecins where numero=?1");
     st.bind(1, numero);
-    st.exec();
+    return st.exec();
 }
 
 bool GestionMedecins::getdatafor(qint64 numero, QString& prenom, QString& nom, QString& adresse1,
@@ -106,19 +107,21 @@ bool GestionMedecins::getdatafor(qint64 numero, QString& prenom, QString& nom, Q
     return true;
 }
 
-void GestionMedecins::modify(qint64 numero, const QString& prenom, const QString& nom,
+bool GestionMedecins::modify(qint64 numero, const QString& prenom, const QString& nom,
                              const QString& adresse1, const QString& adresse2, const QString& cp,
                              const QString& ville, const QString& rpps, const QString& zephmail) {
     // One transaction: a failed insert keeps the old row.
     if (!fmedecins.exec("begin"))
-        return;
+        return false;
     SqlStatement del = fmedecins.prepare("delete from medecins where numero=?1");
     del.bind(1, numero);
     const bool ok = del.exec() &&
                     insertRow(numero, prenom, nom, adresse1, adresse2, cp, ville, rpps, zephmail) &&
                     fmedecins.exec("commit");
+    // A rollback fails only when no transaction is left open.
     if (!ok)
-        fmedecins.exec("rollback");
+        static_cast<void>(fmedecins.exec("rollback"));
+    return ok;
 }
 
 QString GestionMedecins::GetDisplayForID(qint64 numero) {

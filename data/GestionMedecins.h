@@ -21,24 +21,26 @@ public:
 
     qint64 InitCreate(const QString& folder); // 0 open, -1 failed (after its message)
     bool zephylexists(const QString& prenom, const QString& nom, const QString& zephmail);
-    void add(const QString& prenom, const QString& nom, const QString& adresse1,
-             const QString& adresse2, const QString& cp, const QString& ville, const QString& rpps,
-             const QString& zephmail);
+    // The writes answer false when nothing was stored.
+    [[nodiscard]] bool add(const QString& prenom, const QString& nom, const QString& adresse1,
+                           const QString& adresse2, const QString& cp, const QString& ville,
+                           const QString& rpps, const QString& zephmail);
     qint64 GetNewNumero();
     // The directory's "delete" ("delete" is a C++ keyword).
-    void Delete(qint64 numero);
+    [[nodiscard]] bool Delete(qint64 numero);
     bool getdatafor(qint64 numero, QString& prenom, QString& nom, QString& adresse1,
                     QString& adresse2, QString& cp, QString& ville, QString& rpps,
                     QString& zephmail);
-    void modify(qint64 numero, const QString& prenom, const QString& nom, const QString& adresse1,
-                const QString& adresse2, const QString& cp, const QString& ville,
-                const QString& rpps, const QString& zephmail);
+    [[nodiscard]] bool modify(qint64 numero, const QString& prenom, const QString& nom,
+                              const QString& adresse1, const QString& adresse2, const QString& cp,
+                              const QString& ville, const QString& rpps, const QString& zephmail);
     QString GetDisplayForID(qint64 numero);
 
 private:
     Prompter& fPrompter;
     StoreEvents* fEvents;
-    bool insertRow(qint64 numero, const QString& prenom, const QString& nom,
-                   const QString& adresse1, const QString& adresse2, const QString& cp,
-                   const QString& ville, const QString& rpps, const QString& zephmail);
+    [[nodiscard]] bool insertRow(qint64 numero, const QString& prenom, const QString& nom,
+                                 const QString& adresse1, const QString& adresse2,
+                                 const QString& cp, const QString& ville, const QString& rpps,
+                                 const QString& zephmail);
 };

@@ -74,7 +74,8 @@ qint64 GestionPatients::InitCreate(const QString& folder) {
 
     switch (fpatients.openOrCreate(folder + QStringLiteral("/Patients.rsdb"), kCreateTable)) {
     case SqlDatabase::OpenedExisting:
-        fpatients.exec("alter table Patients add mtid integer"); // fails once it is there
+        // Fails once the column is there, which is the usual case.
+        static_cast<void>(fpatients.exec("alter table Patients add mtid integer"));
         return 0;
     case SqlDatabase::Created:
         return 0;
@@ -111,30 +112,34 @@ void GestionPatients::GetPatient(qint64 numero, Patient& p) {
     p.fmtid = st.integer("mtid");
 }
 
-void GestionPatients::UpdatePatient(qint64 numero, const Patient& p) {
+bool GestionPatients::UpdatePatient(qint64 numero, const Patient& p) {
     SqlStatement st = fpatients.prepare(
         "update Patients set prenom=?2, nom=?3, datenaissance=?4, addligne1=?5, addligne2=?6, "
         "addligne3=?7, cp=?8, ville=?9, secu=?10, mtid=?11 where numero=?1");
     bindPatient(st, numero, p);
-    st.exec();
+    const bool stored = st.exec() && fpatients.changes() > 0;
 
     if (fEvents)
         fEvents->patientUpdated(numero);
+    return stored;
 }
 
-void GestionPatients::DelPatient(qint64 numero) {
+bool GestionPatients::DelPatient(qint64 numero) {
     // Its dossier window closes first: its documents are saved and its slot freed.
     if (fEvents)
         fEvents->patientAboutToBeRemoved(numero);
 
     SqlStatement st = fpatients.prepare("delete from Patients where numero=?1");
     st.bind(1, numero);
-    if (st.exec() && fNumbers)
+    // A patient still registered keeps its dossier.
+    if (!st.exec())
+        return false;
+    if (fNumbers)
         fNumbers->remove(numero);
 
     QString current = dossierFolder(numero);
     if (current.isEmpty() || !FileItem::exists(current))
-        return;
+        return true;
 
     const QDateTime now = fClock.now();
     const QDate d = now.date();
@@ -164,9 +169,10 @@ void GestionPatients::DelPatient(qint64 numero) {
         else if (current == dossierFolder(numero))
             continue; // still under its number: try another name
         if (Trash::moveToTrash(current))
-            return;
+            return true;
     }
     // Left where it lies; a new patient never takes a number that a folder holds.
+    return true;
 }
 
 bool GestionPatients::RecreatePatient(const Patient& p, qint64 numero) {
@@ -201,10 +207,10 @@ bool GestionPatients::RecreatePatient(const Patient& p, qint64 numero) {
     return inserted;
 }
 
-void GestionPatients::deletemt(qint64 id) {
+bool GestionPatients::deletemt(qint64 id) {
     SqlStatement st = fpatients.prepare("update Patients set mtid=0 where mtid=?1");
     st.bind(1, id);
-    st.exec();
+    return st.exec();
 }
 
 QStringList GestionPatients::exporter(qint64 numero, const ExportOptions& options) {

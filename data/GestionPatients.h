@@ -27,15 +27,19 @@ public:
     QString fBrisoltFolder;    // the database folder given to InitCreate
     QString fDossiersPatients; // its "DossiersPatients"; empty until bound
 
-    qint64 AddPatient(const Patient& p);      // new number, or 0 when not stored
+    // The new number, or 0 when not stored.
+    [[nodiscard]] qint64 AddPatient(const Patient& p);
     qint64 Search(const Patient& p);          // exact identity; number or -1
     qint64 InitCreate(const QString& folder); // 0 open, -1 failed (after its message)
     qint64 GetNewNumero();
     void GetPatient(qint64 numero, Patient& p);
-    void UpdatePatient(qint64 numero, const Patient& p);
-    void DelPatient(qint64 numero);
-    bool RecreatePatient(const Patient& p, qint64 numero);
-    void deletemt(qint64 id);
+    // False when nothing was stored (a failed write, or no row with that number).
+    [[nodiscard]] bool UpdatePatient(qint64 numero, const Patient& p);
+    // False when the row could not be deleted; the dossier folder then stays.
+    [[nodiscard]] bool DelPatient(qint64 numero);
+    [[nodiscard]] bool RecreatePatient(const Patient& p, qint64 numero);
+    // Patients whose attending doctor was id get none; false when that failed.
+    [[nodiscard]] bool deletemt(qint64 id);
     // Writes patient numero's dossier as files (see DossierExport); the lines
     // of the export report it gives.
     QStringList exporter(qint64 numero, const ExportOptions& options);

@@ -49,16 +49,12 @@ bool SqlDatabase::create(const QString& path) {
 }
 
 SqlDatabase::Opening SqlDatabase::openOrCreate(const QString& path, SqlText createTable) {
-    if (openExisting(path)) {
-        if (!schemaIsEmpty())
-            return OpenedExisting;
-        exec(createTable);
+    if (openExisting(path) && !schemaIsEmpty())
+        return OpenedExisting;
+    if ((isOpen() || create(path)) && exec(createTable))
         return Created;
-    }
-    if (create(path)) {
-        exec(createTable);
-        return Created;
-    }
+    // Without its table the file stores nothing; an empty schema gets it next time.
+    close();
     return NotOpened;
 }
 
@@ -93,4 +89,13 @@ SqlStatement SqlDatabase::prepare(SqlText sql) {
 
 qint64 SqlDatabase::changes() const {
     return fDb ? sqlite3_changes64(fDb) : 0;
+}
+
+bool SqlDatabase::hasMoved() const {
+    if (!fDb)
+        return false;
+    int moved = 0;
+    if (sqlite3_file_control(fDb, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return false;
+    return moved != 0;
 }

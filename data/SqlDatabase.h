@@ -27,7 +27,7 @@ public:
     // new file, or an existing one whose schema is completely empty (left by a
     // crash between making the file and its table), gets its table from
     // createTable. An existing file is never replaced; one that is not a
-    // database stays untouched and gives NotOpened.
+    // database, or that does not take the table, gives NotOpened.
     Opening openOrCreate(const QString& path, SqlText createTable);
     void close();
     bool isOpen() const { return fDb != nullptr; }
@@ -36,11 +36,15 @@ public:
     // True when the file holds no schema at all (a zero-byte file, say).
     bool schemaIsEmpty();
     // Runs a statement without parameters to its end; true on success.
-    bool exec(SqlText sql);
+    [[nodiscard]] bool exec(SqlText sql);
     // A prepared statement; invalid (and failing every step) when not open.
     SqlStatement prepare(SqlText sql);
     // Rows changed by the last insert, update or delete.
     qint64 changes() const;
+    // True when the open file is no longer the one at its path (renamed,
+    // deleted or replaced since it was opened): what it takes is lost.
+    bool hasMoved() const;
+    sqlite3* handle() const { return fDb; }
 
 private:
     bool openWith(const QString& path, int flags);

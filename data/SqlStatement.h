@@ -28,7 +28,7 @@ public:
     // doing so until new values are bound: a finished write never runs twice.
     bool next();
     // Runs the statement to its end; true when it succeeded.
-    bool exec();
+    [[nodiscard]] bool exec();
     bool ok() const { return fOk; }
 
     int columnCount() const;

@@ -1,7 +1,9 @@
 #include "platform/Controls.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <limits>
 
 QLabel* Controls::label(QWidget* parent, const char* name, const QString& text,
                         Qt::Alignment alignment) {
@@ -28,6 +30,10 @@ QPushButton* Controls::bevel(QWidget* parent, const char* name, const QString& c
     b->setFlat(true);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+void Controls::noLengthLimit(QLineEdit* field) {
+    field->setMaxLength(std::numeric_limits<int>::max());
 }
 
 QFont Controls::sized(QFont font, int points, bool bold) {

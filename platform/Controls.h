@@ -4,6 +4,7 @@
 #include <QString>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -23,6 +24,9 @@ public:
     // the user works in keeps it.
     static QPushButton* bevel(QWidget* parent, const char* name, const QString& caption,
                               const QString& tip);
+    // Lifts a text field's length limit (32,767 characters in QLineEdit): no
+    // field of the program cuts what it is given.
+    static void noLengthLimit(QLineEdit* field);
     // font at a size in points, bold or not.
     static QFont sized(QFont font, int points, bool bold = false);
     // Shows a window, or brings it to the front (restored) when it is open.

@@ -26,7 +26,7 @@ public:
         Acte a;
         fStore.GetActe(fNumero, a);
         a.ftexte = fText;
-        fStore.UpdateActe(fNumero, a);
+        QVERIFY(fStore.UpdateActe(fNumero, a));
         *fSlot = nullptr;
         ++closed;
     }
@@ -44,7 +44,7 @@ class FakeDossier : public QObject, public DossierWindowLink {
 public:
     explicit FakeDossier(qint64 patient) {
         store.InitCreate(patient);
-        store.factes.exec("pragma synchronous=off"); // these tests need no flush to disk
+        QVERIFY(store.factes.exec("pragma synchronous=off")); // these tests need no flush to disk
     }
     GestionDossier store{*App::get().fGestionPatients};
     ActeWindowLink* actes[kWindowSlots] = {};
@@ -116,6 +116,7 @@ private slots:
     void missingDocumentSkipped();
     void targetRefuses_data();
     void targetRefuses();
+    void sourceRefusesTheDelete();
     void openWindowsSaveFirst();
     void goneSourceDoesNothing();
 
@@ -140,7 +141,7 @@ void TestActeTransfer::init() {
     for (int i = 1; i <= 7; ++i)
         source->add(QStringLiteral("s%1").arg(i), QStringLiteral("texte %1").arg(i));
     for (int i : {1, 2, 4, 5, 6})
-        source->store.DelActe(nullptr, i);
+        QVERIFY(source->store.DelActe(nullptr, i));
     QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
     for (int i = 1; i <= 10; ++i)
         target->add(QStringLiteral("t%1").arg(i));
@@ -329,6 +330,8 @@ void TestActeTransfer::targetRefuses() {
     else
         to.store = &closed;
     prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    prompter.expectMessage(
+        QStringLiteral("Les documents 7, 3 n'ont pas pu être copiés dans le dossier patient 5."));
     const auto steps =
         ActeTransfer::run("12:7\t12:3\t", ActeTransfer::Move, source->party(), to, prompter);
     QCOMPARE(outcomes(steps), QList<ActeTransfer::Outcome>(2, ActeTransfer::NotStored));
@@ -337,6 +340,33 @@ void TestActeTransfer::targetRefuses() {
     QCOMPARE(target->listing().size(), 10);
     QVERIFY(source->reloads.isEmpty());
     QVERIFY(target->reloads.isEmpty());
+}
+
+void TestActeTransfer::sourceRefusesTheDelete() {
+    QVERIFY(source->store.factes.exec(
+        "create trigger t before delete on actes begin select raise(abort,'x'); end;"));
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    prompter.expectMessage(QStringLiteral(
+        "Le document 7 a été copié dans le dossier patient 5, mais n'a pas pu être retiré du "
+        "dossier patient 12 : il s'y trouve encore."));
+    const auto steps = drop("12:7\t", ActeTransfer::Move);
+    QCOMPARE(outcomes(steps), QList{ActeTransfer::NotRemoved});
+    QCOMPARE(steps[0].newNumero, qint64(11));
+    QCOMPARE(target->listing().mid(10), QStringList{"11=s7"});
+    QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
+    QCOMPARE(target->reloads, QList<qint64>{11});
+
+    // Several, and mixed with a refused copy: one message says it all.
+    const QList<ActeTransfer::Step> mixed{{{12, 3}, ActeTransfer::NotStored, -1},
+                                          {{12, 7}, ActeTransfer::NotRemoved, 12},
+                                          {{12, 8}, ActeTransfer::NotRemoved, 13},
+                                          {{12, 9}, ActeTransfer::Done, 14}};
+    QCOMPARE(ActeTransfer::report(mixed, 12, 5),
+             QStringLiteral("Le document 3 n'a pas pu être copié dans le dossier patient 5.\n"
+                            "Les documents 7, 8 ont été copiés dans le dossier patient 5, mais "
+                            "n'ont pas pu être retirés du dossier patient 12 : ils s'y trouvent "
+                            "encore."));
+    QCOMPARE(ActeTransfer::report(mixed.mid(3), 12, 5), QString());
 }
 
 void TestActeTransfer::openWindowsSaveFirst() {

@@ -5,6 +5,7 @@
 #include "platform/Helpers.h"
 #include "support/CoreFixture.h"
 #include "ui/dossier/ActeAttachments.h"
+#include "ui/dossier/ActeRecovery.h"
 #include "ui/dossier/ActeSaving.h"
 #include "ui/dossier/DocumentListQuery.h"
 #include "ui/dossier/PatientHeader.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <sqlite3.h>
 
 Q_DECLARE_METATYPE(Patient)
 
@@ -53,12 +55,19 @@ private slots:
     void sortAndSelectedRow_data();
     void sortAndSelectedRow();
     void unopenedDossierListsNothing();
+    void unreadableDocuments_data();
+    void unreadableDocuments();
     void header_data();
     void header();
     void attachmentStates_data();
     void attachmentStates();
     void attachmentFolderToOpen();
     void savingKeepsUntouchedFields();
+    void failedSaveMessages_data();
+    void failedSaveMessages();
+    void recoveryFileName_data();
+    void recoveryFileName();
+    void recoveryFileWrite();
 
 private:
     std::unique_ptr<CoreFixture> fx;
@@ -185,6 +194,48 @@ void TestDossierLogic::unopenedDossierListsNothing() {
         DocumentListQuery::list(unbound.factes, QStringLiteral("a"), 0, Qt::AscendingOrder, 1);
     QCOMPARE(l.rows.size(), qsizetype(0));
     QCOMPARE(l.selected, -1);
+    QVERIFY(!l.readable);
+}
+
+void TestDossierLogic::unreadableDocuments_data() {
+    QTest::addColumn<bool>("withSearch");
+    QTest::newRow("all") << false;
+    QTest::newRow("search") << true;
+}
+
+void TestDossierLogic::unreadableDocuments() {
+    QFETCH(bool, withSearch);
+    const QString search = withSearch ? QStringLiteral("a") : QString();
+    insert(*fDossier, 1, "2020-01-01", "a", "b");
+    QVERIFY(DocumentListQuery::list(fDossier->factes, search, 0, Qt::AscendingOrder, -1).readable);
+
+    // Locked by another connection: nothing read, and it says so.
+    SqlDatabase other;
+    QVERIFY(other.openExisting(fDossier->factes.path()));
+    QVERIFY(other.exec("begin exclusive"));
+    sqlite3_busy_timeout(fDossier->factes.handle(), 0);
+    DocumentListQuery::Listing l =
+        DocumentListQuery::list(fDossier->factes, search, 0, Qt::AscendingOrder, 1);
+    QVERIFY(!l.readable);
+    QCOMPARE(l.rows.size(), qsizetype(0));
+    QVERIFY(other.exec("rollback"));
+
+    // A table without a column the list reads.
+    GestionDossier old(*fx->app.fGestionPatients);
+    TestEnv::makeFolder(fx->dataFolder() + "/DossiersPatients/2");
+    {
+        SqlDatabase db;
+        QVERIFY(db.create(fx->dataFolder() + "/DossiersPatients/2/Patient.rsdb"));
+        QVERIFY(db.exec("create table actes (numero integer, dateacte date, texte varchar)"));
+        QVERIFY(db.exec("insert into actes values (1, '2020-01-01', 'x')"));
+    }
+    QCOMPARE(old.InitCreate(2), qint64(0));
+    bool readable = true;
+    QCOMPARE(DocumentListQuery::load(old.factes, search, &readable).size(), qsizetype(0));
+    QVERIFY(!readable);
+    QCOMPARE(DocumentListQuery::unreadableLabel(), QStringLiteral("Documents illisibles"));
+    QCOMPARE(DocumentListQuery::unreadableMessage(),
+             QStringLiteral("Les documents de ce dossier n'ont pas pu \u00EAtre lus !"));
 }
 
 void TestDossierLogic::header_data() {
@@ -324,10 +375,128 @@ void TestDossierLogic::savingKeepsUntouchedFields() {
     QVERIFY(p.write && !p.relist);
     QCOMPARE(p.record.ftexte, shown.ftexte);
     QCOMPARE(p.record.fsujet, loaded.fsujet);
+    QCOMPARE(p.fields, GestionDossier::Texte);
     p = ActeSaving::plan(loaded, shown, false, true);
     QVERIFY(p.write && p.relist);
     QCOMPARE(p.record.ftexte, loaded.ftexte);
     QCOMPARE(p.record.fsujet, shown.fsujet);
+    QCOMPARE(p.fields, GestionDossier::Sujet);
+    p = ActeSaving::plan(loaded, shown, true, true);
+    QVERIFY(p.write && p.relist);
+    QCOMPARE(p.record.ftexte, shown.ftexte);
+    QCOMPARE(p.fields, GestionDossier::SujetEtTexte);
+}
+
+void TestDossierLogic::failedSaveMessages_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("byProgram");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("keepOpen");
+    const QString kept =
+        QStringLiteral("Le sujet et le texte ont \u00E9t\u00E9 copi\u00E9s dans le "
+                       "fichier :\n/d/Non enregistr\u00E9s/x.txt");
+    QTest::newRow("kept, user") << "/d/Non enregistr\u00E9s/x.txt" << false << kept << false;
+    QTest::newRow("kept, program") << "/d/Non enregistr\u00E9s/x.txt" << true << kept << false;
+    QTest::newRow("nowhere, user")
+        << QString() << false
+        << QStringLiteral(
+               "Le sujet et le texte n'ont pu \u00EAtre copi\u00E9s dans aucun fichier : "
+               "la fen\u00EAtre reste ouverte pour que vous puissiez les copier.")
+        << true;
+    QTest::newRow("nowhere, program")
+        << QString() << true
+        << QStringLiteral(
+               "Le sujet et le texte n'ont pu \u00EAtre copi\u00E9s dans aucun fichier : "
+               "la fen\u00EAtre se ferme et les modifications sont perdues.")
+        << false;
+}
+
+void TestDossierLogic::failedSaveMessages() {
+    QFETCH(QString, file);
+    QFETCH(bool, byProgram);
+    QFETCH(QString, second);
+    QFETCH(bool, keepOpen);
+    const ActeSaving::Failure f = ActeSaving::failure(file, byProgram);
+    QCOMPARE(f.message,
+             QStringLiteral("Le document n'a pas pu \u00EAtre enregistr\u00E9 !\n") + second);
+    QCOMPARE(f.keepOpen, keepOpen);
+}
+
+void TestDossierLogic::recoveryFileName_data() {
+    QTest::addColumn<QString>("prenom");
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("name");
+    const QString end = QStringLiteral("patient 12 - document 7 - 2026-03-04 05-06-07.txt");
+    QTest::newRow("plain") << "Jean" << QStringLiteral("D'Ar\u00E7on")
+                           << QStringLiteral("Jean D'Ar\u00E7on - ") + end;
+    QTest::newRow("no name") << ""
+                             << "" << end;
+    QTest::newRow("blanks") << " Jean "
+                            << "  Dupont\t"
+                            << "Jean Dupont - " + end;
+    QTest::newRow("path characters") << "../a/b"
+                                     << "c\\d:*?\"<>|"
+                                     << "_a_b c_d_______ - " + end;
+    QTest::newRow("control characters")
+        << QStringLiteral("a\u0001b") << QString(QChar(0)) << "a_b _ - " + end;
+    QTest::newRow("hidden") << "..."
+                            << "x"
+                            << "x - " + end;
+    QTest::newRow("long") << QString(60, 'p') << "n" << QString(50, 'p') + " - " + end;
+    QTest::newRow("cut between a surrogate pair")
+        << QString(49, 'p') + QStringLiteral("\U0001F600") << "n" << QString(49, 'p') + " - " + end;
+}
+
+void TestDossierLogic::recoveryFileName() {
+    QFETCH(QString, prenom);
+    QFETCH(QString, nom);
+    QFETCH(QString, name);
+    Patient p;
+    p.fprenom = prenom;
+    p.fnom = nom;
+    const QString made =
+        ActeRecovery::fileName(p, 12, 7, QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    QCOMPARE(made, name);
+    QVERIFY(made.toUtf8().size() <= 255);
+}
+
+void TestDossierLogic::recoveryFileWrite() {
+    Patient p;
+    p.fprenom = "Jean";
+    p.fnom = "D'Arc";
+    Acte a;
+    a.fdateacte = "2020-01-02";
+    a.fde = "Labo";
+    a.fsujet = QStringLiteral("l'\u00E9t\u00E9");
+    a.ftexte = QStringLiteral("l1\r\nl2\u00A0\n");
+    const QByteArray bytes = ActeRecovery::contents(p, 12, 7, a);
+    QCOMPARE(bytes, QStringLiteral("Patient : Jean D'Arc (12)\nDocument : 7\nDate : 2020-01-02\n"
+                                   "De : Labo\nSujet : l'\u00E9t\u00E9\n\nl1\r\nl2\u00A0\n")
+                        .toUtf8());
+
+    const QString data = fx->env.path("d");
+    const QString home = fx->env.path("h");
+    TestEnv::makeFolder(data);
+    TestEnv::makeFolder(home);
+    const QString kept = data + QStringLiteral("/Non enregistr\u00E9s");
+    QCOMPARE(ActeRecovery::places(data, home),
+             (QStringList{kept, home + QStringLiteral("/Non enregistr\u00E9s"), home}));
+    QCOMPARE(ActeRecovery::places(QString(), home).size(), 2);
+
+    // The folder is made; a taken name is never replaced, a link never followed.
+    const QStringList places = ActeRecovery::places(data, home);
+    QCOMPARE(ActeRecovery::write(places, "a.txt", "one"), kept + "/a.txt");
+    QVERIFY(QFile::link(fx->env.path("elsewhere"), kept + "/a (2).txt"));
+    QCOMPARE(ActeRecovery::write(places, "a.txt", "two"), kept + "/a (3).txt");
+    QCOMPARE(TestEnv::readFile(kept + "/a.txt"), QByteArray("one"));
+    QCOMPARE(TestEnv::readFile(kept + "/a (3).txt"), QByteArray("two"));
+    QVERIFY(!QFileInfo::exists(fx->env.path("elsewhere")));
+
+    // A place that cannot take it hands on to the next.
+    TestEnv::writeFile(data + "/Non enregistr\u00E9s2", "file");
+    const QStringList blocked{data + "/Non enregistr\u00E9s2", data + "/missing/deeper", home};
+    QCOMPARE(ActeRecovery::write(blocked, "b.txt", "three"), home + "/b.txt");
+    QCOMPARE(ActeRecovery::write(blocked.mid(0, 2), "b.txt", "three"), QString());
 }
 
 QTEST_GUILESS_MAIN(TestDossierLogic)

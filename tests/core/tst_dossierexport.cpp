@@ -87,8 +87,8 @@ QString TestDossierExport::makeDossier() {
         return QString();
     GestionDossier d(reg());
     d.InitCreate(1);
-    d.AddActe(acte("2019-05-17", kText));
-    d.AddActe(acte("", ""));
+    if (d.AddActe(acte("2019-05-17", kText)) != 1 || d.AddActe(acte("", "")) != 2)
+        return QString();
     const QString att = d.attachmentFolder(2);
     TestEnv::writeFile(att + "/scan 1.pdf", "%PDF");
     TestEnv::writeFile(att + "/.DS_Store", "ds");

@@ -5,7 +5,9 @@
 #include "platform/Helpers.h"
 #include "support/CoreFixture.h"
 
+#include <QFile>
 #include <QTest>
+#include <cstdio>
 
 namespace {
 
@@ -64,6 +66,9 @@ private slots:
     void textsComeBackExactly();
     void numbersSkipLeftoverAttachmentFolders();
     void failedWrites();
+    void updateWritesOnlyItsFields_data();
+    void updateWritesOnlyItsFields();
+    void writesToAReplacedFileFail();
     void delActeClosesItsWindowFirst();
     void lastActeAndHeader();
     void twoStoresOnOneFile();
@@ -159,10 +164,10 @@ void TestGestionDossier::numbersSkipLeftoverAttachmentFolders() {
     QCOMPARE(d.InitCreate(1), qint64(0));
     QCOMPARE(d.AddActe(acte("", "", "", "")), qint64(1));
     QCOMPARE(d.AddActe(acte("", "", "", "")), qint64(2));
-    d.DelActe(nullptr, 2);
+    QVERIFY(d.DelActe(nullptr, 2));
     QCOMPARE(d.AddActe(acte("", "", "", "")), qint64(2)); // no folder: the number is free
     TestEnv::makeFolder(d.attachmentFolder(2));
-    d.DelActe(nullptr, 2);
+    QVERIFY(d.DelActe(nullptr, 2));
     QVERIFY(QFileInfo(d.attachmentFolder(2)).isDir()); // left on disk
     QCOMPARE(d.AddActe(acte("", "", "", "")), qint64(3));
     TestEnv::makeFolder(d.attachmentFolder(8));
@@ -182,6 +187,77 @@ void TestGestionDossier::failedWrites() {
     Acte a;
     d.GetActe(1, a);
     QCOMPARE(a.ftexte, QString("one"));
+
+    // An update that reaches no row stored nothing; a refused delete keeps the row.
+    QVERIFY(d.factes.exec("drop trigger u"));
+    QVERIFY(!d.UpdateActe(9, acte("", "", "s", "t")));
+    QVERIFY(!d.UpdateActe(9, acte("", "", "s", "t"), GestionDossier::Sujet));
+    QVERIFY(d.factes.exec(
+        "create trigger v before delete on actes begin select raise(abort,'x'); end;"));
+    QVERIFY(!d.DelActe(nullptr, 1));
+    QVERIFY(d.GetActe(1, a));
+}
+
+void TestGestionDossier::updateWritesOnlyItsFields_data() {
+    QTest::addColumn<bool>("blob");
+    QTest::newRow("text that is not UTF-8") << false;
+    QTest::newRow("blob") << true;
+}
+
+void TestGestionDossier::updateWritesOnlyItsFields() {
+    QFETCH(bool, blob);
+    GestionDossier d(*fx->app.fGestionPatients);
+    QCOMPARE(d.InitCreate(1), qint64(0));
+    QVERIFY(blob ? d.factes.exec("insert into actes (numero,sujet,texte) values "
+                                 "(1, x'53ff', x'41ff420d0a')")
+                 : d.factes.exec("insert into actes (numero,sujet,texte) values "
+                                 "(1, cast(x'53ff' as text), cast(x'41ff420d0a' as text))"));
+    const auto raw = [&d] {
+        SqlStatement st = d.factes.prepare(
+            "select typeof(sujet), hex(sujet), typeof(texte), hex(texte) from actes");
+        return st.next() ? QStringList{st.text(0), st.text(1), st.text(2), st.text(3)}
+                         : QStringList();
+    };
+    const QStringList before = raw();
+    QCOMPARE(before.value(3), QString("41FF420D0A"));
+
+    QVERIFY(d.UpdateActe(1, acte("", "", "l'objet", "ignored"), GestionDossier::Sujet));
+    QCOMPARE(raw(), (QStringList{"text", "6CC2AC6F626A6574", before[2], before[3]}));
+    QVERIFY(blob ? d.factes.exec("update actes set sujet=x'53ff'")
+                 : d.factes.exec("update actes set sujet=cast(x'53ff' as text)"));
+    QVERIFY(d.UpdateActe(1, acte("", "", "ignored", "t"), GestionDossier::Texte));
+    QCOMPARE(raw(), (QStringList{before[0], before[1], "text", "74"}));
+    QVERIFY(d.UpdateActe(1, acte("", "", "s", "u")));
+    QCOMPARE(raw(), (QStringList{"text", "73", "text", "75"}));
+}
+
+void TestGestionDossier::writesToAReplacedFileFail() {
+    GestionDossier d(*fx->app.fGestionPatients);
+    QCOMPARE(d.InitCreate(1), qint64(0));
+    QCOMPARE(d.AddActe(acte("", "", "s", "t")), qint64(1));
+    // Another file takes the dossier's name: what the open connection writes
+    // goes to a file nobody reads any more.
+    const QString path = d.factes.path();
+    {
+        SqlDatabase other;
+        QVERIFY(other.create(path + ".new"));
+        QVERIFY(other.exec("create table actes (numero integer, dateacte date, de varchar, "
+                           "sujet varchar, texte varchar, typeacte integer)"));
+        QVERIFY(other.exec("insert into actes (numero, sujet, texte) values (1, 's', 't')"));
+    }
+    QVERIFY(::rename(QFile::encodeName(path + ".new").constData(),
+                     QFile::encodeName(path).constData()) == 0);
+    QVERIFY(d.factes.hasMoved());
+    QVERIFY(!d.UpdateActe(1, acte("", "", "lost", "lost")));
+    QCOMPARE(d.AddActe(acte("", "", "", "lost")), qint64(-1));
+    QVERIFY(!d.DelActe(nullptr, 1));
+
+    GestionDossier fresh(*fx->app.fGestionPatients);
+    QCOMPARE(fresh.InitCreate(1), qint64(0));
+    QVERIFY(!fresh.factes.hasMoved());
+    Acte a;
+    QVERIFY(fresh.GetActe(1, a));
+    QCOMPARE(a.fsujet, QString("s"));
 }
 
 void TestGestionDossier::delActeClosesItsWindowFirst() {
@@ -192,7 +268,7 @@ void TestGestionDossier::delActeClosesItsWindowFirst() {
     FakeDossier w;
     FakeActe shown(d, 2, "edited", &w.actes[4]);
     FakeActe other(d, 1, "other", &w.actes[0]);
-    d.DelActe(&w, 2);
+    QVERIFY(d.DelActe(&w, 2));
     QVERIFY(shown.savedOk); // the row was there when the window saved
     QCOMPARE(w.actes[4], nullptr);
     QCOMPARE(w.actes[0], &other);
@@ -200,7 +276,7 @@ void TestGestionDossier::delActeClosesItsWindowFirst() {
     gone.ftexte = "as set";
     d.GetActe(2, gone);
     QCOMPARE(gone.ftexte, QString("as set"));
-    d.DelActe(&w, 7); // no row, nothing changes
+    QVERIFY(d.DelActe(&w, 7)); // no row, nothing changes
     Acte kept;
     d.GetActe(1, kept);
     QCOMPARE(kept.ftexte, QString("a"));
@@ -212,10 +288,11 @@ void TestGestionDossier::lastActeAndHeader() {
     Acte a;
     QVERIFY(!d.GetLastActe(a));
     for (int i = 0; i < 5; ++i)
-        d.AddActe(
-            acte("2024-01-0" + QString::number(i + 1), "de", "s", "t" + QString::number(i + 1)));
-    d.DelActe(nullptr, 3);
-    d.DelActe(nullptr, 4);
+        QCOMPARE(d.AddActe(acte("2024-01-0" + QString::number(i + 1), "de", "s",
+                                "t" + QString::number(i + 1))),
+                 qint64(i + 1));
+    QVERIFY(d.DelActe(nullptr, 3));
+    QVERIFY(d.DelActe(nullptr, 4));
     QVERIFY(d.GetLastActe(a));
     QCOMPARE(a.ftexte, QString("t5"));
 

@@ -39,8 +39,8 @@ private slots:
 private:
     std::unique_ptr<CoreFixture> fx;
     GestionMedecins& med() { return *fx->app.fgestionmedecins; }
-    void add(const QString& prenom, const QString& nom, const QString& zeph = QString()) {
-        med().add(prenom, nom, "a1", "a2", "75001", "Paris", "100", zeph);
+    bool add(const QString& prenom, const QString& nom, const QString& zeph = QString()) {
+        return med().add(prenom, nom, "a1", "a2", "75001", "Paris", "100", zeph);
     }
 };
 
@@ -66,23 +66,23 @@ void TestGestionMedecins::newDirectoryAndNumbers() {
                      "divers4 varchar)"));
 
     FakeDoctorsList list;
-    add("A", "One"); // no list open: nothing to reload
+    QVERIFY(add("A", "One")); // no list open: nothing to reload
     fx->app.ffenlistemed = WindowRef<DoctorsListLink>(&list);
-    add("B", "Two");
-    add("C", "Three");
+    QVERIFY(add("B", "Two"));
+    QVERIFY(add("C", "Three"));
     QCOMPARE(list.loads, (QList<qint64>{2, 3}));
-    med().Delete(3);
+    QVERIFY(med().Delete(3));
     QCOMPARE(med().GetNewNumero(), qint64(3));
-    med().Delete(2);
-    add("D", "Four");
+    QVERIFY(med().Delete(2));
+    QVERIFY(add("D", "Four"));
     QCOMPARE(list.loads.last(), qint64(2)); // the highest is 1 again
     QCOMPARE(numbersInTableOrder(med().fmedecins), (QStringList{"1", "2"}));
 }
 
 void TestGestionMedecins::apostrophesAndReads() {
     QCOMPARE(med().InitCreate(fx->dataFolder()), qint64(0));
-    med().add("Jean-Luc", "O'Neil", "l'Orme", "", "75'", QStringLiteral("S\u00ACte"), "1'2",
-              "o'neil@z");
+    QVERIFY(med().add("Jean-Luc", "O'Neil", "l'Orme", "", "75'", QStringLiteral("S\u00ACte"), "1'2",
+                      "o'neil@z"));
     SqlStatement raw = med().fmedecins.prepare(
         "select nom, cp, ville, typeof(adresse2), typeof(divers1) from medecins");
     QVERIFY(raw.next());
@@ -103,14 +103,14 @@ void TestGestionMedecins::apostrophesAndReads() {
                               kept.v[6], kept.v[7]));
     QCOMPARE(kept.v[0], QString("as set"));
     QCOMPARE(med().GetDisplayForID(0), QString());
-    med().add("", "Seul", "", "", "", "", "", "");
+    QVERIFY(med().add("", "Seul", "", "", "", "", "", ""));
     QCOMPARE(med().GetDisplayForID(2), QString(" Seul"));
 }
 
 void TestGestionMedecins::zephylexistsIsExact() {
     QCOMPARE(med().InitCreate(fx->dataFolder()), qint64(0));
-    add("Anne", "Roy");
-    add("Paul", "Roy", "p@z");
+    QVERIFY(add("Anne", "Roy"));
+    QVERIFY(add("Paul", "Roy", "p@z"));
     QVERIFY(med().zephylexists("Anne", "Roy", ""));
     QVERIFY(med().zephylexists("Paul", "Roy", "p@z"));
     QVERIFY(!med().zephylexists("anne", "Roy", ""));
@@ -120,20 +120,21 @@ void TestGestionMedecins::zephylexistsIsExact() {
 
 void TestGestionMedecins::modifyKeepsNumberAndOldRowOnFailure() {
     QCOMPARE(med().InitCreate(fx->dataFolder()), qint64(0));
-    add("A", "One");
-    add("B", "Two");
-    med().modify(1, "A", "Un", "", "", "", "", "", "");
+    QVERIFY(add("A", "One"));
+    QVERIFY(add("B", "Two"));
+    QVERIFY(med().modify(1, "A", "Un", "", "", "", "", "", ""));
     QCOMPARE(med().GetDisplayForID(1), QString("A Un"));
     QCOMPARE(numbersInTableOrder(med().fmedecins), (QStringList{"2", "1"}));
-    med().modify(5, "E", "Five", "", "", "", "", "", "");
+    QVERIFY(med().modify(5, "E", "Five", "", "", "", "", "", ""));
     QCOMPARE(med().GetDisplayForID(5), QString("E Five"));
 
     QVERIFY(med().fmedecins.exec(
         "create trigger t before insert on medecins begin select raise(abort,'x'); end;"));
-    med().modify(2, "B", "Deux", "", "", "", "", "", "");
+    QVERIFY(!med().modify(2, "B", "Deux", "", "", "", "", "", ""));
     QCOMPARE(med().GetDisplayForID(2), QString("B Two"));
+    QVERIFY(!med().add("F", "Six", "", "", "", "", "", ""));
     // No transaction is left open: later writes are committed at once.
-    med().Delete(5);
+    QVERIFY(med().Delete(5));
     SqlDatabase other;
     QVERIFY(other.openExisting(fx->dataFolder() + "/Medecins.rsdb"));
     QCOMPARE(numbersInTableOrder(other), (QStringList{"2", "1"}));
@@ -144,13 +145,13 @@ void TestGestionMedecins::existingFiles() {
     TestEnv::writeFile(file, "not a database at all");
     fx->prompter.expectMessage(QStringLiteral("Base de données médecins non créée !"));
     QCOMPARE(med().InitCreate(fx->dataFolder()), qint64(-1));
-    add("A", "B");
+    QVERIFY(!add("A", "B"));
     QVERIFY(!med().zephylexists("A", "B", ""));
     QCOMPARE(TestEnv::readFile(file), QByteArray("not a database at all"));
 
     TestEnv::writeFile(file, QByteArray());
     QCOMPARE(med().InitCreate(fx->dataFolder()), qint64(0));
-    add("A", "B");
+    QVERIFY(add("A", "B"));
     QVERIFY(med().zephylexists("A", "B", ""));
 }
 

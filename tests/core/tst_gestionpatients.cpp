@@ -144,8 +144,8 @@ void TestGestionPatients::fileThatIsNotADatabaseStaysUntouched() {
     fx->prompter.expectMessage(QStringLiteral("Base de données non créée !"));
     QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(-1));
     QCOMPARE(reg().AddPatient(patient("A", "B", "")), qint64(0));
-    reg().UpdatePatient(1, patient("A", "B", ""));
-    reg().DelPatient(1);
+    QVERIFY(!reg().UpdatePatient(1, patient("A", "B", "")));
+    QVERIFY(!reg().DelPatient(1));
     QCOMPARE(TestEnv::readFile(file), bytes);
 }
 
@@ -211,7 +211,7 @@ void TestGestionPatients::storedFormsAndApostrophes() {
 
     // A "¬" typed by the user comes back as an apostrophe.
     p.fnom = QStringLiteral("O\u00ACNeil");
-    reg().UpdatePatient(n, p);
+    QVERIFY(reg().UpdatePatient(n, p));
     reg().GetPatient(n, back);
     QCOMPARE(back.fnom, QString("O'Neil"));
 
@@ -283,7 +283,7 @@ void TestGestionPatients::updateReloadsListAndHeaders() {
     fx->main.reloads.clear();
     Patient p = patient("A", "New", "2000-01-01");
     p.fmtid = 5;
-    reg().UpdatePatient(1, p);
+    QVERIFY(reg().UpdatePatient(1, p));
     QCOMPARE(fx->main.reloads, QList<qint64>{1});
     QCOMPARE(mine.headerReloads, 1);
     QCOMPARE(other.headerReloads, 0);
@@ -294,7 +294,7 @@ void TestGestionPatients::updateReloadsListAndHeaders() {
     QCOMPARE(back.fmtid, qint64(5));
 
     // No row: nothing written, the list still reloaded.
-    reg().UpdatePatient(8, p);
+    QVERIFY(!reg().UpdatePatient(8, p));
     QVERIFY(!reg().RowExists(8));
     QCOMPARE(fx->main.reloads, (QList<qint64>{1, 8}));
 }
@@ -306,7 +306,7 @@ void TestGestionPatients::delPatientClosesWindowThenTrashes() {
     TestEnv::writeFile(dossiers() + "/2/Patient.rsdb", "saved");
     FakeDossier two(fx->main, 3, 2), one(fx->main, 1, 1);
 
-    reg().DelPatient(2);
+    QVERIFY(reg().DelPatient(2));
     QVERIFY(two.closed && two.closedWhileRowExisted);
     QVERIFY(!one.closed);
     QCOMPARE(fx->main.fwDossier[3], nullptr);
@@ -322,15 +322,22 @@ void TestGestionPatients::delPatientClosesWindowThenTrashes() {
 
     // A folder without row still goes to the trash.
     TestEnv::makeFolder(dossiers() + "/6");
-    reg().DelPatient(6);
+    QVERIFY(reg().DelPatient(6));
     QVERIFY(!QFileInfo::exists(dossiers() + "/6"));
+
+    // A delete the register refuses: the patient keeps its row and its dossier.
+    QVERIFY(reg().fpatients.exec(
+        "create trigger t before delete on Patients begin select raise(abort,'x'); end;"));
+    QVERIFY(!reg().DelPatient(1));
+    QVERIFY(reg().RowExists(1));
+    QVERIFY(QFileInfo(dossiers() + "/1").isDir());
 }
 
 void TestGestionPatients::delPatientKeepsTrashNamesUnique() {
     QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(0));
     QCOMPARE(reg().AddPatient(patient("A", "B", "")), qint64(1));
     TestEnv::makeFolder(dossiers() + "/20261239574821-6"); // same tick, earlier deletion
-    reg().DelPatient(1);
+    QVERIFY(reg().DelPatient(1));
     QVERIFY(!QFileInfo::exists(dossiers() + "/1"));
     QVERIFY(QFileInfo(dossiers() + "/20261239574821-6").isDir());
     QVERIFY(QFileInfo(Trash::userTrashFolder() + "/files/20261239574821-7").isDir());
@@ -346,7 +353,7 @@ void TestGestionPatients::delPatientsInOneTickEachTheirOwnName() {
     TestEnv::writeFile(trash + "/info/20261239574821-6.trashinfo", "[Trash Info]\n");
 
     for (int i = 1; i <= 3; ++i) // as the main window deletes a selection: one tick
-        reg().DelPatient(i);
+        QVERIFY(reg().DelPatient(i));
     QStringList names = QDir(trash + "/files").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     names.sort();
     QCOMPARE(names, (QStringList{"20261239574821-6", "20261239574821-7", "20261239574821-8",
@@ -369,7 +376,7 @@ void TestGestionPatients::delPatientWithoutTrashLeavesTheNumber() {
     TestEnv::writeFile(dossiers() + "/1/keep", "k");
     // No trash can be made: its place is taken by a file.
     TestEnv::writeFile(Trash::userTrashFolder(), "not a folder");
-    reg().DelPatient(1);
+    QVERIFY(reg().DelPatient(1));
     QVERIFY(!reg().RowExists(1));
     QVERIFY(!QFileInfo::exists(dossiers() + "/1"));
     const QStringList left = QDir(dossiers()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -385,7 +392,7 @@ void TestGestionPatients::deletemt() {
     QCOMPARE(reg().AddPatient(p), qint64(1));
     p.fmtid = 4;
     QCOMPARE(reg().AddPatient(p), qint64(2));
-    reg().deletemt(3);
+    QVERIFY(reg().deletemt(3));
     Patient a, b;
     reg().GetPatient(1, a);
     reg().GetPatient(2, b);

@@ -33,6 +33,13 @@ void TestSqlWrapper::openingNeverCreatesOrDamages() {
     QVERIFY(db.schemaIsEmpty());
     QVERIFY(db.exec("create table t (x integer)"));
     QVERIFY(!db.schemaIsEmpty());
+
+    // A file that does not take its table is not opened: it would store nothing.
+    const QString tableless = env.path("tableless.rsdb");
+    QCOMPARE(db.openOrCreate(tableless, "create table with no columns"), SqlDatabase::NotOpened);
+    QVERIFY(!db.isOpen());
+    QCOMPARE(db.openOrCreate(tableless, "create table t (x integer)"), SqlDatabase::Created);
+    QCOMPARE(db.openOrCreate(tableless, "create table u (x integer)"), SqlDatabase::OpenedExisting);
 }
 
 void TestSqlWrapper::finishedWriteNeverRunsTwice() {

@@ -100,8 +100,8 @@ void TestStoreNotices::registerNotices() {
 
     QCOMPARE(reg.AddPatient(patient("B")), qint64(1));
     QCOMPARE(reg.AddPatient(patient("C")), qint64(2));
-    reg.UpdatePatient(1, patient("D"));
-    reg.DelPatient(2);
+    QVERIFY(reg.UpdatePatient(1, patient("D")));
+    QVERIFY(reg.DelPatient(2));
     QCOMPARE(events.notices, (QStringList{"list 1", "list 2", "updated 1", "removing 2"}));
     QCOMPARE(events.rowThere, QList<bool>{true}); // told before the row went
     QVERIFY(!reg.RowExists(2));
@@ -119,8 +119,8 @@ void TestStoreNotices::registerNotices() {
     // Without notices the register works alone.
     GestionPatients quiet(f.prompter, f.clock);
     QCOMPARE(quiet.InitCreate(f.dataFolder()), qint64(0));
-    quiet.UpdatePatient(1, patient("H"));
-    quiet.DelPatient(1);
+    QVERIFY(quiet.UpdatePatient(1, patient("H")));
+    QVERIFY(quiet.DelPatient(1));
     QVERIFY(!quiet.RowExists(1));
 }
 
@@ -140,8 +140,8 @@ void TestStoreNotices::documentAndDoctorNotices() {
 
     QStringList log;
     LogDossier window(log, 3);
-    d.DelActe(&window, 1);
-    d.DelActe(nullptr, 2); // no window: no notice
+    QVERIFY(d.DelActe(&window, 1));
+    QVERIFY(d.DelActe(nullptr, 2)); // no window: no notice
     QCOMPARE(events.notices, QStringList{"document 1"});
     QCOMPARE(events.rowThere, QList<bool>{true});
     Acte gone;
@@ -151,7 +151,7 @@ void TestStoreNotices::documentAndDoctorNotices() {
 
     GestionMedecins doctors(f.prompter, &events);
     QCOMPARE(doctors.InitCreate(f.dataFolder()), qint64(0));
-    doctors.add("Jean", "Martin", "", "", "", "", "", "");
+    QVERIFY(doctors.add("Jean", "Martin", "", "", "", "", "", ""));
     QCOMPARE(events.notices, (QStringList{"document 1", "doctor 1"}));
 }
 

@@ -319,7 +319,7 @@ struct OneDocument : Program {
     QString pdf = env.path("print.pdf");
 
     OneDocument() {
-        reg().AddPatient(jeanne());
+        QCOMPARE(reg().AddPatient(jeanne()), qint64(1));
         GestionDossier d{*App::get().fGestionPatients};
         d.InitCreate(1);
         Acte a;
@@ -327,7 +327,7 @@ struct OneDocument : Program {
         a.fde = "Labo";
         a.fsujet = "NFS";
         a.ftexte = "Texte enregistré";
-        d.AddActe(a);
+        QCOMPARE(d.AddActe(a), qint64(1));
         WBrisolt::instance()->CreateNewWDossier(0, 1);
         dossier = WBrisolt::instance()->fwDossier[0];
         dossier->ListeActes->setListIndex(0);

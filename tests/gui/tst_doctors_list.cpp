@@ -123,6 +123,8 @@ private slots:
     void modifierRewritesTheDoctor();
     void modifierCancelledChangesNothing();
     void modifierOnAGoneDoctorBeeps();
+    void modifierKeepsLongFieldsWhole();
+    void refusedWritesAreTold();
     void supprimerClearsAttendingDoctors();
     void entryDialog();
     void entryDialogClosedWithoutOk_data();
@@ -446,12 +448,96 @@ void TestDoctorsList::modifierOnAGoneDoctorBeeps() {
     p.put(1, "Jean", "Martin");
     wlistemedecins* w = p.browse();
     select(*w, 1);
-    p.med().Delete(1);
+    QVERIFY(p.med().Delete(1));
     p.dialogs.script.expectBeep();
     w->bmodifier->click();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     // The stale row stays until the next load.
     QCOMPARE(listed(*w), QList<qint64>{1});
+}
+
+void TestDoctorsList::modifierKeepsLongFieldsWhole() {
+    Doctors p;
+    const QString nom(40000, QLatin1Char('n'));
+    const QString zeph = QString(40000, QLatin1Char('z')) + QStringLiteral("@zephyl.fr");
+    p.put(1, "Jean", nom, "10", zeph);
+    wlistemedecins* w = p.browse();
+    select(*w, 1);
+    p.dialogs.expectModal<WnouveauMedecin>([&](WnouveauMedecin& d) {
+        QCOMPARE(d.ENom->text().size(), nom.size());
+        d.OKButton->click();
+    });
+    w->bmodifier->click();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QString prenom, n, a1, a2, cp, ville, rpps, z;
+    QVERIFY(p.med().getdatafor(1, prenom, n, a1, a2, cp, ville, rpps, z));
+    QCOMPARE(n, nom);
+    QCOMPARE(z, zeph);
+
+    // Every field of the entry dialog, and the search field.
+    WnouveauMedecin d(w);
+    for (QLineEdit* f : {d.EPrenom, d.ENom, d.EAdresse, d.EAdresse2, d.ECP, d.EVille, d.ERPPS,
+                         d.EZephyl, w->searchfield}) {
+        f->setText(nom);
+        QCOMPARE(f->text().size(), nom.size());
+    }
+    QCOMPARE(listed(*w), QList<qint64>{1});
+}
+
+void TestDoctorsList::refusedWritesAreTold() {
+    Doctors p;
+    p.put(1, "Jean", "Martin");
+    Patient x;
+    x.fnom = QStringLiteral("Patient");
+    x.fmtid = 1;
+    const qint64 patient = p.reg().AddPatient(x);
+    wlistemedecins* w = p.browse();
+    const QString notStored =
+        QStringLiteral("Le m\u00E9decin n'a pas pu \u00EAtre enregistr\u00E9 !");
+
+    QVERIFY(p.med().fmedecins.exec(
+        "create trigger t before insert on medecins begin select raise(abort,'x'); end"));
+    select(*w, 1);
+    p.dialogs.expectModal<WnouveauMedecin>([](WnouveauMedecin& d) {
+        d.ENom->setText(QStringLiteral("Dupont"));
+        d.OKButton->click();
+    });
+    p.dialogs.script.expectMessage(notStored);
+    w->bmodifier->click();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(p.stored(), QStringList{"1 Jean Martin"});
+
+    p.dialogs.expectModal<WnouveauMedecin>([](WnouveauMedecin& d) {
+        fill(d, QStringLiteral("Anne"), QStringLiteral("Durand"));
+        d.OKButton->click();
+    });
+    p.dialogs.script.expectMessage(notStored);
+    w->bnew->click();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(p.stored(), QStringList{"1 Jean Martin"});
+
+    // A doctor that stays is still its patients' doctor.
+    QVERIFY(p.med().fmedecins.exec(
+        "create trigger u before delete on medecins begin select raise(abort,'x'); end"));
+    select(*w, 1);
+    p.dialogs.script.expectMessage(
+        QStringLiteral("Le m\u00E9decin n'a pas pu \u00EAtre supprim\u00E9 !"));
+    w->bdelete->click();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(p.stored(), QStringList{"1 Jean Martin"});
+    QCOMPARE(p.get(patient).fmtid, qint64(1));
+
+    // Deleted, but its patients could not be told.
+    QVERIFY(p.med().fmedecins.exec("drop trigger u"));
+    QVERIFY(p.reg().fpatients.exec(
+        "create trigger v before update on Patients begin select raise(abort,'x'); end"));
+    select(*w, 1);
+    p.dialogs.script.expectMessage(QStringLiteral(
+        "Le m\u00E9decin a \u00E9t\u00E9 supprim\u00E9, mais ses patients n'ont pas pu "
+        "\u00EAtre mis \u00E0 jour !"));
+    w->bdelete->click();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QVERIFY(p.stored().isEmpty());
 }
 
 void TestDoctorsList::supprimerClearsAttendingDoctors() {

@@ -47,10 +47,10 @@ struct TwoDossiers : Program {
             a.fde = QStringLiteral("Dr l'Hôte");
             a.fsujet = QString::fromLatin1(prefix) + QString::number(i);
             a.ftexte = QStringLiteral("texte ") + a.fsujet;
-            d.AddActe(a);
+            QVERIFY(d.AddActe(a) > 0);
         }
         for (int i : deleted)
-            d.DelActe(nullptr, i);
+            QVERIFY(d.DelActe(nullptr, i));
     }
     static QStringList listed(wDossierPatient* d) {
         QStringList out;
@@ -119,6 +119,7 @@ private slots:
     void dropsTakenOnlyFromTheRecordedDossier();
     void staleOrForeignDropsDoNothing();
     void openDocumentSavedBeforeItGoes();
+    void refusedSourceDeleteIsTold();
     void draggingKeepsTheRows();
     void realDragBetweenTwoWindows_data();
     void realDragBetweenTwoWindows();
@@ -270,6 +271,22 @@ void TestDossierDragDrop::openDocumentSavedBeforeItGoes() {
     QCOMPARE(a.ftexte, QString("texte modifié"));
     QVERIFY(p.source->fGestionDossier->GetActe(7, a));
     QCOMPARE(a.ftexte, QString("texte modifié"));
+}
+
+void TestDossierDragDrop::refusedSourceDeleteIsTold() {
+    TwoDossiers p;
+    QVERIFY(p.source->fGestionDossier->factes.exec(
+        "create trigger t before delete on actes begin select raise(abort,'x'); end;"));
+    const auto obj = TwoDossiers::drag(p.source, {7});
+    p.dialogs.script.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    p.dialogs.script.expectMessage(QStringLiteral(
+        "Le document 7 a été copié dans le dossier patient 2, mais n'a pas pu être retiré du "
+        "dossier patient 1 : il s'y trouve encore."));
+    p.target->ListeActes_DropObject(*obj, Qt::MoveAction, p.source->ListeActes);
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(TwoDossiers::listed(p.source), QStringList({"3=s3", "7=s7"}));
+    QCOMPARE(TwoDossiers::listed(p.target).mid(10), QStringList{"11=s7"});
+    QCOMPARE(p.recorded(), nullptr);
 }
 
 void TestDossierDragDrop::draggingKeepsTheRows() {

@@ -24,10 +24,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdio>
+#include <sqlite3.h>
 
 namespace {
 
 const QString kNone = QStringLiteral("<< Aucune pi\u00E8ce jointe >>");
+
+// Why a document window's save fails.
+enum SaveFailure { Refused, RowDeleted, NumberUnreadable, FileReplaced, Locked };
 
 // The program with one patient whose dossier holds the documents the test adds.
 struct Dossiers : Program {
@@ -130,7 +135,14 @@ private slots:
     void documentLayoutAndReadOnlyRules();
     void untouchedDocumentSavedByteForByte();
     void editedDocumentSavedAsSeen();
+    void failedSaveIsReported_data();
     void failedSaveIsReported();
+    void unsavedKeptNowhere_data();
+    void unsavedKeptNowhere();
+    void subjectEditKeepsTheTextBytes_data();
+    void subjectEditKeepsTheTextBytes();
+    void unreadableDossierSaysSo();
+    void refusedWritesAreTold();
     void attachmentsButton();
     void closingDossierSavesItsDocuments();
     void quittingSavesOpenDocuments();
@@ -306,7 +318,7 @@ void TestDossierWindows::nouveauCreatesAndOpens() {
     {
         GestionDossier s(*App::get().fGestionPatients);
         s.InitCreate(p.patient);
-        s.DelActe(nullptr, 3);
+        QVERIFY(s.DelActe(nullptr, 3));
     }
     wDossierPatient* d = p.open();
     QTest::mouseClick(d->BevelNouveau, Qt::LeftButton);
@@ -524,24 +536,288 @@ void TestDossierWindows::editedDocumentSavedAsSeen() {
     QVERIFY(!a->CorpsActe->isReadOnly());
 }
 
+void TestDossierWindows::failedSaveIsReported_data() {
+    QTest::addColumn<int>("cause");
+    QTest::newRow("write refused") << int(Refused); // read-only file, full disk
+    QTest::newRow("row deleted") << int(RowDeleted);
+    QTest::newRow("number unreadable") << int(NumberUnreadable);
+    QTest::newRow("file replaced") << int(FileReplaced);
+    QTest::newRow("locked") << int(Locked);
+}
+
 void TestDossierWindows::failedSaveIsReported() {
+    QFETCH(int, cause);
     Dossiers p;
     p.add("Labo", "s", "t");
+    p.add("Labo", "s2", "t2");
     wDossierPatient* d = p.open();
-    QVERIFY(d->fGestionDossier->factes.exec(
-        "create trigger t before update on actes begin select raise(abort,'x'); end"));
-    // Untouched: nothing to write, so nothing to fail.
-    Dossiers::voir(d, 1)->close();
-    QCOMPARE(Dossiers::selectedNumber(d), qint64(1));
-    QPointer<wActe> a = Dossiers::voir(d, 1);
+    SqlDatabase& db = d->fGestionDossier->factes;
+    if (cause == NumberUnreadable) {
+        QVERIFY(db.exec("update actes set numero='un' where numero=1"));
+        d->reloadlisteActes(-1);
+    }
+    const qint64 shown = cause == NumberUnreadable ? 0 : 1;
+    QPointer<wActe> a = Dossiers::voir(d, shown);
+    QPointer<wActe> b = Dossiers::voir(d, 2);
+    QVERIFY(a && b);
     a->sujetacte->setText(QStringLiteral("lost"));
+    a->CorpsActe->moveCursor(QTextCursor::End);
+    a->CorpsActe->insertPlainText(QStringLiteral("\ntap\u00E9"));
+    SqlDatabase other;
+    switch (cause) {
+    case Refused:
+        QVERIFY(
+            db.exec("create trigger t before update on actes begin select raise(abort,'x'); end"));
+        break;
+    case RowDeleted: {
+        GestionDossier s(p.reg());
+        QCOMPARE(s.InitCreate(p.patient), qint64(0));
+        QVERIFY(s.DelActe(nullptr, 1));
+        break;
+    }
+    case FileReplaced: {
+        const QString path = db.path();
+        QVERIFY(other.create(path + ".new"));
+        QVERIFY(other.exec("create table actes (numero integer, dateacte date, de varchar, "
+                           "sujet varchar, texte varchar, typeacte integer)"));
+        QVERIFY(other.exec("insert into actes (numero, sujet, texte) values (1, 's', 't')"));
+        other.close();
+        QVERIFY(::rename(QFile::encodeName(path + ".new").constData(),
+                         QFile::encodeName(path).constData()) == 0);
+        break;
+    }
+    case Locked:
+        QVERIFY(other.openExisting(db.path()));
+        QVERIFY(other.exec("begin exclusive"));
+        sqlite3_busy_timeout(db.handle(), 0);
+        break;
+    }
+    // Untouched: nothing to write, so nothing to fail.
+    b->close();
+    QCOMPARE(Dossiers::selectedNumber(d), qint64(2));
+
+    const QString kept = p.dataFolder() +
+                         QStringLiteral("/Non enregistr\u00E9s/Jean Dupont - patient ") +
+                         QString::number(p.patient) + QStringLiteral(" - document ") +
+                         QString::number(shown) + QStringLiteral(" - 2026-12-14 10-00-00.txt");
     p.dialogs.script.expectMessage(
-        QStringLiteral("Le document n'a pas pu \u00EAtre enregistr\u00E9 !"));
-    a->close();
+        QStringLiteral(
+            "Le document n'a pas pu \u00EAtre enregistr\u00E9 !\nLe sujet et le texte ont "
+            "\u00E9t\u00E9 copi\u00E9s dans le fichier :\n") +
+        kept);
+    a->_Close_Action();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QVERIFY(!a || a->isClosed()); // closed all the same
     QCOMPARE(Dossiers::slotDocuments(d), QList<qint64>(6, -1));
-    QCOMPARE(p.stored(1).fsujet, QStringLiteral("s"));
+    // A window on a number without a row showed empty fields.
+    const QString loaded = cause == NumberUnreadable
+                               ? QStringLiteral("Date : \nDe : \nSujet : lost\n\n")
+                               : QStringLiteral("Date : 2020-01-02\nDe : "
+                                                "Labo\nSujet : lost\n\nt");
+    QCOMPARE(TestEnv::readFile(kept),
+             (QStringLiteral("Patient : Jean Dupont (") + QString::number(p.patient) +
+              QStringLiteral(")\nDocument : ") + QString::number(shown) + QLatin1Char('\n') +
+              loaded + QStringLiteral("\ntap\u00E9"))
+                 .toUtf8());
+    if (cause == Locked)
+        QVERIFY(other.exec("rollback"));
+    if (cause == RowDeleted)
+        QVERIFY(!p.exists(1));
+    else if (cause != NumberUnreadable)
+        QCOMPARE(p.stored(1).fsujet, QStringLiteral("s"));
+}
+
+void TestDossierWindows::unsavedKeptNowhere_data() {
+    QTest::addColumn<int>("closing");
+    QTest::newRow("dossier window closes") << 0;
+    QTest::newRow("document deleted") << 1;
+    QTest::newRow("program quits") << 2;
+}
+
+void TestDossierWindows::unsavedKeptNowhere() {
+    QFETCH(int, closing);
+    auto p = std::make_unique<Dossiers>();
+    p->add("Labo", "s", "t");
+    wDossierPatient* d = p->open();
+    QVERIFY(d->fGestionDossier->factes.exec(
+        "create trigger t before update on actes begin select raise(abort,'x'); end"));
+    const QString fromHome = QStringLiteral("/Non enregistr\u00E9s/Jean Dupont - patient ") +
+                             QString::number(p->patient) +
+                             QStringLiteral(" - document 1 - 2026-12-14 10-00-00.txt");
+    const QString failed = QStringLiteral("Le document n'a pas pu \u00EAtre enregistr\u00E9 !\n");
+
+    // The data folder cannot take it: the home folder does.
+    TestEnv::writeFile(p->dataFolder() + QStringLiteral("/Non enregistr\u00E9s"), "file");
+    QPointer<wActe> a = Dossiers::voir(d, 1);
+    a->sujetacte->setText(QStringLiteral("typed"));
+    p->dialogs.script.expectMessage(failed +
+                                    QStringLiteral("Le sujet et le texte ont \u00E9t\u00E9 "
+                                                   "copi\u00E9s dans le fichier :\n") +
+                                    QDir::homePath() + fromHome);
+    a->close();
+    VERIFY_SCRIPT_USED(p->dialogs.script);
+    QVERIFY(!a || a->isClosed());
+    QVERIFY(TestEnv::readFile(QDir::homePath() + fromHome).contains("Sujet : typed\n"));
+
+    // Nowhere: the user's close leaves the window open, with what was typed.
+    const QString blocked = p->env.path("blocked");
+    TestEnv::writeFile(blocked, "file");
+    qputenv("HOME", QFile::encodeName(blocked + "/home"));
+    a = Dossiers::voir(d, 1);
+    a->sujetacte->setText(QStringLiteral("typed again"));
+    p->dialogs.script.expectMessage(
+        failed + QStringLiteral("Le sujet et le texte n'ont pu \u00EAtre copi\u00E9s dans aucun "
+                                "fichier : la fen\u00EAtre reste ouverte pour que vous puissiez "
+                                "les copier."));
+    a->_Close_Action();
+    VERIFY_SCRIPT_USED(p->dialogs.script);
+    QVERIFY(a && !a->isClosed());
+    QCOMPARE(a->sujetacte->text(), QStringLiteral("typed again"));
+    QCOMPARE(d->fwActes[0].data(), a.data());
+
+    // A close the program makes goes ahead, and says so.
+    if (closing == 1)
+        p->dialogs.expectModal<wConfirmerDestructionDossiers>(
+            [](wConfirmerDestructionDossiers& c) { c.PushButtonDetruire->click(); });
+    p->dialogs.script.expectMessage(
+        failed + QStringLiteral("Le sujet et le texte n'ont pu \u00EAtre copi\u00E9s dans aucun "
+                                "fichier : la fen\u00EAtre se ferme et les modifications sont "
+                                "perdues."));
+    if (closing == 0) {
+        d->close();
+    } else if (closing == 1) {
+        Dossiers::select(d, {1});
+        d->DestructionSelection();
+        QVERIFY(!p->exists(1));
+    } else {
+        p->quit();
+    }
+    VERIFY_SCRIPT_USED(p->dialogs.script);
+    QVERIFY(!a || a->isClosed());
+    QCOMPARE(p->stored(1).fsujet, closing == 1 ? QString() : QStringLiteral("s"));
+}
+
+void TestDossierWindows::subjectEditKeepsTheTextBytes_data() {
+    QTest::addColumn<bool>("blob");
+    QTest::newRow("text that is not UTF-8") << false;
+    QTest::newRow("blob") << true;
+}
+
+void TestDossierWindows::subjectEditKeepsTheTextBytes() {
+    QFETCH(bool, blob);
+    Dossiers p;
+    {
+        GestionDossier s(p.reg());
+        QCOMPARE(s.InitCreate(p.patient), qint64(0));
+        QVERIFY(blob ? s.factes.exec("insert into actes (numero,dateacte,de,sujet,texte) values "
+                                     "(1, '2020-01-02', 'Labo', x'53ff', x'41ff420d0a43')")
+                     : s.factes.exec("insert into actes (numero,dateacte,de,sujet,texte) values "
+                                     "(1, '2020-01-02', 'Labo', cast(x'53ff' as text), "
+                                     "cast(x'41ff420d0a43' as text))"));
+    }
+    wDossierPatient* d = p.open();
+    const auto raw = [d] {
+        SqlStatement st = d->fGestionDossier->factes.prepare(
+            "select typeof(sujet), hex(sujet), typeof(texte), hex(texte) from actes");
+        return st.next() ? QStringList{st.text(0), st.text(1), st.text(2), st.text(3)}
+                         : QStringList();
+    };
+    const QStringList before = raw();
+    QCOMPARE(before.value(3), QStringLiteral("41FF420D0A43"));
+
+    wActe* a = Dossiers::voir(d, 1);
+    a->sujetacte->setText(QStringLiteral("Nouveau"));
+    a->close();
+    QCOMPARE(raw(), (QStringList{"text", "4E6F7576656175", before[2], before[3]}));
+
+    // The text alone edited: the subject stays as it was.
+    QVERIFY(blob ? d->fGestionDossier->factes.exec("update actes set sujet=x'53ff'")
+                 : d->fGestionDossier->factes.exec("update actes set sujet=cast(x'53ff' as text)"));
+    a = Dossiers::voir(d, 1);
+    a->CheckBoxReadOnly->click();
+    a->CorpsActe->selectAll();
+    QTest::keyClicks(a->CorpsActe, "x");
+    a->close();
+    QCOMPARE(raw(), (QStringList{before[0], before[1], "text", "78"}));
+}
+
+void TestDossierWindows::unreadableDossierSaysSo() {
+    Dossiers p;
+    p.add("Labo", "s", "t");
+    const QString unreadable =
+        QStringLiteral("Les documents de ce dossier n'ont pas pu \u00EAtre lus !");
+    wDossierPatient* d = p.open();
+    SqlDatabase& db = d->fGestionDossier->factes;
+
+    // Locked: told once while it lasts, and again once it happens anew.
+    SqlDatabase other;
+    QVERIFY(other.openExisting(db.path()));
+    QVERIFY(other.exec("begin exclusive"));
+    sqlite3_busy_timeout(db.handle(), 0);
+    p.dialogs.script.expectMessage(unreadable);
+    d->searchfield->setText(QStringLiteral("s"));
+    d->searchfield->setText(QString());
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(d->ListeActes->rowCountList(), 0);
+    QCOMPARE(d->SelcountStatText->text(), QStringLiteral("Documents illisibles"));
+    QVERIFY(other.exec("rollback"));
+    d->reloadlisteActes(-1);
+    QCOMPARE(Dossiers::listed(d), QList<qint64>{1});
+    QCOMPARE(d->SelcountStatText->text(), QStringLiteral("1 courrier trouv\u00E9"));
+    QVERIFY(other.exec("begin exclusive"));
+    p.dialogs.script.expectMessage(unreadable);
+    d->reloadlisteActes(-1);
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QVERIFY(other.exec("rollback"));
+    d->close();
+
+    // A table without a column the list reads: told as the window opens.
+    {
+        GestionDossier s(p.reg());
+        QCOMPARE(s.InitCreate(p.patient), qint64(0));
+        QVERIFY(s.factes.exec("alter table actes drop column de"));
+    }
+    p.dialogs.script.expectMessage(unreadable);
+    d = p.open();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(d->ListeActes->rowCountList(), 0);
+    QCOMPARE(d->SelcountStatText->text(), QStringLiteral("Documents illisibles"));
+}
+
+void TestDossierWindows::refusedWritesAreTold() {
+    Dossiers p;
+    p.add("Labo", "s1", "t");
+    p.add("Labo", "s2", "t");
+    wDossierPatient* d = p.open();
+    SqlDatabase& db = d->fGestionDossier->factes;
+
+    // Deletion refused: the rows stay, and the user knows.
+    QVERIFY(db.exec("create trigger t before delete on actes begin select raise(abort,'x'); end"));
+    Dossiers::select(d, {1, 2});
+    p.dialogs.expectModal<wConfirmerDestructionDossiers>(
+        [](wConfirmerDestructionDossiers& c) { c.PushButtonDetruire->click(); });
+    p.dialogs.script.expectMessage(
+        QStringLiteral("2 documents n'ont pas pu \u00EAtre supprim\u00E9s !"));
+    d->DestructionSelection();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(Dossiers::listed(d), (QList<qint64>{1, 2}));
+
+    // A new document refused: no window.
+    QVERIFY(db.exec("create trigger u before insert on actes begin select raise(abort,'x'); end"));
+    p.dialogs.script.expectMessage(
+        QStringLiteral("Le nouveau document n'a pas pu \u00EAtre cr\u00E9\u00E9 !"));
+    d->Nouveau();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(Dossiers::slotDocuments(d), QList<qint64>(6, -1));
+
+    // The patient's record refused.
+    QVERIFY(p.reg().fpatients.exec(
+        "create trigger v before update on Patients begin select raise(abort,'x'); end"));
+    p.dialogs.expectModal<WInfosPatient>([](WInfosPatient& w) { w.PushButton1->click(); });
+    p.dialogs.script.expectMessage(
+        QStringLiteral("La fiche du patient n'a pas pu \u00EAtre enregistr\u00E9e !"));
+    d->CreateInfoPatientWindow(p.patient);
+    VERIFY_SCRIPT_USED(p.dialogs.script);
 }
 
 void TestDossierWindows::attachmentsButton() {
@@ -649,14 +925,15 @@ void TestDossierWindows::doctorCaptionShownLiterally() {
     Dossiers p;
     GestionMedecins& doctors = *p.app.fgestionmedecins;
     QCOMPARE(doctors.InitCreate(p.dataFolder()), qint64(0));
-    doctors.add(QStringLiteral("Marie & Paul"), QStringLiteral("Cabinet"), "", "", "", "", "", "");
+    QVERIFY(doctors.add(QStringLiteral("Marie & Paul"), QStringLiteral("Cabinet"), "", "", "", "",
+                        "", ""));
     Patient pt;
     p.reg().GetPatient(p.patient, pt);
     pt.fmtid = 1;
-    p.reg().UpdatePatient(p.patient, pt);
+    QVERIFY(p.reg().UpdatePatient(p.patient, pt));
     wDossierPatient* d = p.open();
     QCOMPARE(d->mt->text(), QStringLiteral("Marie && Paul Cabinet"));
-    doctors.Delete(1);
+    QVERIFY(doctors.Delete(1));
     QCOMPARE(d->mt->text(), QStringLiteral("Marie && Paul Cabinet")); // until the next refresh
     d->updatemt();
     QCOMPARE(d->mt->text(), QString());

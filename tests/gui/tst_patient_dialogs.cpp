@@ -87,6 +87,7 @@ private slots:
     void editCancelled();
     void deleteSelection_data();
     void deleteSelection();
+    void editAndDeleteRefusedAreTold();
     // Deletion confirmation dialog
     void confirmationWindow();
     void confirmationAnswers_data();
@@ -408,6 +409,39 @@ void TestPatientDialogs::deleteSelection() {
             QVERIFY(prog.reg().RowExists(n));
         QCOMPARE(w.ListePatients->selCount(), 3);
     }
+}
+
+void TestPatientDialogs::editAndDeleteRefusedAreTold() {
+    Program prog;
+    const qint64 a = prog.add(QStringLiteral("Anne"), QStringLiteral("Martin"), QString());
+    const qint64 b = prog.add(QStringLiteral("Paul"), QStringLiteral("Durand"), QString());
+    WBrisolt& w = prog.main();
+    w.reloadlistepatient(-1);
+    QVERIFY(prog.reg().fpatients.exec(
+        "create trigger t before update on Patients begin select raise(abort,'x'); end"));
+    QVERIFY(prog.reg().fpatients.exec(
+        "create trigger u before delete on Patients begin select raise(abort,'x'); end"));
+    w.ListePatients->setListIndex(prog.rowOf(a));
+    prog.dialogs.expectModal<WInfosPatient>([](WInfosPatient& d) {
+        d.EditFieldnom->setText(QStringLiteral("Autre"));
+        d.PushButton1->click();
+    });
+    prog.dialogs.script.expectMessage(
+        QStringLiteral("La fiche du patient n'a pas pu \u00EAtre enregistr\u00E9e !"));
+    w.BevelButtonmodifier->click();
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+    QCOMPARE(prog.get(a).fnom, QStringLiteral("Martin"));
+
+    for (qint64 n : {a, b})
+        w.ListePatients->setSelected(prog.rowOf(n), true);
+    prog.dialogs.expectModal<wConfirmerDestructionDossiers>(
+        [](wConfirmerDestructionDossiers& d) { d.PushButtonDetruire->click(); });
+    prog.dialogs.script.expectMessage(
+        QStringLiteral("2 patients n'ont pas pu \u00EAtre supprim\u00E9s !"));
+    w.BevelButtonsupprimer->click();
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+    QCOMPARE(listNumbers(w.ListePatients), (QList<qint64>{a, b}));
+    QVERIFY(QFileInfo(prog.reg().dossierFolder(a)).isDir());
 }
 
 // ---------------------------------------------------------------- confirmation dialog

@@ -13,6 +13,7 @@ namespace {
 QLineEdit* makeField(QWidget* parent, const char* name, const QRect& r) {
     auto* f = new QLineEdit(parent);
     f->setObjectName(QLatin1String(name));
+    Controls::noLengthLimit(f);
     f->setGeometry(r);
     return f;
 }

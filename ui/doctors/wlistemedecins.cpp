@@ -25,6 +25,8 @@ namespace {
 constexpr int kWidth = 1041;
 constexpr int kHeight = 402;
 
+const QString kNotStored = QStringLiteral("Le m\u00E9decin n'a pas pu \u00EAtre enregistr\u00E9 !");
+
 GestionMedecins* directory() {
     return App::exists() ? App::get().fgestionmedecins.get() : nullptr;
 }
@@ -91,6 +93,7 @@ void wlistemedecins::CreateControls() {
 
     searchfield = new QLineEdit(content);
     searchfield->setObjectName(QStringLiteral("searchfield"));
+    Controls::noLengthLimit(searchfield);
     layout->place(searchfield, 554, 10, 310, 22, L | T);
 
     StaticText1 = Controls::label(content, "StaticText1", QStringLiteral("Recherche :"));
@@ -252,15 +255,18 @@ void wlistemedecins::add(const QString& prenom, const QString& nom, const QStrin
     if (!d || d->zephylexists(prenom, nom, zephmail))
         return;
     searchfield->setText(QString());
-    d->add(prenom, nom, adresse1, adresse2, cp, ville, rpps, zephmail);
+    const bool stored = d->add(prenom, nom, adresse1, adresse2, cp, ville, rpps, zephmail);
     loadlistemedecins(-1);
+    if (!stored)
+        GuiApp::get().dialogs().message(kNotStored);
 }
 
 void wlistemedecins::modify(qint64 numero, const QString& prenom, const QString& nom,
                             const QString& adresse1, const QString& adresse2, const QString& cp,
                             const QString& ville, const QString& rpps, const QString& zephmail) {
-    if (GestionMedecins* d = directory())
-        d->modify(numero, prenom, nom, adresse1, adresse2, cp, ville, rpps, zephmail);
+    GestionMedecins* d = directory();
+    if (d && !d->modify(numero, prenom, nom, adresse1, adresse2, cp, ville, rpps, zephmail))
+        GuiApp::get().dialogs().message(kNotStored);
 }
 
 void wlistemedecins::nouveau() {
@@ -292,9 +298,17 @@ void wlistemedecins::deletemedecin() {
     const qint64 numero = selectedNumero();
     if (numero == -1)
         return;
-    if (GestionMedecins* d = directory())
-        d->Delete(numero);
+    GestionMedecins* d = directory();
+    const bool deleted = d && d->Delete(numero);
     loadlistemedecins(-1);
-    if (App::exists() && App::get().fGestionPatients)
-        App::get().fGestionPatients->deletemt(numero);
+    if (d && !deleted) {
+        GuiApp::get().dialogs().message(
+            QStringLiteral("Le m\u00E9decin n'a pas pu \u00EAtre supprim\u00E9 !"));
+        return; // still there: still its patients' doctor
+    }
+    if (App::exists() && App::get().fGestionPatients &&
+        !App::get().fGestionPatients->deletemt(numero))
+        GuiApp::get().dialogs().message(
+            QStringLiteral("Le m\u00E9decin a \u00E9t\u00E9 supprim\u00E9, mais ses patients "
+                           "n'ont pas pu \u00EAtre mis \u00E0 jour !"));
 }

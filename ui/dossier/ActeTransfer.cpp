@@ -56,7 +56,8 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
                 } else {
                     step.outcome = Done;
                     if (action == Move) {
-                        source.store->DelActe(source.window.get(), piece.acte);
+                        if (!source.store->DelActe(source.window.get(), piece.acte))
+                            step.outcome = NotRemoved;
                         if (source.reloadlisteActes)
                             source.reloadlisteActes(-1);
                     }
@@ -67,5 +68,40 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
         }
         steps.append(step);
     }
+    const QString failed = report(steps, from, to);
+    if (!failed.isEmpty())
+        prompter.message(failed);
     return steps;
+}
+
+QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qint64 targetPatient) {
+    QStringList notStored, notRemoved;
+    for (const Step& s : steps) {
+        if (s.outcome == NotStored)
+            notStored.append(QString::number(s.piece.acte));
+        else if (s.outcome == NotRemoved)
+            notRemoved.append(QString::number(s.piece.acte));
+    }
+    const QString to = QString::number(targetPatient);
+    const QString from = QString::number(sourcePatient);
+    QStringList lines;
+    if (notStored.size() == 1)
+        lines << QStringLiteral("Le document ") + notStored[0] +
+                     QStringLiteral(" n'a pas pu être copié dans le dossier patient ") + to +
+                     QStringLiteral(".");
+    else if (notStored.size() > 1)
+        lines << QStringLiteral("Les documents ") + notStored.join(QStringLiteral(", ")) +
+                     QStringLiteral(" n'ont pas pu être copiés dans le dossier patient ") + to +
+                     QStringLiteral(".");
+    if (notRemoved.size() == 1)
+        lines << QStringLiteral("Le document ") + notRemoved[0] +
+                     QStringLiteral(" a été copié dans le dossier patient ") + to +
+                     QStringLiteral(", mais n'a pas pu être retiré du dossier patient ") + from +
+                     QStringLiteral(" : il s'y trouve encore.");
+    else if (notRemoved.size() > 1)
+        lines << QStringLiteral("Les documents ") + notRemoved.join(QStringLiteral(", ")) +
+                     QStringLiteral(" ont été copiés dans le dossier patient ") + to +
+                     QStringLiteral(", mais n'ont pas pu être retirés du dossier patient ") + from +
+                     QStringLiteral(" : ils s'y trouvent encore.");
+    return lines.join(QLatin1Char('\n'));
 }

@@ -32,6 +32,7 @@ public:
         Declined,     // the user did not answer Yes
         Missing,      // the source has no such document
         NotStored,    // the target store did not take it; the source keeps it
+        NotRemoved,   // a move stored in the target, but the source could not delete it
         SourceGone,   // the source window closed during the drop
     };
     struct Step {
@@ -41,10 +42,13 @@ public:
     };
 
     static QString question(Action action, qint64 sourcePatient, qint64 targetPatient);
+    // What the user is told of the documents not copied or not removed; empty
+    // when every step went as asked.
+    static QString report(const QList<Step>& steps, qint64 sourcePatient, qint64 targetPatient);
 
     // Runs a drop of text. source must be the window the drag was recorded
     // from; pieces naming another patient are left alone. Nothing is read or
-    // written when either store is missing.
+    // written when either store is missing. The report, if any, is shown at the end.
     static QList<Step> run(const QString& text, Action action, const Dossier& source,
                            const Dossier& target, Prompter& prompter);
 };

@@ -5,28 +5,30 @@
 
 namespace {
 
-ListRows rowsOf(SqlStatement& st) {
+ListRows rowsOf(SqlStatement& st, bool* readable) {
     ListRows rows;
     while (st.next())
         rows.append(
             {spacendigits(st.text(0)), st.text(1), sqltotext(st.text(2)), sqltotext(st.text(3))},
             st.integer(0));
+    if (readable)
+        *readable = st.ok();
     return rows;
 }
 
 } // namespace
 
-ListRows DocumentListQuery::load(SqlDatabase& db, const QString& search) {
+ListRows DocumentListQuery::load(SqlDatabase& db, const QString& search, bool* readable) {
     const QString t = texttosql(search);
     if (t.isEmpty()) {
         SqlStatement st = db.prepare("select numero,dateacte,de,sujet from actes");
-        return rowsOf(st);
+        return rowsOf(st, readable);
     }
     // The typed text is a bound value; "%" and "_" in it still act as wildcards.
     SqlStatement st = db.prepare("select numero,dateacte,de,sujet from actes where de like '%' "
                                  "|| ?1 || '%' or sujet like '%' || ?1 || '%'");
     st.bind(1, t);
-    return rowsOf(st);
+    return rowsOf(st, readable);
 }
 
 QString DocumentListQuery::countLabel(qint64 n) {
@@ -34,10 +36,18 @@ QString DocumentListQuery::countLabel(qint64 n) {
                                        : QStringLiteral(" courrier trouv\u00E9"));
 }
 
+QString DocumentListQuery::unreadableLabel() {
+    return QStringLiteral("Documents illisibles");
+}
+
+QString DocumentListQuery::unreadableMessage() {
+    return QStringLiteral("Les documents de ce dossier n'ont pas pu \u00EAtre lus !");
+}
+
 DocumentListQuery::Listing DocumentListQuery::list(SqlDatabase& db, const QString& search,
                                                    int column, Qt::SortOrder order, qint64 numero) {
     Listing l;
-    l.rows = load(db, search);
+    l.rows = load(db, search, &l.readable);
     l.rows.sortByColumn(column, order);
     if (numero != -1)
         l.selected = int(l.rows.lastRowOf(numero));

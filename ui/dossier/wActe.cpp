@@ -12,11 +12,13 @@
 #include "platform/MenuDispatch.h"
 #include "ui/dossier/ActeAttachments.h"
 #include "ui/dossier/ActePrinter.h"
+#include "ui/dossier/ActeRecovery.h"
 #include "ui/dossier/ActeSaving.h"
 #include "ui/dossier/PatientHeader.h"
 #include "ui/dossier/wDossierPatient.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -219,9 +221,7 @@ void wActe::ReloadPatientData() {
     PJnames->setText(s.names);
 }
 
-void wActe::SaveActe() {
-    if (!fDossierpatient || !fDossierpatient->fGestionDossier)
-        return;
+bool wActe::SaveActe(bool closedByProgram) {
     Acte shown;
     shown.fdateacte = dateacte->text();
     shown.fde = DeActe->text();
@@ -231,22 +231,68 @@ void wActe::SaveActe() {
         shown.ftexte = CorpsActe->toPlainText();
     const ActeSaving::Plan plan =
         ActeSaving::plan(floaded, shown, texteTouched, shown.fsujet != fsujetShown);
-    if (plan.write && !fDossierpatient->fGestionDossier->UpdateActe(fNumeroActe, plan.record))
-        GuiApp::get().dialogs().message(
-            QStringLiteral("Le document n'a pas pu \u00EAtre enregistr\u00E9 !"));
+    GestionDossier* store = fDossierpatient ? fDossierpatient->fGestionDossier.get() : nullptr;
+    bool relist = plan.relist;
+    if (plan.write && !(store && store->UpdateActe(fNumeroActe, plan.record, plan.fields))) {
+        const ActeSaving::Failure f =
+            ActeSaving::failure(keepUnsaved(plan.record), closedByProgram);
+        GuiApp::get().dialogs().message(f.message);
+        if (f.keepOpen)
+            return false;
+        relist = false; // nothing changed in the rows
+    }
+    if (!fDossierpatient)
+        return true;
     // The list shows no text: unless the subject changed, its rows stay as they are.
-    if (plan.relist)
+    if (relist)
         fDossierpatient->reloadlisteActes(fNumeroActe);
     else
         fDossierpatient->reselectActe(fNumeroActe);
+    return true;
+}
+
+QString wActe::keepUnsaved(const Acte& record) const {
+    App& app = App::get();
+    const qint64 patient = fDossierpatient ? fDossierpatient->fID : 0;
+    Patient p;
+    QString dataFolder;
+    if (app.fGestionPatients) {
+        app.fGestionPatients->GetPatient(patient, p);
+        dataFolder = app.fGestionPatients->fBrisoltFolder;
+    }
+    return ActeRecovery::write(ActeRecovery::places(dataFolder, QDir::homePath()),
+                               ActeRecovery::fileName(p, patient, fNumeroActe, app.clock().now()),
+                               ActeRecovery::contents(p, patient, fNumeroActe, record));
 }
 
 void wActe::ReadOnlyModified() {
     CorpsActe->setReadOnly(CheckBoxReadOnly->isChecked());
 }
 
+void wActe::closeWindow() {
+    fClosingByProgram = true;
+    close();
+}
+
+void wActe::closeEvent(QCloseEvent* e) {
+    // The save comes before the close step: it decides whether the window may close.
+    const bool byProgram = fClosingByProgram || GuiApp::get().isQuitting();
+    fClosingByProgram = false;
+    if (!isClosed() && !fSaved) {
+        if (!SaveActe(byProgram)) {
+            e->ignore();
+            return;
+        }
+        fSaved = true;
+    }
+    OWindow<QMainWindow>::closeEvent(e);
+}
+
 void wActe::Event_Close() {
-    SaveActe();
+    if (!fSaved) {
+        fSaved = true;
+        SaveActe(true);
+    }
     if (fDossierpatient && fnumwindow >= 0 && fnumwindow < fDossierpatient->fwActes.size() &&
         fDossierpatient->fwActes[fnumwindow] == this)
         fDossierpatient->fwActes[fnumwindow] = nullptr;

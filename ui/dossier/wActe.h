@@ -17,8 +17,9 @@ class wDossierPatient;
 
 // A document window: one document of a dossier under the patient's header.
 // The subject is editable, the text once the read-only switch is cleared. When
-// the window closes it writes the document only if the text or the subject was
-// touched (see ActeSaving); an untouched document is not written.
+// the window closes it writes only the fields the user touched (see
+// ActeSaving); an untouched document is not written. What it cannot save goes
+// to a recovery file; a close by the user is held back only when there is none.
 class wActe : public OWindow<QMainWindow>, public ActeWindowLink {
     Q_OBJECT
 public:
@@ -56,20 +57,28 @@ public:
     void InitCreate(qint64 slot, qint64 numero, wDossierPatient* owner);
     void reloadPatientHeader();
     void ReloadPatientData();
-    void SaveActe();
+    // Writes back what the user touched; false when the window must stay open
+    // (see ActeSaving::failure).
+    bool SaveActe(bool closedByProgram);
     void ReadOnlyModified();
 
     // --- ActeWindowLink ---
     qint64 acteNumber() const override { return fNumeroActe; }
-    void closeWindow() override { close(); }
+    // A close the program makes (deletion, move, its dossier window closing).
+    void closeWindow() override;
 
 protected:
+    void closeEvent(QCloseEvent* e) override;
     void Event_Close() override;
 
 private:
     void CreateControls();
     void AddMenuHandlers();
     QString attachmentFolder() const;
+    // Keeps record in a recovery file; its path, or empty when none was written.
+    QString keepUnsaved(const Acte& record) const;
+    bool fClosingByProgram = false;
+    bool fSaved = false; // the close's save has run
     Acte floaded;        // the document as read, written back where untouched
     QString fsujetShown; // the subject as the field took it
 };

@@ -322,10 +322,19 @@ void wDossierPatient::reloadlisteActes(qint64 numero) {
                                     fSortOrder, numero);
     const qint64 count = l.rows.size();
     ListeActes->setRows(std::move(l.rows));
-    SelcountStatText->setText(DocumentListQuery::countLabel(count));
+    SelcountStatText->setText(l.readable ? DocumentListQuery::countLabel(count)
+                                         : DocumentListQuery::unreadableLabel());
     EnableDisableButtons();
     if (l.selected >= 0)
         ListeActes->selectAndShow(l.selected);
+    // Told once until the documents read again; a dossier whose database did
+    // not open was told when it opened.
+    if (l.readable || !fGestionDossier->factes.isOpen()) {
+        fUnreadableTold = false;
+    } else if (!fUnreadableTold) {
+        fUnreadableTold = true;
+        GuiApp::get().dialogs().message(DocumentListQuery::unreadableMessage());
+    }
 }
 
 void wDossierPatient::reselectActe(qint64 numero) {
@@ -341,8 +350,9 @@ void wDossierPatient::CreateInfoPatientWindow(qint64 numero) {
         patients->GetPatient(numero, p);
     dialog.InitCreate(p);
     GuiApp::get().dialogs().runModal(dialog);
-    if (dialog.fokpressed && patients)
-        patients->UpdatePatient(numero, *dialog.fpatient);
+    if (dialog.fokpressed && patients && !patients->UpdatePatient(numero, *dialog.fpatient))
+        GuiApp::get().dialogs().message(
+            QStringLiteral("La fiche du patient n'a pas pu \u00EAtre enregistr\u00E9e !"));
 }
 
 qint64 wDossierPatient::rowNumber(int row) const {
@@ -377,8 +387,12 @@ void wDossierPatient::CreateNewWActe(qint64 slot) {
     a.SetDefaultDate(App::get().clock());
     a.fde = QStringLiteral("moi-m\u00EAme");
     const qint64 n = fGestionDossier->AddActe(a);
-    if (n <= 0)
-        return; // nothing was stored: no window on a document that is not there
+    if (n <= 0) {
+        // No window on a document that is not there.
+        GuiApp::get().dialogs().message(
+            QStringLiteral("Le nouveau document n'a pas pu \u00EAtre cr\u00E9\u00E9 !"));
+        return;
+    }
     OpenWActe(slot, n);
     reloadlisteActes(n);
 }
@@ -410,9 +424,17 @@ void wDossierPatient::DestructionSelection() {
     for (int i = ListeActes->lastIndex(); i >= 0; --i)
         if (ListeActes->isSelected(i))
             numbers.append(rowNumber(i));
+    qint64 kept = 0;
     for (qint64 n : std::as_const(numbers))
-        fGestionDossier->DelActe(this, n);
+        if (!fGestionDossier->DelActe(this, n))
+            ++kept;
     reloadlisteActes(-1);
+    if (kept == 1)
+        GuiApp::get().dialogs().message(QStringLiteral("Un document n'a pas pu \u00EAtre supprim\u00E9 !"));
+    else if (kept > 1)
+        GuiApp::get().dialogs().message(QString::number(kept) +
+                               QStringLiteral(" documents n'ont pas pu \u00EAtre "
+                                              "supprim\u00E9s !"));
 }
 
 void wDossierPatient::Nouveau() {
@@ -452,7 +474,7 @@ void wDossierPatient::Event_Close() {
         app.fdragdossierpatient.reset();
     for (int i = 0; i < fwActes.size(); ++i)
         if (fwActes[i])
-            fwActes[i]->close();
+            fwActes[i]->closeWindow();
     if (WBrisolt* main = WBrisolt::existing())
         if (fNumber >= 0 && fNumber < kWindowSlots && main->fwDossier[fNumber] == this)
             main->fwDossier[fNumber] = nullptr;
@@ -478,6 +500,8 @@ void wDossierPatient::choosemt() {
     Patient p;
     app.fGestionPatients->GetPatient(fID, p);
     p.fmtid = n;
-    app.fGestionPatients->UpdatePatient(fID, p);
+    if (!app.fGestionPatients->UpdatePatient(fID, p))
+        GuiApp::get().dialogs().message(
+            QStringLiteral("Le m\u00E9decin traitant n'a pas pu \u00EAtre enregistr\u00E9 !"));
     updatemt();
 }

@@ -110,4 +110,5 @@ private:
     wDossierPatient* dragSource(QObject* source) const;
     int fSortColumn = 0;
     Qt::SortOrder fSortOrder = Qt::AscendingOrder;
+    bool fUnreadableTold = false; // the user knows the documents could not be read
 };

@@ -336,8 +336,9 @@ qint64 WBrisolt::CreateInfoPatientWindow(qint64 numero, Patient& p) {
             GuiApp::get().dialogs().message(QStringLiteral("Patient d\u00E9j\u00E0 existant"));
             numero = existing;
         }
-    } else {
-        patients->UpdatePatient(numero, *dialog.fpatient);
+    } else if (!patients->UpdatePatient(numero, *dialog.fpatient)) {
+        GuiApp::get().dialogs().message(
+            QStringLiteral("La fiche du patient n'a pas pu \u00EAtre enregistr\u00E9e !"));
     }
     return numero;
 }
@@ -372,10 +373,17 @@ void WBrisolt::DestructionSelection() {
     for (int i = ListePatients->lastIndex(); i >= 0; --i)
         if (ListePatients->isSelected(i))
             numbers.append(ListePatients->numberKey(i));
+    qint64 kept = 0;
     if (App::exists() && App::get().fGestionPatients)
         for (qint64 n : std::as_const(numbers))
-            App::get().fGestionPatients->DelPatient(n);
+            if (!App::get().fGestionPatients->DelPatient(n))
+                ++kept;
     reloadlistepatient(-1);
+    if (kept == 1)
+        GuiApp::get().dialogs().message(QStringLiteral("Un patient n'a pas pu \u00EAtre supprim\u00E9 !"));
+    else if (kept > 1)
+        GuiApp::get().dialogs().message(QString::number(kept) +
+                               QStringLiteral(" patients n'ont pas pu \u00EAtre supprim\u00E9s !"));
 }
 
 void WBrisolt::BevelButton1_Action() {
