@@ -430,11 +430,12 @@ void wDossierPatient::DestructionSelection() {
             ++kept;
     reloadlisteActes(-1);
     if (kept == 1)
-        GuiApp::get().dialogs().message(QStringLiteral("Un document n'a pas pu \u00EAtre supprim\u00E9 !"));
+        GuiApp::get().dialogs().message(
+            QStringLiteral("Un document n'a pas pu \u00EAtre supprim\u00E9 !"));
     else if (kept > 1)
         GuiApp::get().dialogs().message(QString::number(kept) +
-                               QStringLiteral(" documents n'ont pas pu \u00EAtre "
-                                              "supprim\u00E9s !"));
+                                        QStringLiteral(" documents n'ont pas pu \u00EAtre "
+                                                       "supprim\u00E9s !"));
 }
 
 void wDossierPatient::Nouveau() {

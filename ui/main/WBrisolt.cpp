@@ -380,10 +380,12 @@ void WBrisolt::DestructionSelection() {
                 ++kept;
     reloadlistepatient(-1);
     if (kept == 1)
-        GuiApp::get().dialogs().message(QStringLiteral("Un patient n'a pas pu \u00EAtre supprim\u00E9 !"));
+        GuiApp::get().dialogs().message(
+            QStringLiteral("Un patient n'a pas pu \u00EAtre supprim\u00E9 !"));
     else if (kept > 1)
-        GuiApp::get().dialogs().message(QString::number(kept) +
-                               QStringLiteral(" patients n'ont pas pu \u00EAtre supprim\u00E9s !"));
+        GuiApp::get().dialogs().message(
+            QString::number(kept) +
+            QStringLiteral(" patients n'ont pas pu \u00EAtre supprim\u00E9s !"));
 }
 
 void WBrisolt::BevelButton1_Action() {
