@@ -4,7 +4,7 @@
 
 #include <limits>
 
-SuperEditField::SuperEditField(QWidget* parent) : QLineEdit(parent) {
+SuperEditField::SuperEditField(QWidget* parent) : TextField(parent) {
     setMaxLength(std::numeric_limits<int>::max());
     MenuDispatch::instance().addControlHandler(
         this, QStringLiteral("ToutSelectionner"),

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "platform/Controls.h"
+#include "platform/TextField.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -27,7 +28,7 @@ wPreferences::wPreferences() {
     StaticText1->setFont(Controls::sized(StaticText1->font(), 12, true));
     StaticText1->setWordWrap(true);
 
-    TextFieldextension = new QLineEdit(QStringLiteral(".txt"), this);
+    TextFieldextension = new TextField(QStringLiteral(".txt"), this);
     TextFieldextension->setObjectName(QStringLiteral("TextFieldextension"));
     TextFieldextension->setGeometry(401, 57, 81, 22);
     TextFieldextension->setMaxLength(std::numeric_limits<int>::max());

@@ -1,6 +1,7 @@
 #include "ui/doctors/WnouveauMedecin.h"
 
 #include "platform/Controls.h"
+#include "platform/TextField.h"
 #include "ui/doctors/DoctorEntryForm.h"
 #include "ui/doctors/wlistemedecins.h"
 
@@ -11,7 +12,7 @@
 namespace {
 
 QLineEdit* makeField(QWidget* parent, const char* name, const QRect& r) {
-    auto* f = new QLineEdit(parent);
+    auto* f = new TextField(parent);
     f->setObjectName(QLatin1String(name));
     f->setGeometry(r);
     return f;
