@@ -68,7 +68,7 @@ QString ProductionDialogs::chooseFolder(const QString& title, const QString& pro
     QFileDialog dialog(QApplication::activeWindow(), title, initialFolder);
     // The toolkit's own dialog, its dates in the application's locale.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setProxyModel(new FolderChooserModel(&dialog));
+    FolderChooserModel::install(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     if (!buttonCaption.isEmpty())

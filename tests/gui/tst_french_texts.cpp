@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -17,8 +18,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 #include <memory>
 
@@ -120,6 +123,7 @@ private slots:
         const QDateTime changed = QFileInfo(root + QStringLiteral("/Dossiers")).lastModified();
         ProductionDialogs dialogs;
         QStringList headings, row, types, tips;
+        int dateRoom = 0, dateWidth = 0;
         whileModal(
             [&](QWidget& modal) {
                 auto* chooser = qobject_cast<QFileDialog*>(&modal);
@@ -135,6 +139,12 @@ private slots:
                     headings << m->headerData(c, Qt::Horizontal).toString();
                     row << m->index(0, c, view->rootIndex()).data().toString();
                 }
+                // The date whole in its column.
+                const int margins =
+                    2 *
+                    (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+                dateRoom = qobject_cast<QTreeView*>(view)->header()->sectionSize(3) - margins;
+                dateWidth = view->fontMetrics().horizontalAdvance(row.value(3));
                 for (QComboBox* box :
                      chooser->findChildren<QComboBox*>(QStringLiteral("fileTypeCombo")))
                     for (int i = 0; i < box->count(); ++i)
@@ -155,6 +165,8 @@ private slots:
         QCOMPARE(row.value(3),
                  QLocale(QLocale::French, QLocale::France).toString(changed, QLocale::ShortFormat));
         QVERIFY(row.value(3) != QLocale::system().toString(changed, QLocale::ShortFormat));
+        QVERIFY2(dateWidth > 0 && dateWidth <= dateRoom,
+                 qPrintable(QStringLiteral("%1 in %2").arg(dateWidth).arg(dateRoom)));
         QCOMPARE(types, QStringList{QStringLiteral("Dossiers")});
         tips.sort();
         QCOMPARE(tips, (QStringList{
