@@ -433,6 +433,12 @@ void TestActePrinter::printCommandCancelled() {
     p.print();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QVERIFY(!QFileInfo::exists(p.pdf));
+    // Blank lines only: page 1 with its header.
+    p.acte->CorpsActe->setText("\n  \n");
+    p.dialogs.script.expectPrint(true);
+    p.print();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(pageCount(p.pdf), 1);
 }
 
 QTEST_MAIN(TestActePrinter)
