@@ -19,10 +19,9 @@ bool Translations::installFrench(QCoreApplication& app) {
     auto* own = new FrenchTexts(&app);
     // "qtbase" covers the widgets and print support; owned by app for the run.
     auto* translator = new QTranslator(&app);
-    const bool loaded =
-        translator->load(french, QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
-        QCoreApplication::installTranslator(translator);
+    const bool loaded = translator->load(french, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+                        QCoreApplication::installTranslator(translator);
     if (!loaded)
         delete translator;
     QCoreApplication::installTranslator(own);
