@@ -3,8 +3,7 @@
 #include "platform/Controls.h"
 #include "platform/MenuDispatch.h"
 
-SuperEditField::SuperEditField(QWidget* parent) : QLineEdit(parent) {
-    Controls::noLengthLimit(this);
+SuperEditField::SuperEditField(QWidget* parent) : TextField(parent) {
     MenuDispatch::instance().addControlHandler(
         this, QStringLiteral("ToutSelectionner"),
         [this](qint64 index) { return _ToutSelectionner_Action(index); });

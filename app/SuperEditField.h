@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QLineEdit>
+#include "platform/TextField.h"
 
 // A single-line text field answering "Tout Sélectionner" by selecting its text.
 // No length limit (QLineEdit would cut at 32767 characters).
-class SuperEditField : public QLineEdit {
+class SuperEditField : public TextField {
     Q_OBJECT
 public:
     explicit SuperEditField(QWidget* parent = nullptr);

@@ -7,10 +7,10 @@
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, int points, bool bold) {
+QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, int size, bool bold) {
     QLabel* label = Controls::label(parent, name, QString(), Qt::AlignCenter);
     label->setGeometry(geometry);
-    label->setFont(Controls::sized(label->font(), points, bold));
+    label->setFont(Controls::sized(label->font(), size, bold));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     label->setPalette(palette);

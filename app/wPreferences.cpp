@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "platform/Controls.h"
+#include "platform/TextField.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -26,10 +27,9 @@ wPreferences::wPreferences() {
     StaticText1->setFont(Controls::sized(StaticText1->font(), 12, true));
     StaticText1->setWordWrap(true);
 
-    TextFieldextension = new QLineEdit(QStringLiteral(".txt"), this);
+    TextFieldextension = new TextField(QStringLiteral(".txt"), this);
     TextFieldextension->setObjectName(QStringLiteral("TextFieldextension"));
     TextFieldextension->setGeometry(401, 57, 81, 22);
-    Controls::noLengthLimit(TextFieldextension);
     TextFieldextension->setToolTip(QStringLiteral(
         "Ajout\u00E9e telle quelle au nom des fichiers texte export\u00E9s (par exemple .txt)"));
 

@@ -330,6 +330,58 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
     flush();
 }
 
+// ---------------------------------------------------------------- one long line
+
+// A document of 10 MB without a line end against the same text cut into
+// 100-column lines: each opened in its window, shown and closed untouched.
+void benchLongLine(GuiApp& app, WBrisolt* w) {
+    Patient p;
+    p.fprenom = QStringLiteral("Ligne");
+    p.fnom = QStringLiteral("Longue");
+    const qint64 id = app.fGestionPatients->AddPatient(p);
+    QString line;
+    while (line.size() < 10 * 1024 * 1024)
+        line += QStringLiteral("H\u00E9moglobine 13,3 g/dl (12,5 \u00E0 15,5) ; h\u00E9matocrite "
+                               "40,1 % (37 \u00E0 47) ; leucocytes 6 800/mm3. ");
+    line.truncate(10 * 1024 * 1024);
+    QString cut;
+    cut.reserve(line.size() + line.size() / 100 + 1);
+    for (qsizetype i = 0; i < line.size(); i += 100) {
+        cut += QStringView(line).mid(i, 100);
+        cut += QLatin1Char('\n');
+    }
+    {
+        GestionDossier store{*App::get().fGestionPatients};
+        store.InitCreate(id);
+        SqlStatement ins = store.factes.prepare(
+            "insert into actes (numero,dateacte,de,sujet,texte) values (?1,?2,?3,?4,?5)");
+        for (qint64 n : {1, 2})
+            must(ins.bind(1, n)
+                     .bind(2, QStringLiteral("2026-12-14"))
+                     .bind(3, QStringLiteral("Laboratoire"))
+                     .bind(4, QStringLiteral("Bilan"))
+                     .bind(5, n == 1 ? line : cut)
+                     .exec(),
+                 "insert");
+    }
+    w->FermerTousLesDossiers();
+    w->CreateNewWDossier(0, id);
+    wDossierPatient* d = w->fwDossier[0];
+    auto open = [&](qint64 numero) {
+        return median(5, [&] {
+            d->OpenWActe(0, numero);
+            QCoreApplication::processEvents(); // shown
+            d->fwActes[0]->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+    };
+    const qint64 oneLine = open(1);
+    const qint64 lines = open(2);
+    report("10 MB document on one line", oneLine, lines);
+    w->FermerTousLesDossiers();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // ---------------------------------------------------------------- doctors directory
 
 constexpr int kDoctors = 10000;
@@ -462,6 +514,7 @@ int main(int argc, char* argv[]) {
     w->searchfield->setText(QString());
 
     benchDossierWindows(app, w);
+    benchLongLine(app, w);
 
     // Inbox listing.
     const qint64 inbox = median(5, [&] { w->ListerImport(); });

@@ -32,14 +32,16 @@ QPushButton* Controls::bevel(QWidget* parent, const char* name, const QString& c
     return b;
 }
 
-void Controls::noLengthLimit(QLineEdit* field) {
-    field->setMaxLength(std::numeric_limits<int>::max());
-}
-
-QFont Controls::sized(QFont font, int points, bool bold) {
-    font.setPointSize(points);
+QFont Controls::sized(QFont font, int size, bool bold) {
+    font.setPixelSize(size);
     font.setBold(bold);
     return font;
+}
+
+QFont Controls::courier(int size) {
+    QFont font(QStringLiteral("Courier"));
+    font.setStyleHint(QFont::TypeWriter);
+    return sized(font, size);
 }
 
 void Controls::bringToFront(QWidget* window) {

@@ -24,11 +24,11 @@ public:
     // the user works in keeps it.
     static QPushButton* bevel(QWidget* parent, const char* name, const QString& caption,
                               const QString& tip);
-    // Lifts a text field's length limit (32,767 characters in QLineEdit): no
-    // field of the program cuts what it is given.
-    static void noLengthLimit(QLineEdit* field);
-    // font at a size in points, bold or not.
-    static QFont sized(QFont font, int points, bool bold = false);
+    // font at a size, bold or not. The design's sizes are those of a 72-per-inch
+    // screen: a size is read as pixels, whatever the screen's resolution.
+    static QFont sized(QFont font, int size, bool bold = false);
+    // Courier (or the typewriter font standing in for it) at a size.
+    static QFont courier(int size);
     // Shows a window, or brings it to the front (restored) when it is open.
     static void bringToFront(QWidget* window);
 };

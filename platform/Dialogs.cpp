@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include "platform/CloseStep.h"
+#include "platform/FolderChooserModel.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -52,6 +53,9 @@ QString ProductionDialogs::chooseFolder(const QString& title, const QString& pro
                                         const QString& buttonCaption,
                                         const QString& initialFolder) {
     QFileDialog dialog(QApplication::activeWindow(), title, initialFolder);
+    // The toolkit's own dialog, its dates in the application's locale.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    FolderChooserModel::install(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     if (!buttonCaption.isEmpty())

@@ -104,21 +104,80 @@ void ListBox::setColumnWidths(const QList<int>& widths) {
         setColumnWidth(i, widths[i]);
 }
 
-void ListBox::shareWidth() {
+int ListBox::wholeWidth(const QString& pattern) const {
+    const QFontMetrics metrics(font());
+    QChar widest(u'0');
+    for (char16_t d = u'1'; d <= u'9'; ++d)
+        if (metrics.horizontalAdvance(QChar(d)) > metrics.horizontalAdvance(widest))
+            widest = QChar(d);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QString(pattern).replace(QLatin1Char('0'), widest);
+    const QSize cell = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+    return cell.width() + (showGrid() ? 1 : 0);
+}
+
+void ListBox::keepWhole(const QList<Whole>& wholes, const QList<int>& from) {
+    int wanted = 0;
+    for (const Whole& w : wholes) {
+        const int need = wholeWidth(w.pattern);
+        if (need > columnWidth(w.column)) {
+            wanted += need - columnWidth(w.column);
+            setColumnWidth(w.column, need);
+        }
+    }
+    // Taken from the givers in proportion to what each can spare.
+    QList<int> spare;
+    int total = 0;
+    for (int c : from) {
+        spare.append(qMax(0, columnWidth(c) - horizontalHeader()->sectionSizeHint(c)));
+        total += spare.last();
+    }
+    wanted = qMin(wanted, total);
+    for (qsizetype i = 0; i < from.size() && total > 0; ++i) {
+        const int part = int(qint64(wanted) * spare[i] / total);
+        setColumnWidth(from[i], columnWidth(from[i]) - part);
+        wanted -= part;
+        total -= spare[i];
+    }
+}
+
+void ListBox::shareWidth(const QList<Whole>& wholes) {
     const int n = fModel->columnCount();
     if (n == 0)
         return;
     const int available = width() - 2 * frameWidth() -
                           style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     QList<int> widths(n);
-    int headings = 0;
-    for (int i = 0; i < n; ++i) {
-        widths[i] = horizontalHeader()->sectionSizeHint(i);
-        headings += widths[i];
-    }
-    const int spare = available - headings;
+    QList<bool> whole(n, false);
+    int taken = 0;
     for (int i = 0; i < n; ++i)
-        widths[i] = spare >= 0 ? widths[i] + spare / n : qMax(1, available / n);
+        widths[i] = horizontalHeader()->sectionSizeHint(i);
+    for (const Whole& w : wholes) {
+        if (w.column < 0 || w.column >= n)
+            continue;
+        widths[w.column] = qMax(widths[w.column], wholeWidth(w.pattern));
+        whole[w.column] = true;
+    }
+    int shared = 0;
+    for (int i = 0; i < n; ++i) {
+        if (whole[i])
+            taken += widths[i];
+        else
+            ++shared;
+    }
+    // The other columns share what is left, each at least its heading.
+    int headings = 0;
+    for (int i = 0; i < n; ++i)
+        if (!whole[i])
+            headings += widths[i];
+    const int spare = available - taken - headings;
+    for (int i = 0; i < n; ++i) {
+        if (whole[i] || shared == 0)
+            continue;
+        widths[i] = spare >= 0 ? widths[i] + spare / shared : qMax(1, (available - taken) / shared);
+    }
     setColumnWidths(widths);
 }
 

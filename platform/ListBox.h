@@ -36,12 +36,27 @@ public:
     explicit ListBox(QWidget* parent = nullptr);
 
     void setHeadings(const QStringList& headings);
+    // A column that shows its values whole (dates, numbers, postcodes):
+    // pattern is its widest value, each '0' standing for any digit.
+    struct Whole {
+        int column;
+        QString pattern;
+    };
+    // The width a column needs for pattern whole in the list's own font, cell
+    // margins and grid line included.
+    int wholeWidth(const QString& pattern) const;
+
     // Widths of the first columns; the last column takes the remaining width.
     void setColumnWidths(const QList<int>& widths);
+    // Widens the columns of wholes that are too narrow for their pattern,
+    // taking the pixels from the columns of from, in proportion to what each
+    // has beyond its heading's width.
+    void keepWhole(const QList<Whole>& wholes, const QList<int>& from);
     // Columns that share the list's present width, each at least as wide as its
     // heading, with room kept for the vertical scroll bar; the user may still
-    // resize them where the header allows it.
-    void shareWidth();
+    // resize them where the header allows it. The columns of wholes take what
+    // their pattern needs, the others share the rest.
+    void shareWidth(const QList<Whole>& wholes = {});
     void setColumnAlignment(int column, Qt::Alignment alignment);
     void setMultipleSelection(bool multiple);
     void setGridLines(bool shown);

@@ -158,7 +158,9 @@ void TestActePrintLayout::blankLinesAtTheEnd() {
     lines.insert(3, "");
     lines.insert(1, " ");
     QCOMPARE(layout.pages(lines, 12), QList<Page>({{0, 54}, {54, 2}}));
-    QCOMPARE(layout.pages({"", " ", ""}, 12), QList<Page>{});
+    // Blank lines only: page 1 alone, for its header.
+    QCOMPARE(layout.pages({"", " ", ""}, 12), (QList<Page>{{0, 0}}));
+    QCOMPARE(layout.pages({""}, 12), (QList<Page>{{0, 0}}));
 }
 
 void TestActePrintLayout::alwaysEnds_data() {

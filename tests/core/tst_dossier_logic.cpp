@@ -59,6 +59,8 @@ private slots:
     void unreadableDocuments();
     void header_data();
     void header();
+    void doctorCaption_data();
+    void doctorCaption();
     void attachmentStates_data();
     void attachmentStates();
     void attachmentFolderToOpen();
@@ -281,6 +283,32 @@ void TestDossierLogic::header() {
     QCOMPARE(h.title, title);
     QCOMPARE(h.header1, header1);
     QCOMPARE(h.header2, header2);
+}
+
+void TestDossierLogic::doctorCaption_data() {
+    QTest::addColumn<QString>("prenom");
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("two names") << "Anne"
+                               << "Durand"
+                               << "\u2068Anne\u2069 \u2068Durand\u2069";
+    QTest::newRow("a right-to-left mark")
+        << "\u05D3\u05D5\u05D3\u200F"
+        << "Cohen 2"
+        << "\u2068\u05D3\u05D5\u05D3\u200F\u2069 \u2068Cohen 2\u2069";
+    QTest::newRow("no first name") << ""
+                                   << "Seul"
+                                   << " \u2068Seul\u2069";
+    QTest::newRow("no names") << ""
+                              << ""
+                              << " ";
+}
+
+void TestDossierLogic::doctorCaption() {
+    QFETCH(QString, prenom);
+    QFETCH(QString, nom);
+    QFETCH(QString, caption);
+    QCOMPARE(PatientHeader::doctorCaption(prenom, nom), caption);
 }
 
 void TestDossierLogic::attachmentStates_data() {

@@ -1,6 +1,8 @@
 #include "platform/Charset.h"
 #include "platform/ChildName.h"
 #include "platform/LineReader.h"
+#include "platform/LongLines.h"
+#include "platform/Translations.h"
 
 #include <QTest>
 
@@ -16,6 +18,10 @@ private slots:
     void lines();
     void childNames_data();
     void childNames();
+    void longLineCuts_data();
+    void longLineCuts();
+    void frenchOfTheMachine_data();
+    void frenchOfTheMachine();
 };
 
 void TestPlatformText::decode_data() {
@@ -108,6 +114,59 @@ void TestPlatformText::childNames() {
     QFETCH(QString, name);
     QFETCH(bool, valid);
     QCOMPARE(ChildName::isValid(name), valid);
+}
+
+void TestPlatformText::longLineCuts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("piece");
+    QTest::addColumn<QList<qsizetype>>("cuts");
+    QTest::newRow("short lines") << "abcd\nabcd\r\nabcd\rabcd\u2029abcd" << 4 << QList<qsizetype>{};
+    QTest::newRow("no blank: at the limit") << "abcdefghij" << 4 << QList<qsizetype>{4, 8};
+    QTest::newRow("after a blank near the limit")
+        << "abcdefghijklmn pqrstuvwxyz" << 16 << QList<qsizetype>{15};
+    QTest::newRow("a blank too far back")
+        << "abcdefghi klmnopqrstuvwxyz" << 16 << QList<qsizetype>{16};
+    QTest::newRow("line ends start again")
+        << "abcdefghij\nabcdefghij" << 8 << QList<qsizetype>{8, 19};
+    QTest::newRow("never inside a pair")
+        << "\U0001F600\U0001F600\U0001F600" << 3 << QList<qsizetype>{2, 4};
+    QTest::newRow("never before a mark") << "abe\u0301fg" << 3 << QList<qsizetype>{2, 5};
+}
+
+// Where a text area cuts its long lines: every piece at most the limit long,
+// a cut after a blank near it when there is one.
+void TestPlatformText::longLineCuts() {
+    QFETCH(QString, text);
+    QFETCH(int, piece);
+    QFETCH(QList<qsizetype>, cuts);
+    QCOMPARE(LongLines::cuts(text, piece), cuts);
+}
+
+void TestPlatformText::frenchOfTheMachine_data() {
+    QTest::addColumn<QString>("machine");
+    QTest::addColumn<QString>("french");
+    QTest::newRow("Belgium") << "fr_BE"
+                             << "fr_BE";
+    QTest::newRow("Switzerland") << "fr_CH"
+                                 << "fr_CH";
+    QTest::newRow("Canada") << "fr_CA"
+                            << "fr_CA";
+    QTest::newRow("France") << "fr_FR"
+                            << "fr_FR";
+    QTest::newRow("French, no country") << "fr"
+                                        << "fr_FR";
+    QTest::newRow("English") << "en_US"
+                             << "fr_FR";
+    QTest::newRow("German in Switzerland") << "de_CH"
+                                           << "fr_FR";
+    QTest::newRow("C") << "C"
+                       << "fr_FR";
+}
+
+void TestPlatformText::frenchOfTheMachine() {
+    QFETCH(QString, machine);
+    QFETCH(QString, french);
+    QCOMPARE(Translations::frenchLocale(QLocale(machine)).name(), french);
 }
 
 QTEST_GUILESS_MAIN(TestPlatformText)

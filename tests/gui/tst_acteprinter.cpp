@@ -121,8 +121,10 @@ private slots:
     void cleanup();
     void headerOnFirstPage();
     void longBodyEveryLineOnce();
-    void emptyBodyNoPage_data();
     void emptyBodyNoPage();
+    void blankBodyPrintsTheHeader_data();
+    void blankBodyPrintsTheHeader();
+    void sizeInPixelsPrintsInPoints();
     void smallPages_data();
     void smallPages();
     void wrapsToThePaper();
@@ -226,18 +228,49 @@ void TestActePrinter::longBodyEveryLineOnce() {
     }
 }
 
-void TestActePrinter::emptyBodyNoPage_data() {
+void TestActePrinter::emptyBodyNoPage() {
+    QCOMPARE(ActePrinter::print(*printer, "2024-03-05", jeanne(), "", courier()), 0);
+    QVERIFY(!QFileInfo::exists(pdf)); // no job started
+    QVERIFY(printer->fullPage() == false);
+}
+
+void TestActePrinter::blankBodyPrintsTheHeader_data() {
     QTest::addColumn<QString>("body");
-    QTest::newRow("empty") << "";
     QTest::newRow("line ends only") << "\n\n";
     QTest::newRow("blanks") << "  \n\t\n ";
 }
 
-void TestActePrinter::emptyBodyNoPage() {
+void TestActePrinter::blankBodyPrintsTheHeader() {
     QFETCH(QString, body);
-    QCOMPARE(ActePrinter::print(*printer, "2024-03-05", jeanne(), body, courier()), 0);
-    QVERIFY(!QFileInfo::exists(pdf)); // no job started
+    QCOMPARE(ActePrinter::print(*printer, "2024-03-05", jeanne(), body, courier()), 1);
+    QCOMPARE(pageCount(pdf), 1);
+    const QStringList pages = pageTexts(pdf);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY2(pages[0].contains("2024-03-05") && pages[0].contains("Jeanne D'Arc") &&
+                 pages[0].contains("45000 Orléans"),
+             qPrintable(pages[0]));
     QVERIFY(printer->fullPage() == false);
+}
+
+void TestActePrinter::sizeInPixelsPrintsInPoints() {
+    // The document window's font is sized in pixels of a 72-per-inch screen:
+    // on paper it prints as that many points.
+    QFont pixels(QStringLiteral("Courier"));
+    pixels.setStyleHint(QFont::TypeWriter);
+    pixels.setPixelSize(12);
+    const QString body = numberedBody(70);
+    QCOMPARE(ActePrinter::print(*printer, "d", jeanne(), body, courier()), 2);
+    const QList<Word> inPoints = words(pdf);
+    QVERIFY(QFile::remove(pdf));
+    QCOMPARE(ActePrinter::print(*printer, "d", jeanne(), body, pixels), 2);
+    const QList<Word> inPixels = words(pdf);
+    QCOMPARE(inPixels.size(), inPoints.size());
+    for (qsizetype i = 0; i < inPoints.size(); ++i) {
+        QCOMPARE(inPixels[i].text, inPoints[i].text);
+        QCOMPARE(inPixels[i].page, inPoints[i].page);
+        QVERIFY(qAbs(inPixels[i].yMax - inPoints[i].yMax) < 0.5);
+        QVERIFY(qAbs(inPixels[i].xMax - inPoints[i].xMax) < 0.5);
+    }
 }
 
 void TestActePrinter::smallPages_data() {
@@ -400,6 +433,12 @@ void TestActePrinter::printCommandCancelled() {
     p.print();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QVERIFY(!QFileInfo::exists(p.pdf));
+    // Blank lines only: page 1 with its header.
+    p.acte->CorpsActe->setText("\n  \n");
+    p.dialogs.script.expectPrint(true);
+    p.print();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(pageCount(p.pdf), 1);
 }
 
 QTEST_MAIN(TestActePrinter)

@@ -643,7 +643,7 @@ void TestDoctorsList::attendingDoctorChosen() {
     p.voir(patient);
     wDossierPatient* d = p.w->fwDossier[0];
     QVERIFY(d);
-    QCOMPARE(d->mt->text(), QStringLiteral("Anne Durand"));
+    QCOMPARE(d->mt->text(), QStringLiteral("\u2068Anne\u2069 \u2068Durand\u2069"));
     p.dialogs.expectModal<wlistemedecins>([&](wlistemedecins& c) {
         QCOMPARE(d->ftempfenlistemed.data(), &c);
         QVERIFY(c.fchoosemode && !c.pushok->isEnabled());
@@ -661,7 +661,8 @@ void TestDoctorsList::attendingDoctorChosen() {
     QCOMPARE(p.get(other).fmtid, qint64(8));
     QCOMPARE(p.get(patient).fnom, QStringLiteral("Patient"));
     // "&" shows as itself, never as a shortcut mark.
-    QCOMPARE(d->mt->text(), QStringLiteral("J\u00E9r\u00F4me D'Arc && Fils"));
+    QCOMPARE(d->mt->text(),
+             QStringLiteral("\u2068J\u00E9r\u00F4me\u2069 \u2068D'Arc && Fils\u2069"));
     // The browse window is still the held one.
     QCOMPARE(p.app.ffenlistemed.object(), held);
 }

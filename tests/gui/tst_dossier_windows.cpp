@@ -438,7 +438,7 @@ void TestDossierWindows::documentLayoutAndReadOnlyRules() {
     QVERIFY(a->menuBar()->isVisible() || !a->menuBar()->actions().isEmpty());
     QCOMPARE(a->centralWidget()->size(), QSize(619, 578));
     QCOMPARE(a->CorpsActe->geometry(), QRect(14, 219, 593, 296));
-    QCOMPARE(a->CorpsActe->font().pointSize(), 12);
+    QCOMPARE(a->CorpsActe->font().pixelSize(), 12);
     QVERIFY(!a->CorpsActe->tabChangesFocus());
     QCOMPARE(a->windowTitle(), d->windowTitle());
     QCOMPARE(a->Header1->text(), d->Header1->text());
@@ -932,9 +932,11 @@ void TestDossierWindows::doctorCaptionShownLiterally() {
     pt.fmtid = 1;
     QVERIFY(p.reg().UpdatePatient(p.patient, pt));
     wDossierPatient* d = p.open();
-    QCOMPARE(d->mt->text(), QStringLiteral("Marie && Paul Cabinet"));
+    QCOMPARE(d->mt->text(), QStringLiteral("\u2068Marie && Paul\u2069 \u2068Cabinet\u2069"));
     QVERIFY(doctors.Delete(1));
-    QCOMPARE(d->mt->text(), QStringLiteral("Marie && Paul Cabinet")); // until the next refresh
+    QCOMPARE(
+        d->mt->text(),
+        QStringLiteral("\u2068Marie && Paul\u2069 \u2068Cabinet\u2069")); // until the next refresh
     d->updatemt();
     QCOMPARE(d->mt->text(), QString());
 }

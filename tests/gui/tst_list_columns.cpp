@@ -4,8 +4,16 @@
 #include "data/Patient.h"
 #include "platform/TabPanel.h"
 #include "support/GuiFixture.h"
+#include "support/Program.h"
+#include "ui/doctors/wlistemedecins.h"
+#include "ui/dossier/wDossierPatient.h"
 #include "ui/main/WBrisolt.h"
 #include "ui/patient/wFindDossier.h"
+
+#include <QApplication>
+#include <QScopeGuard>
+#include <QStyle>
+#include <memory>
 
 #include <QDir>
 #include <QHeaderView>
@@ -50,6 +58,8 @@ private slots:
     void inboxColumnsShareTheWidth();
     void patientListAndCommands();
     void searchDialogHeadingsWhole();
+    void valuesShowWhole_data();
+    void valuesShowWhole();
 };
 
 void TestListColumns::inboxColumnsShareTheWidth() {
@@ -83,12 +93,18 @@ void TestListColumns::patientListAndCommands() {
     QVERIFY(prog.reg().AddPatient(p) > 0);
     WBrisolt* w = WBrisolt::instance();
     const QHeaderView* header = w->ListePatients->horizontalHeader();
-    const QList<int> widths{50, 200, 220, 70, 70};
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 6; ++i)
         QCOMPARE(header->sectionResizeMode(i), QHeaderView::Fixed);
-        if (i < widths.size())
-            QCOMPARE(header->sectionSize(i), widths[i]);
+    // "50,200,220,70,70", but a number, a date and a postcode whole: what
+    // they need more comes from "Prénom" and "Nom", in their proportions.
+    const QList<int> widths{50, 200, 220, 70, 70};
+    int more = 0;
+    for (int i : {0, 3, 4}) {
+        QVERIFY(header->sectionSize(i) >= widths[i]);
+        more += header->sectionSize(i) - widths[i];
     }
+    QCOMPARE(header->sectionSize(1) + header->sectionSize(2), 420 - more);
+    QVERIFY(qAbs(header->sectionSize(1) * 220 - header->sectionSize(2) * 200) <= 420);
     QCOMPARE(w->ListePatients->rowCountList(), 1);
     verifyNoHelpTags(*w->ListePatients);
     for (QPushButton* b :
@@ -117,6 +133,86 @@ void TestListColumns::searchDialogHeadingsWhole() {
     QVERIFY(d.BevelButton1->isFlat());
     d.close();
     prog.quit();
+}
+
+void TestListColumns::valuesShowWhole_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("fontSize"); // 0: the toolkit's
+    for (int size : {0, 17})
+        for (const char* list : {"patients", "search", "documents", "doctors", "inbox"})
+            QTest::addRow("%s, font %d", list, size) << QString::fromLatin1(list) << size;
+}
+
+// Every date, number and postcode cell of each list shows its text whole, at
+// the window's size, in the list's own font.
+void TestListColumns::valuesShowWhole() {
+    QFETCH(QString, list);
+    QFETCH(int, fontSize);
+    const QFont toolkit = QApplication::font();
+    if (fontSize > 0) {
+        QFont f = toolkit;
+        f.setPixelSize(fontSize);
+        QApplication::setFont(f);
+    }
+    auto restore = qScopeGuard([&] { QApplication::setFont(toolkit); });
+    Program p;
+    // The column and the widest value of each of its cells.
+    QList<std::pair<int, QString>> cells;
+    ListBox* box = nullptr;
+    std::unique_ptr<wFindDossier> search;
+    if (list == "patients") {
+        box = p.w->ListePatients;
+        box->addRow({"123456", "Jeanne", "Dupont", "1958-08-28", "88888", "Paris"}, 123456);
+        cells = {{0, "123456"}, {3, "1958-08-28"}, {4, "88888"}};
+    } else if (list == "search") {
+        search = std::make_unique<wFindDossier>();
+        box = search->Listepatients;
+        box->addRow({"123456", "Jeanne", "Dupont", "1958-08-28", "88888", "Paris"}, 123456);
+        cells = {{0, "123456"}, {3, "1958-08-28"}, {4, "88888"}};
+        search->show();
+    } else if (list == "documents") {
+        p.voir(p.add("Jeanne", "Dupont"));
+        wDossierPatient* d = p.w->fwDossier[0];
+        QVERIFY(d);
+        box = d->ListeActes;
+        box->addRow({"123456", "2028-08-28", "Laboratoire", "Bilan"}, 123456);
+        cells = {{0, "123456"}, {1, "2028-08-28"}};
+    } else if (list == "doctors") {
+        p.w->ListeMedecins();
+        auto* doctors = qobject_cast<wlistemedecins*>(p.app.ffenlistemed.object());
+        QVERIFY(doctors);
+        box = doctors->ListeMedecins;
+        box->addRow(
+            {"123456", "Anne", "Durand", "3 rue", "88888", "Paris", "a@z.fr", "80808080808"},
+            123456);
+        cells = {{0, "123456"}, {4, "88888"}, {7, "80808080808"}};
+    } else {
+        p.w->TabPanel1->setCurrentIndex(1);
+        box = p.w->ListeRecus;
+        box->addRow({"Jeanne", "Dupont", "1958-08-28", "88888", "Paris", "2028-08-28", "Dr Martin",
+                     "Bilan", "b.txt"});
+        cells = {{2, "1958-08-28"}, {3, "88888"}, {5, "2028-08-28"}};
+    }
+    QWidget* window = box->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(box->isVisible());
+    const QFontMetrics metrics(box->font());
+    QCOMPARE(metrics.height(), QFontMetrics(QApplication::font()).height());
+    // The text's room in a cell: its width less the margins the style draws
+    // and the grid line.
+    const int margins =
+        2 * (box->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, box) + 1) +
+        (box->showGrid() ? 1 : 0);
+    const QHeaderView* header = box->horizontalHeader();
+    for (const auto& [column, text] : cells) {
+        const QString heading = box->model()->headerData(column, Qt::Horizontal).toString();
+        const QString what = heading + ": " + text;
+        QVERIFY2(metrics.horizontalAdvance(text) <= header->sectionSize(column) - margins,
+                 qPrintable(what + " in " + QString::number(header->sectionSize(column))));
+        QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <=
+                     box->viewport()->width(),
+                 qPrintable(what));
+    }
 }
 
 QTEST_MAIN(TestListColumns)

@@ -303,10 +303,10 @@ void TestShellWindows::preferencesCancelKeepsEverything() {
 void TestShellWindows::preferencesButtons() {
     wPreferences d;
     QVERIFY(d.PushButton1->isDefault());
-    QCOMPARE(d.PushButton1->font().pointSize(), 12);
-    QCOMPARE(d.PushButton2->font().pointSize(), 12);
+    QCOMPARE(d.PushButton1->font().pixelSize(), 12);
+    QCOMPARE(d.PushButton2->font().pixelSize(), 12);
     QVERIFY(d.StaticText1->font().bold());
-    QCOMPARE(d.StaticText1->font().pointSize(), 12);
+    QCOMPARE(d.StaticText1->font().pixelSize(), 12);
     QVERIFY(d.StaticText1->wordWrap());
     QVERIFY(d.Labelextension->alignment() & Qt::AlignRight);
     QVERIFY(!d.TextFieldextension->toolTip().isEmpty());
@@ -361,8 +361,8 @@ void TestShellWindows::aboutSingleInstance() {
     QCOMPARE(first->StaticTextversion->text(), QStringLiteral("Version 1.5.2"));
     QCOMPARE(first->StaticText2->text(), QStringLiteral(" (gestion minimale de dossiers)"));
     QVERIFY(first->StaticText1->font().bold());
-    QCOMPARE(first->StaticText1->font().pointSize(), 12);
-    QCOMPARE(first->StaticText2->font().pointSize(), 10);
+    QCOMPARE(first->StaticText1->font().pixelSize(), 12);
+    QCOMPARE(first->StaticText2->font().pixelSize(), 10);
     QVERIFY(first->StaticText1->alignment() & Qt::AlignHCenter);
     QVERIFY(!(first->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(!(first->windowFlags() & Qt::WindowMinimizeButtonHint));

@@ -1,6 +1,7 @@
 #include "ui/doctors/WnouveauMedecin.h"
 
 #include "platform/Controls.h"
+#include "platform/TextField.h"
 #include "ui/doctors/DoctorEntryForm.h"
 #include "ui/doctors/wlistemedecins.h"
 
@@ -11,9 +12,8 @@
 namespace {
 
 QLineEdit* makeField(QWidget* parent, const char* name, const QRect& r) {
-    auto* f = new QLineEdit(parent);
+    auto* f = new TextField(parent);
     f->setObjectName(QLatin1String(name));
-    Controls::noLengthLimit(f);
     f->setGeometry(r);
     return f;
 }

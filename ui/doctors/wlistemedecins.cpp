@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ListBox.h"
 #include "platform/MenuDispatch.h"
+#include "platform/TextField.h"
 #include "ui/doctors/DoctorsListMode.h"
 #include "ui/doctors/DoctorsListQuery.h"
 #include "ui/doctors/WnouveauMedecin.h"
@@ -87,13 +88,13 @@ void wlistemedecins::CreateControls() {
     // "50,*,*,*,60,*,*,*": the six free columns share what "#" and "CP" leave.
     const int share = (1014 - 2 * ListeMedecins->frameWidth() - 50 - 60) / 6;
     ListeMedecins->setColumnWidths({50, share, share, share, 60, share, share});
+    ListeMedecins->keepWhole({{0, QStringLiteral("000000")}, {4, QStringLiteral("00000")}}, {1, 2});
 
     bnew = smallBevel(content, "bnew", QStringLiteral("Nouveau"));
     layout->place(bnew, 14, 11, 87, 22, none);
 
-    searchfield = new QLineEdit(content);
+    searchfield = new TextField(content);
     searchfield->setObjectName(QStringLiteral("searchfield"));
-    Controls::noLengthLimit(searchfield);
     layout->place(searchfield, 554, 10, 310, 22, L | T);
 
     StaticText1 = Controls::label(content, "StaticText1", QStringLiteral("Recherche :"));

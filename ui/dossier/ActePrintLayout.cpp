@@ -44,6 +44,8 @@ QList<ActePrintLayout::Page> ActePrintLayout::pages(const QStringList& lines,
                                                     double lineStep) const {
     if (!(lineStep > 0))
         lineStep = fL;
+    if (lines.isEmpty())
+        return {};
     qsizetype n = lines.size();
     while (n > 0 && lines[n - 1].trimmed().isEmpty())
         --n;
@@ -62,5 +64,8 @@ QList<ActePrintLayout::Page> ActePrintLayout::pages(const QStringList& lines,
         out.append({first, count});
         first += count;
     }
+    // Blank lines only: page 1 still carries the header.
+    if (out.isEmpty())
+        out.append({0, 0});
     return out;
 }

@@ -38,8 +38,8 @@ public:
 
     // The body's lines page by page, lines lineStep apart. Page 1 takes the
     // lines that fit under its header, maybe none; every later page takes one
-    // at least, so printing always ends. Blank lines at the end are left out,
-    // so a body with nothing to show gives no page.
+    // at least, so printing always ends. Blank lines at the end are left out;
+    // blank lines only give page 1 alone, no lines at all no page.
     struct Page {
         qsizetype first = 0;
         qsizetype count = 0;

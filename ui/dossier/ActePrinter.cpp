@@ -63,9 +63,13 @@ void wrap(const QString& body, const QFont& font, QPaintDevice* device, qreal wi
 int ActePrinter::print(QPrinter& printer, const QString& date, const Patient& patient,
                        const QString& body, const QFont& bodyFont) {
     const QRect paper = printer.pageLayout().fullRectPoints();
-    qreal size = bodyFont.pointSizeF();
+    // A size in pixels is one of the design's 72-per-inch screen: as many points.
+    QFont font = bodyFont;
+    if (font.pointSizeF() <= 0 && font.pixelSize() > 0)
+        font.setPointSizeF(font.pixelSize());
+    qreal size = font.pointSizeF();
     if (size <= 0)
-        size = QFontInfo(bodyFont).pointSizeF();
+        size = QFontInfo(font).pointSizeF();
     const ActePrintLayout layout(size, paper.width(), paper.height());
 
     const bool fullPage = printer.fullPage();
@@ -73,8 +77,9 @@ int ActePrinter::print(QPrinter& printer, const QString& date, const Patient& pa
     const qreal k = printer.resolution() / 72.0; // device units per point
 
     BodyLines wrapped;
-    wrap(body, bodyFont, &printer, layout.pageWidth() * k, wrapped);
-    const qreal step = QFontMetricsF(bodyFont, &printer).lineSpacing() / k;
+    if (!body.isEmpty())
+        wrap(body, font, &printer, layout.pageWidth() * k, wrapped);
+    const qreal step = QFontMetricsF(font, &printer).lineSpacing() / k;
     const QList<ActePrintLayout::Page> pages = layout.pages(wrapped.texts, step);
 
     int printed = 0;

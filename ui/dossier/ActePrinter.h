@@ -13,8 +13,9 @@ class QPrinter;
 // from the paper's corner.
 class ActePrinter {
 public:
-    // The number of pages printed; 0 when the body has nothing to print (no
-    // page is started then) or the printer could not be opened.
+    // The number of pages printed; 0 when the body is empty (no page is
+    // started then) or the printer could not be opened. A body of blank lines
+    // prints page 1 with its header.
     static int print(QPrinter& printer, const QString& date, const Patient& patient,
                      const QString& body, const QFont& bodyFont);
 

@@ -15,3 +15,10 @@ PatientHeader PatientHeader::of(const Patient& p) {
     ::AppendLineToChaine(p.fsecu, h.header2);
     return h;
 }
+
+QString PatientHeader::doctorCaption(const QString& prenom, const QString& nom) {
+    auto isolated = [](const QString& name) {
+        return name.isEmpty() ? name : QChar(0x2068) + name + QChar(0x2069); // FSI ... PDI
+    };
+    return isolated(prenom) + QLatin1Char(' ') + isolated(nom);
+}

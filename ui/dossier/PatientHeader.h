@@ -14,4 +14,9 @@ public:
     QString header2;
 
     static PatientHeader of(const Patient& p);
+
+    // The attending doctor's caption: first name, a blank, last name, each
+    // name kept apart from the other (Unicode isolates), so that one written
+    // right to left, or ending with a direction mark, never runs into it.
+    static QString doctorCaption(const QString& prenom, const QString& nom);
 };

@@ -10,6 +10,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/MenuDispatch.h"
+#include "platform/PlainTextArea.h"
 #include "ui/dossier/ActeAttachments.h"
 #include "ui/dossier/ActePrinter.h"
 #include "ui/dossier/ActeRecovery.h"
@@ -71,12 +72,9 @@ void wActe::CreateControls() {
         "tel type etc.)"));
     layout->place(sujetacte, 106, 185, 493, 22, 0);
 
-    CorpsActe = new QPlainTextEdit(content);
+    CorpsActe = new PlainTextArea(content);
     CorpsActe->setObjectName(QStringLiteral("CorpsActe"));
-    QFont courier(QStringLiteral("Courier"));
-    courier.setStyleHint(QFont::TypeWriter);
-    courier.setPointSize(12);
-    CorpsActe->setFont(courier);
+    CorpsActe->setFont(Controls::courier(12));
     CorpsActe->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     CorpsActe->setTabChangesFocus(false);
     // The selection shows only while the text has the focus.
@@ -167,7 +165,7 @@ bool wActe::_FichierImprimer_Action() {
     // The text as shown, unsaved edits included.
     ActePrinter::printCommand(fDossierpatient ? fDossierpatient->fID : 0,
                               fDossierpatient ? fDossierpatient->fGestionDossier.get() : nullptr,
-                              fNumeroActe, CorpsActe->toPlainText(), CorpsActe->font());
+                              fNumeroActe, CorpsActe->text(), CorpsActe->font());
     return true;
 }
 
@@ -205,7 +203,7 @@ void wActe::ReloadPatientData() {
     floaded = Acte();
     if (fDossierpatient && fDossierpatient->fGestionDossier)
         fDossierpatient->fGestionDossier->GetActe(fNumeroActe, floaded);
-    CorpsActe->setPlainText(floaded.ftexte);
+    CorpsActe->setText(floaded.ftexte);
     CorpsActe->document()->setModified(false);
     if (floaded.ftexte.isEmpty()) {
         CheckBoxReadOnly->setChecked(false);
@@ -228,7 +226,7 @@ bool wActe::SaveActe(bool closedByProgram) {
     shown.fsujet = sujetacte->text();
     const bool texteTouched = CorpsActe->document()->isModified();
     if (texteTouched)
-        shown.ftexte = CorpsActe->toPlainText();
+        shown.ftexte = CorpsActe->text();
     const ActeSaving::Plan plan =
         ActeSaving::plan(floaded, shown, texteTouched, shown.fsujet != fsujetShown);
     GestionDossier* store = fDossierpatient ? fDossierpatient->fGestionDossier.get() : nullptr;

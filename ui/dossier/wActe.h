@@ -3,6 +3,7 @@
 #include "app/WindowLinks.h"
 #include "data/Acte.h"
 #include "platform/OWindow.h"
+#include "platform/PlainTextArea.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -10,7 +11,6 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class SuperEditField;
 class wDossierPatient;
@@ -34,7 +34,7 @@ public:
     SuperEditField* dateacte;
     SuperEditField* DeActe;
     SuperEditField* sujetacte;
-    QPlainTextEdit* CorpsActe;
+    PlainTextArea* CorpsActe;
     QLabel* Header1;
     QLabel* Header2;
     QGroupBox* GroupBox1;

@@ -55,11 +55,9 @@ void wDossierPatient::CreateControls() {
     ListeActes->setObjectName(QStringLiteral("ListeActes"));
     ListeActes->setHeadings({QStringLiteral("#"), QStringLiteral("Date"), QStringLiteral("De"),
                              QStringLiteral("Sujet")});
-    // The date column shows a whole date in the toolkit's font.
-    const int dateWidth =
-        ListeActes->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 12;
-    ListeActes->setColumnWidths({60, qMax(70, dateWidth), 200});
+    ListeActes->setColumnWidths({60, 70, 200});
     ListeActes->setGridLines(true);
+    ListeActes->keepWhole({{0, QStringLiteral("000000")}, {1, QStringLiteral("0000-00-00")}}, {2});
     QHeaderView* heading = ListeActes->horizontalHeader();
     for (int c = 0; c < 3; ++c)
         heading->setSectionResizeMode(c, QHeaderView::Fixed);
@@ -304,9 +302,10 @@ void wDossierPatient::reloadPatientHeader() {
     const PatientHeader h = PatientHeader::of(p);
     setWindowTitle(h.title);
     Header1->setText(h.header1);
-    QString doctor;
-    if (app.fgestionmedecins)
-        doctor = app.fgestionmedecins->GetDisplayForID(p.fmtid);
+    QString doctor, prenom, nom, other;
+    if (app.fgestionmedecins && app.fgestionmedecins->getdatafor(p.fmtid, prenom, nom, other, other,
+                                                                 other, other, other, other))
+        doctor = PatientHeader::doctorCaption(prenom, nom);
     // A caption shows "&" as it is, never as a mnemonic.
     mt->setText(QString(doctor).replace(QLatin1Char('&'), QStringLiteral("&&")));
     Header2->setText(h.header2);

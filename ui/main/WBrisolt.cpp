@@ -15,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileItem.h"
 #include "platform/MenuDispatch.h"
+#include "platform/PlainTextArea.h"
 #include "platform/TabPanel.h"
 #include "ui/doctors/wlistemedecins.h"
 #include "ui/dossier/wDossierPatient.h"
@@ -103,6 +104,10 @@ void WBrisolt::CreateControls() {
     ListePatients->setColumnWidths({50, 200, 220, 70, 70});
     ListePatients->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ListePatients->setGridLines(true);
+    ListePatients->keepWhole({{0, QStringLiteral("000000")},
+                              {3, QStringLiteral("0000-00-00")},
+                              {4, QStringLiteral("00000")}},
+                             {1, 2});
     layout->place(ListePatients, 9, 100, 788, 433, all);
     TabPanel1->attach(0, ListePatients);
 
@@ -120,7 +125,9 @@ void WBrisolt::CreateControls() {
                              QStringLiteral("Sujet"), QStringLiteral("Fichier")});
     ListeRecus->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     layout->place(ListeRecus, 12, 42, 777, 121, L | T | R);
-    ListeRecus->shareWidth();
+    ListeRecus->shareWidth({{2, QStringLiteral("0000-00-00")},
+                            {3, QStringLiteral("00000")},
+                            {5, QStringLiteral("0000-00-00")}});
     TabPanel1->attach(1, ListeRecus);
 
     PushButtonRanger = Controls::button(
@@ -130,12 +137,9 @@ void WBrisolt::CreateControls() {
     layout->place(PushButtonRanger, 711, 175, 69, 20, R);
     TabPanel1->attach(1, PushButtonRanger);
 
-    hprimcorps = new QPlainTextEdit(content);
+    hprimcorps = new PlainTextArea(content);
     hprimcorps->setObjectName(QStringLiteral("hprimcorps"));
-    QFont courier(QStringLiteral("Courier"));
-    courier.setStyleHint(QFont::TypeWriter);
-    courier.setPointSize(12);
-    hprimcorps->setFont(courier);
+    hprimcorps->setFont(Controls::courier(12));
     hprimcorps->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     hprimcorps->setTabChangesFocus(false);
     layout->place(hprimcorps, 12, 207, 776, 297, all);
@@ -469,15 +473,15 @@ void WBrisolt::LoadCorpsAccordingToSel() {
     fPJFolderName.clear();
     TabPanel1->setShown(pjbutton, false);
     if (ListeRecus->selCount() != 1) {
-        hprimcorps->setPlainText(QString());
+        hprimcorps->setText(QString());
     } else {
         const QByteArray name = ListeRecus->rowKey(ListeRecus->listIndex()).value<InboxItem>().name;
         const InboxDisplay d = InboxDisplay::forItem(App::get().fImportFolder, name);
-        hprimcorps->setPlainText(d.text);
+        hprimcorps->setText(d.text);
         if (d.isFileText) {
             // The report itself, below the twelve header lines.
             QScrollBar* bar = hprimcorps->verticalScrollBar();
-            const QTextBlock line12 = hprimcorps->document()->findBlockByNumber(11);
+            const QTextBlock line12 = hprimcorps->lineStart(11);
             bar->setValue(line12.isValid() ? line12.firstLineNumber() : bar->maximum());
         }
         fPJFolderName = d.pjFolderName;

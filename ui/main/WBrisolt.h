@@ -2,6 +2,7 @@
 
 #include "app/WindowLinks.h"
 #include "platform/OWindow.h"
+#include "platform/PlainTextArea.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -10,7 +11,6 @@
 class Patient;
 class hprim;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class SuperEditField;
 class SuperListBox;
@@ -44,7 +44,7 @@ public:
     SuperEditField* searchfield;
     SuperListBox* ListeRecus;
     QPushButton* PushButtonRanger;
-    QPlainTextEdit* hprimcorps;
+    PlainTextArea* hprimcorps;
     QPushButton* BevelButton1;
     QPushButton* BevelButtonmodifier;
     QPushButton* BevelButtonsupprimer;

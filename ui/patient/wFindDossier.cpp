@@ -70,7 +70,9 @@ void wFindDossier::CreateControls() {
     Listepatients->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     Listepatients->horizontalHeader()->setStretchLastSection(true);
     layout->place(Listepatients, 18, 179, 564, 108, none);
-    Listepatients->shareWidth();
+    Listepatients->shareWidth({{0, QStringLiteral("000000")},
+                               {3, QStringLiteral("0000-00-00")},
+                               {4, QStringLiteral("00000")}});
 
     DetailPatient = makePane(this, "DetailPatient");
     layout->place(DetailPatient, 18, 294, 271, 75, none);
