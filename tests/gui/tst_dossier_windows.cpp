@@ -32,7 +32,7 @@ namespace {
 const QString kNone = QStringLiteral("<< Aucune pi\u00E8ce jointe >>");
 
 // Why a document window's save fails.
-enum SaveFailure { Refused, RowDeleted, NumberUnreadable, FileReplaced, Locked };
+enum SaveFailure { Refused, RowDeleted, NumberUnreadable, FileReplaced, Locked, LockedWhileRead };
 
 // The program with one patient whose dossier holds the documents the test adds.
 struct Dossiers : Program {
@@ -543,6 +543,8 @@ void TestDossierWindows::failedSaveIsReported_data() {
     QTest::newRow("number unreadable") << int(NumberUnreadable);
     QTest::newRow("file replaced") << int(FileReplaced);
     QTest::newRow("locked") << int(Locked);
+    // Shown empty: what is typed there must not replace the stored document.
+    QTest::newRow("locked while read") << int(LockedWhileRead);
 }
 
 void TestDossierWindows::failedSaveIsReported() {
@@ -557,13 +559,23 @@ void TestDossierWindows::failedSaveIsReported() {
         d->reloadlisteActes(-1);
     }
     const qint64 shown = cause == NumberUnreadable ? 0 : 1;
+    SqlDatabase other;
+    if (cause == LockedWhileRead) {
+        QVERIFY(other.openExisting(db.path()));
+        QVERIFY(other.exec("begin exclusive"));
+        sqlite3_busy_timeout(db.handle(), 0);
+    }
     QPointer<wActe> a = Dossiers::voir(d, shown);
     QPointer<wActe> b = Dossiers::voir(d, 2);
     QVERIFY(a && b);
+    const bool readNothing = cause == NumberUnreadable || cause == LockedWhileRead;
+    if (cause == LockedWhileRead) {
+        QCOMPARE(a->sujetacte->text(), QString());
+        QVERIFY(other.exec("rollback"));
+    }
     a->sujetacte->setText(QStringLiteral("lost"));
     a->CorpsActe->moveCursor(QTextCursor::End);
     a->CorpsActe->insertPlainText(QStringLiteral("\ntap\u00E9"));
-    SqlDatabase other;
     switch (cause) {
     case Refused:
         QVERIFY(
@@ -591,6 +603,8 @@ void TestDossierWindows::failedSaveIsReported() {
         QVERIFY(other.exec("begin exclusive"));
         sqlite3_busy_timeout(db.handle(), 0);
         break;
+    case LockedWhileRead:
+        break;
     }
     // Untouched: nothing to write, so nothing to fail.
     b->close();
@@ -610,10 +624,9 @@ void TestDossierWindows::failedSaveIsReported() {
     QVERIFY(!a || a->isClosed()); // closed all the same
     QCOMPARE(Dossiers::slotDocuments(d), QList<qint64>(6, -1));
     // A window on a number without a row showed empty fields.
-    const QString loaded = cause == NumberUnreadable
-                               ? QStringLiteral("Date : \nDe : \nSujet : lost\n\n")
-                               : QStringLiteral("Date : 2020-01-02\nDe : "
-                                                "Labo\nSujet : lost\n\nt");
+    const QString loaded = readNothing ? QStringLiteral("Date : \nDe : \nSujet : lost\n\n")
+                                       : QStringLiteral("Date : 2020-01-02\nDe : "
+                                                        "Labo\nSujet : lost\n\nt");
     QCOMPARE(TestEnv::readFile(kept),
              (QStringLiteral("Patient : Jean Dupont (") + QString::number(p.patient) +
               QStringLiteral(")\nDocument : ") + QString::number(shown) + QLatin1Char('\n') +
@@ -625,6 +638,8 @@ void TestDossierWindows::failedSaveIsReported() {
         QVERIFY(!p.exists(1));
     else if (cause != NumberUnreadable)
         QCOMPARE(p.stored(1).fsujet, QStringLiteral("s"));
+    if (cause == LockedWhileRead)
+        QCOMPARE(p.stored(1).ftexte, QStringLiteral("t"));
 }
 
 void TestDossierWindows::unsavedKeptNowhere_data() {

@@ -201,8 +201,8 @@ QString wActe::attachmentFolder() const {
 
 void wActe::ReloadPatientData() {
     floaded = Acte();
-    if (fDossierpatient && fDossierpatient->fGestionDossier)
-        fDossierpatient->fGestionDossier->GetActe(fNumeroActe, floaded);
+    fRead = fDossierpatient && fDossierpatient->fGestionDossier &&
+            fDossierpatient->fGestionDossier->GetActe(fNumeroActe, floaded);
     CorpsActe->setText(floaded.ftexte);
     CorpsActe->document()->setModified(false);
     if (floaded.ftexte.isEmpty()) {
@@ -231,7 +231,10 @@ bool wActe::SaveActe(bool closedByProgram) {
         ActeSaving::plan(floaded, shown, texteTouched, shown.fsujet != fsujetShown);
     GestionDossier* store = fDossierpatient ? fDossierpatient->fGestionDossier.get() : nullptr;
     bool relist = plan.relist;
-    if (plan.write && !(store && store->UpdateActe(fNumeroActe, plan.record, plan.fields))) {
+    // What was typed over a document that could not be read (locked, gone)
+    // never replaces it.
+    if (plan.write &&
+        !(fRead && store && store->UpdateActe(fNumeroActe, plan.record, plan.fields))) {
         const ActeSaving::Failure f =
             ActeSaving::failure(keepUnsaved(plan.record), closedByProgram);
         GuiApp::get().dialogs().message(f.message);

@@ -80,5 +80,6 @@ private:
     bool fClosingByProgram = false;
     bool fSaved = false; // the close's save has run
     Acte floaded;        // the document as read, written back where untouched
+    bool fRead = false;  // floaded holds the stored row
     QString fsujetShown; // the subject as the field took it
 };
