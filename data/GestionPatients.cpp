@@ -20,6 +20,10 @@ const SqlText kCreateTable =
     "addligne1 varchar,addligne2 varchar, addligne3 varchar, cp varchar, ville varchar, "
     "secu varchar, idpatient varchar,mtid integer)";
 
+// Lookups by number in time independent of the register's size. The table
+// stays as it is; an index is no row and changes no reader of the file.
+const SqlText kNumberIndex = "create index if not exists PatientsNumero on Patients (numero)";
+
 // Binds numero as ?1 and the stored forms of p's columns as ?2 to ?11, in
 // the order prenom, nom, datenaissance, addligne1 to 3, cp, ville, secu, mtid.
 void bindPatient(SqlStatement& st, qint64 numero, const Patient& p) {
@@ -75,8 +79,10 @@ qint64 GestionPatients::InitCreate(const QString& folder) {
     switch (fpatients.openOrCreate(folder + QStringLiteral("/Patients.rsdb"), kCreateTable)) {
     case SqlDatabase::OpenedExisting:
         fpatients.exec("alter table Patients add mtid integer"); // fails once it is there
+        fpatients.execIfFree(kNumberIndex);
         return 0;
     case SqlDatabase::Created:
+        fpatients.execIfFree(kNumberIndex);
         return 0;
     case SqlDatabase::NotOpened:
         break;
