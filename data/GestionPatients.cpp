@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
 
 namespace {
 
@@ -201,6 +202,13 @@ bool GestionPatients::RecreatePatient(const Patient& p, qint64 numero) {
     ensureFolder();
     if (ran && !inserted)
         return false; // the row was there already
+    if (!ran && fBatch > 0 && !fpatients.inTransaction()) {
+        // The error ended the batch's transaction: its earlier rows are gone.
+        loseUncommitted(fLost);
+        fpatients.exec("begin");
+    }
+    if (inserted && fBatch > 0)
+        fUncommitted.append(numero);
     if (inserted && fNumbers)
         fNumbers->insert(numero);
     reloadList(numero);
@@ -248,6 +256,8 @@ bool GestionPatients::RowExists(qint64 numero) {
 void GestionPatients::beginBatch() {
     if (fBatch++ > 0)
         return;
+    // Without a transaction (the begin failed) each row is committed alone.
+    fpatients.exec("begin");
     QSet<qint64> numbers;
     SqlStatement st = fpatients.prepare("select numero from Patients");
     while (st.next())
@@ -257,14 +267,48 @@ void GestionPatients::beginBatch() {
         fNumbers = std::move(numbers);
 }
 
-void GestionPatients::endBatch() {
-    if (fBatch == 0 || --fBatch > 0)
-        return;
+void GestionPatients::loseUncommitted(QList<qint64>& into) {
+    for (const qint64 n : std::as_const(fUncommitted)) {
+        if (fNumbers)
+            fNumbers->remove(n);
+        into.append(n);
+    }
+    fUncommitted.clear();
+}
+
+QList<qint64> GestionPatients::commitWritten() {
+    QList<qint64> lost = std::exchange(fLost, {});
+    if (fpatients.inTransaction() && !fpatients.exec("commit")) {
+        fpatients.exec("rollback");
+        loseUncommitted(lost);
+    }
+    fUncommitted.clear();
+    return lost;
+}
+
+QList<qint64> GestionPatients::commitBatch() {
+    if (fBatch == 0)
+        return {};
+    QList<qint64> lost = commitWritten();
+    fpatients.exec("begin");
+    return lost;
+}
+
+QList<qint64> GestionPatients::endBatch() {
+    if (fBatch == 0)
+        return {};
+    if (fBatch > 1) {
+        --fBatch;
+        return {};
+    }
+    QList<qint64> lost = commitWritten();
+    fBatch = 0;
     fNumbers.reset();
     if (fReloadPending) {
         fReloadPending = false;
         reloadList(-1);
     }
+    return lost;
 }
 
 void GestionPatients::reloadList(qint64 numero) {

@@ -537,9 +537,13 @@ JournalLink* journal() {
 void WBrisolt::Reconstruire() {
     journal();
     Controls::bringToFront(qobject_cast<QWidget*>(App::get().fjournal.object()));
-    // The journal is taken anew for every line: when the user closed it during
-    // the run (inside a message box), the next lines go to a new one.
-    Reconstruction r([](const QString& line) { journal()->AppendToJournal(line); });
+    // The journal is taken anew for every batch of lines: when the user closed
+    // it during the run (inside a message box), the next lines go to a new one.
+    App& app = App::get();
+    Reconstruction r(*app.fGestionPatients, app.prompter(), app.currentYear(),
+                     [](const QStringList& lines) {
+                         journal()->AppendToJournal(lines.join(QLatin1Char('\n')));
+                     });
     r.run();
 }
 
