@@ -1,6 +1,7 @@
 #include "data/GestionPatients.h"
 
 #include "data/DossierExport.h"
+#include "data/ExportFiles.h"
 #include "data/NumberedFolders.h"
 #include "data/Patient.h"
 #include "data/StoreEvents.h"
@@ -48,6 +49,8 @@ const int kTrashAttempts = 4;
 
 GestionPatients::GestionPatients(Prompter& prompter, const Clock& clock, StoreEvents* events)
     : fPrompter(prompter), fClock(clock), fEvents(events) {}
+
+GestionPatients::~GestionPatients() = default;
 
 qint64 GestionPatients::AddPatient(const Patient& p) {
     const qint64 n = GetNewNumero();
@@ -222,7 +225,25 @@ void GestionPatients::deletemt(qint64 id) {
 }
 
 QStringList GestionPatients::exporter(qint64 numero, const ExportOptions& options) {
-    return DossierExport(*this, options).exportDossier(numero);
+    if (fExportRun)
+        return DossierExport(*this, options, *fExportRun).exportDossier(numero);
+    ExportFiles files;
+    QStringList lines = DossierExport(*this, options, files).exportDossier(numero);
+    lines += files.finish();
+    return lines;
+}
+
+void GestionPatients::beginExport() {
+    if (!fExportRun)
+        fExportRun = std::make_unique<ExportFiles>();
+}
+
+QStringList GestionPatients::endExport() {
+    if (!fExportRun)
+        return {};
+    const QStringList lines = fExportRun->finish();
+    fExportRun.reset();
+    return lines;
 }
 
 void GestionPatients::filtrernom(QString& s) {

@@ -5,9 +5,11 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class Clock;
+class ExportFiles;
 class Patient;
 class Prompter;
 class StoreEvents;
@@ -20,6 +22,7 @@ struct ExportOptions;
 class GestionPatients {
 public:
     GestionPatients(Prompter& prompter, const Clock& clock, StoreEvents* events = nullptr);
+    ~GestionPatients();
     GestionPatients(const GestionPatients&) = delete;
     GestionPatients& operator=(const GestionPatients&) = delete;
 
@@ -37,8 +40,15 @@ public:
     bool RecreatePatient(const Patient& p, qint64 numero);
     void deletemt(qint64 id);
     // Writes patient numero's dossier as files (see DossierExport); the lines
-    // of the export report it gives.
+    // of the export report it gives. Its files are on disk under their final
+    // names when it returns, or, within an export run, when the run ends.
     QStringList exporter(qint64 numero, const ExportOptions& options);
+    // An export run (the export of selected dossiers): the files of all its
+    // dossiers are flushed to disk together when it ends, instead of one by
+    // one. endExport gives the report lines of the files that could not be put
+    // under their final names then.
+    void beginExport();
+    QStringList endExport();
     static void filtrernom(QString& s);
 
     // True when the register has a row with that number.
@@ -72,8 +82,9 @@ private:
     int fBatch = 0;
     bool fReloadPending = false;
     std::optional<QSet<qint64>> fNumbers; // known during a batch
-    QList<qint64> fUncommitted;           // rows the batch wrote since its last commit
-    QList<qint64> fLost;                  // rows of the batch rolled back on an error
+    std::unique_ptr<ExportFiles> fExportRun;
+    QList<qint64> fUncommitted; // rows the batch wrote since its last commit
+    QList<qint64> fLost;        // rows of the batch rolled back on an error
     void loseUncommitted(QList<qint64>& into);
     QList<qint64> commitWritten();
     // The number after the hyphen of the next trash name: each deletion of the

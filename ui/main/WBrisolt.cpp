@@ -591,7 +591,10 @@ void WBrisolt::exporterDossiers() {
     for (const int row : ListePatients->selectedRows())
         patients.append(ListePatients->numberKey(row));
     MainDossierTable table(*this);
-    if (!DossiersExport(table).run(patients, frapportexportation, fexportfolder))
+    App& app = App::get();
+    if (!DossiersExport(table, *app.fGestionPatients, app.prompter(),
+                        app.locations().documentsFolder)
+             .run(patients, frapportexportation, fexportfolder))
         return;
     WRapportExportation report;
     report.initcreate(frapportexportation);
