@@ -40,11 +40,9 @@ qint64 GestionDossier::InitCreate(qint64 id) {
     if (!factesfolder.isEmpty()) {
         if (!FileItem::exists(factesfolder))
             QDir().mkdir(factesfolder);
-        if (factes.openOrCreate(factesfolder + QStringLiteral("/Patient.rsdb"), kCreateTable) !=
-            SqlDatabase::NotOpened) {
-            factes.execIfFree(kNumberIndex);
+        if (factes.openOrCreate(factesfolder + QStringLiteral("/Patient.rsdb"), kCreateTable,
+                                kNumberIndex) != SqlDatabase::NotOpened)
             return 0;
-        }
     }
     fRegister.prompter().message(QStringLiteral("Base de données non créée !"));
     return -1;

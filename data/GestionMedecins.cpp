@@ -34,11 +34,9 @@ qint64 GestionMedecins::InitCreate(const QString& folder) {
     if (!folder.isEmpty() && info.isAbsolute()) {
         if (!FileItem::exists(folder))
             QDir().mkdir(folder);
-        if (fmedecins.openOrCreate(folder + QStringLiteral("/Medecins.rsdb"), kCreateTable) !=
-            SqlDatabase::NotOpened) {
-            fmedecins.execIfFree(kNumberIndex);
+        if (fmedecins.openOrCreate(folder + QStringLiteral("/Medecins.rsdb"), kCreateTable,
+                                   kNumberIndex) != SqlDatabase::NotOpened)
             return 0;
-        }
     }
     fPrompter.message(kNotCreated);
     return -1;

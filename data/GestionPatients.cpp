@@ -80,13 +80,12 @@ qint64 GestionPatients::InitCreate(const QString& folder) {
     if (!FileItem::exists(fDossiersPatients))
         QDir().mkdir(fDossiersPatients);
 
-    switch (fpatients.openOrCreate(folder + QStringLiteral("/Patients.rsdb"), kCreateTable)) {
+    switch (fpatients.openOrCreate(folder + QStringLiteral("/Patients.rsdb"), kCreateTable,
+                                   kNumberIndex)) {
     case SqlDatabase::OpenedExisting:
         fpatients.exec("alter table Patients add mtid integer"); // fails once it is there
-        fpatients.execIfFree(kNumberIndex);
         return 0;
     case SqlDatabase::Created:
-        fpatients.execIfFree(kNumberIndex);
         return 0;
     case SqlDatabase::NotOpened:
         break;

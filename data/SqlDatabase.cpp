@@ -65,16 +65,20 @@ bool SqlDatabase::create(const QString& path) {
     return openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
-SqlDatabase::Opening SqlDatabase::openOrCreate(const QString& path, SqlText createTable) {
+SqlDatabase::Opening SqlDatabase::openOrCreate(const QString& path, SqlText createTable,
+                                               SqlText createIndex) {
     const qint64 entries = openCounting(path, SQLITE_OPEN_READWRITE);
-    if (entries > 0)
+    if (entries > 0) {
+        execIfFree(createIndex);
         return OpenedExisting;
-    if (entries == 0) {
-        exec(createTable);
-        return Created;
     }
-    if (create(path)) {
+    if (entries == 0 || create(path)) {
+        // One transaction: one flush to disk for the new file.
+        const bool begun = exec("begin");
         exec(createTable);
+        exec(createIndex);
+        if (begun && !exec("commit"))
+            exec("rollback");
         return Created;
     }
     return NotOpened;

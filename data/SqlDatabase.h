@@ -30,9 +30,11 @@ public:
     // Opens the database file at path, or creates it when nothing is there. A
     // new file, or an existing one whose schema is completely empty (left by a
     // crash between making the file and its table), gets its table from
-    // createTable. An existing file is never replaced; one that is not a
-    // database stays untouched and gives NotOpened.
-    Opening openOrCreate(const QString& path, SqlText createTable);
+    // createTable and its index from createIndex, in one transaction. An
+    // existing file gets the index when it lacks it and no other connection
+    // holds the lock (see execIfFree); it is never replaced, and one that is
+    // not a database stays untouched and gives NotOpened.
+    Opening openOrCreate(const QString& path, SqlText createTable, SqlText createIndex);
     void close();
     bool isOpen() const { return fDb != nullptr; }
     QString path() const { return fPath; }
