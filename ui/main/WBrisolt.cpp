@@ -430,10 +430,15 @@ qint64 WBrisolt::GetNewWDossierNumber() {
     return -1;
 }
 
-void WBrisolt::CreateNewWDossier(qint64 slot, qint64 id) {
+void WBrisolt::CreateNewWDossier(qint64 slot, qint64 id, bool forExport) {
     if (slot < 0 || slot >= kWindowSlots)
         return;
     auto* w = new wDossierPatient;
+    if (forExport) {
+        w->bindForExport(slot, id);
+        fwDossier[slot] = w;
+        return;
+    }
     w->initCreate(slot, id);
     fwDossier[slot] = w;
     w->show();
@@ -569,7 +574,7 @@ public:
         return w && w->fID == id;
     }
     int freeSlot() override { return int(fMain.GetNewWDossierNumber()); }
-    void openDossier(int slot, qint64 id) override { fMain.CreateNewWDossier(slot, id); }
+    void openDossier(int slot, qint64 id) override { fMain.CreateNewWDossier(slot, id, true); }
     void exportDossier(int slot) override {
         if (wDossierPatient* w = fMain.fwDossier[slot])
             w->exporterdossier();
