@@ -1,9 +1,11 @@
-// The baseline of the benchmark's start-up step: a bare Qt window. Like the
-// program with ORMELIN_REPORT_SHOWN set, it writes "shown" once its window is
-// exposed, and ends.
+// The baseline of the benchmark's start-up step: a bare Qt window showing one
+// line of text (so that, like every window with words in it, it loads the
+// fonts). Like the program with ORMELIN_REPORT_SHOWN set, it writes "shown"
+// once its window is exposed, and ends.
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -35,6 +37,7 @@ int main(int argc, char* argv[]) {
     QWidget w;
     w.resize(800, 600);
     w.setWindowTitle(QStringLiteral("Ormelin"));
+    QLabel label(QStringLiteral("Ormelin"), &w);
     w.show();
     ShownReport report;
     w.windowHandle()->installEventFilter(&report);
