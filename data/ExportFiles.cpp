@@ -124,9 +124,12 @@ QStringList ExportFiles::finish() {
                          QStringLiteral("  !"));
             problem = true;
         } else {
+            // A copy replaces whatever holds its name; a written file replaces a
+            // file or a link, never a folder.
             const FileItem::Kind kind = FileItem::kind(item.path);
-            if (kind == FileItem::Folder ||
-                (kind != FileItem::Missing && FileItem::kind(item.temporary) == FileItem::Folder))
+            if (!item.source.isEmpty() &&
+                (kind == FileItem::Folder ||
+                 (kind != FileItem::Missing && FileItem::kind(item.temporary) == FileItem::Folder)))
                 FileItem::removeTree(item.path);
             if (::rename(item.temporary.constData(), item.path.constData()) != 0) {
                 lines.append(writeProblem(item.path));

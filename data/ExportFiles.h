@@ -33,9 +33,9 @@ public:
     // the copy failed (nothing is left then).
     bool copy(const QByteArray& from, const QByteArray& path, const QString& source);
 
-    // Puts every item in place; an item already at a final name is replaced
-    // (a folder there is removed first). Gives the report lines of the items
-    // that could not be put in place.
+    // Puts every item in place: a copy replaces whatever holds its final name
+    // (a folder there is removed first), a written file replaces a file or a
+    // link. Gives the report lines of the items that could not be put in place.
     QStringList finish();
 
 private:
