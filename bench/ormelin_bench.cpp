@@ -677,6 +677,8 @@ int main(int argc, char* argv[]) {
     const QString registerPath = data + QStringLiteral("/Patients.rsdb");
 
     std::printf("Ormelin benchmark: %d patients, %d received files\n", kPatients, kInbox);
+    // First, while the machine has no writes of the other steps to flush.
+    benchStartup(root);
     QElapsedTimer setup;
     setup.start();
     makeRegister(*app.fGestionPatients);
@@ -767,7 +769,6 @@ int main(int argc, char* argv[]) {
                 "listed, peak %.1f MB\n",
                 rssBefore / 1024.0, rssListed / 1024.0, peak / 1024.0);
 
-    benchStartup(root);
     Dialogs::install(nullptr);
     return 0;
 }
