@@ -629,7 +629,7 @@ void benchStartup(const QString& root) {
     qint64 startup = 0, window = 0;
     {
         std::vector<qint64> a, b;
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < 21; ++i) {
             a.push_back(timeToShown(ormelin, home));
             b.push_back(timeToShown(bare, home));
         }
