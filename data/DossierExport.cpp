@@ -165,7 +165,14 @@ void DossierExport::copyAttachments(const QString& folder, const QString& prefix
     const QByteArray to = FileItem::native(folder);
     const QByteArray folderAt = canonical(to);
     // In the order of their names as text, as a folder listing shows them.
-    QList<QByteArray> names = FileItem::rawNames(from);
+    bool listed = false;
+    QList<QByteArray> names = FileItem::rawNames(from, &listed);
+    if (!listed) {
+        // None of its attachments can be exported: the folder is named.
+        report(QStringLiteral("Problème d'exportation du fichier ") + source +
+               QStringLiteral("  !"));
+        return;
+    }
     std::sort(names.begin(), names.end(), [](const QByteArray& a, const QByteArray& b) {
         const int c = QString::fromUtf8(a).compare(QString::fromUtf8(b));
         return c != 0 ? c < 0 : a < b;
