@@ -2,6 +2,8 @@
 // against a bare baseline measured in the same run. Run by hand:
 //   build/bench/ormelin_bench [work-folder]
 // Everything is made in a temporary folder (or in work-folder) and removed.
+// The start-up step runs the program built beside it (build/ormelin) and the
+// bare window ormelin_bench_window, each in a home of its own.
 
 #include "app/GuiApp.h"
 #include "app/SuperEditField.h"
