@@ -50,8 +50,7 @@ bool editCommand(const char* item) {
 } // namespace
 
 GuiApp::GuiApp(Clock& clock, Locations locations, Dialogs& dialogs)
-    : App(clock, std::move(locations), dialogs), fpagesetup(std::make_unique<QPrinter>()),
-      fDialogs(dialogs) {
+    : App(clock, std::move(locations), dialogs), fDialogs(dialogs) {
     MenuBar1::instance();
     MenuDispatch& menus = MenuDispatch::instance();
     menus.addAppHandler(QStringLiteral("AppleAProposdeBrisolt"),
@@ -80,8 +79,14 @@ GuiApp& GuiApp::get() {
     return static_cast<GuiApp&>(App::get());
 }
 
+QPrinter& GuiApp::printer() {
+    if (!fpagesetup)
+        fpagesetup = std::make_unique<QPrinter>();
+    return *fpagesetup;
+}
+
 void GuiApp::Event_Open() {
-    fpagesetup = std::make_unique<QPrinter>();
+    fpagesetup.reset(); // a new one when first needed
     fsetupdone = false;
     App::Event_Open();
 }
@@ -126,7 +131,7 @@ void GuiApp::CreatePrefWindow() {
 }
 
 void GuiApp::dopagesetup() {
-    if (dialogs().pageSetup(*fpagesetup))
+    if (dialogs().pageSetup(printer()))
         fsetupdone = true;
 }
 

@@ -19,8 +19,11 @@ public:
     static GuiApp& get();
 
     QPointer<Wabout> fAboutWindow;
-    std::unique_ptr<QPrinter> fpagesetup;
     bool fsetupdone = false;
+    // The printer and its page setup, made when first needed (printing, "Format
+    // d'impression..."): making it loads the print system, which start-up
+    // does not need.
+    QPrinter& printer();
 
     void Event_Open() override;
 
@@ -44,6 +47,7 @@ public:
     bool isQuitting() const { return fQuitting; }
 
 private:
+    std::unique_ptr<QPrinter> fpagesetup; // null until first needed
     Dialogs& fDialogs;
     bool fQuitting = false;
 };

@@ -2,6 +2,8 @@
 // against a bare baseline measured in the same run. Run by hand:
 //   build/bench/ormelin_bench [work-folder]
 // Everything is made in a temporary folder (or in work-folder) and removed.
+// The start-up step runs the program built beside it (build/ormelin) and the
+// bare window ormelin_bench_window, each in a home of its own.
 
 #include "app/GuiApp.h"
 #include "app/SuperEditField.h"
@@ -14,6 +16,7 @@
 #include "platform/Charset.h"
 #include "platform/Dialogs.h"
 #include "platform/Helpers.h"
+#include "platform/TabPanel.h"
 #include "ui/doctors/wlistemedecins.h"
 #include "ui/dossier/wActe.h"
 #include "ui/dossier/wDossierPatient.h"
@@ -25,7 +28,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -130,13 +135,13 @@ QString birthDate(quint32 i) {
 
 // The register: kPatients rows written in one transaction (the program itself
 // writes one row at a time; only the set-up is batched).
-void makeRegister(GestionPatients& store) {
+void makeRegister(GestionPatients& store, int count = kPatients) {
     SqlDatabase& db = store.fpatients;
     must(db.exec("begin"), "begin");
     SqlStatement ins = db.prepare(
         "insert into Patients (numero, prenom, nom, datenaissance, addligne1, addligne2, "
         "addligne3, cp, ville, secu, mtid) values (?1, ?2, ?3, ?4, ?5, '', '', ?6, ?7, ?8, 0)");
-    for (quint32 n = 1; n <= kPatients; ++n) {
+    for (quint32 n = 1; n <= quint32(count); ++n) {
         ins.bind(1, qint64(n))
             .bind(2, texttosql(pick(kFirst, n * 7)))
             .bind(3, texttosql(pick(kLast, n * 13 + n / 18)))
@@ -218,6 +223,14 @@ void baselineInbox(const QString& import) {
         for (int i = 0; i < 12; ++i)
             f.readLine();
     }
+}
+
+// Lets every shown window be laid out and painted, as on screen.
+void settle() {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 // A dossier of kDocuments documents of about 4 KB and one of 1 MB: opening its
@@ -321,11 +334,12 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
     QCoreApplication::processEvents();
     d->OpenWActe(1, 1);
     d->OpenWActe(2, 2);
-    QCoreApplication::processEvents();
+    settle();
     const long rss = procStatusKb("VmRSS:");
-    std::printf("\nresident memory with the dossier and three document windows open: %.1f MB "
-                "(%.1f MB more than before the dossier was made)\n",
-                rss / 1024.0, (rss - rssBefore) / 1024.0);
+    std::printf("\nresident memory with the dossier and three document windows open and "
+                "painted: %.1f MB (%.1f MB more than before the dossier was made; peak so far "
+                "%.1f MB)\n",
+                rss / 1024.0, (rss - rssBefore) / 1024.0, procStatusKb("VmHWM:") / 1024.0);
     w->FermerTousLesDossiers();
     flush();
 }
@@ -445,6 +459,249 @@ void benchDoctors(App& app, WBrisolt& main, const QString& data) {
     closeList();
 }
 
+// ---------------------------------------------------------------- rebuild and export
+
+// Rebuild of 1,000 dossier folders whose register rows are missing, against
+// reading each dossier's last document.
+void benchRebuild(GuiApp& app, WBrisolt* w) {
+    for (int i = 0; i < kRebuilt; ++i) {
+        const qint64 n = 500001 + i;
+        GestionDossier store(*app.fGestionPatients);
+        store.InitCreate(n);
+        Acte a;
+        a.fdateacte = QStringLiteral("2026-11-12");
+        a.fde = QStringLiteral("Laboratoire");
+        a.ftexte = Charset::decode(hprimFile(quint32(i + 1)), Charset::Windows1252);
+        must(store.AddActe(a) > 0, "document");
+    }
+    const qint64 rebuild = median(
+        3, [&] { w->Reconstruire(); },
+        [&] {
+            must(app.fGestionPatients->fpatients.exec("delete from Patients where numero > 500000"),
+                 "delete");
+        });
+    const qint64 rebuildBase = median(3, [&] {
+        for (int i = 0; i < kRebuilt; ++i) {
+            const QString path =
+                app.fGestionPatients->dossierFolder(500001 + i) + QStringLiteral("/Patient.rsdb");
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY,
+                            nullptr);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "select * from actes order by numero desc", -1, &st, nullptr);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)));
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+        }
+    });
+    report("rebuild of 1,000 dossiers", rebuild, rebuildBase);
+}
+
+constexpr int kExportDocuments = 5;
+
+// The patients exported: spread over the whole register.
+QList<qint64> exportedPatients() {
+    QList<qint64> patients;
+    for (int k = 0; k < kExported; ++k)
+        patients.append(1 + qint64(k) * (kPatients / kExported));
+    return patients;
+}
+
+// Export of 100 dossiers of patients spread over the register, each with
+// kExportDocuments documents of about 4 KB and an attachment of 20 KB, against
+// writing the same texts and copying the same attachments with plain file
+// writes.
+void benchExport(GuiApp& app, WBrisolt* w, BenchDialogs& dialogs, const QString& root) {
+    const QList<qint64> patients = exportedPatients();
+    for (const qint64 n : patients) {
+        GestionDossier store(*app.fGestionPatients);
+        store.InitCreate(n);
+        for (int d = 0; d < kExportDocuments; ++d) {
+            Acte a;
+            a.fdateacte = QStringLiteral("2026-11-%1").arg(10 + d);
+            a.fde = QStringLiteral("Laboratoire");
+            a.fsujet = QStringLiteral("Bilan %1").arg(d);
+            a.ftexte = Charset::decode(hprimFile(quint32(n)), Charset::Windows1252);
+            const qint64 numero = store.AddActe(a);
+            if (d == 0) {
+                QDir().mkpath(store.attachmentFolder(numero));
+                QFile f(store.attachmentFolder(numero) + QStringLiteral("/compte-rendu.pdf"));
+                f.open(QIODevice::WriteOnly);
+                f.write(QByteArray(20000, 'x'));
+            }
+        }
+    }
+    w->reloadlistepatient(-1);
+    const QSet<qint64> wanted(patients.cbegin(), patients.cend());
+    const qint64 exported = median(
+        3, [&] { w->exporterDossiers(); },
+        [&] {
+            dialogs.folder =
+                root + QStringLiteral("/export-%1").arg(QRandomGenerator::global()->generate());
+            QDir().mkpath(dialogs.folder);
+            w->ListePatients->clearSelection();
+            for (int r = 0; r < w->ListePatients->rowCountList(); ++r)
+                if (wanted.contains(w->ListePatients->numberKey(r)))
+                    w->ListePatients->setSelected(r, true);
+        });
+    const qint64 exportBase = median(3, [&] {
+        const QString dest =
+            root + QStringLiteral("/export-base-%1").arg(QRandomGenerator::global()->generate());
+        for (const qint64 n : patients) {
+            const QString dir = dest + QStringLiteral("/%1").arg(n);
+            QDir().mkpath(dir);
+            const QString dossier = app.fGestionPatients->dossierFolder(n);
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(
+                QFile::encodeName(dossier + QStringLiteral("/Patient.rsdb")).constData(), &db,
+                SQLITE_OPEN_READONLY, nullptr);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "select numero, texte from actes", -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const qint64 numero = sqlite3_column_int64(st, 0);
+                QFile f(dir + QStringLiteral("/%1.txt").arg(numero));
+                f.open(QIODevice::WriteOnly);
+                f.write(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                        sqlite3_column_bytes(st, 1));
+                const QString att = dossier + QStringLiteral("/%1").arg(numero);
+                for (const QString& name : QDir(att).entryList(QDir::Files))
+                    QFile::copy(att + QLatin1Char('/') + name,
+                                dir + QStringLiteral("/%1_").arg(numero) + name);
+            }
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+        }
+    });
+    report("export of 100 dossiers", exported, exportBase);
+}
+
+// ---------------------------------------------------------------- seen from outside
+
+// The inbox as the user meets it: from the click on the "Reçu" tab to its
+// 1,000 rows painted, against head reading the same files' first twelve lines.
+void benchInboxFromOutside(WBrisolt* w, const QString& import) {
+    const qint64 tab = median(
+        5,
+        [&] {
+            w->TabPanel1->setCurrentIndex(1);
+            QCoreApplication::processEvents();
+        },
+        [&] {
+            w->TabPanel1->setCurrentIndex(0);
+            QCoreApplication::processEvents();
+        });
+    w->TabPanel1->setCurrentIndex(0);
+    QStringList files;
+    for (const QString& name : QDir(import).entryList({QStringLiteral("*.txt")}, QDir::Files))
+        files.append(import + QLatin1Char('/') + name);
+    const qint64 head = median(5, [&] {
+        QProcess p;
+        p.start(QStringLiteral("head"),
+                QStringList{QStringLiteral("-q"), QStringLiteral("-n"), QStringLiteral("12")} +
+                    files);
+        p.waitForFinished(-1);
+        p.readAllStandardOutput();
+    });
+    report("\"Re\xC3\xA7u\" tab to 1,000 rows shown", tab, head);
+}
+
+// ---------------------------------------------------------------- register size
+
+// Opening a dossier window of 100 documents with a register of 10,000 and of
+// 300,000 patients: the patient's header is looked up by number.
+void benchDossierByRegisterSize(GuiApp& app, WBrisolt* w, const QString& root,
+                                const QString& data) {
+    qint64 times[2] = {0, 0};
+    const int sizes[2] = {10000, 300000};
+    for (int i = 0; i < 2; ++i) {
+        const QString folder = root + QStringLiteral("/register-%1").arg(sizes[i]);
+        QDir().mkpath(folder);
+        GestionPatients& reg = *app.fGestionPatients;
+        reg.InitCreate(folder);
+        makeRegister(reg, sizes[i]);
+        const qint64 id = sizes[i]; // the last one
+        {
+            GestionDossier store(reg);
+            store.InitCreate(id);
+            must(store.factes.exec("begin"), "begin");
+            for (int d = 0; d < 100; ++d) {
+                Acte a;
+                a.fdateacte = QStringLiteral("2026-11-12");
+                a.fde = QStringLiteral("Laboratoire");
+                a.fsujet = QStringLiteral("Bilan %1").arg(d);
+                a.ftexte = QStringLiteral("Texte");
+                must(store.AddActe(a) > 0, "document");
+            }
+            must(store.factes.exec("commit"), "commit");
+        }
+        auto flush = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+        w->FermerTousLesDossiers();
+        flush();
+        times[i] = median(
+            11, [&] { w->CreateNewWDossier(0, id); },
+            [&] {
+                w->FermerTousLesDossiers();
+                flush();
+            });
+        w->FermerTousLesDossiers();
+        flush();
+    }
+    app.fGestionPatients->InitCreate(data);
+    report("dossier window, 300,000 vs 10,000", times[1], times[0]);
+}
+
+// ---------------------------------------------------------------- start-up
+
+// From the start of the process to its window on screen: the program with an
+// empty register (in a home of its own) against a bare Qt window. Each says
+// "shown" once its window is exposed, and ends.
+qint64 timeToShown(const QString& program, const QString& home) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("ORMELIN_REPORT_SHOWN"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer t;
+    t.start();
+    p.start(program, QStringList());
+    qint64 shown = -1;
+    while (shown < 0 && p.waitForReadyRead(10000)) {
+        if (p.readAll().contains("shown"))
+            shown = t.nsecsElapsed();
+    }
+    p.waitForFinished(10000);
+    return shown;
+}
+
+void benchStartup(const QString& root) {
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QString ormelin = bin + QStringLiteral("/../ormelin");
+    const QString bare = bin + QStringLiteral("/ormelin_bench_window");
+    const QString home = root + QStringLiteral("/startup-home");
+    QDir().mkpath(home);
+    // The first start makes the data folder, the register and the directory.
+    timeToShown(ormelin, home);
+    timeToShown(bare, home);
+    // Taken in turns, so that both meet the same load of the machine.
+    qint64 startup = 0, window = 0;
+    {
+        std::vector<qint64> a, b;
+        for (int i = 0; i < 21; ++i) {
+            a.push_back(timeToShown(ormelin, home));
+            b.push_back(timeToShown(bare, home));
+        }
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        startup = a[a.size() / 2];
+        window = b[b.size() / 2];
+    }
+    report("start-up, empty register", startup, window);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -480,6 +737,8 @@ int main(int argc, char* argv[]) {
     const QString registerPath = data + QStringLiteral("/Patients.rsdb");
 
     std::printf("Ormelin benchmark: %d patients, %d received files\n", kPatients, kInbox);
+    // First, while the machine has no writes of the other steps to flush.
+    benchStartup(root);
     QElapsedTimer setup;
     setup.start();
     makeRegister(*app.fGestionPatients);
@@ -560,72 +819,10 @@ int main(int argc, char* argv[]) {
     });
     report("filing 100 documents", filing, filingBase);
 
-    // Rebuild of 1,000 dossier folders whose register rows are missing.
-    {
-        for (int i = 0; i < kRebuilt; ++i) {
-            const qint64 n = 500001 + i;
-            GestionDossier store(*app.fGestionPatients);
-            store.InitCreate(n);
-            Acte a;
-            a.fdateacte = QStringLiteral("2026-11-12");
-            a.fde = QStringLiteral("Laboratoire");
-            a.ftexte = Charset::decode(hprimFile(quint32(i + 1)), Charset::Windows1252);
-            must(store.AddActe(a) > 0, "document");
-        }
-    }
-    const qint64 rebuild = median(
-        3, [&] { w->Reconstruire(); },
-        [&] {
-            must(app.fGestionPatients->fpatients.exec("delete from Patients where numero > 500000"),
-                 "delete");
-        });
-    const qint64 rebuildBase = median(3, [&] {
-        for (int i = 0; i < kRebuilt; ++i) {
-            const QString path =
-                app.fGestionPatients->dossierFolder(500001 + i) + QStringLiteral("/Patient.rsdb");
-            sqlite3* db = nullptr;
-            sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY,
-                            nullptr);
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, "select * from actes order by numero desc", -1, &st, nullptr);
-            if (sqlite3_step(st) == SQLITE_ROW)
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)));
-            sqlite3_finalize(st);
-            sqlite3_close(db);
-        }
-    });
-    report("rebuild of 1,000 dossiers", rebuild, rebuildBase);
-
-    // Export of 100 dossiers (the patients filed above have documents).
-    w->reloadlistepatient(-1);
-    const qint64 exported = median(
-        3, [&] { w->exporterDossiers(); },
-        [&] {
-            dialogs.folder =
-                root + QStringLiteral("/export-%1").arg(QRandomGenerator::global()->generate());
-            QDir().mkpath(dialogs.folder);
-            w->ListePatients->clearSelection();
-            const int last = w->ListePatients->rowCountList() - 1;
-            for (int r = 0; r < kExported; ++r)
-                w->ListePatients->setSelected(last - r, true); // patients 1 to 100
-        });
-    const qint64 exportBase = median(3, [&] {
-        const QString dest =
-            root + QStringLiteral("/export-base-%1").arg(QRandomGenerator::global()->generate());
-        for (int n = 1; n <= kExported; ++n) {
-            GestionDossier store(*app.fGestionPatients);
-            store.InitCreate(n);
-            SqlStatement st = store.factes.prepare("select * from actes ");
-            const QString dir = dest + QStringLiteral("/%1").arg(n);
-            QDir().mkpath(dir);
-            while (st.next()) {
-                QFile f(dir + QStringLiteral("/%1.txt").arg(st.integer("numero")));
-                f.open(QIODevice::WriteOnly);
-                f.write(st.text("texte").toUtf8());
-            }
-        }
-    });
-    report("export of 100 dossiers", exported, exportBase);
+    benchRebuild(app, w);
+    benchExport(app, w, dialogs, root);
+    benchInboxFromOutside(w, app.fImportFolder);
+    benchDossierByRegisterSize(app, w, root, data);
 
     benchDoctors(app, *w, data);
 

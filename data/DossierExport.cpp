@@ -1,5 +1,6 @@
 #include "data/DossierExport.h"
 
+#include "data/ExportFiles.h"
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
@@ -9,9 +10,11 @@
 #include "platform/Helpers.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 namespace {
 
@@ -21,24 +24,45 @@ struct Row {
     QString texte;
 };
 
+// The canonical path of an existing folder; path itself when it has none.
+QByteArray canonical(const QByteArray& path) {
+    char* resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return path;
+    const QByteArray out(resolved);
+    std::free(resolved);
+    return out;
+}
+
 // Where an item lies, its own last component not followed: a link is the link.
-QString location(const QString& path) {
-    const QFileInfo info(path);
-    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return (parent.isEmpty() ? info.absolutePath() : parent) + QLatin1Char('/') + info.fileName();
+QByteArray location(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray name = slash < 0 ? path : path.mid(slash + 1);
+    return FileItem::child(canonical(FileItem::parentOf(path)), name);
 }
 
-bool sameOrInside(const QString& path, const QString& folder) {
-    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+bool sameOrInside(const QByteArray& path, const QByteArray& folder) {
+    return path == folder || path.startsWith(folder + '/');
 }
 
-const QDir::Filters kAllItems =
-    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+// GestionPatients::filtrernom on a name's bytes: the six characters it
+// replaces are ASCII, so a name that is not UTF-8 is filtered alike.
+QByteArray filtered(QByteArray name) {
+    for (char& c : name)
+        if (c == ':' || c == '/' || c == '\\' || c == ' ' || c == '*' || c == '?')
+            c = '_';
+    return name;
+}
+
+// True when the file system takes name as one item's name.
+bool fitsAsName(const QByteArray& name) {
+    return ChildName::isValid(name) && name.size() <= NAME_MAX;
+}
 
 } // namespace
 
-DossierExport::DossierExport(GestionPatients& patients, ExportOptions options)
-    : fPatients(patients), fOptions(std::move(options)) {}
+DossierExport::DossierExport(GestionPatients& patients, ExportOptions options, ExportFiles& files)
+    : fPatients(patients), fOptions(std::move(options)), fFiles(files) {}
 
 void DossierExport::report(const QString& line) {
     fReport.append(line);
@@ -64,7 +88,8 @@ QByteArray DossierExport::convertText(const QString& text, qint64 encoding, qint
 
 QStringList DossierExport::exportDossier(qint64 numero) {
     fReport.clear();
-    fCopies.clear();
+    fTaken.clear();
+    fFiles.startDossier();
     const QString n = QString::number(numero);
     Patient p;
     fPatients.GetPatient(numero, p);
@@ -84,8 +109,10 @@ QStringList DossierExport::exportDossier(qint64 numero) {
         return fReport;
     }
 
+    // Read only: the export writes nothing into the data tree, unless the
+    // dossier has no database yet (the store's binding makes it).
     GestionDossier dossier(fPatients);
-    if (dossier.InitCreate(numero) != 0) {
+    if (!dossier.openReadOnly(numero) && dossier.InitCreate(numero) != 0) {
         report(QStringLiteral("Le dossier du patient ") + n +
                QStringLiteral(" n'a pu être ouvert !"));
         return fReport;
@@ -122,63 +149,57 @@ QStringList DossierExport::exportDossier(qint64 numero) {
 void DossierExport::writeText(const QString& folder, const QString& prefix, const QString& text) {
     const QString fileName = prefix + QStringLiteral("texte") + fOptions.extension;
     const QString path = folder + QLatin1Char('/') + fileName;
-    const QString failed =
-        QStringLiteral("Problème d'écriture du fichier ") + path + QStringLiteral("  !");
-    if (!ChildName::isValid(fileName)) {
-        report(failed);
-        return;
-    }
-    // A link of that name is replaced, never written through.
-    if (QFileInfo(path).isSymLink() && !QFile::remove(path)) {
-        report(failed);
-        return;
-    }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        report(failed);
-        return;
-    }
-    const QByteArray bytes = convertText(text, fOptions.encoding, fOptions.eol);
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        report(failed);
+    const QByteArray target = FileItem::native(path);
+    // A folder of that name stays; a file or a link there is replaced (a link
+    // is never written through).
+    if (!fitsAsName(fileName.toUtf8()) || FileItem::kind(target) == FileItem::Folder ||
+        !fFiles.write(target, convertText(text, fOptions.encoding, fOptions.eol)))
+        report(QStringLiteral("Problème d'écriture du fichier ") + path + QStringLiteral("  !"));
 }
 
 void DossierExport::copyAttachments(const QString& folder, const QString& prefix,
                                     const QString& source) {
     if (source.isEmpty() || !QFileInfo(source).isDir())
         return;
-    const QString folderAt = QFileInfo(folder).canonicalFilePath();
-    const QFileInfoList items = QDir(source).entryInfoList(kAllItems, QDir::Name);
-    for (const QFileInfo& item : items) {
-        if (!FileItem::exists(item.absoluteFilePath()))
+    const QByteArray from = FileItem::native(source);
+    const QByteArray to = FileItem::native(folder);
+    const QByteArray folderAt = canonical(to);
+    // In the order of their names as text, as a folder listing shows them.
+    bool listed = false;
+    QList<QByteArray> names = FileItem::rawNames(from, &listed);
+    if (!listed) {
+        // None of its attachments can be exported: the folder is named.
+        report(QStringLiteral("Problème d'exportation du fichier ") + source +
+               QStringLiteral("  !"));
+        return;
+    }
+    std::sort(names.begin(), names.end(), [](const QByteArray& a, const QByteArray& b) {
+        const int c = QString::fromUtf8(a).compare(QString::fromUtf8(b));
+        return c != 0 ? c < 0 : a < b;
+    });
+    for (const QByteArray& name : std::as_const(names)) {
+        const QByteArray item = FileItem::child(from, name);
+        const FileItem::Kind kind = FileItem::kind(item);
+        if (kind == FileItem::Missing)
             continue;
-        QString display = item.fileName();
-        GestionPatients::filtrernom(display);
-        const QString target = folder + QLatin1Char('/') + prefix + QStringLiteral("PJ_") + display;
-        const QString itemAt = location(item.absoluteFilePath());
-        const QString targetAt = location(target);
+        const QString shown = FileItem::display(item);
+        const QByteArray targetName = prefix.toUtf8() + "PJ_" + filtered(name);
+        const QByteArray target = FileItem::child(to, targetName);
+        const QByteArray itemAt = location(item);
+        const QByteArray targetAt = location(target);
         // An item holding the export (a destination inside the data tree), or one
         // that its own copy would replace, is left alone.
-        const bool holdsExport =
-            item.isDir() && !item.isSymLink() && sameOrInside(folderAt, itemAt);
-        // A target that an earlier attachment's copy already holds (the same
-        // name once filtered, or one the destination does not tell apart): that
-        // copy stays and this item is named in the report.
-        const FileItem::Identity present = FileItem::identityOf(FileItem::native(target));
-        const bool taken =
-            present.isValid() && fCopies.contains(qMakePair(present.device, present.inode));
-        if (taken || holdsExport || sameOrInside(itemAt, targetAt)) {
-            report(QStringLiteral("Problème d'exportation du fichier ") + item.absoluteFilePath() +
+        const bool holdsExport = kind == FileItem::Folder && sameOrInside(folderAt, itemAt);
+        // A name that an earlier attachment's copy already holds (the same name
+        // once filtered): that copy stays and this item is named in the report.
+        if (fTaken.contains(targetName) || holdsExport || sameOrInside(itemAt, targetAt)) {
+            report(QStringLiteral("Problème d'exportation du fichier ") + shown +
                    QStringLiteral("  !"));
             continue;
         }
-        // Only the copy's own target goes; a link there goes by itself.
-        FileItem::removeTree(target);
-        if (!FileItem::copyTree(item.absoluteFilePath(), target, true))
-            report(QStringLiteral("Problème d'écriture du fichier ") + target +
+        fTaken.insert(targetName);
+        if (!fitsAsName(targetName) || !fFiles.copy(item, target, shown))
+            report(QStringLiteral("Problème d'écriture du fichier ") + FileItem::display(target) +
                    QStringLiteral("  !"));
-        const FileItem::Identity copy = FileItem::identityOf(FileItem::native(target));
-        if (copy.isValid())
-            fCopies.insert(qMakePair(copy.device, copy.inode));
     }
 }

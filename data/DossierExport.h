@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+class ExportFiles;
 class GestionPatients;
 
 // What an export writes where: the running export's destination folder and
@@ -19,10 +19,12 @@ struct ExportOptions {
 
 // Writes one patient's dossier as files into the export's destination: a
 // folder for the patient, a text file per document with a text and a copy of
-// every attachment. Problems become lines of the export report.
+// every attachment. Problems become lines of the export report. The files go
+// through files, which puts them under their final names (see ExportFiles);
+// attachments keep their names as the file system gives them (bytes).
 class DossierExport {
 public:
-    DossierExport(GestionPatients& patients, ExportOptions options);
+    DossierExport(GestionPatients& patients, ExportOptions options, ExportFiles& files);
 
     // The report lines of the problems met (none when all went well).
     QStringList exportDossier(qint64 numero);
@@ -39,7 +41,8 @@ private:
 
     GestionPatients& fPatients;
     ExportOptions fOptions;
+    ExportFiles& fFiles;
     QStringList fReport;
-    // The attachment copies of the running dossier, by device and inode.
-    QSet<QPair<quint64, quint64>> fCopies;
+    // The attachment names of the running dossier already taken by a copy.
+    QSet<QByteArray> fTaken;
 };

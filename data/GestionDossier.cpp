@@ -16,6 +16,10 @@ namespace {
 const SqlText kCreateTable = "create table actes (numero integer ,dateacte date, de varchar, "
                              "sujet varchar,texte varchar,typeacte integer)";
 
+// Lookups by number in time independent of the dossier's size; the table
+// stays as it is.
+const SqlText kNumberIndex = "create index if not exists ActesNumero on actes (numero)";
+
 void fill(const SqlStatement& st, Acte& a, bool withText) {
     a.fdateacte = st.text("dateacte");
     a.fde = sqltotext(st.text("de"));
@@ -36,12 +40,20 @@ qint64 GestionDossier::InitCreate(qint64 id) {
     if (!factesfolder.isEmpty()) {
         if (!FileItem::exists(factesfolder))
             QDir().mkdir(factesfolder);
-        if (factes.openOrCreate(factesfolder + QStringLiteral("/Patient.rsdb"), kCreateTable) !=
-            SqlDatabase::NotOpened)
+        if (factes.openOrCreate(factesfolder + QStringLiteral("/Patient.rsdb"), kCreateTable,
+                                kNumberIndex) != SqlDatabase::NotOpened)
             return 0;
     }
     fRegister.prompter().message(QStringLiteral("Base de données non créée !"));
     return -1;
+}
+
+bool GestionDossier::openReadOnly(qint64 id) {
+    fPatientID = id;
+    factes.close();
+    factesfolder = fRegister.dossierFolder(id);
+    return !factesfolder.isEmpty() &&
+           factes.openReadOnly(factesfolder + QStringLiteral("/Patient.rsdb"));
 }
 
 void GestionDossier::GetActeHeader(qint64 numero, Acte& a) {

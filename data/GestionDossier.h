@@ -20,6 +20,11 @@ public:
     QString factesfolder; // the patient's dossier folder; empty when not bound
 
     qint64 InitCreate(qint64 id); // 0 open, -1 failed (after its message)
+    // Binds the store to patient id for reading only: true when the dossier
+    // database exists and holds a schema; then nothing is ever written to it.
+    // False otherwise, without a message and without making anything (the
+    // caller binds with InitCreate then).
+    bool openReadOnly(qint64 id);
     void GetActeHeader(qint64 numero, Acte& a);
     // Fills a when the document exists (true); a is left as it was otherwise.
     bool GetActe(qint64 numero, Acte& a);

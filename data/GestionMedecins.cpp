@@ -16,6 +16,10 @@ const SqlText kCreateTable =
     "adresse2 varchar, cp varchar, ville varchar, rpps varchar, zephmail varchar, "
     "divers1 varchar, divers2 varchar, divers3 varchar, divers4 varchar)";
 
+// Lookups by number in time independent of the directory's size; the table
+// stays as it is.
+const SqlText kNumberIndex = "create index if not exists MedecinsNumero on medecins (numero)";
+
 const QString kNotCreated = QStringLiteral("Base de données médecins non créée !");
 
 } // namespace
@@ -30,8 +34,8 @@ qint64 GestionMedecins::InitCreate(const QString& folder) {
     if (!folder.isEmpty() && info.isAbsolute()) {
         if (!FileItem::exists(folder))
             QDir().mkdir(folder);
-        if (fmedecins.openOrCreate(folder + QStringLiteral("/Medecins.rsdb"), kCreateTable) !=
-            SqlDatabase::NotOpened)
+        if (fmedecins.openOrCreate(folder + QStringLiteral("/Medecins.rsdb"), kCreateTable,
+                                   kNumberIndex) != SqlDatabase::NotOpened)
             return 0;
     }
     fPrompter.message(kNotCreated);

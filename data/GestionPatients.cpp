@@ -1,6 +1,7 @@
 #include "data/GestionPatients.h"
 
 #include "data/DossierExport.h"
+#include "data/ExportFiles.h"
 #include "data/NumberedFolders.h"
 #include "data/Patient.h"
 #include "data/StoreEvents.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
 
 namespace {
 
@@ -19,6 +21,10 @@ const SqlText kCreateTable =
     "create table Patients (numero integer ,prenom varchar, nom varchar, datenaissance date, "
     "addligne1 varchar,addligne2 varchar, addligne3 varchar, cp varchar, ville varchar, "
     "secu varchar, idpatient varchar,mtid integer)";
+
+// Lookups by number in time independent of the register's size. The table
+// stays as it is; an index is no row and changes no reader of the file.
+const SqlText kNumberIndex = "create index if not exists PatientsNumero on Patients (numero)";
 
 // Binds numero as ?1 and the stored forms of p's columns as ?2 to ?11, in
 // the order prenom, nom, datenaissance, addligne1 to 3, cp, ville, secu, mtid.
@@ -43,6 +49,8 @@ const int kTrashAttempts = 4;
 
 GestionPatients::GestionPatients(Prompter& prompter, const Clock& clock, StoreEvents* events)
     : fPrompter(prompter), fClock(clock), fEvents(events) {}
+
+GestionPatients::~GestionPatients() = default;
 
 qint64 GestionPatients::AddPatient(const Patient& p) {
     const qint64 n = GetNewNumero();
@@ -72,7 +80,8 @@ qint64 GestionPatients::InitCreate(const QString& folder) {
     if (!FileItem::exists(fDossiersPatients))
         QDir().mkdir(fDossiersPatients);
 
-    switch (fpatients.openOrCreate(folder + QStringLiteral("/Patients.rsdb"), kCreateTable)) {
+    switch (fpatients.openOrCreate(folder + QStringLiteral("/Patients.rsdb"), kCreateTable,
+                                   kNumberIndex)) {
     case SqlDatabase::OpenedExisting:
         // Fails once the column is there, which is the usual case.
         static_cast<void>(fpatients.exec("alter table Patients add mtid integer"));
@@ -201,6 +210,14 @@ bool GestionPatients::RecreatePatient(const Patient& p, qint64 numero) {
     ensureFolder();
     if (ran && !inserted)
         return false; // the row was there already
+    if (!ran && fBatch > 0 && !fpatients.inTransaction()) {
+        // The error ended the batch's transaction: its earlier rows are gone.
+        loseUncommitted(fLost);
+        // Without a transaction each later row is committed alone.
+        static_cast<void>(fpatients.exec("begin"));
+    }
+    if (inserted && fBatch > 0)
+        fUncommitted.append(numero);
     if (inserted && fNumbers)
         fNumbers->insert(numero);
     reloadList(numero);
@@ -214,7 +231,25 @@ bool GestionPatients::deletemt(qint64 id) {
 }
 
 QStringList GestionPatients::exporter(qint64 numero, const ExportOptions& options) {
-    return DossierExport(*this, options).exportDossier(numero);
+    if (fExportRun)
+        return DossierExport(*this, options, *fExportRun).exportDossier(numero);
+    ExportFiles files;
+    QStringList lines = DossierExport(*this, options, files).exportDossier(numero);
+    lines += files.finish();
+    return lines;
+}
+
+void GestionPatients::beginExport() {
+    if (!fExportRun)
+        fExportRun = std::make_unique<ExportFiles>();
+}
+
+QStringList GestionPatients::endExport() {
+    if (!fExportRun)
+        return {};
+    const QStringList lines = fExportRun->finish();
+    fExportRun.reset();
+    return lines;
 }
 
 void GestionPatients::filtrernom(QString& s) {
@@ -248,6 +283,8 @@ bool GestionPatients::RowExists(qint64 numero) {
 void GestionPatients::beginBatch() {
     if (fBatch++ > 0)
         return;
+    // Without a transaction (the begin failed) each row is committed alone.
+    static_cast<void>(fpatients.exec("begin"));
     QSet<qint64> numbers;
     SqlStatement st = fpatients.prepare("select numero from Patients");
     while (st.next())
@@ -257,14 +294,49 @@ void GestionPatients::beginBatch() {
         fNumbers = std::move(numbers);
 }
 
-void GestionPatients::endBatch() {
-    if (fBatch == 0 || --fBatch > 0)
-        return;
+void GestionPatients::loseUncommitted(QList<qint64>& into) {
+    for (const qint64 n : std::as_const(fUncommitted)) {
+        if (fNumbers)
+            fNumbers->remove(n);
+        into.append(n);
+    }
+    fUncommitted.clear();
+}
+
+QList<qint64> GestionPatients::commitWritten() {
+    QList<qint64> lost = std::exchange(fLost, {});
+    if (fpatients.inTransaction() && !fpatients.exec("commit")) {
+        // What the commit did not write is lost either way.
+        static_cast<void>(fpatients.exec("rollback"));
+        loseUncommitted(lost);
+    }
+    fUncommitted.clear();
+    return lost;
+}
+
+QList<qint64> GestionPatients::commitBatch() {
+    if (fBatch == 0)
+        return {};
+    QList<qint64> lost = commitWritten();
+    static_cast<void>(fpatients.exec("begin")); // as in beginBatch
+    return lost;
+}
+
+QList<qint64> GestionPatients::endBatch() {
+    if (fBatch == 0)
+        return {};
+    if (fBatch > 1) {
+        --fBatch;
+        return {};
+    }
+    QList<qint64> lost = commitWritten();
+    fBatch = 0;
     fNumbers.reset();
     if (fReloadPending) {
         fReloadPending = false;
         reloadList(-1);
     }
+    return lost;
 }
 
 void GestionPatients::reloadList(qint64 numero) {

@@ -5,9 +5,11 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class Clock;
+class ExportFiles;
 class Patient;
 class Prompter;
 class StoreEvents;
@@ -20,6 +22,7 @@ struct ExportOptions;
 class GestionPatients {
 public:
     GestionPatients(Prompter& prompter, const Clock& clock, StoreEvents* events = nullptr);
+    ~GestionPatients();
     GestionPatients(const GestionPatients&) = delete;
     GestionPatients& operator=(const GestionPatients&) = delete;
 
@@ -41,18 +44,33 @@ public:
     // Patients whose attending doctor was id get none; false when that failed.
     [[nodiscard]] bool deletemt(qint64 id);
     // Writes patient numero's dossier as files (see DossierExport); the lines
-    // of the export report it gives.
+    // of the export report it gives. Its files are on disk under their final
+    // names when it returns, or, within an export run, when the run ends.
     QStringList exporter(qint64 numero, const ExportOptions& options);
+    // An export run (the export of selected dossiers): the files of all its
+    // dossiers are flushed to disk together when it ends, instead of one by
+    // one. endExport gives the report lines of the files that could not be put
+    // under their final names then.
+    void beginExport();
+    QStringList endExport();
     static void filtrernom(QString& s);
 
     // True when the register has a row with that number.
     bool RowExists(qint64 numero);
     // A run of many register operations (the rebuild of missing patients):
-    // the numbers that have a row are read once instead of one pass over the
-    // register per question, and the main patient list is refilled once at the
-    // end instead of after every row written. Batches nest.
+    // its rows are written in one transaction, the numbers that have a row are
+    // read once, and the main patient list is refilled once at the end instead
+    // of after every row written. Batches nest. A run that is interrupted
+    // leaves the register as it was before it.
     void beginBatch();
-    void endBatch();
+    // Commits what the batch wrote so far and goes on in a new transaction:
+    // called before anything waits for the user, so that no transaction stays
+    // open meanwhile. Gives the numbers of the rows the batch wrote since its
+    // last commit that are not stored after all (the commit failed, or SQLite
+    // rolled the transaction back by itself on an error); empty when all are.
+    QList<qint64> commitBatch();
+    // Ends the batch; the outermost one commits as commitBatch does.
+    QList<qint64> endBatch();
     // The dossier folder of patient numero; empty when the store is not bound.
     QString dossierFolder(qint64 numero) const;
 
@@ -68,6 +86,11 @@ private:
     int fBatch = 0;
     bool fReloadPending = false;
     std::optional<QSet<qint64>> fNumbers; // known during a batch
+    std::unique_ptr<ExportFiles> fExportRun;
+    QList<qint64> fUncommitted; // rows the batch wrote since its last commit
+    QList<qint64> fLost;        // rows of the batch rolled back on an error
+    void loseUncommitted(QList<qint64>& into);
+    QList<qint64> commitWritten();
     // The number after the hyphen of the next trash name: each deletion of the
     // run takes its own, so dossiers deleted within one tick never share a name.
     qint64 fTrashNumber = 6;

@@ -5,6 +5,13 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+namespace {
+
+// How long a statement waits for a lock another connection holds.
+constexpr int kBusyTimeoutMs = 5000;
+
+} // namespace
+
 SqlDatabase::~SqlDatabase() {
     close();
 }
@@ -17,29 +24,39 @@ bool SqlDatabase::openWith(const QString& path, int flags) {
         sqlite3_close(db);
         return false;
     }
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     fDb = db;
     fPath = path;
     return true;
 }
 
-bool SqlDatabase::openExisting(const QString& path) {
+qint64 SqlDatabase::openCounting(const QString& path, int flags) {
     const QFileInfo info(path);
     if (!info.isFile())
-        return false;
-    if (!openWith(path, SQLITE_OPEN_READWRITE))
-        return false;
+        return -1;
+    if (!openWith(path, flags))
+        return -1;
     // Opening is lazy: reading the schema tells a database from any other file.
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(fDb, "select count(*) from sqlite_master", -1, &stmt, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(stmt);
+    const qint64 entries = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW) {
+    if (entries < 0)
         close();
-        return false;
-    }
-    return true;
+    return entries;
+}
+
+bool SqlDatabase::openExisting(const QString& path) {
+    return openCounting(path, SQLITE_OPEN_READWRITE) >= 0;
+}
+
+bool SqlDatabase::openReadOnly(const QString& path) {
+    if (openCounting(path, SQLITE_OPEN_READONLY) > 0)
+        return true;
+    close();
+    return false;
 }
 
 bool SqlDatabase::create(const QString& path) {
@@ -48,11 +65,20 @@ bool SqlDatabase::create(const QString& path) {
     return openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
-SqlDatabase::Opening SqlDatabase::openOrCreate(const QString& path, SqlText createTable) {
-    if (openExisting(path) && !schemaIsEmpty())
+SqlDatabase::Opening SqlDatabase::openOrCreate(const QString& path, SqlText createTable,
+                                               SqlText createIndex) {
+    const qint64 entries = openCounting(path, SQLITE_OPEN_READWRITE);
+    if (entries > 0) {
+        // Held by another connection now: made at a later opening.
+        static_cast<void>(execIfFree(createIndex));
         return OpenedExisting;
-    if ((isOpen() || create(path)) && exec(createTable))
-        return Created;
+    }
+    // One transaction: one flush to disk for the new file.
+    if ((entries == 0 || create(path)) && exec("begin")) {
+        if (exec(createTable) && exec(createIndex) && exec("commit"))
+            return Created;
+        static_cast<void>(exec("rollback"));
+    }
     // Without its table the file stores nothing; an empty schema gets it next time.
     close();
     return NotOpened;
@@ -74,6 +100,19 @@ bool SqlDatabase::exec(SqlText sql) {
     if (!fDb)
         return false;
     return sqlite3_exec(fDb, sql.text(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool SqlDatabase::execIfFree(SqlText sql) {
+    if (!fDb)
+        return false;
+    sqlite3_busy_timeout(fDb, 0);
+    const bool ok = exec(sql);
+    sqlite3_busy_timeout(fDb, kBusyTimeoutMs);
+    return ok;
+}
+
+bool SqlDatabase::inTransaction() const {
+    return fDb && sqlite3_get_autocommit(fDb) == 0;
 }
 
 SqlStatement SqlDatabase::prepare(SqlText sql) {

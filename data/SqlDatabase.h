@@ -19,6 +19,10 @@ public:
     // file and for a file that is not a database (left untouched, connection
     // closed again).
     bool openExisting(const QString& path);
+    // Opens an existing database file for reading only: nothing is ever
+    // written to it (no journal rolled back, no table made). False as
+    // openExisting, and for a file whose schema is completely empty.
+    bool openReadOnly(const QString& path);
     // Creates a new database file where none exists. False when something is
     // already there or the file cannot be made.
     bool create(const QString& path);
@@ -26,9 +30,11 @@ public:
     // Opens the database file at path, or creates it when nothing is there. A
     // new file, or an existing one whose schema is completely empty (left by a
     // crash between making the file and its table), gets its table from
-    // createTable. An existing file is never replaced; one that is not a
-    // database, or that does not take the table, gives NotOpened.
-    Opening openOrCreate(const QString& path, SqlText createTable);
+    // createTable and its index from createIndex, in one transaction. An
+    // existing file gets the index when it lacks it and no other connection
+    // holds the lock (see execIfFree); it is never replaced, and one that is
+    // not a database stays untouched and gives NotOpened.
+    Opening openOrCreate(const QString& path, SqlText createTable, SqlText createIndex);
     void close();
     bool isOpen() const { return fDb != nullptr; }
     QString path() const { return fPath; }
@@ -37,6 +43,14 @@ public:
     bool schemaIsEmpty();
     // Runs a statement without parameters to its end; true on success.
     [[nodiscard]] bool exec(SqlText sql);
+    // The same, but fails at once instead of waiting when another connection
+    // holds the lock the statement needs (for work that can wait for the next
+    // opening, such as making an index).
+    [[nodiscard]] bool execIfFree(SqlText sql);
+    // True inside a transaction begun by "begin" and not yet ended (a failed
+    // statement may have ended it: SQLite rolls a transaction back by itself
+    // on some errors, such as a full disk).
+    bool inTransaction() const;
     // A prepared statement; invalid (and failing every step) when not open.
     SqlStatement prepare(SqlText sql);
     // Rows changed by the last insert, update or delete.
@@ -48,6 +62,9 @@ public:
 
 private:
     bool openWith(const QString& path, int flags);
+    // Opens the file at path with flags and reads the size of its schema; -1
+    // (and closed again) when it is no file or no database.
+    qint64 openCounting(const QString& path, int flags);
     sqlite3* fDb = nullptr;
     QString fPath;
 };

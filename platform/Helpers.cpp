@@ -1,6 +1,5 @@
 #include "platform/Helpers.h"
 
-#include <QStringList>
 #include <cmath>
 
 namespace {
@@ -37,16 +36,26 @@ qint64 leadingNumber(QStringView text) {
     while (i < n && text[i].isSpace())
         ++i;
     const qsizetype start = i;
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+    const bool negative = i < n && text[i] == QLatin1Char('-');
+    if (i < n && (negative || text[i] == QLatin1Char('+')))
         ++i;
     const auto isDigit = [&](qsizetype k) {
         return k < n && text[k] >= QLatin1Char('0') && text[k] <= QLatin1Char('9');
     };
     qsizetype digits = 0;
+    qint64 whole = 0;
     while (isDigit(i)) {
+        if (digits < 15)
+            whole = whole * 10 + (text[i].unicode() - '0');
         ++i;
         ++digits;
     }
+    // Plain digits (a date field, a number cell) need no conversion: below
+    // sixteen digits the double read below gives this very value.
+    const bool more = i < n && (text[i] == QLatin1Char('.') || text[i] == QLatin1Char('e') ||
+                                text[i] == QLatin1Char('E'));
+    if (!more && digits <= 15)
+        return negative ? -whole : whole;
     if (i < n && text[i] == QLatin1Char('.')) {
         ++i;
         while (isDigit(i)) {
@@ -78,15 +87,40 @@ qint64 leadingNumber(QStringView text) {
 }
 
 QString storedDate(qint64 year, qint64 month, qint64 day) {
+    if (year >= 0 && year <= 9999 && month >= 0 && month <= 99 && day >= 0 && day <= 99) {
+        // The usual case, written in place.
+        const char16_t text[10] = {char16_t(u'0' + year / 1000),
+                                   char16_t(u'0' + year / 100 % 10),
+                                   char16_t(u'0' + year / 10 % 10),
+                                   char16_t(u'0' + year % 10),
+                                   u'-',
+                                   char16_t(u'0' + month / 10),
+                                   char16_t(u'0' + month % 10),
+                                   u'-',
+                                   char16_t(u'0' + day / 10),
+                                   char16_t(u'0' + day % 10)};
+        return QString(reinterpret_cast<const QChar*>(text), 10);
+    }
     return strNDigits(year, 4) + QLatin1Char('-') + strNDigits(month, 2) + QLatin1Char('-') +
            strNDigits(day, 2);
 }
 
 QString conformerdate(const QString& s, int currentYear) {
-    const QStringList fields = s.split(QLatin1Char('/'));
-    const qint64 day = leadingNumber(fields.value(0));
-    const qint64 month = leadingNumber(fields.value(1));
-    qint64 year = leadingNumber(fields.value(2));
+    // The first three fields between slashes; a missing one reads 0.
+    qint64 parts[3] = {0, 0, 0};
+    qsizetype from = 0;
+    for (qint64& part : parts) {
+        if (from > s.size())
+            break;
+        qsizetype to = s.indexOf(QLatin1Char('/'), from);
+        if (to < 0)
+            to = s.size();
+        part = leadingNumber(QStringView(s).mid(from, to - from));
+        from = to + 1;
+    }
+    const qint64 day = parts[0];
+    const qint64 month = parts[1];
+    qint64 year = parts[2];
     if (year < 100)
         year = (currentYear - 2000 < year) ? 1900 + year : 2000 + year;
     return storedDate(year, month, day);

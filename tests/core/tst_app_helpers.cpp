@@ -13,6 +13,8 @@ private slots:
     void spacendigits();
     void strNDigits_data();
     void strNDigits();
+    void leadingNumbers_data();
+    void leadingNumbers();
     void dates_data();
     void dates();
     void titleCase_data();
@@ -90,6 +92,47 @@ void TestAppHelpers::strNDigits() {
     QCOMPARE(::strNDigits(n, w), out);
 }
 
+void TestAppHelpers::leadingNumbers_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("digits") << "2026" << qint64(2026);
+    QTest::newRow("leading zeros") << "007" << qint64(7);
+    QTest::newRow("blanks before") << QStringLiteral(" \t\u00A07x") << qint64(7);
+    QTest::newRow("signs") << "-5/3" << qint64(-5);
+    QTest::newRow("plus") << "+12" << qint64(12);
+    QTest::newRow("minus zero") << "-0" << qint64(0);
+    QTest::newRow("two signs") << "+-1" << qint64(0);
+    QTest::newRow("sign alone") << "-" << qint64(0);
+    QTest::newRow("fraction dropped") << "3.9" << qint64(3);
+    QTest::newRow("negative fraction") << "-3.9" << qint64(-3);
+    QTest::newRow("fraction only") << ".5" << qint64(0);
+    QTest::newRow("point without fraction") << "5." << qint64(5);
+    QTest::newRow("fraction rounding up") << "0.99999999999999999999" << qint64(1);
+    QTest::newRow("exponent") << "1e3" << qint64(1000);
+    QTest::newRow("exponent with fraction") << "1.5E2/" << qint64(150);
+    QTest::newRow("negative exponent") << "25e-1" << qint64(2);
+    QTest::newRow("exponent without digits") << "4e" << qint64(4);
+    QTest::newRow("exponent sign without digits") << "4e+x" << qint64(4);
+    QTest::newRow("fifteen digits") << "123456789012345" << qint64(123456789012345);
+    QTest::newRow("sixteen digits") << "1234567890123456" << qint64(1234567890123456);
+    QTest::newRow("past 2^53") << "9007199254740993" << qint64(9007199254740992);
+    QTest::newRow("twenty digits") << "99999999999999999999" << qint64(9007199254740992);
+    QTest::newRow("twenty digits negative") << "-99999999999999999999" << qint64(-9007199254740992);
+    QTest::newRow("overflowing exponent") << "1e400" << qint64(9007199254740992);
+    QTest::newRow("blank inside") << "1 000" << qint64(1);
+    QTest::newRow("hexadecimal") << "0x10" << qint64(0);
+    QTest::newRow("other digits") << QStringLiteral("\uFF11\u0663") << qint64(0);
+    QTest::newRow("empty") << "" << qint64(0);
+    QTest::newRow("blanks") << "   " << qint64(0);
+    QTest::newRow("letters") << "abc" << qint64(0);
+}
+
+void TestAppHelpers::leadingNumbers() {
+    QFETCH(QString, text);
+    QFETCH(qint64, value);
+    QCOMPARE(leadingNumber(text), value);
+}
+
 void TestAppHelpers::dates_data() {
     QTest::addColumn<int>("clockYear");
     QTest::addColumn<QString>("in");
@@ -122,6 +165,22 @@ void TestAppHelpers::dates_data() {
                                               << "1990-04-03";
     QTest::newRow("2026 letters read 0") << 2026 << "x/y/z"
                                          << "2000-00-00";
+    QTest::newRow("2026 blanks around fields") << 2026 << " 1 / 2 / 3 "
+                                               << "2003-02-01";
+    QTest::newRow("2026 empty fields") << 2026 << "//"
+                                       << "2000-00-00";
+    QTest::newRow("2026 trailing slash") << 2026 << "1/2/"
+                                         << "2000-02-01";
+    QTest::newRow("2026 negative year") << 2026 << "1/2/-5"
+                                        << "1995-02-01";
+    QTest::newRow("2026 negative day") << 2026 << "-1/2/1990"
+                                       << "1990-02--1";
+    QTest::newRow("2026 exponent year") << 2026 << "1/2/1e3"
+                                        << "1000-02-01";
+    QTest::newRow("2026 huge year") << 2026 << "1/2/99999999999999999999"
+                                    << "9007199254740992-02-01";
+    QTest::newRow("2026 no slash") << 2026 << "25111967"
+                                   << "2000-00-25111967";
     QTest::newRow("2030 30") << 2030 << "3/4/30"
                              << "2030-04-03";
     QTest::newRow("2030 31") << 2030 << "3/4/31"

@@ -3,12 +3,15 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "platform/FileItem.h"
 #include "support/StoreFixture.h"
 
 #include <QDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +22,20 @@ Acte acte(const QString& date, const QString& texte) {
     a.fdateacte = date;
     a.ftexte = texte;
     return a;
+}
+
+// Writes bytes to a file whose name is given as bytes.
+bool writeRaw(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && ok;
+}
+
+QByteArray readRaw(const QByteArray& path) {
+    QByteArray out;
+    return FileItem::readRegular(path, out) ? out : QByteArray("(unreadable)");
 }
 
 QString linkTarget(const QString& path) {
@@ -44,6 +61,8 @@ private slots:
     void reportLines();
     void destinationInsideTheDataTree();
     void attachmentsOfOneExportedName();
+    void namesThatAreNotText();
+    void filesOfARunArePutInPlaceAtItsEnd();
 
 private:
     // The export needs no application object: a register, its options and
@@ -268,6 +287,54 @@ void TestDossierExport::attachmentsOfOneExportedName() {
         QCOMPARE(report(), "Problème d'exportation du fichier " + att + "/a:b.pdf  !\n" + lines);
         TestEnv::writeFile(folder + "/2__PJ_a_b.pdf", "stale");
     }
+}
+
+void TestDossierExport::namesThatAreNotText() {
+    const QString folder = makeDossier();
+    // Names made on another system: Latin-1 bytes, kept and filtered as bytes.
+    const QByteArray att = FileItem::native(reg().dossierFolder(1) + "/2");
+    QVERIFY(writeRaw(att + "/caf\xE9.pdf", "latin"));
+    QVERIFY(writeRaw(att + "/a b\xE9:c", "filtered"));
+    // A copy that fails leaves nothing under its name, even for a folder
+    // whose other items could be copied.
+    TestEnv::writeFile(reg().dossierFolder(1) + "/2/dir/ok", "ok");
+    QCOMPARE(::mkfifo(QFile::encodeName(reg().dossierFolder(1) + "/2/dir/pipe").constData(), 0600),
+             0);
+    exporter(1);
+    const QByteArray out = FileItem::native(folder);
+    QCOMPARE(readRaw(out + "/2__PJ_caf\xE9.pdf"), QByteArray("latin"));
+    QCOMPARE(readRaw(out + "/2__PJ_a_b\xE9_c"), QByteArray("filtered"));
+    QCOMPARE(report(), "Problème d'écriture du fichier " + folder + "/2__PJ_dir  !\n");
+    QVERIFY(!FileItem::exists(out + "/2__PJ_dir"));
+    // Nothing is left beside the files: no temporary item.
+    for (const QByteArray& name : FileItem::rawNames(out))
+        QVERIFY2(!name.startsWith("."), name.constData());
+}
+
+void TestDossierExport::filesOfARunArePutInPlaceAtItsEnd() {
+    const QString folder = makeDossier();
+    TestEnv::writeFile(folder + "/2__PJ_scan_1.pdf", "earlier");
+    reg().beginExport();
+    exporter(1);
+    QCOMPARE(report(), QString());
+    // Until the run ends, a final name holds nothing new: the earlier file
+    // is whole, the new ones wait under temporary names.
+    QCOMPARE(TestEnv::readFile(folder + "/2__PJ_scan_1.pdf"), QByteArray("earlier"));
+    QVERIFY(!FileItem::exists(folder + "/1_2019-05-17_texte.txt"));
+    const QStringList waiting = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                       QDir::Hidden | QDir::System);
+    QCOMPARE(waiting.size(), 6);
+    QCOMPARE(waiting.filter(QStringLiteral(".ormelin-export-")).size(), 5);
+
+    QCOMPARE(reg().endExport(), QStringList());
+    QCOMPARE(QDir(folder).entryList(
+                 QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name),
+             (QStringList{"1_2019-05-17_texte.txt", "2__PJ_.DS_Store", "2__PJ_link",
+                          "2__PJ_scan_1.pdf", "2__PJ_sub_dir"}));
+    QCOMPARE(TestEnv::readFile(folder + "/1_2019-05-17_texte.txt"),
+             QByteArray("a\rb\rc\rd \xC3\xA9\xE2\x82\xAC'"));
+    QCOMPARE(TestEnv::readFile(folder + "/2__PJ_scan_1.pdf"), QByteArray("%PDF"));
+    QCOMPARE(TestEnv::readFile(folder + "/2__PJ_sub_dir/x"), QByteArray("inner"));
 }
 
 QTEST_GUILESS_MAIN(TestDossierExport)

@@ -1,4 +1,4 @@
-#include "support/CoreFixture.h"
+#include "support/StoreFixture.h"
 #include "ui/main/DossierWindowTable.h"
 #include "ui/main/DossiersExport.h"
 
@@ -49,6 +49,12 @@ QString problem(qint64 n) {
         .arg(n);
 }
 
+// The export needs no application object: the table, a register, a prompter
+// and the Documents folder.
+DossiersExport exportOf(DossierWindowTable& table, StoreFixture& f) {
+    return DossiersExport(table, f.reg, f.prompter, f.env.locations().documentsFolder);
+}
+
 } // namespace
 
 class TestDossiersExport : public QObject {
@@ -63,12 +69,12 @@ private slots:
 };
 
 void TestDossiersExport::cancelExportsNothing() {
-    CoreFixture f;
+    StoreFixture f;
     FakeTable table;
     QString report = QStringLiteral("old report\n");
     QString folder = QStringLiteral("/former");
     f.prompter.expectChooseFolder(QString());
-    DossiersExport e(table);
+    DossiersExport e = exportOf(table, f);
     QVERIFY(!e.run({1, 2}, report, folder));
     QCOMPARE(report, QString());
     QCOMPARE(folder, QStringLiteral("/former"));
@@ -80,14 +86,14 @@ void TestDossiersExport::cancelExportsNothing() {
 }
 
 void TestDossiersExport::temporaryWindowsShareOneFreeSlot() {
-    CoreFixture f;
+    StoreFixture f;
     FakeTable table;
     for (int i : {0, 1, 2, 4, 5})
         table.shown[i] = 100 + i;
     QString report, folder;
     table.report = &report;
     f.prompter.expectChooseFolder(QStringLiteral("/dest"));
-    DossiersExport e(table);
+    DossiersExport e = exportOf(table, f);
     QVERIFY(e.run({7, 8, 9}, report, folder));
     QCOMPARE(folder, QStringLiteral("/dest"));
     QCOMPARE(table.events, (QStringList{"open 7 in 3", "export 7 from 3", "close 3", "open 8 in 3",
@@ -99,14 +105,14 @@ void TestDossiersExport::temporaryWindowsShareOneFreeSlot() {
 }
 
 void TestDossiersExport::openWindowExportsAndStaysOpen() {
-    CoreFixture f;
+    StoreFixture f;
     FakeTable table;
     table.shown[2] = 5;
     table.shown[4] = 5; // the first window found serves
     QString report, folder;
     table.report = &report;
     f.prompter.expectChooseFolder(QStringLiteral("/dest"));
-    DossiersExport e(table);
+    DossiersExport e = exportOf(table, f);
     QVERIFY(e.run({5, 6}, report, folder));
     QCOMPARE(table.events,
              (QStringList{"export 5 from 2", "open 6 in 0", "export 6 from 0", "close 0"}));
@@ -115,14 +121,14 @@ void TestDossiersExport::openWindowExportsAndStaysOpen() {
 }
 
 void TestDossiersExport::allSlotsTakenReportsThePatient() {
-    CoreFixture f;
+    StoreFixture f;
     FakeTable table;
     for (int i = 0; i < 6; ++i)
         table.shown[i] = 10 + i;
     QString report, folder;
     table.report = &report;
     f.prompter.expectChooseFolder(QStringLiteral("/dest"));
-    DossiersExport e(table);
+    DossiersExport e = exportOf(table, f);
     QVERIFY(e.run({11, 99, 15, 98}, report, folder));
     QCOMPARE(table.events, (QStringList{"export 11 from 1", "export 15 from 5"}));
     QCOMPARE(e.count(), 2);
@@ -130,13 +136,13 @@ void TestDossiersExport::allSlotsTakenReportsThePatient() {
 }
 
 void TestDossiersExport::exporterLineHidesTheCount() {
-    CoreFixture f;
+    StoreFixture f;
     FakeTable table;
     QString report, folder;
     table.report = &report;
     table.failing = {2};
     f.prompter.expectChooseFolder(QStringLiteral("/dest"));
-    DossiersExport e(table);
+    DossiersExport e = exportOf(table, f);
     QVERIFY(e.run({1, 2, 3}, report, folder));
     QCOMPARE(e.count(), 3);
     QCOMPARE(report,
@@ -144,11 +150,11 @@ void TestDossiersExport::exporterLineHidesTheCount() {
 }
 
 void TestDossiersExport::nothingSelected() {
-    CoreFixture f;
+    StoreFixture f;
     FakeTable table;
     QString report, folder;
     f.prompter.expectChooseFolder(QStringLiteral("/dest"));
-    DossiersExport e(table);
+    DossiersExport e = exportOf(table, f);
     QVERIFY(e.run({}, report, folder));
     QCOMPARE(report, kDone + QStringLiteral("0"));
 }

@@ -17,7 +17,7 @@ struct Doctor {
 
 QStringList numbersInTableOrder(SqlDatabase& db) {
     QStringList out;
-    SqlStatement st = db.prepare("select numero from medecins");
+    SqlStatement st = db.prepare("select numero from medecins order by rowid");
     while (st.next())
         out << st.text(0);
     return out;

@@ -2,11 +2,16 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
-#include "support/CoreFixture.h"
+#include "support/StoreFixture.h"
 #include "ui/main/Reconstruction.h"
 
 #include <QDir>
 #include <QTest>
+
+#include <csignal>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,19 +35,21 @@ private slots:
     void emptyFolderRecreatesNothing();
     void failedInsertionIsJournalled();
     void unboundRegisterFindsNoDossiers();
+    void rowsAreCommittedBeforeAMessage();
+    void failedCommitIsJournalled();
+    void interruptedRunIsRunAgain();
 
 private:
+    // The rebuild needs no application object: a register, a prompter, the
+    // year and a journal.
     struct Run {
-        CoreFixture f;
+        StoreFixture f;
         QStringList lines;
-        GestionPatients& reg() { return *f.app.fGestionPatients; }
-        bool bind() {
-            QDir().mkpath(f.dataFolder());
-            return reg().InitCreate(f.dataFolder()) == 0;
-        }
-        QString dossiers() const { return f.app.fGestionPatients->fDossiersPatients; }
+        GestionPatients& reg() { return f.reg; }
+        bool bind() { return f.bind(); }
+        QString dossiers() const { return f.reg.fDossiersPatients; }
         void addActe(qint64 patient, const QString& texte) {
-            GestionDossier d(*App::get().fGestionPatients);
+            GestionDossier d(f.reg);
             QCOMPARE(d.InitCreate(patient), 0);
             Acte a;
             a.fdateacte = QStringLiteral("2019-05-17");
@@ -50,8 +57,9 @@ private:
             QVERIFY(d.AddActe(a) > 0);
         }
         Reconstruction::Journal journal() {
-            return [this](const QString& l) { lines.append(l); };
+            return [this](const QStringList& l) { lines.append(l); };
         }
+        Reconstruction rebuild() { return Reconstruction(f.reg, f.prompter, 2026, journal()); }
     };
     static qint64 rowsWithNumber(GestionPatients& reg, qint64 n);
 };
@@ -106,7 +114,7 @@ void TestReconstruction::rebuildsMissingRowsOnly() {
               hprimText(QStringLiteral("DUPONT"), QStringLiteral("JEAN"),
                         QStringLiteral("1 rue de l'\u00C9glise"), QStringLiteral("02/03/1950")));
     {
-        GestionDossier d(*App::get().fGestionPatients);
+        GestionDossier d(reg);
         QCOMPARE(d.InitCreate(13), 0);
     }
     r.addActe(14, QStringLiteral("Note tap\u00E9e dans le programme"));
@@ -121,9 +129,12 @@ void TestReconstruction::rebuildsMissingRowsOnly() {
     const QStringList tempBefore =
         QDir(r.f.env.locations().tempFolder)
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    r.f.main.reloads.clear();
+    r.f.events.notices.clear();
+    // Dossiers are only read: a database the run reads is not written to.
+    const QString db12 = r.dossiers() + QStringLiteral("/12/Patient.rsdb");
+    const QByteArray db12Before = TestEnv::readFile(db12);
 
-    Reconstruction rebuild(r.journal());
+    Reconstruction rebuild = r.rebuild();
     rebuild.run();
 
     QCOMPARE(
@@ -139,6 +150,7 @@ void TestReconstruction::rebuildsMissingRowsOnly() {
     QCOMPARE(rebuild.missingCount(), 4);
     QCOMPARE(rebuild.recreatedCount(), 2);
     QVERIFY(r.f.prompter.messages.isEmpty());
+    QCOMPARE(TestEnv::readFile(db12), db12Before);
 
     Patient p12;
     reg.GetPatient(12, p12);
@@ -165,7 +177,7 @@ void TestReconstruction::rebuildsMissingRowsOnly() {
     QCOMPARE(rowsWithNumber(reg, 13), 0);
     QVERIFY(QFileInfo(r.dossiers() + QStringLiteral("/7/Patient.rsdb")).isFile());
     // One refill once the rows are in, not one per row.
-    QCOMPARE(r.f.main.reloads, (QList<qint64>{-1}));
+    QCOMPARE(r.f.events.notices, QStringList{QStringLiteral("list -1")});
 
     // Nothing is written to or left in the temporary folder.
     QCOMPARE(QDir(r.f.env.locations().tempFolder)
@@ -176,7 +188,7 @@ void TestReconstruction::rebuildsMissingRowsOnly() {
     // A second run finds only what could not be rebuilt; the folder 7 made by
     // the first run now comes up on its own too.
     r.lines.clear();
-    Reconstruction again(r.journal());
+    Reconstruction again = r.rebuild();
     again.run();
     QCOMPARE(
         r.lines.mid(1),
@@ -190,7 +202,7 @@ void TestReconstruction::rebuildsMissingRowsOnly() {
 void TestReconstruction::emptyFolderRecreatesNothing() {
     Run r;
     QVERIFY(r.bind());
-    Reconstruction rebuild(r.journal());
+    Reconstruction rebuild = r.rebuild();
     rebuild.run();
     QCOMPARE(r.lines, (QStringList{QStringLiteral("Parcours des dossiers ormelin..."),
                                    QStringLiteral("Aucun patient recr\u00E9\u00E9")}));
@@ -203,7 +215,7 @@ void TestReconstruction::failedInsertionIsJournalled() {
     r.addActe(4, hprimText("MARTIN", "LUC", "x", "04/05/1962"));
     QVERIFY(r.reg().fpatients.exec("create trigger t before insert on Patients when "
                                    "new.numero = 3 begin select raise(abort,'x'); end;"));
-    Reconstruction rebuild(r.journal());
+    Reconstruction rebuild = r.rebuild();
     rebuild.run();
     QCOMPARE(
         r.lines.mid(1),
@@ -219,10 +231,139 @@ void TestReconstruction::failedInsertionIsJournalled() {
 void TestReconstruction::unboundRegisterFindsNoDossiers() {
     Run r;
     r.f.prompter.expectMessage(QStringLiteral("Aucun dossier Ormelin trouv\u00E9 !"));
-    Reconstruction rebuild(r.journal());
+    Reconstruction rebuild = r.rebuild();
     rebuild.run();
     QCOMPARE(r.lines, QStringList{QStringLiteral("Parcours des dossiers ormelin...")});
     VERIFY_SCRIPT_USED(r.f.prompter);
+}
+
+namespace {
+
+// Checks, when the dossier store's message comes, that the rows written so far
+// are committed and their lines journalled.
+class CheckingPrompter : public Prompter {
+public:
+    std::function<void()> check;
+    QStringList messages;
+    Answer message(const QString& text, Buttons) override {
+        messages.append(text);
+        check();
+        return AnswerOk;
+    }
+    void beep() override {}
+    QString chooseFolder(const QString&, const QString&, const QString&, const QString&) override {
+        return QString();
+    }
+    bool openUrl(const QUrl&) override { return false; }
+};
+
+qint64 committedRows(const QString& registerPath) {
+    SqlDatabase other;
+    if (!other.openReadOnly(registerPath))
+        return -1;
+    SqlStatement st = other.prepare("select count(*) from Patients");
+    return st.next() ? st.integer(0) : -1;
+}
+
+} // namespace
+
+void TestReconstruction::rowsAreCommittedBeforeAMessage() {
+    Run r;
+    QVERIFY(r.bind());
+    r.addActe(12, hprimText("MARTIN", "PAUL", "x", "04/05/1960"));
+    r.addActe(3, hprimText("MARTIN", "LUC", "x", "04/05/1962"));
+    // Dossier 9's database can neither be opened nor made: a folder holds its name.
+    TestEnv::makeFolder(r.dossiers() + QStringLiteral("/9/Patient.rsdb"));
+    const QString registerPath = r.f.dataFolder() + QStringLiteral("/Patients.rsdb");
+
+    CheckingPrompter prompter;
+    GestionPatients reg(prompter, r.f.clock);
+    QCOMPARE(reg.InitCreate(r.f.dataFolder()), 0);
+    prompter.check = [&] {
+        QCOMPARE(committedRows(registerPath), 2);
+        QCOMPARE(r.lines.size(), 6);
+        QCOMPARE(r.lines.last(), QStringLiteral("Dossier 9 manquant"));
+    };
+    Reconstruction rebuild(reg, prompter, 2026, r.journal());
+    rebuild.run();
+    QCOMPARE(prompter.messages,
+             QStringList{QStringLiteral("Base de donn\u00E9es non cr\u00E9\u00E9e !")});
+    QCOMPARE(r.lines.mid(1),
+             (QStringList{QStringLiteral("Dossier 12 manquant"),
+                          QStringLiteral("Dossier 12 recr\u00E9\u00E9 (Paul Martin 1960-05-04)"),
+                          QStringLiteral("Dossier 3 manquant"),
+                          QStringLiteral("Dossier 3 recr\u00E9\u00E9 (Luc Martin 1962-05-04)"),
+                          QStringLiteral("Dossier 9 manquant"),
+                          QStringLiteral("2 patients recr\u00E9\u00E9s"),
+                          QStringLiteral("Un dossier trouv\u00E9 n'a pas pu \u00EAtre "
+                                         "recr\u00E9\u00E9, voir listing ci-dessus")}));
+    QCOMPARE(committedRows(registerPath), 2);
+}
+
+void TestReconstruction::failedCommitIsJournalled() {
+    Run r;
+    QVERIFY(r.bind());
+    r.addActe(3, hprimText("MARTIN", "PAUL", "x", "04/05/1960"));
+    r.addActe(4, hprimText("MARTIN", "LUC", "x", "04/05/1962"));
+    // Every commit turns into a rollback.
+    sqlite3_commit_hook(
+        r.reg().fpatients.handle(), [](void*) { return 1; }, nullptr);
+    Reconstruction rebuild = r.rebuild();
+    rebuild.run();
+    sqlite3_commit_hook(r.reg().fpatients.handle(), nullptr, nullptr);
+    QCOMPARE(
+        r.lines.mid(1),
+        (QStringList{QStringLiteral("Dossier 3 manquant"),
+                     QStringLiteral("Erreur recr\u00E9ation Dossier 3 (Paul Martin 1960-05-04)"),
+                     QStringLiteral("Dossier 4 manquant"),
+                     QStringLiteral("Erreur recr\u00E9ation Dossier 4 (Luc Martin 1962-05-04)"),
+                     QStringLiteral("Aucun patient recr\u00E9\u00E9"),
+                     QStringLiteral("2 dossiers trouv\u00E9s n'ont pas pu \u00EAtre "
+                                    "recr\u00E9\u00E9s, voir listing ci-dessus")}));
+    QCOMPARE(rebuild.recreatedCount(), 0);
+    QCOMPARE(rowsWithNumber(r.reg(), 3), 0);
+}
+
+void TestReconstruction::interruptedRunIsRunAgain() {
+    Run r;
+    QVERIFY(r.bind());
+    for (int n = 1; n <= 5; ++n)
+        r.addActe(n, hprimText("MARTIN", "PAUL", "x", "04/05/1960"));
+    const QString registerPath = r.f.dataFolder() + QStringLiteral("/Patients.rsdb");
+    r.reg().fpatients.close();
+
+    // A run killed once its third row is written, in a process of its own.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        GestionPatients reg(r.f.prompter, r.f.clock);
+        if (reg.InitCreate(r.f.dataFolder()) != 0)
+            ::_exit(2);
+        sqlite3_create_function(
+            reg.fpatients.handle(), "kill_now", 0, SQLITE_UTF8, nullptr,
+            [](sqlite3_context*, int, sqlite3_value**) { ::kill(::getpid(), SIGKILL); }, nullptr,
+            nullptr);
+        if (!reg.fpatients.exec("create temp trigger k after insert on main.Patients when "
+                                "new.numero = 3 begin select kill_now(); end"))
+            ::_exit(3);
+        Reconstruction(reg, r.f.prompter, 2026, [](const QStringList&) {}).run();
+        ::_exit(4);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), SIGKILL);
+
+    // Reopened, the register is as it was before the run; running it again
+    // recreates every row, once.
+    QVERIFY(r.bind());
+    QCOMPARE(committedRows(registerPath), 0);
+    Reconstruction again = r.rebuild();
+    again.run();
+    QCOMPARE(again.recreatedCount(), 5);
+    for (qint64 n = 1; n <= 5; ++n)
+        QCOMPARE(rowsWithNumber(r.reg(), n), 1);
+    QCOMPARE(committedRows(registerPath), 5);
 }
 
 QTEST_GUILESS_MAIN(TestReconstruction)

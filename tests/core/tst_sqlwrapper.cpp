@@ -36,10 +36,16 @@ void TestSqlWrapper::openingNeverCreatesOrDamages() {
 
     // A file that does not take its table is not opened: it would store nothing.
     const QString tableless = env.path("tableless.rsdb");
-    QCOMPARE(db.openOrCreate(tableless, "create table with no columns"), SqlDatabase::NotOpened);
+    QCOMPARE(db.openOrCreate(tableless, "create table with no columns",
+                             "create index if not exists tx on t (x)"),
+             SqlDatabase::NotOpened);
     QVERIFY(!db.isOpen());
-    QCOMPARE(db.openOrCreate(tableless, "create table t (x integer)"), SqlDatabase::Created);
-    QCOMPARE(db.openOrCreate(tableless, "create table u (x integer)"), SqlDatabase::OpenedExisting);
+    QCOMPARE(db.openOrCreate(tableless, "create table t (x integer)",
+                             "create index if not exists tx on t (x)"),
+             SqlDatabase::Created);
+    QCOMPARE(db.openOrCreate(tableless, "create table u (x integer)",
+                             "create index if not exists ux on u (x)"),
+             SqlDatabase::OpenedExisting);
 }
 
 void TestSqlWrapper::finishedWriteNeverRunsTwice() {

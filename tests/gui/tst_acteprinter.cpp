@@ -366,8 +366,8 @@ struct OneDocument : Program {
         dossier->ListeActes->setListIndex(0);
         dossier->VoirActe();
         acte = dossier->fwActes[0];
-        app.fpagesetup->setOutputFormat(QPrinter::PdfFormat);
-        app.fpagesetup->setOutputFileName(pdf);
+        app.printer().setOutputFormat(QPrinter::PdfFormat);
+        app.printer().setOutputFileName(pdf);
     }
     // Ctrl+P in the document window's text.
     void print() {

@@ -40,6 +40,17 @@ void addActe(qint64 patient, const QString& texte) {
 const QString kDone =
     QStringLiteral("Exportation termin\u00E9e. Nombre de dossiers-patient export\u00E9s : ");
 
+// Counts the dossier windows shown while it is installed on the application.
+class DossierShows : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<wDossierPatient*>(watched))
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestMainWindowPatients : public QObject {
@@ -284,7 +295,12 @@ void TestMainWindowPatients::exportThroughOpenAndTemporaryWindows() {
     p.dialogs.script.expectChooseFolder(dest);
     p.dialogs.expectModal<WRapportExportation>(
         [&shown](WRapportExportation& r) { shown = r.TextArea1->toPlainText(); });
+    // The windows opened for the export alone are closed unseen.
+    DossierShows shows;
+    qApp->installEventFilter(&shows);
     p.w->BevelButtonExporterDosiers_Action();
+    qApp->removeEventFilter(&shows);
+    QCOMPARE(shows.count, 0);
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(p.dialogs.script.folderRequests.value(0),
              (QStringList{QStringLiteral("Choisir un dossier d'exportation"), QString(),

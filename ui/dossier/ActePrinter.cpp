@@ -112,7 +112,7 @@ void ActePrinter::printCommand(qint64 patient, GestionDossier* store, qint64 num
         app.dopagesetup();
     if (!app.fsetupdone)
         return;
-    if (!app.dialogs().printDialog(*app.fpagesetup))
+    if (!app.dialogs().printDialog(app.printer()))
         return;
     Patient p;
     if (app.fGestionPatients)
@@ -120,5 +120,5 @@ void ActePrinter::printCommand(qint64 patient, GestionDossier* store, qint64 num
     Acte a;
     if (store)
         store->GetActe(numero, a);
-    print(*app.fpagesetup, a.fdateacte, p, body, bodyFont);
+    print(app.printer(), a.fdateacte, p, body, bodyFont);
 }

@@ -294,6 +294,13 @@ void wDossierPatient::initCreate(qint64 slot, qint64 numero) {
     reloadlisteActes(-1);
 }
 
+void wDossierPatient::bindForExport(qint64 slot, qint64 numero) {
+    for (auto& w : fwActes)
+        w = nullptr;
+    fNumber = slot;
+    fID = numero;
+}
+
 void wDossierPatient::reloadPatientHeader() {
     Patient p;
     App& app = App::get();

@@ -71,6 +71,9 @@ public:
 
     // --- operations ---
     void initCreate(qint64 slot, qint64 numero);
+    // Binds the window to slot and patient numero for an export only: it is
+    // closed right after, so nothing is read or filled that nothing would see.
+    void bindForExport(qint64 slot, qint64 numero);
     void reloadPatientHeader() override;
     void reloadlisteActes(qint64 numero);
     // What reloadlisteActes(numero) shows when no row has changed: the same

@@ -11,7 +11,8 @@ public:
     virtual bool showsPatient(int slot, qint64 id) const = 0;
     // The lowest free slot, or -1 when every slot holds a window.
     virtual int freeSlot() = 0;
-    // Opens (and shows) patient id's dossier window in a free slot.
+    // Opens patient id's dossier window in a free slot, for the export alone:
+    // it is closed right after.
     virtual void openDossier(int slot, qint64 id) = 0;
     // Has the window in slot export its patient's dossier.
     virtual void exportDossier(int slot) = 0;

@@ -1,25 +1,29 @@
 #include "ui/main/DossiersExport.h"
 
-#include "app/App.h"
 #include "app/WindowLinks.h"
+#include "data/GestionPatients.h"
+#include "platform/Prompter.h"
 #include "ui/main/DossierWindowTable.h"
 
-DossiersExport::DossiersExport(DossierWindowTable& table) : fTable(table) {}
+DossiersExport::DossiersExport(DossierWindowTable& table, GestionPatients& register_,
+                               Prompter& prompter, QString documentsFolder)
+    : fTable(table), fRegister(register_), fPrompter(prompter),
+      fDocumentsFolder(std::move(documentsFolder)) {}
 
 QString DossiersExport::chooserTitle() {
     return QStringLiteral("Choisir un dossier d'exportation");
 }
 
 bool DossiersExport::run(const QList<qint64>& patients, QString& report, QString& folder) {
-    App& app = App::get();
     report.clear();
-    const QString chosen = app.prompter().chooseFolder(
-        chooserTitle(), QString(), QStringLiteral("OK"), app.locations().documentsFolder);
+    const QString chosen =
+        fPrompter.chooseFolder(chooserTitle(), QString(), QStringLiteral("OK"), fDocumentsFolder);
     if (chosen.isEmpty())
         return false;
     folder = chosen;
     fCount = 0;
 
+    fRegister.beginExport();
     for (const qint64 n : patients) {
         int open = -1;
         for (int slot = 0; slot < kWindowSlots && open < 0; ++slot)
@@ -41,6 +45,9 @@ bool DossiersExport::run(const QList<qint64>& patients, QString& report, QString
         ++fCount;
         fTable.closeDossier(slot);
     }
+    // What could not be put in place once all was written.
+    for (const QString& line : fRegister.endExport())
+        report += line + QLatin1Char('\n');
 
     if (report.isEmpty())
         report = QStringLiteral(

@@ -4,13 +4,21 @@
 #include <QString>
 
 class DossierWindowTable;
+class GestionPatients;
+class Prompter;
 
 // The export of the selected patients' dossiers: asks for the destination,
 // has each dossier written through its dossier window (the open one, or one
 // opened for the export and closed right after) and builds the report text.
+// The files of all the dossiers are put on disk together at the end (see
+// GestionPatients::beginExport).
 class DossiersExport {
 public:
-    explicit DossiersExport(DossierWindowTable& table);
+    // table is the main window's table of dossier windows, register_ the
+    // register whose exporter the windows call, prompter asks for the
+    // destination, starting in documentsFolder.
+    DossiersExport(DossierWindowTable& table, GestionPatients& register_, Prompter& prompter,
+                   QString documentsFolder);
 
     // report and folder are the main window's report text and export
     // destination (the dossier exporter reads the one and appends to the
@@ -25,5 +33,8 @@ public:
 
 private:
     DossierWindowTable& fTable;
+    GestionPatients& fRegister;
+    Prompter& fPrompter;
+    QString fDocumentsFolder;
     qint64 fCount = 0;
 };

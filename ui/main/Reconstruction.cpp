@@ -1,6 +1,5 @@
 #include "ui/main/Reconstruction.h"
 
-#include "app/App.h"
 #include "data/Acte.h"
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
@@ -8,10 +7,14 @@
 #include "data/Patient.h"
 #include "data/hprim.h"
 #include "platform/Charset.h"
+#include "platform/Prompter.h"
 
 #include <QDir>
 
-Reconstruction::Reconstruction(Journal journal) : fJournal(std::move(journal)) {}
+Reconstruction::Reconstruction(GestionPatients& register_, Prompter& prompter, int currentYear,
+                               Journal journal)
+    : fRegister(register_), fPrompter(prompter), fCurrentYear(currentYear),
+      fJournal(std::move(journal)) {}
 
 QString Reconstruction::confirmationText() {
     return QStringLiteral(
@@ -30,22 +33,23 @@ bool Reconstruction::numerique(const QString& s) {
 }
 
 void Reconstruction::run() {
-    fJournal(QStringLiteral("Parcours des dossiers ormelin..."));
     fMissing = 0;
     fRecreated = 0;
+    fLines.clear();
+    note(QStringLiteral("Parcours des dossiers ormelin..."));
 
-    App& app = App::get();
-    const QString folder =
-        app.fGestionPatients ? app.fGestionPatients->fDossiersPatients : QString();
+    const QString folder = fRegister.fDossiersPatients;
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        app.prompter().message(QStringLiteral("Aucun dossier Ormelin trouv\u00E9 !"));
+        flush();
+        fPrompter.message(QStringLiteral("Aucun dossier Ormelin trouv\u00E9 !"));
         return;
     }
 
-    // One pass over the register and one list refill for the whole run: the
-    // outcome is the same, and a register of many thousand patients stays quick.
-    GestionPatients& store = *app.fGestionPatients;
-    store.beginBatch();
+    // One transaction, one pass over the register and one list refill for the
+    // whole run: the outcome is the same, and a register of many thousand
+    // patients stays quick.
+    fRegister.beginBatch();
+    fInBatch = true;
 
     // The listing is taken once: binding a dossier store may add folders while
     // the run goes on, and they must not shift the items still to visit.
@@ -57,36 +61,45 @@ void Reconstruction::run() {
         const qint64 numero = NumberedFolders::numberOf(name);
         if (numero < 0)
             continue;
-        if (store.RowExists(numero))
+        if (fRegister.RowExists(numero))
             continue;
         rebuild(numero);
     }
-    store.endBatch();
+    // The lines go out before the list is refilled: the windows get control
+    // there (the journal may be closed meanwhile).
+    flush();
+    fInBatch = false;
+    journalLost(fRegister.endBatch());
 
     const qint64 notRecreated = fMissing - fRecreated;
     if (fRecreated > 1)
-        fJournal(QString::number(fRecreated) + QStringLiteral(" patients recr\u00E9\u00E9s"));
+        note(QString::number(fRecreated) + QStringLiteral(" patients recr\u00E9\u00E9s"));
     else if (fRecreated == 1)
-        fJournal(QString::number(fRecreated) + QStringLiteral(" patient recr\u00E9\u00E9"));
+        note(QString::number(fRecreated) + QStringLiteral(" patient recr\u00E9\u00E9"));
     else
-        fJournal(QStringLiteral("Aucun patient recr\u00E9\u00E9"));
+        note(QStringLiteral("Aucun patient recr\u00E9\u00E9"));
     if (notRecreated == 1)
-        fJournal(QStringLiteral("Un dossier trouv\u00E9 n'a pas pu \u00EAtre recr\u00E9\u00E9, "
-                                "voir listing ci-dessus"));
+        note(QStringLiteral("Un dossier trouv\u00E9 n'a pas pu \u00EAtre recr\u00E9\u00E9, "
+                            "voir listing ci-dessus"));
     else if (notRecreated > 1)
-        fJournal(QString::number(notRecreated) +
-                 QStringLiteral(" dossiers trouv\u00E9s n'ont pas pu \u00EAtre recr\u00E9\u00E9s, "
-                                "voir listing ci-dessus"));
+        note(QString::number(notRecreated) +
+             QStringLiteral(" dossiers trouv\u00E9s n'ont pas pu \u00EAtre recr\u00E9\u00E9s, "
+                            "voir listing ci-dessus"));
+    flush();
 }
 
 void Reconstruction::rebuild(qint64 numero) {
     const QString n = QString::number(numero);
-    fJournal(QStringLiteral("Dossier ") + n + QStringLiteral(" manquant"));
+    note(QStringLiteral("Dossier ") + n + QStringLiteral(" manquant"));
     ++fMissing;
 
-    GestionPatients& store = *App::get().fGestionPatients;
-    GestionDossier dossier(store);
-    dossier.InitCreate(numero);
+    GestionDossier dossier(fRegister);
+    if (!dossier.openReadOnly(numero)) {
+        // Binding makes what is missing and may show its message: the rows so
+        // far are committed and journalled first.
+        flush();
+        dossier.InitCreate(numero);
+    }
     Acte a;
     if (!dossier.GetLastActe(a))
         return;
@@ -94,16 +107,45 @@ void Reconstruction::rebuild(qint64 numero) {
     // The header is read from the stored text in memory, as a received file
     // would be read: Windows-1252 bytes.
     hprim h;
-    h.LoadFromBytes(Charset::encode(a.ftexte, Charset::Windows1252), App::get().currentYear());
+    h.LoadFromBytes(Charset::encode(a.ftexte, Charset::Windows1252), fCurrentYear);
     Patient p;
     p.loadfromhprim(h);
 
     const QString identity = QStringLiteral(" (") + h.fprenom + QLatin1Char(' ') + h.fnom +
                              QLatin1Char(' ') + h.fnaissance + QLatin1Char(')');
-    if (store.RecreatePatient(p, numero)) {
+    if (fRegister.RecreatePatient(p, numero)) {
         ++fRecreated;
-        fJournal(QStringLiteral("Dossier ") + n + QStringLiteral(" recr\u00E9\u00E9") + identity);
+        note(QStringLiteral("Dossier ") + n + QStringLiteral(" recr\u00E9\u00E9") + identity,
+             numero, identity);
     } else {
-        fJournal(QStringLiteral("Erreur recr\u00E9ation Dossier ") + n + identity);
+        note(QStringLiteral("Erreur recr\u00E9ation Dossier ") + n + identity);
     }
+}
+
+void Reconstruction::note(const QString& line, qint64 recreated, const QString& identity) {
+    fLines.append({line, recreated, identity});
+}
+
+void Reconstruction::journalLost(const QList<qint64>& lost) {
+    for (Line& line : fLines) {
+        if (line.recreated == 0 || !lost.contains(line.recreated))
+            continue;
+        line.text = QStringLiteral("Erreur recr\u00E9ation Dossier ") +
+                    QString::number(line.recreated) + line.identity;
+        line.recreated = 0;
+        --fRecreated;
+    }
+}
+
+void Reconstruction::flush() {
+    if (fInBatch)
+        journalLost(fRegister.commitBatch());
+    if (fLines.isEmpty())
+        return;
+    QStringList lines;
+    lines.reserve(fLines.size());
+    for (const Line& line : std::as_const(fLines))
+        lines.append(line.text);
+    fLines.clear();
+    fJournal(lines);
 }

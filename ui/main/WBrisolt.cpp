@@ -438,10 +438,15 @@ qint64 WBrisolt::GetNewWDossierNumber() {
     return -1;
 }
 
-void WBrisolt::CreateNewWDossier(qint64 slot, qint64 id) {
+void WBrisolt::CreateNewWDossier(qint64 slot, qint64 id, bool forExport) {
     if (slot < 0 || slot >= kWindowSlots)
         return;
     auto* w = new wDossierPatient;
+    if (forExport) {
+        w->bindForExport(slot, id);
+        fwDossier[slot] = w;
+        return;
+    }
     w->initCreate(slot, id);
     fwDossier[slot] = w;
     w->show();
@@ -540,9 +545,13 @@ JournalLink* journal() {
 void WBrisolt::Reconstruire() {
     journal();
     Controls::bringToFront(qobject_cast<QWidget*>(App::get().fjournal.object()));
-    // The journal is taken anew for every line: when the user closed it during
-    // the run (inside a message box), the next lines go to a new one.
-    Reconstruction r([](const QString& line) { journal()->AppendToJournal(line); });
+    // The journal is taken anew for every batch of lines: when the user closed
+    // it during the run (inside a message box), the next lines go to a new one.
+    App& app = App::get();
+    Reconstruction r(*app.fGestionPatients, app.prompter(), app.currentYear(),
+                     [](const QStringList& lines) {
+                         journal()->AppendToJournal(lines.join(QLatin1Char('\n')));
+                     });
     r.run();
 }
 
@@ -564,7 +573,7 @@ public:
         return w && w->fID == id;
     }
     int freeSlot() override { return int(fMain.GetNewWDossierNumber()); }
-    void openDossier(int slot, qint64 id) override { fMain.CreateNewWDossier(slot, id); }
+    void openDossier(int slot, qint64 id) override { fMain.CreateNewWDossier(slot, id, true); }
     void exportDossier(int slot) override {
         if (wDossierPatient* w = fMain.fwDossier[slot])
             w->exporterdossier();
@@ -586,7 +595,10 @@ void WBrisolt::exporterDossiers() {
     for (const int row : ListePatients->selectedRows())
         patients.append(ListePatients->numberKey(row));
     MainDossierTable table(*this);
-    if (!DossiersExport(table).run(patients, frapportexportation, fexportfolder))
+    App& app = App::get();
+    if (!DossiersExport(table, *app.fGestionPatients, app.prompter(),
+                        app.locations().documentsFolder)
+             .run(patients, frapportexportation, fexportfolder))
         return;
     WRapportExportation report;
     report.initcreate(frapportexportation);

@@ -84,7 +84,9 @@ public:
     void EnableDisableButtons();
     void DestructionSelection();
     qint64 GetNewWDossierNumber();
-    void CreateNewWDossier(qint64 slot, qint64 id);
+    // forExport: the window serves an export and is closed right after; it is
+    // bound but neither filled nor shown.
+    void CreateNewWDossier(qint64 slot, qint64 id, bool forExport = false);
     void VoirDossier();
     void ListerImport();
     void LoadCorpsAccordingToSel();
