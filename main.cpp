@@ -6,30 +6,10 @@
 #include "ui/main/WBrisolt.h"
 
 #include <QApplication>
-#include <QTimer>
-#include <QWindow>
-#include <cstdio>
 
-namespace {
-
-// For the benchmark's start-up step (bench/): with ORMELIN_REPORT_SHOWN set,
-// the program writes "shown" once its main window is exposed, and ends.
-class ShownReport : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, [] {
-                std::puts("shown");
-                std::fflush(stdout);
-                GuiApp::get().quit();
-            });
-        }
-        return false;
-    }
-};
-
-} // namespace
+#ifdef ORMELIN_STARTUP_PROBE
+#include "bench/ShownReport.h"
+#endif
 
 int main(int argc, char* argv[]) {
     QApplication qt(argc, argv);
@@ -43,10 +23,13 @@ int main(int argc, char* argv[]) {
     GuiApp app(clock, Locations::system(), dialogs);
     app.setMainWindowProvider([] { return WBrisolt::instance(); });
 
+    WBrisolt::instance(); // the default window
+#ifdef ORMELIN_STARTUP_PROBE
+    // The benchmark's build of the program: it tells when its window is shown.
     ShownReport report;
-    WBrisolt* main = WBrisolt::instance(); // the default window
-    if (qEnvironmentVariableIsSet("ORMELIN_REPORT_SHOWN") && main->windowHandle())
-        main->windowHandle()->installEventFilter(&report);
+    if (QWindow* shown = WBrisolt::instance()->windowHandle())
+        shown->installEventFilter(&report);
+#endif
     app.Event_Open();
     return QApplication::exec();
 }

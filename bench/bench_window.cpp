@@ -1,34 +1,13 @@
 // The baseline of the benchmark's start-up step: a bare Qt window showing one
 // line of text (so that, like every window with words in it, it loads the
-// fonts). Like the program with ORMELIN_REPORT_SHOWN set, it writes "shown"
-// once its window is exposed, and ends.
+// fonts). Like the benchmark's build of the program, it writes "shown" once
+// its window is exposed, and ends.
+
+#include "bench/ShownReport.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QLabel>
-#include <QTimer>
 #include <QWidget>
-#include <QWindow>
-#include <cstdio>
-
-namespace {
-
-class ShownReport : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, [] {
-                std::puts("shown");
-                std::fflush(stdout);
-                QApplication::quit();
-            });
-        }
-        return false;
-    }
-};
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -2,8 +2,9 @@
 // against a bare baseline measured in the same run. Run by hand:
 //   build/bench/ormelin_bench [work-folder]
 // Everything is made in a temporary folder (or in work-folder) and removed.
-// The start-up step runs the program built beside it (build/ormelin) and the
-// bare window ormelin_bench_window, each in a home of its own.
+// The start-up step runs the program's benchmark build (ormelin_startup, the
+// program that also tells when its window is shown) and the bare window
+// ormelin_bench_window, each in a home of its own.
 
 #include "app/GuiApp.h"
 #include "app/SuperEditField.h"
@@ -662,7 +663,6 @@ qint64 timeToShown(const QString& program, const QString& home) {
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("ORMELIN_REPORT_SHOWN"), QStringLiteral("1"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer t;
@@ -679,7 +679,7 @@ qint64 timeToShown(const QString& program, const QString& home) {
 
 void benchStartup(const QString& root) {
     const QString bin = QCoreApplication::applicationDirPath();
-    const QString ormelin = bin + QStringLiteral("/../ormelin");
+    const QString ormelin = bin + QStringLiteral("/ormelin_startup");
     const QString bare = bin + QStringLiteral("/ormelin_bench_window");
     const QString home = root + QStringLiteral("/startup-home");
     QDir().mkpath(home);
