@@ -1,6 +1,7 @@
 #include "app/wPreferences.h"
 
 #include "app/App.h"
+#include "platform/AnchorLayout.h"
 #include "platform/Controls.h"
 #include "platform/TextField.h"
 
@@ -15,53 +16,7 @@ wPreferences::wPreferences() {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
     setFixedSize(638, 228);
-
-    PushButton1 = new QPushButton(QStringLiteral("OK"), this);
-    PushButton1->setObjectName(QStringLiteral("PushButton1"));
-    PushButton1->setGeometry(549, 188, 69, 20);
-    PushButton1->setFont(Controls::sized(PushButton1->font(), 12));
-
-    StaticText1 = Controls::label(this, "StaticText1",
-                                  QStringLiteral("Pr\u00E9f\u00E9rences d'exporation :"));
-    StaticText1->setGeometry(20, 14, 412, 24);
-    StaticText1->setFont(Controls::sized(StaticText1->font(), 12, true));
-    StaticText1->setWordWrap(true);
-
-    TextFieldextension = new TextField(QStringLiteral(".txt"), this);
-    TextFieldextension->setObjectName(QStringLiteral("TextFieldextension"));
-    TextFieldextension->setGeometry(401, 57, 81, 22);
-    TextFieldextension->setToolTip(QStringLiteral(
-        "Ajout\u00E9e telle quelle au nom des fichiers texte export\u00E9s (par exemple .txt)"));
-
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    Labelextension = Controls::label(
-        this, "Labelextension",
-        QStringLiteral("Extension au nom des fichiers texte export\u00E9s :"), right);
-    Labelextension->setGeometry(34, 57, 359, 20);
-    Labelextension1 =
-        Controls::label(this, "Labelextension1", QStringLiteral("Jeu de caract\u00E8res :"), right);
-    Labelextension1->setGeometry(94, 90, 208, 20);
-
-    popupencoding = new QComboBox(this);
-    popupencoding->setObjectName(QStringLiteral("popupencoding"));
-    popupencoding->addItems(
-        {QStringLiteral("UTF-8"), QStringLiteral("MacRoman"), QStringLiteral("ISO-Latin1")});
-    popupencoding->setGeometry(314, 91, 168, 20);
-
-    Labelextension2 =
-        Controls::label(this, "Labelextension2", QStringLiteral("Saut de ligne :"), right);
-    Labelextension2->setGeometry(104, 122, 198, 20);
-
-    popupeol = new QComboBox(this);
-    popupeol->setObjectName(QStringLiteral("popupeol"));
-    popupeol->addItems({QStringLiteral("CR (Mac)"), QStringLiteral("CR LF (windows)"),
-                        QStringLiteral("LF (Unix)")});
-    popupeol->setGeometry(314, 123, 168, 20);
-
-    PushButton2 = new QPushButton(QStringLiteral("Annuler"), this);
-    PushButton2->setObjectName(QStringLiteral("PushButton2"));
-    PushButton2->setGeometry(454, 188, 83, 20);
-    PushButton2->setFont(Controls::sized(PushButton2->font(), 12));
+    CreateControls();
 
     // Return answers OK, or Annuler while that button has the focus; Escape is
     // the dialog's reject (Annuler).
@@ -74,6 +29,38 @@ wPreferences::wPreferences() {
     connect(PushButton1, &QPushButton::clicked, this, &wPreferences::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &wPreferences::PushButton2_Action);
     Event_Open();
+}
+
+// The controls in the order they are made, which is also the focus order,
+// each from its row: name, caption, left, top, width, height, help tag.
+void wPreferences::CreateControls() {
+    AnchorLayout& layout = *new AnchorLayout(this, 638, 228);
+    const int none = AnchorLayout::NoAnchor;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+
+    PushButton1 = layout.add<QPushButton>({"PushButton1", "OK", 549, 188, 69, 20});
+    PushButton1->setFont(Controls::sized(PushButton1->font(), 12));
+    StaticText1 = layout.label({"StaticText1", "Préférences d'exporation :", 20, 14, 412, 24});
+    StaticText1->setFont(Controls::sized(StaticText1->font(), 12, true));
+    StaticText1->setWordWrap(true);
+    TextFieldextension = layout.add<TextField>(
+        {"TextFieldextension", ".txt", 401, 57, 81, 22, none,
+         "Ajoutée telle quelle au nom des fichiers texte exportés (par exemple .txt)"});
+    Labelextension = layout.label(
+        {"Labelextension", "Extension au nom des fichiers texte exportés :", 34, 57, 359, 20},
+        right);
+    Labelextension1 =
+        layout.label({"Labelextension1", "Jeu de caractères :", 94, 90, 208, 20}, right);
+    popupencoding = layout.add<QComboBox>({"popupencoding", nullptr, 314, 91, 168, 20});
+    popupencoding->addItems(
+        {QStringLiteral("UTF-8"), QStringLiteral("MacRoman"), QStringLiteral("ISO-Latin1")});
+    Labelextension2 =
+        layout.label({"Labelextension2", "Saut de ligne :", 104, 122, 198, 20}, right);
+    popupeol = layout.add<QComboBox>({"popupeol", nullptr, 314, 123, 168, 20});
+    popupeol->addItems({QStringLiteral("CR (Mac)"), QStringLiteral("CR LF (windows)"),
+                        QStringLiteral("LF (Unix)")});
+    PushButton2 = layout.add<QPushButton>({"PushButton2", "Annuler", 454, 188, 83, 20});
+    PushButton2->setFont(Controls::sized(PushButton2->font(), 12));
 }
 
 void wPreferences::Event_Open() {

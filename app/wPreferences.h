@@ -29,4 +29,7 @@ public:
 
 protected:
     void Event_Open();
+
+private:
+    void CreateControls();
 };

@@ -1,7 +1,22 @@
 #include "platform/AnchorLayout.h"
 
+#include "platform/Controls.h"
+
+#include <QAbstractButton>
 #include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
+
+namespace {
+
+QString utf8(const char* text) {
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+} // namespace
 
 AnchorLayout::AnchorLayout(QWidget* container, int designWidth, int designHeight)
     : QObject(container), fContainer(container), fDesign(designWidth, designHeight) {
@@ -12,6 +27,62 @@ void AnchorLayout::place(QWidget* control, int left, int top, int width, int hei
     const QRect design(left, top, width, height);
     fPlacements.append({control, design, anchors});
     apply(control, design, anchors);
+}
+
+void AnchorLayout::place(QWidget* control, const Row& row) {
+    place(control, row.left, row.top, row.width, row.height, row.anchors);
+}
+
+void AnchorLayout::dress(QWidget* control, const Row& row) {
+    control->setObjectName(QLatin1String(row.name));
+    if (row.caption) {
+        const QString caption = utf8(row.caption);
+        if (auto* l = qobject_cast<QLabel*>(control)) {
+            // Text from files, records or the user is never markup.
+            l->setTextFormat(Qt::PlainText);
+            l->setText(caption);
+        } else if (auto* b = qobject_cast<QAbstractButton*>(control)) {
+            b->setText(caption);
+        } else if (auto* g = qobject_cast<QGroupBox*>(control)) {
+            g->setTitle(caption);
+        } else if (auto* f = qobject_cast<QLineEdit*>(control)) {
+            f->setText(caption);
+        }
+    }
+    if (row.tip)
+        control->setToolTip(utf8(row.tip));
+    place(control, row);
+}
+
+QLabel* AnchorLayout::label(const Row& row, Qt::Alignment alignment, QWidget* parent) {
+    QLabel* l =
+        Controls::label(parent ? parent : fContainer, row.name, utf8(row.caption), alignment);
+    if (row.tip)
+        l->setToolTip(utf8(row.tip));
+    place(l, row);
+    return l;
+}
+
+QPushButton* AnchorLayout::button(const Row& row, QWidget* parent) {
+    QPushButton* b =
+        Controls::button(parent ? parent : fContainer, row.name, utf8(row.caption), utf8(row.tip));
+    place(b, row);
+    return b;
+}
+
+QPushButton* AnchorLayout::bevel(const Row& row) {
+    QPushButton* b = Controls::bevel(fContainer, row.name, utf8(row.caption), utf8(row.tip));
+    place(b, row);
+    return b;
+}
+
+void AnchorLayout::widenToHint(QWidget* control) {
+    for (Placement& p : fPlacements) {
+        if (p.control != control)
+            continue;
+        p.design.setWidth(qMax(p.design.width(), control->sizeHint().width()));
+        apply(control, p.design, p.anchors);
+    }
 }
 
 void AnchorLayout::apply(QWidget* control, const QRect& design, int anchors) const {

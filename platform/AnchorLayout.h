@@ -5,14 +5,31 @@
 #include <QPointer>
 #include <QRect>
 
+class QLabel;
+class QPushButton;
 class QWidget;
 
 // Places controls at fixed positions inside a container and keeps them
 // attached to the container edges they are anchored to when it is resized.
+// A window makes its controls through it, one row of its table of controls
+// at a time.
 class AnchorLayout : public QObject {
     Q_OBJECT
 public:
-    enum Anchor { Left = 1, Top = 2, Right = 4, Bottom = 8, All = 15 };
+    enum Anchor { NoAnchor = 0, Left = 1, Top = 2, Right = 4, Bottom = 8, All = 15 };
+
+    // One row of a window's table of controls: name, caption (UTF-8; none for
+    // a list, an empty field or a tab panel), left, top, width, height, the
+    // edges it is anchored to (none: it keeps its place and size) and its
+    // help tag (UTF-8). Positions are the container's, also for a control
+    // made inside a group box.
+    struct Row {
+        const char* name;
+        const char* caption;
+        int left, top, width, height;
+        int anchors = 0;
+        const char* tip = nullptr;
+    };
 
     // designWidth x designHeight: the container size the positions refer to.
     AnchorLayout(QWidget* container, int designWidth, int designHeight);
@@ -20,10 +37,34 @@ public:
     void place(QWidget* control, int left, int top, int width, int height,
                int anchors = Left | Top);
 
+    // The control of a row, made in parent (the container when none), named,
+    // given its caption (a button's or label's text, a group box's title, a
+    // field's first text) and help tag, and placed.
+    template <class Control> Control* add(const Row& row, QWidget* parent = nullptr) {
+        return add(new Control(parent ? parent : fContainer), row);
+    }
+    // The same for a control made and set up beforehand (a list whose
+    // settings come before its place).
+    template <class Control> Control* add(Control* control, const Row& row) {
+        dress(control, row);
+        return control;
+    }
+    // Controls::label, Controls::button and Controls::bevel, made from a row
+    // and placed.
+    QLabel* label(const Row& row, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter,
+                  QWidget* parent = nullptr);
+    QPushButton* button(const Row& row, QWidget* parent = nullptr);
+    QPushButton* bevel(const Row& row);
+    // Widens a placed control to its size hint (its caption whole in the
+    // toolkit's font) where its row is narrower.
+    void widenToHint(QWidget* control);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void dress(QWidget* control, const Row& row);
+    void place(QWidget* control, const Row& row);
     void apply(QWidget* control, const QRect& design, int anchors) const;
     struct Placement {
         QPointer<QWidget> control;

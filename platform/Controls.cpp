@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <limits>
 
@@ -30,6 +32,16 @@ QPushButton* Controls::bevel(QWidget* parent, const char* name, const QString& c
     b->setFlat(true);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+QWidget* Controls::content(QMainWindow* window, QSize size, QSize minimum) {
+    auto* content = new QWidget(window);
+    content->setObjectName(QStringLiteral("content"));
+    window->setCentralWidget(content);
+    content->setMinimumSize(minimum);
+    content->setMaximumSize(32000, 32000);
+    window->resize(size.width(), size.height() + window->menuBar()->sizeHint().height());
+    return content;
 }
 
 QFont Controls::sized(QFont font, int size, bool bold) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QFont>
+#include <QSize>
 #include <QString>
 
 class QLabel;
 class QLineEdit;
+class QMainWindow;
 class QPushButton;
 class QWidget;
 
@@ -24,6 +26,9 @@ public:
     // the user works in keeps it.
     static QPushButton* bevel(QWidget* parent, const char* name, const QString& caption,
                               const QString& tip);
+    // The central widget of a main window: its content area, of size (the
+    // window adds its menu bar), never smaller than minimum.
+    static QWidget* content(QMainWindow* window, QSize size, QSize minimum);
     // font at a size, bold or not. The design's sizes are those of a 72-per-inch
     // screen: a size is read as pixels, whatever the screen's resolution.
     static QFont sized(QFont font, int size, bool bold = false);

@@ -32,8 +32,30 @@ GestionMedecins* directory() {
     return App::exists() ? App::get().fgestionmedecins.get() : nullptr;
 }
 
-QPushButton* smallBevel(QWidget* parent, const char* name, const QString& caption) {
-    QPushButton* b = Controls::bevel(parent, name, caption, QString());
+// The doctors list: eight headings, one row selectable, grid lines, a
+// horizontal scroll bar when needed, columns not resizable.
+ListBox* doctorsList(QWidget* parent) {
+    auto* list = new ListBox(parent);
+    list->setHeadings({QStringLiteral("#"), QStringLiteral("Prénom"), QStringLiteral("Nom"),
+                       QStringLiteral("Adresse"), QStringLiteral("CP"), QStringLiteral("Ville"),
+                       QStringLiteral("Zephyl"), QStringLiteral("RPPS")});
+    list->setMultipleSelection(false);
+    list->setGridLines(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    return list;
+}
+
+// "50,*,*,*,60,*,*,*": the six free columns share what "#" and "CP" leave of
+// the list's width; the number and postcode whole.
+void shareColumns(ListBox* list, int width) {
+    const int share = (width - 2 * list->frameWidth() - 50 - 60) / 6;
+    list->setColumnWidths({50, share, share, share, 60, share, share});
+    list->keepWhole({{0, QStringLiteral("000000")}, {4, QStringLiteral("00000")}}, {1, 2});
+}
+
+// A flat button at text size 12.
+QPushButton* small(QPushButton* b) {
     b->setFont(Controls::sized(b->font(), 12));
     return b;
 }
@@ -54,72 +76,42 @@ wlistemedecins::wlistemedecins(QWidget* parent) : OWindow<QMainWindow>(parent) {
     Event_Open();
 }
 
+// The controls in the order they are made, each from its row: name, caption,
+// left, top, width, height, anchored edges, help tag.
 void wlistemedecins::CreateControls() {
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("content"));
     setCentralWidget(content);
     content->setFixedSize(kWidth, kHeight);
     setFixedSize(kWidth, kHeight + menuBar()->sizeHint().height());
-    auto* layout = new AnchorLayout(content, kWidth, kHeight);
-    const int none = 0;
-    const int L = AnchorLayout::Left, T = AnchorLayout::Top, B = AnchorLayout::Bottom;
+    AnchorLayout& layout = *new AnchorLayout(content, kWidth, kHeight);
+    using enum AnchorLayout::Anchor;
 
-    bannuaire = smallBevel(content, "bannuaire", QStringLiteral("Annuaire"));
+    bannuaire = small(layout.bevel({"bannuaire", "Annuaire", 666, 373, 87, 22}));
     bannuaire->hide();
-    layout->place(bannuaire, 666, 373, 87, 22, none);
-
-    bmodifier = smallBevel(content, "bmodifier", QStringLiteral("Modifier"));
-    layout->place(bmodifier, 113, 11, 87, 22, none);
-
-    bdelete = smallBevel(content, "bdelete", QStringLiteral("Supprimer"));
-    layout->place(bdelete, 212, 11, 87, 22, none);
-
-    ListeMedecins = new ListBox(content);
-    ListeMedecins->setObjectName(QStringLiteral("ListeMedecins"));
-    ListeMedecins->setHeadings({QStringLiteral("#"), QStringLiteral("Pr\u00E9nom"),
-                                QStringLiteral("Nom"), QStringLiteral("Adresse"),
-                                QStringLiteral("CP"), QStringLiteral("Ville"),
-                                QStringLiteral("Zephyl"), QStringLiteral("RPPS")});
-    ListeMedecins->setMultipleSelection(false);
-    ListeMedecins->setGridLines(true);
-    ListeMedecins->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ListeMedecins->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    layout->place(ListeMedecins, 14, 53, 1014, 310, AnchorLayout::All);
-    // "50,*,*,*,60,*,*,*": the six free columns share what "#" and "CP" leave.
-    const int share = (1014 - 2 * ListeMedecins->frameWidth() - 50 - 60) / 6;
-    ListeMedecins->setColumnWidths({50, share, share, share, 60, share, share});
-    ListeMedecins->keepWhole({{0, QStringLiteral("000000")}, {4, QStringLiteral("00000")}}, {1, 2});
-
-    bnew = smallBevel(content, "bnew", QStringLiteral("Nouveau"));
-    layout->place(bnew, 14, 11, 87, 22, none);
-
-    searchfield = new TextField(content);
-    searchfield->setObjectName(QStringLiteral("searchfield"));
-    layout->place(searchfield, 554, 10, 310, 22, L | T);
-
-    StaticText1 = Controls::label(content, "StaticText1", QStringLiteral("Recherche :"));
-    layout->place(StaticText1, 468, 11, 83, 20, none);
-
-    SelcountStatText = Controls::label(content, "SelcountStatText");
-    layout->place(SelcountStatText, 17, 373, 419, 20, L | B);
-
-    BevelButton5 = Controls::bevel(
-        content, "BevelButton5", QStringLiteral("X"),
-        QStringLiteral("Efface le crit\u00E8re de recherche ci-contre, et donc provoquera "
-                       "l'affichage de la liste de tous les patients connus."));
-    BevelButton5->setFont(Controls::sized(BevelButton5->font(), 12));
-    layout->place(BevelButton5, 876, 10, 26, 22, L | T);
-
-    pushok = Controls::button(content, "pushok", QStringLiteral("OK"));
-    layout->place(pushok, 947, 372, 80, 20, none);
-
-    Pushannuler = Controls::button(content, "Pushannuler", QStringLiteral("Annuler"));
-    layout->place(Pushannuler, 859, 373, 80, 20, none);
+    bmodifier = small(layout.bevel({"bmodifier", "Modifier", 113, 11, 87, 22}));
+    bdelete = small(layout.bevel({"bdelete", "Supprimer", 212, 11, 87, 22}));
+    ListeMedecins =
+        layout.add(doctorsList(content), {"ListeMedecins", nullptr, 14, 53, 1014, 310, All});
+    shareColumns(ListeMedecins, 1014);
+    bnew = small(layout.bevel({"bnew", "Nouveau", 14, 11, 87, 22}));
+    searchfield = layout.add<TextField>({"searchfield", nullptr, 554, 10, 310, 22, Left | Top});
+    StaticText1 = layout.label({"StaticText1", "Recherche :", 468, 11, 83, 20});
+    SelcountStatText = layout.label({"SelcountStatText", nullptr, 17, 373, 419, 20, Left | Bottom});
+    BevelButton5 = small(layout.bevel({"BevelButton5", "X", 876, 10, 26, 22, Left | Top,
+                                       "Efface le critère de recherche ci-contre, et donc "
+                                       "provoquera l'affichage de la liste de tous les patients "
+                                       "connus."}));
+    pushok = layout.button({"pushok", "OK", 947, 372, 80, 20});
+    Pushannuler = layout.button({"Pushannuler", "Annuler", 859, 373, 80, 20});
 
     setTabOrder(ListeMedecins, searchfield);
     setTabOrder(searchfield, pushok);
     setTabOrder(pushok, Pushannuler);
+    ConnectControls();
+}
 
+void wlistemedecins::ConnectControls() {
     connect(bmodifier, &QPushButton::clicked, this, &wlistemedecins::bmodifier_Action);
     connect(bdelete, &QPushButton::clicked, this, &wlistemedecins::bdelete_Action);
     connect(ListeMedecins, &ListBox::doubleClick, this, &wlistemedecins::ListeMedecins_DoubleClick);

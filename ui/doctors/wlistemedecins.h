@@ -76,4 +76,5 @@ protected:
 
 private:
     void CreateControls();
+    void ConnectControls();
 };

@@ -27,16 +27,6 @@
 #include <QPushButton>
 #include <QUrl>
 
-namespace {
-
-SuperEditField* makeField(QWidget* parent, const char* name) {
-    auto* f = new SuperEditField(parent);
-    f->setObjectName(QLatin1String(name));
-    return f;
-}
-
-} // namespace
-
 wActe::wActe() {
     setObjectName(QStringLiteral("wActe"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -48,32 +38,50 @@ wActe::wActe() {
     AddMenuHandlers();
 }
 
+// The controls in the order they are made, each from its row: name, caption,
+// left, top, width, height, anchored edges, help tag.
 void wActe::CreateControls() {
-    auto* content = new QWidget(this);
-    content->setObjectName(QStringLiteral("content"));
-    setCentralWidget(content);
-    content->setMinimumSize(619, 400);
-    content->setMaximumSize(32000, 32000);
-    resize(619, 578 + menuBar()->sizeHint().height());
-    auto* layout = new AnchorLayout(content, 619, 578);
-    const int L = AnchorLayout::Left, R = AnchorLayout::Right, B = AnchorLayout::Bottom;
+    QWidget* content = Controls::content(this, {619, 578}, {619, 400});
+    AnchorLayout& layout = *new AnchorLayout(content, 619, 578);
+    using enum AnchorLayout::Anchor;
+    const Qt::Alignment topLeft = Qt::AlignLeft | Qt::AlignTop;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
 
-    dateacte = makeField(content, "dateacte");
+    dateacte = layout.add<SuperEditField>({"dateacte", nullptr, 106, 124, 200, 22});
+    DeActe = layout.add<SuperEditField>({"DeActe", nullptr, 106, 153, 200, 20});
+    sujetacte = layout.add<SuperEditField>(
+        {"sujetacte", nullptr, 106, 185, 493, 22, NoAnchor,
+         "Le sujet est un champ vous permettant de décrire le courrier (biologie, examen de tel "
+         "type etc.)"});
+    CorpsActe = layout.add<PlainTextArea>({"CorpsActe", nullptr, 14, 219, 593, 296, All});
+    GroupBox1 = layout.add<QGroupBox>({"GroupBox1", "Informations Patient :", 14, 12, 593, 105});
+    // Inside the group box's frame, not its children.
+    Header1 = layout.label({"Header1", "Prénom Nom", 25, 35, 292, 77}, topLeft);
+    Header2 = layout.label({"Header2", "Naissance", 329, 35, 271, 41}, topLeft);
+    StaticText1 = layout.label({"StaticText1", "Date :", 14, 125, 80, 21}, right);
+    StaticText2 = layout.label({"StaticText2", "De :", 14, 153, 80, 21}, right);
+    StaticText3 = layout.label({"StaticText3", "Sujet :", 14, 185, 80, 21}, right);
+    pjbutton = layout.bevel({"pjbutton", "Pièces jointes", 15, 524, 105, 22, Left | Right | Bottom,
+                             "Ouvre le dossier contenant les pièces jointes liées à ce "
+                             "courrier."});
+    PJnames = layout.label({"PJnames", nullptr, 130, 524, 455, 46, Left | Right | Bottom}, topLeft);
+    CheckBoxReadOnly = layout.add<QCheckBox>(
+        {"CheckBoxReadOnly", "Interdire la modification du document", 339, 129, 242, 20, NoAnchor,
+         "Si vous voulez modifier le contenu de cet acte, vous devez décocher cette option de "
+         "sécurité"});
+    // Its caption whole in the toolkit's font.
+    layout.widenToHint(CheckBoxReadOnly);
+
+    SetUpControls();
+    connect(pjbutton, &QPushButton::clicked, this, &wActe::pjbutton_Action);
+    connect(CheckBoxReadOnly, &QCheckBox::clicked, this, &wActe::CheckBoxReadOnly_Action);
+}
+
+// What the rows leave out: the date and sender are shown, not edited; the
+// text's font; the names wrap; the text is protected at first.
+void wActe::SetUpControls() {
     dateacte->setEnabled(false);
-    layout->place(dateacte, 106, 124, 200, 22, 0);
-
-    DeActe = makeField(content, "DeActe");
     DeActe->setEnabled(false);
-    layout->place(DeActe, 106, 153, 200, 20, 0);
-
-    sujetacte = makeField(content, "sujetacte");
-    sujetacte->setToolTip(QStringLiteral(
-        "Le sujet est un champ vous permettant de d\u00E9crire le courrier (biologie, examen de "
-        "tel type etc.)"));
-    layout->place(sujetacte, 106, 185, 493, 22, 0);
-
-    CorpsActe = new PlainTextArea(content);
-    CorpsActe->setObjectName(QStringLiteral("CorpsActe"));
     CorpsActe->setFont(Controls::courier(12));
     CorpsActe->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     CorpsActe->setTabChangesFocus(false);
@@ -84,57 +92,13 @@ void wActe::CreateControls() {
     hidden.setColor(QPalette::Inactive, QPalette::HighlightedText,
                     hidden.color(QPalette::Inactive, QPalette::Text));
     CorpsActe->setPalette(hidden);
-    layout->place(CorpsActe, 14, 219, 593, 296, AnchorLayout::All);
-
-    GroupBox1 = new QGroupBox(QStringLiteral("Informations Patient :"), content);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    layout->place(GroupBox1, 14, 12, 593, 105, 0);
-
-    // Inside the group box's frame, not its children.
-    Header1 = Controls::label(content, "Header1", QStringLiteral("Pr\u00E9nom Nom"),
-                              Qt::AlignLeft | Qt::AlignTop);
-    layout->place(Header1, 25, 35, 292, 77, 0);
-
-    Header2 = Controls::label(content, "Header2", QStringLiteral("Naissance"),
-                              Qt::AlignLeft | Qt::AlignTop);
-    layout->place(Header2, 329, 35, 271, 41, 0);
-
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    StaticText1 = Controls::label(content, "StaticText1", QStringLiteral("Date :"), right);
-    layout->place(StaticText1, 14, 125, 80, 21, 0);
-    StaticText2 = Controls::label(content, "StaticText2", QStringLiteral("De :"), right);
-    layout->place(StaticText2, 14, 153, 80, 21, 0);
-    StaticText3 = Controls::label(content, "StaticText3", QStringLiteral("Sujet :"), right);
-    layout->place(StaticText3, 14, 185, 80, 21, 0);
-
-    pjbutton = Controls::bevel(
-        content, "pjbutton", QStringLiteral("Pi\u00E8ces jointes"),
-        QStringLiteral("Ouvre le dossier contenant les pi\u00E8ces jointes li\u00E9es \u00E0 ce "
-                       "courrier."));
-    layout->place(pjbutton, 15, 524, 105, 22, L | R | B);
-
-    PJnames = Controls::label(content, "PJnames", QString(), Qt::AlignLeft | Qt::AlignTop);
     PJnames->setWordWrap(true);
-    layout->place(PJnames, 130, 524, 455, 46, L | R | B);
-
-    CheckBoxReadOnly =
-        new QCheckBox(QStringLiteral("Interdire la modification du document"), content);
-    CheckBoxReadOnly->setObjectName(QStringLiteral("CheckBoxReadOnly"));
     CheckBoxReadOnly->setChecked(true);
-    CheckBoxReadOnly->setToolTip(
-        QStringLiteral("Si vous voulez modifier le contenu de cet acte, vous devez d\u00E9cocher "
-                       "cette option de s\u00E9curit\u00E9"));
-    // Its caption whole in the toolkit's font.
-    layout->place(CheckBoxReadOnly, 339, 129, qMax(242, CheckBoxReadOnly->sizeHint().width()), 20,
-                  0);
 
     setTabOrder(dateacte, DeActe);
     setTabOrder(DeActe, sujetacte);
     setTabOrder(sujetacte, CorpsActe);
     setTabOrder(CorpsActe, CheckBoxReadOnly);
-
-    connect(pjbutton, &QPushButton::clicked, this, &wActe::pjbutton_Action);
-    connect(CheckBoxReadOnly, &QCheckBox::clicked, this, &wActe::CheckBoxReadOnly_Action);
 }
 
 void wActe::AddMenuHandlers() {

@@ -73,6 +73,7 @@ protected:
 
 private:
     void CreateControls();
+    void SetUpControls();
     void AddMenuHandlers();
     QString attachmentFolder() const;
     // Keeps record in a recovery file; its path, or empty when none was written.

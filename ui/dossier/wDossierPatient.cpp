@@ -30,6 +30,27 @@
 #include <QMimeData>
 #include <QPushButton>
 
+namespace {
+
+// Headings "#", "Date", "De", "Sujet"; the first three columns at fixed widths
+// (number and date whole), the last takes the rest; a click on a heading sorts.
+ActeDragList* documentList(QWidget* parent) {
+    auto* list = new ActeDragList(parent);
+    list->setHeadings({QStringLiteral("#"), QStringLiteral("Date"), QStringLiteral("De"),
+                       QStringLiteral("Sujet")});
+    list->setColumnWidths({60, 70, 200});
+    list->setGridLines(true);
+    list->keepWhole({{0, QStringLiteral("000000")}, {1, QStringLiteral("0000-00-00")}}, {2});
+    QHeaderView* heading = list->horizontalHeader();
+    for (int c = 0; c < 3; ++c)
+        heading->setSectionResizeMode(c, QHeaderView::Fixed);
+    heading->setSectionsClickable(true);
+    heading->setSortIndicatorShown(true);
+    return list;
+}
+
+} // namespace
+
 wDossierPatient::wDossierPatient() : fwActes(kWindowSlots) {
     setObjectName(QStringLiteral("wDossierPatient"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -46,81 +67,49 @@ wDossierPatient::wDossierPatient() : fwActes(kWindowSlots) {
 
 wDossierPatient::~wDossierPatient() = default;
 
+// The controls in the order they are made, each from its row: name, caption,
+// left, top, width, height, anchored edges, help tag.
 void wDossierPatient::CreateControls() {
-    auto* layout = new AnchorLayout(this, 719, 584);
-    const int L = AnchorLayout::Left, T = AnchorLayout::Top, B = AnchorLayout::Bottom;
+    AnchorLayout& layout = *new AnchorLayout(this, 719, 584);
+    using enum AnchorLayout::Anchor;
 
-    auto* list = new ActeDragList(this);
-    ListeActes = list;
-    ListeActes->setObjectName(QStringLiteral("ListeActes"));
-    ListeActes->setHeadings({QStringLiteral("#"), QStringLiteral("Date"), QStringLiteral("De"),
-                             QStringLiteral("Sujet")});
-    ListeActes->setColumnWidths({60, 70, 200});
-    ListeActes->setGridLines(true);
-    ListeActes->keepWhole({{0, QStringLiteral("000000")}, {1, QStringLiteral("0000-00-00")}}, {2});
-    QHeaderView* heading = ListeActes->horizontalHeader();
-    for (int c = 0; c < 3; ++c)
-        heading->setSectionResizeMode(c, QHeaderView::Fixed);
-    heading->setSectionsClickable(true);
-    heading->setSortIndicatorShown(true);
-    layout->place(ListeActes, 11, 182, 697, 375, AnchorLayout::All);
-
-    searchfield = new SuperEditField(this);
-    searchfield->setObjectName(QStringLiteral("searchfield"));
-    searchfield->setToolTip(QStringLiteral("Crit\u00E8re de recherche (exp\u00E9diteur, sujet)"));
-    layout->place(searchfield, 11, 148, 231, 22, L | T);
-
-    BevelButton4 = Controls::bevel(this, "BevelButton4", QStringLiteral("X"),
-                                   QStringLiteral("Efface le crit\u00E8re de recherche ci-contre"));
-    layout->place(BevelButton4, 245, 148, 26, 22, 0);
-
-    BevelNouveau = Controls::bevel(this, "BevelNouveau", QStringLiteral("Nouveau"),
-                                   QStringLiteral("Cr\u00E9er un nouveau courrier"));
-    layout->place(BevelNouveau, 11, 119, 87, 22, 0);
-
-    SelcountStatText = Controls::label(this, "SelcountStatText", QStringLiteral("Label:"));
+    ListeActes = layout.add(documentList(this), {"ListeActes", nullptr, 11, 182, 697, 375, All});
+    searchfield = layout.add<SuperEditField>({"searchfield", nullptr, 11, 148, 231, 22, Left | Top,
+                                              "Critère de recherche (expéditeur, sujet)"});
+    BevelButton4 = layout.bevel({"BevelButton4", "X", 245, 148, 26, 22, NoAnchor,
+                                 "Efface le critère de recherche ci-contre"});
+    BevelNouveau = layout.bevel(
+        {"BevelNouveau", "Nouveau", 11, 119, 87, 22, NoAnchor, "Créer un nouveau courrier"});
     // Wide enough for a five-digit count in the toolkit's font.
-    layout->place(SelcountStatText, 11, 559, 250, 20, L | B);
-
-    GroupBox1 = new QGroupBox(QStringLiteral("Informations Patient :"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    layout->place(GroupBox1, 11, 9, 697, 105, 0);
-
-    PushButtonmodifier =
-        Controls::button(GroupBox1, "PushButtonmodifier", QStringLiteral("Modifier"),
-                         QStringLiteral("Permet d'\u00E9diter les informations patient"));
-    layout->place(PushButtonmodifier, 623, 85, 69, 20, 0);
-
-    BevelButtonSupprimer =
-        Controls::bevel(this, "BevelButtonSupprimer", QStringLiteral("Supprimer"),
-                        QStringLiteral("Supprimer les courriers s\u00E9lectionn\u00E9s"));
-    layout->place(BevelButtonSupprimer, 230, 119, 87, 22, 0);
-
-    BevelButtonVoir = Controls::bevel(
-        this, "BevelButtonVoir", QStringLiteral("Voir Document"),
-        QStringLiteral("Ouvrir le courrier s\u00E9lectionn\u00E9 dans une fen\u00EAtre."));
-    layout->place(BevelButtonVoir, 110, 119, 108, 22, 0);
-
-    StaticText1 = Controls::label(this, "StaticText1", QStringLiteral("M.Traitant : "));
-    layout->place(StaticText1, 332, 119, 79, 20, 0);
-
-    mt = Controls::bevel(this, "mt", QStringLiteral("-"),
-                         QStringLiteral("Permet de choisir un m\u00E9decin traitant dans la liste "
-                                        "des m\u00E9decins d\u00E9clar\u00E9s"));
-    layout->place(mt, 413, 119, 279, 22, 0);
-
+    SelcountStatText =
+        layout.label({"SelcountStatText", "Label:", 11, 559, 250, 20, Left | Bottom});
+    GroupBox1 = layout.add<QGroupBox>({"GroupBox1", "Informations Patient :", 11, 9, 697, 105});
+    PushButtonmodifier = layout.button({"PushButtonmodifier", "Modifier", 623, 85, 69, 20, NoAnchor,
+                                        "Permet d'éditer les informations patient"},
+                                       GroupBox1);
+    BevelButtonSupprimer = layout.bevel({"BevelButtonSupprimer", "Supprimer", 230, 119, 87, 22,
+                                         NoAnchor, "Supprimer les courriers sélectionnés"});
+    BevelButtonVoir = layout.bevel({"BevelButtonVoir", "Voir Document", 110, 119, 108, 22, NoAnchor,
+                                    "Ouvrir le courrier sélectionné dans une fenêtre."});
+    StaticText1 = layout.label({"StaticText1", "M.Traitant : ", 332, 119, 79, 20});
+    mt = layout.bevel({"mt", "-", 413, 119, 279, 22, NoAnchor,
+                       "Permet de choisir un médecin traitant dans la liste des médecins "
+                       "déclarés"});
     // Inside the group box's frame, not its children.
-    Header1 = Controls::label(this, "Header1", QStringLiteral("Pr\u00E9nom Nom"),
-                              Qt::AlignLeft | Qt::AlignTop);
-    layout->place(Header1, 20, 30, 292, 77, 0);
+    const Qt::Alignment topLeft = Qt::AlignLeft | Qt::AlignTop;
+    Header1 = layout.label({"Header1", "Prénom Nom", 20, 30, 292, 77}, topLeft);
+    Header2 = layout.label({"Header2", "Naissance", 324, 30, 271, 41}, topLeft);
 
-    Header2 =
-        Controls::label(this, "Header2", QStringLiteral("Naissance"), Qt::AlignLeft | Qt::AlignTop);
-    layout->place(Header2, 324, 30, 271, 41, 0);
+    ConnectControls();
+}
 
+void wDossierPatient::ConnectControls() {
     connect(ListeActes, &ListBox::doubleClick, this, &wDossierPatient::ListeActes_DoubleClick);
     connect(ListeActes, &ListBox::selectionChange, this, &wDossierPatient::ListeActes_Change);
-    connect(heading, &QHeaderView::sectionClicked, this, &wDossierPatient::ListeActes_HeadingClick);
+    connect(ListeActes->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &wDossierPatient::ListeActes_HeadingClick);
+    // Made a drag list by CreateControls.
+    auto* list = static_cast<ActeDragList*>(ListeActes);
     list->dragRow = [this] { return ListeActes_DragRow(); };
     list->dragEnded = [this] { ListeActes_DragEnded(); };
     list->acceptsDrop = [this](const QMimeData& obj, QObject* source) {

@@ -105,6 +105,7 @@ protected:
 
 private:
     void CreateControls();
+    void ConnectControls();
     void AddMenuHandlers();
     void ListeActes_HeadingClick(int column);
     void ListeActes_DragEnded();

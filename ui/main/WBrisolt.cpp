@@ -45,6 +45,34 @@ namespace {
 
 WBrisolt* gMainWindow = nullptr;
 
+enum Page { Patients, Recu };
+
+// The patient list: widths "50,200,220,70,70", not resizable, grid lines; the
+// number, birth date and postcode whole.
+SuperListBox* patientList(QWidget* parent) {
+    auto* list = new SuperListBox(parent);
+    list->setHeadings({QStringLiteral("Dossier"), QStringLiteral("Prénom"), QStringLiteral("Nom"),
+                       QStringLiteral("Naissance"), QStringLiteral("CP"), QStringLiteral("Ville")});
+    list->setColumnWidths({50, 200, 220, 70, 70});
+    list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->setGridLines(true);
+    list->keepWhole({{0, QStringLiteral("000000")},
+                     {3, QStringLiteral("0000-00-00")},
+                     {4, QStringLiteral("00000")}},
+                    {1, 2});
+    return list;
+}
+
+// The inbox: nine headings, columns the user may resize.
+SuperListBox* inboxList(QWidget* parent) {
+    auto* list = new SuperListBox(parent);
+    list->setHeadings({QStringLiteral("Prénom"), QStringLiteral("Nom"), QStringLiteral("Naissance"),
+                       QStringLiteral("CP"), QStringLiteral("Ville"), QStringLiteral("Date"),
+                       QStringLiteral("De"), QStringLiteral("Sujet"), QStringLiteral("Fichier")});
+    list->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    return list;
+}
+
 } // namespace
 
 WBrisolt* WBrisolt::instance() {
@@ -77,143 +105,104 @@ WBrisolt::~WBrisolt() {
         gMainWindow = nullptr;
 }
 
+// The controls in the order they are made, each from its row: name, caption,
+// left, top, width, height, anchored edges, help tag; then the page it shows on.
 void WBrisolt::CreateControls() {
-    auto* content = new QWidget(this);
-    content->setObjectName(QStringLiteral("content"));
-    setCentralWidget(content);
-    content->setMinimumSize(800, 578);
-    content->setMaximumSize(32000, 32000);
-    resize(800, 578 + menuBar()->sizeHint().height());
-    auto* layout = new AnchorLayout(content, 800, 578);
-    const int all = AnchorLayout::All;
-    const int L = AnchorLayout::Left, T = AnchorLayout::Top, R = AnchorLayout::Right,
-              B = AnchorLayout::Bottom;
+    QWidget* content = Controls::content(this, {800, 578}, {800, 578});
+    AnchorLayout& layout = *new AnchorLayout(content, 800, 578);
+    using enum AnchorLayout::Anchor;
 
-    TabPanel1 = new TabPanel(content);
-    TabPanel1->setObjectName(QStringLiteral("TabPanel1"));
+    TabPanel1 = layout.add<TabPanel>({"TabPanel1", nullptr, 3, 0, 794, 551, All});
     TabPanel1->addPage(QStringLiteral("Patients"));
-    TabPanel1->addPage(QStringLiteral("Re\u00E7u"));
-    TabPanel1->setCurrentIndex(0);
-    layout->place(TabPanel1, 3, 0, 794, 551, all);
+    TabPanel1->addPage(QStringLiteral("Reçu"));
+    TabPanel1->setCurrentIndex(Patients);
+    ListePatients =
+        layout.add(patientList(content), {"ListePatients", nullptr, 9, 100, 788, 433, All});
+    TabPanel1->attach(Patients, ListePatients);
+    searchfield = layout.add<SuperEditField>({"searchfield", nullptr, 9, 66, 208, 22, Left | Top,
+                                              "Critère de recherche (prenom ou nom, ou ville)"});
+    TabPanel1->attach(Patients, searchfield);
+    ListeRecus = layout.add(inboxList(content),
+                            {"ListeRecus", nullptr, 12, 42, 777, 121, Left | Top | Right});
+    TabPanel1->attach(Recu, ListeRecus);
+    PushButtonRanger = layout.button({"PushButtonRanger", "Ranger", 711, 175, 69, 20, Right,
+                                      "Range le courrier dans le dossier patient ou recherche les "
+                                      "dossiers probables pour les courriers sélectionnés."});
+    TabPanel1->attach(Recu, PushButtonRanger);
+    hprimcorps = layout.add<PlainTextArea>({"hprimcorps", nullptr, 12, 207, 776, 297, All});
+    TabPanel1->attach(Recu, hprimcorps);
 
-    ListePatients = new SuperListBox(content);
-    ListePatients->setObjectName(QStringLiteral("ListePatients"));
-    ListePatients->setHeadings({QStringLiteral("Dossier"), QStringLiteral("Pr\u00E9nom"),
-                                QStringLiteral("Nom"), QStringLiteral("Naissance"),
-                                QStringLiteral("CP"), QStringLiteral("Ville")});
-    ListePatients->setColumnWidths({50, 200, 220, 70, 70});
-    ListePatients->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    ListePatients->setGridLines(true);
-    ListePatients->keepWhole({{0, QStringLiteral("000000")},
-                              {3, QStringLiteral("0000-00-00")},
-                              {4, QStringLiteral("00000")}},
-                             {1, 2});
-    layout->place(ListePatients, 9, 100, 788, 433, all);
-    TabPanel1->attach(0, ListePatients);
+    CreateButtonsAndLabels(layout);
+    SetUpControls();
+    ConnectControls();
+}
 
-    searchfield = new SuperEditField(content);
-    searchfield->setObjectName(QStringLiteral("searchfield"));
-    searchfield->setToolTip(QStringLiteral("Crit\u00E8re de recherche (prenom ou nom, ou ville)"));
-    layout->place(searchfield, 9, 66, 208, 22, L | T);
-    TabPanel1->attach(0, searchfield);
+// Then the flat command buttons and the labels.
+void WBrisolt::CreateButtonsAndLabels(AnchorLayout& layout) {
+    using enum AnchorLayout::Anchor;
 
-    ListeRecus = new SuperListBox(content);
-    ListeRecus->setObjectName(QStringLiteral("ListeRecus"));
-    ListeRecus->setHeadings({QStringLiteral("Pr\u00E9nom"), QStringLiteral("Nom"),
-                             QStringLiteral("Naissance"), QStringLiteral("CP"),
-                             QStringLiteral("Ville"), QStringLiteral("Date"), QStringLiteral("De"),
-                             QStringLiteral("Sujet"), QStringLiteral("Fichier")});
-    ListeRecus->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    layout->place(ListeRecus, 12, 42, 777, 121, L | T | R);
+    BevelButton1 = layout.bevel(
+        {"BevelButton1", "Nouveau", 15, 35, 83, 22, NoAnchor, "Création d'un nouveau patient"});
+    TabPanel1->attach(Patients, BevelButton1);
+    BevelButtonmodifier =
+        layout.bevel({"BevelButtonmodifier", "Modifier", 110, 35, 83, 22, NoAnchor,
+                      "Modification des informations du patient sélectionné."});
+    TabPanel1->attach(Patients, BevelButtonmodifier);
+    BevelButtonsupprimer =
+        layout.bevel({"BevelButtonsupprimer", "Supprimer", 205, 35, 83, 22, NoAnchor,
+                      "Destruction du ou des patients sélectionnés ainsi que des actes "
+                      "associés."});
+    TabPanel1->attach(Patients, BevelButtonsupprimer);
+    SelcountStatText = layout.label({"SelcountStatText", nullptr, 9, 535, 245, 16, Left | Bottom});
+    TabPanel1->attach(Patients, SelcountStatText);
+    BevelButton4 = layout.bevel({"BevelButton4", "X", 221, 66, 26, 22, NoAnchor,
+                                 "Efface le critère de recherche ci-contre, et donc provoquera "
+                                 "l'affichage de la liste de tous les patients connus."});
+    TabPanel1->attach(Patients, BevelButton4);
+    BevelButtonVoirDossier =
+        layout.bevel({"BevelButtonVoirDossier", "Voir Dossier", 359, 35, 83, 22, NoAnchor,
+                      "Ouvre le dossier sélectionné afin d'afficher la liste des "
+                      "courrierse associés au patient"});
+    TabPanel1->attach(Patients, BevelButtonVoirDossier);
+    pjbutton = layout.bevel({"pjbutton", "Pièces jointes", 18, 511, 105, 22, Left | Right | Bottom,
+                             "Ouvre le dossier contenant les pièces jointes associés à ce "
+                             "courrier."});
+    TabPanel1->attach(Recu, pjbutton);
+    PJnames = layout.label({"PJnames", nullptr, 130, 513, 640, 20, Left | Right | Bottom});
+    TabPanel1->attach(Recu, PJnames);
+    BevelButton5 = layout.bevel({"BevelButton5", "Liste Médecins", 527, 35, 108, 22, Left | Top,
+                                 "Ouvre la liste des médecins (pour ajout, modification, "
+                                 "supression...)"});
+    TabPanel1->attach(Patients, BevelButton5);
+    BevelButtonExporterDosiers = layout.bevel(
+        {"BevelButtonExporterDosiers", "Exporter Dossier(s)", 655, 35, 122, 22, Left | Top,
+         "Exporte les dossiers sélectionnés dans le dossier de votre choix"});
+    TabPanel1->attach(Patients, BevelButtonExporterDosiers);
+    statictextversion =
+        layout.label({"statictextversion", nullptr, 9, 554, 172, 20, Left | Bottom});
+}
+
+// What the rows leave out: the inbox's columns share its width, the text
+// area's font and wrapping, the version's look.
+void WBrisolt::SetUpControls() {
     ListeRecus->shareWidth({{2, QStringLiteral("0000-00-00")},
                             {3, QStringLiteral("00000")},
                             {5, QStringLiteral("0000-00-00")}});
-    TabPanel1->attach(1, ListeRecus);
 
-    PushButtonRanger = Controls::button(
-        content, "PushButtonRanger", QStringLiteral("Ranger"),
-        QStringLiteral("Range le courrier dans le dossier patient ou recherche les dossiers "
-                       "probables pour les courriers s\u00E9lectionn\u00E9s."));
-    layout->place(PushButtonRanger, 711, 175, 69, 20, R);
-    TabPanel1->attach(1, PushButtonRanger);
-
-    hprimcorps = new PlainTextArea(content);
-    hprimcorps->setObjectName(QStringLiteral("hprimcorps"));
     hprimcorps->setFont(Controls::courier(12));
     hprimcorps->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     hprimcorps->setTabChangesFocus(false);
-    layout->place(hprimcorps, 12, 207, 776, 297, all);
-    TabPanel1->attach(1, hprimcorps);
 
-    BevelButton1 = Controls::bevel(content, "BevelButton1", QStringLiteral("Nouveau"),
-                                   QStringLiteral("Cr\u00E9ation d'un nouveau patient"));
-    layout->place(BevelButton1, 15, 35, 83, 22, 0);
-    TabPanel1->attach(0, BevelButton1);
-
-    BevelButtonmodifier = Controls::bevel(
-        content, "BevelButtonmodifier", QStringLiteral("Modifier"),
-        QStringLiteral("Modification des informations du patient s\u00E9lectionn\u00E9."));
-    layout->place(BevelButtonmodifier, 110, 35, 83, 22, 0);
-    TabPanel1->attach(0, BevelButtonmodifier);
-
-    BevelButtonsupprimer = Controls::bevel(
-        content, "BevelButtonsupprimer", QStringLiteral("Supprimer"),
-        QStringLiteral("Destruction du ou des patients s\u00E9lectionn\u00E9s ainsi que des actes "
-                       "associ\u00E9s."));
-    layout->place(BevelButtonsupprimer, 205, 35, 83, 22, 0);
-    TabPanel1->attach(0, BevelButtonsupprimer);
-
-    SelcountStatText = Controls::label(content, "SelcountStatText");
-    layout->place(SelcountStatText, 9, 535, 245, 16, L | B);
-    TabPanel1->attach(0, SelcountStatText);
-
-    BevelButton4 = Controls::bevel(
-        content, "BevelButton4", QStringLiteral("X"),
-        QStringLiteral("Efface le crit\u00E8re de recherche ci-contre, et donc provoquera "
-                       "l'affichage de la liste de tous les patients connus."));
-    layout->place(BevelButton4, 221, 66, 26, 22, 0);
-    TabPanel1->attach(0, BevelButton4);
-
-    BevelButtonVoirDossier = Controls::bevel(
-        content, "BevelButtonVoirDossier", QStringLiteral("Voir Dossier"),
-        QStringLiteral("Ouvre le dossier s\u00E9lectionn\u00E9 afin d'afficher la liste des "
-                       "courrierse associ\u00E9s au patient"));
-    layout->place(BevelButtonVoirDossier, 359, 35, 83, 22, 0);
-    TabPanel1->attach(0, BevelButtonVoirDossier);
-
-    pjbutton = Controls::bevel(content, "pjbutton", QStringLiteral("Pi\u00E8ces jointes"),
-                               QStringLiteral("Ouvre le dossier contenant les pi\u00E8ces jointes "
-                                              "associ\u00E9s \u00E0 ce courrier."));
-    layout->place(pjbutton, 18, 511, 105, 22, L | R | B);
-    TabPanel1->attach(1, pjbutton);
-
-    PJnames = Controls::label(content, "PJnames");
-    layout->place(PJnames, 130, 513, 640, 20, L | R | B);
-    TabPanel1->attach(1, PJnames);
-
-    BevelButton5 = Controls::bevel(content, "BevelButton5", QStringLiteral("Liste M\u00E9decins"),
-                                   QStringLiteral("Ouvre la liste des m\u00E9decins (pour ajout, "
-                                                  "modification, supression...)"));
-    layout->place(BevelButton5, 527, 35, 108, 22, L | T);
-    TabPanel1->attach(0, BevelButton5);
-
-    BevelButtonExporterDosiers = Controls::bevel(
-        content, "BevelButtonExporterDosiers", QStringLiteral("Exporter Dossier(s)"),
-        QStringLiteral(
-            "Exporte les dossiers s\u00E9lectionn\u00E9s dans le dossier de votre choix"));
-    layout->place(BevelButtonExporterDosiers, 655, 35, 122, 22, L | T);
-    TabPanel1->attach(0, BevelButtonExporterDosiers);
-
-    statictextversion = Controls::label(content, "statictextversion");
     QFont small = Controls::sized(statictextversion->font(), 10);
     small.setItalic(true);
     statictextversion->setFont(small);
     QPalette grey = statictextversion->palette();
     grey.setColor(QPalette::WindowText, QColor(0x66, 0x66, 0x66));
     statictextversion->setPalette(grey);
-    layout->place(statictextversion, 9, 554, 172, 20, L | B);
+}
 
-    // Wiring (the tab panel's after its pages are in).
+// The tab panel's wiring comes after its pages are in.
+void WBrisolt::ConnectControls() {
     connect(TabPanel1, &QTabWidget::currentChanged, this, &WBrisolt::TabPanel1_Change);
     connect(ListePatients, &ListBox::doubleClick, this, &WBrisolt::ListePatients_DoubleClick);
     connect(ListePatients, &ListBox::selectionChange, this, &WBrisolt::ListePatients_Change);

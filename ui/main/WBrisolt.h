@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QVector>
 
+class AnchorLayout;
 class Patient;
 class hprim;
 class QLabel;
@@ -108,5 +109,8 @@ protected:
 
 private:
     void CreateControls();
+    void CreateButtonsAndLabels(AnchorLayout& layout);
+    void SetUpControls();
+    void ConnectControls();
     void AddMenuHandlers();
 };

@@ -22,12 +22,24 @@
 
 namespace {
 
-// A pane of identity lines; they come from received files.
-QLabel* makePane(QWidget* parent, const char* name) {
-    QLabel* l =
-        Controls::label(parent, name, QStringLiteral("Label:"), Qt::AlignLeft | Qt::AlignTop);
+// A pane of identity lines (they come from received files), made from its row.
+QLabel* pane(AnchorLayout& layout, const AnchorLayout::Row& row, QWidget* parent = nullptr) {
+    QLabel* l = layout.label(row, Qt::AlignLeft | Qt::AlignTop, parent);
     l->setWordWrap(true);
     return l;
+}
+
+// The candidates: six headings, one row selectable, grid lines, columns not
+// resizable.
+ListBox* candidateList(QWidget* parent) {
+    auto* list = new ListBox(parent);
+    list->setHeadings({QStringLiteral("Dossier"), QStringLiteral("Prénom"), QStringLiteral("Nom"),
+                       QStringLiteral("Naissance"), QStringLiteral("CP"), QStringLiteral("Ville")});
+    list->setMultipleSelection(false);
+    list->setGridLines(true);
+    list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->horizontalHeader()->setStretchLastSection(true);
+    return list;
 }
 
 GestionPatients* patientRegister() {
@@ -50,80 +62,49 @@ wFindDossier::wFindDossier(QWidget* parent) : ODialog(parent) {
 
 wFindDossier::~wFindDossier() = default;
 
+// The controls in the order they are made, each from its row: name, caption,
+// left, top, width, height, help tag. No control is anchored: each keeps its
+// place and size when the window grows.
 void wFindDossier::CreateControls() {
-    // No control is anchored: each keeps its place and size when the window grows.
-    auto* layout = new AnchorLayout(this, 622, 434);
-    const int none = 0;
+    AnchorLayout& layout = *new AnchorLayout(this, 622, 434);
+    const int none = AnchorLayout::NoAnchor;
 
-    searchfield = new SuperEditField(this);
-    searchfield->setObjectName(QStringLiteral("searchfield"));
-    searchfield->setToolTip(QStringLiteral("Crit\u00E8re de recherche"));
-    layout->place(searchfield, 19, 147, 252, 22, none);
-
-    Listepatients = new ListBox(this);
-    Listepatients->setObjectName(QStringLiteral("Listepatients"));
-    Listepatients->setHeadings({QStringLiteral("Dossier"), QStringLiteral("Pr\u00E9nom"),
-                                QStringLiteral("Nom"), QStringLiteral("Naissance"),
-                                QStringLiteral("CP"), QStringLiteral("Ville")});
-    Listepatients->setMultipleSelection(false);
-    Listepatients->setGridLines(true);
-    Listepatients->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Listepatients->horizontalHeader()->setStretchLastSection(true);
-    layout->place(Listepatients, 18, 179, 564, 108, none);
+    searchfield = layout.add<SuperEditField>(
+        {"searchfield", nullptr, 19, 147, 252, 22, none, "Critère de recherche"});
+    Listepatients = layout.add(candidateList(this), {"Listepatients", nullptr, 18, 179, 564, 108});
     Listepatients->shareWidth({{0, QStringLiteral("000000")},
                                {3, QStringLiteral("0000-00-00")},
                                {4, QStringLiteral("00000")}});
-
-    DetailPatient = makePane(this, "DetailPatient");
-    layout->place(DetailPatient, 18, 294, 271, 75, none);
-
-    OKButton = Controls::button(this, "OKButton", QStringLiteral("OK"),
-                                QStringLiteral("Ranger le courrier dans le dossier patient "
-                                               "s\u00E9lectionn\u00E9"));
+    DetailPatient = pane(layout, {"DetailPatient", "Label:", 18, 294, 271, 75});
+    OKButton = layout.button({"OKButton", "OK", 516, 394, 69, 20, none,
+                              "Ranger le courrier dans le dossier patient sélectionné"});
     OKButton->setDefault(true);
-    layout->place(OKButton, 516, 394, 69, 20, none);
-
-    CancelButton = Controls::button(this, "CancelButton", QStringLiteral("Annuler"));
-    layout->place(CancelButton, 436, 394, 69, 20, none);
-
-    nouveaubutton =
-        Controls::button(this, "nouveaubutton", QStringLiteral("Nouveau"),
-                         QStringLiteral("Cr\u00E9er un nouveau patient \u00E0 partir des "
-                                        "informations du courrier \u00E0 ranger"));
-    layout->place(nouveaubutton, 342, 394, 84, 20, none);
-
-    BevelButton1 = Controls::bevel(
-        this, "BevelButton1", QStringLiteral("X"),
-        QStringLiteral("Efface le crit\u00E8re de recherche ci-contre, et donc provoquera "
-                       "l'affichage de la liste de tous les patients connus."));
-    layout->place(BevelButton1, 278, 146, 30, 22, none);
-
-    DetailPatient2 = makePane(this, "DetailPatient2");
-    layout->place(DetailPatient2, 307, 293, 271, 75, none);
-
-    PushButton2 =
-        Controls::button(this, "PushButton2", QStringLiteral("approx."),
-                         QStringLiteral("Recherche les patients ayant une similitude avec "
-                                        "celui du courrier re\u00E7u."));
-    layout->place(PushButton2, 317, 147, 69, 20, none);
-
-    GroupBox1 =
-        new QGroupBox(QStringLiteral("Informations Patient de l'acte \u00E0 classer :"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    layout->place(GroupBox1, 9, 12, 593, 105, none);
+    CancelButton = layout.button({"CancelButton", "Annuler", 436, 394, 69, 20});
+    nouveaubutton = layout.button({"nouveaubutton", "Nouveau", 342, 394, 84, 20, none,
+                                   "Créer un nouveau patient à partir des informations du "
+                                   "courrier à ranger"});
+    BevelButton1 = layout.bevel({"BevelButton1", "X", 278, 146, 30, 22, none,
+                                 "Efface le critère de recherche ci-contre, et donc provoquera "
+                                 "l'affichage de la liste de tous les patients connus."});
+    DetailPatient2 = pane(layout, {"DetailPatient2", "Label:", 307, 293, 271, 75});
+    PushButton2 = layout.button({"PushButton2", "approx.", 317, 147, 69, 20, none,
+                                 "Recherche les patients ayant une similitude avec celui du "
+                                 "courrier reçu."});
+    GroupBox1 = layout.add<QGroupBox>(
+        {"GroupBox1", "Informations Patient de l'acte à classer :", 9, 12, 593, 105});
     GroupBox1->lower();
-
-    Header1 = makePane(GroupBox1, "Header1");
-    layout->place(Header1, 25, 35, 292, 77, none);
-    Header2 = makePane(GroupBox1, "Header2");
-    layout->place(Header2, 329, 35, 271, 41, none);
+    Header1 = pane(layout, {"Header1", "Label:", 25, 35, 292, 77}, GroupBox1);
+    Header2 = pane(layout, {"Header2", "Label:", 329, 35, 271, 41}, GroupBox1);
 
     setTabOrder(searchfield, Listepatients);
     setTabOrder(Listepatients, OKButton);
     setTabOrder(OKButton, CancelButton);
     setTabOrder(CancelButton, nouveaubutton);
     setTabOrder(nouveaubutton, PushButton2);
+    ConnectControls();
+}
 
+void wFindDossier::ConnectControls() {
     connect(searchfield, &QLineEdit::textChanged, this, &wFindDossier::searchfield_TextChange);
     connect(Listepatients, &ListBox::selectionChange, this, &wFindDossier::Listepatients_Change);
     connect(OKButton, &QPushButton::clicked, this, &wFindDossier::OKButton_Action);

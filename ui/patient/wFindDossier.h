@@ -67,5 +67,6 @@ protected:
 private:
     bool fHprimHeader = false; // ftmphprim holds an HPRIM identity
     void CreateControls();
+    void ConnectControls();
     void clearSearchText();
 };
