@@ -32,9 +32,15 @@ void WindowNotices::patientAboutToBeRemoved(qint64 numero) {
     }
 }
 
-void WindowNotices::documentAboutToBeRemoved(DossierWindowLink* window, qint64 numero) {
-    if (window)
-        window->closeActeWindows(numero);
+void WindowNotices::documentAboutToBeRemoved(qint64 patient, qint64 numero) {
+    MainWindowLink* main = fMainWindow();
+    if (!main)
+        return;
+    for (int slot = 0; slot < kWindowSlots; ++slot) {
+        DossierWindowLink* w = main->dossierWindow(slot);
+        if (w && w->patientNumber() == patient)
+            w->closeActeWindows(numero); // each saves as it closes
+    }
 }
 
 void WindowNotices::doctorAdded(qint64 numero) {

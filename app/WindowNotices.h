@@ -20,7 +20,7 @@ public:
     void patientListChanged(qint64 numero) override;
     void patientUpdated(qint64 numero) override;
     void patientAboutToBeRemoved(qint64 numero) override;
-    void documentAboutToBeRemoved(DossierWindowLink* window, qint64 numero) override;
+    void documentAboutToBeRemoved(qint64 patient, qint64 numero) override;
     void doctorAdded(qint64 numero) override;
 
 private:

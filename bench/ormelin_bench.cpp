@@ -292,7 +292,7 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
                       {0, 1, 2, 3});
     });
     report("dossier window (10,000 documents)", open, openBase);
-    wDossierPatient* d = w->fwDossier[0];
+    wDossierPatient* d = w->fwDossier.at(0);
 
     // One search keystroke.
     d->searchfield->blockSignals(true);
@@ -311,7 +311,7 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
     // Opening and closing the 1 MB document untouched (saved as it closes).
     const qint64 acte = median(9, [&] {
         d->OpenWActe(0, large);
-        d->fwActes[0]->close();
+        d->fwActes.at(0)->close();
         flush();
     });
     const qint64 acteBase = median(9, [&] {
@@ -381,12 +381,12 @@ void benchLongLine(GuiApp& app, WBrisolt* w) {
     }
     w->FermerTousLesDossiers();
     w->CreateNewWDossier(0, id);
-    wDossierPatient* d = w->fwDossier[0];
+    wDossierPatient* d = w->fwDossier.at(0);
     auto open = [&](qint64 numero) {
         return median(5, [&] {
             d->OpenWActe(0, numero);
             QCoreApplication::processEvents(); // shown
-            d->fwActes[0]->close();
+            d->fwActes.at(0)->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         });
     };

@@ -116,9 +116,9 @@ bool GestionDossier::UpdateActe(qint64 numero, const Acte& a, Fields fields) {
     return st.exec() && factes.changes() > 0 && !factes.hasMoved();
 }
 
-bool GestionDossier::DelActe(DossierWindowLink* w, qint64 numero) {
-    if (w && fRegister.events())
-        fRegister.events()->documentAboutToBeRemoved(w, numero);
+bool GestionDossier::DelActe(qint64 numero) {
+    if (fRegister.events())
+        fRegister.events()->documentAboutToBeRemoved(fPatientID, numero);
     SqlStatement st = factes.prepare("delete from Actes where numero=?1");
     st.bind(1, numero);
     return st.exec() && !factes.hasMoved();

@@ -5,7 +5,6 @@
 #include <QString>
 
 class Acte;
-class DossierWindowLink;
 class GestionPatients;
 
 // The document store "Patient.rsdb" of one patient's dossier. It takes the
@@ -36,10 +35,10 @@ public:
     // a failed write, no row with that number, or a database file that is no
     // longer the dossier's.
     [[nodiscard]] bool UpdateActe(qint64 numero, const Acte& a, Fields fields = SujetEtTexte);
-    // Has w's document windows showing numero closed (they save first), then
-    // deletes the row. w may be null (no window to close). False when the
+    // Tells the register's notices that document numero goes (the windows
+    // showing it close, saving first), then deletes the row. False when the
     // delete failed (the row stays); a number without a row is no failure.
-    [[nodiscard]] bool DelActe(DossierWindowLink* w, qint64 numero);
+    [[nodiscard]] bool DelActe(qint64 numero);
     bool GetLastActe(Acte& a);
     // The attachment folder of document numero (it may not exist).
     QString attachmentFolder(qint64 numero) const;

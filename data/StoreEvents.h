@@ -2,8 +2,6 @@
 
 #include <QtGlobal>
 
-class DossierWindowLink;
-
 // What the stores tell the windows, through the one object the application
 // gives them when it makes them. Every notice runs synchronously: when it
 // returns, the windows have done what it asks (saved, reloaded, closed).
@@ -18,9 +16,10 @@ public:
     // Patient numero's row goes next: its dossier windows close first (their
     // document windows save as they close).
     virtual void patientAboutToBeRemoved(qint64 numero) = 0;
-    // Document numero goes next: the document windows of window showing it
-    // close first (each saves and frees its slot). window may be null.
-    virtual void documentAboutToBeRemoved(DossierWindowLink* window, qint64 numero) = 0;
+    // Document numero of patient's dossier goes next: the document windows
+    // showing it in that patient's open dossier window close first (each
+    // saves and frees its slot).
+    virtual void documentAboutToBeRemoved(qint64 patient, qint64 numero) = 0;
     // Doctor numero was added: the open doctors list refills and selects it.
     virtual void doctorAdded(qint64 numero) = 0;
 };

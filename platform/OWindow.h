@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CloseStep.h"
+#include "platform/Controls.h"
 #include "platform/MenuDispatch.h"
 
 #include <QCloseEvent>
@@ -12,6 +13,9 @@
 template <class Base> class OWindow : public Base, public CloseStep {
 public:
     explicit OWindow(QWidget* parent = nullptr) : Base(parent) {}
+
+    // Shows the window, or brings it to the front (restored) when it is open.
+    void bringToFront() { Controls::bringToFront(this); }
 
 protected:
     // A window without a menu bar of its own still answers the menu shortcuts

@@ -54,6 +54,7 @@ public:
     void reloadPatientHeader() override {}
     ActeWindowLink* acteWindow(int slot) const override { return actes[slot]; }
     void closeWindow() override {}
+    void exporterdossier() override {}
 
     ActeTransfer::Dossier party() {
         return {WindowRef<DossierWindowLink>(this), &store,
@@ -141,7 +142,7 @@ void TestActeTransfer::init() {
     for (int i = 1; i <= 7; ++i)
         source->add(QStringLiteral("s%1").arg(i), QStringLiteral("texte %1").arg(i));
     for (int i : {1, 2, 4, 5, 6})
-        QVERIFY(source->store.DelActe(nullptr, i));
+        QVERIFY(source->store.DelActe(i));
     QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
     for (int i = 1; i <= 10; ++i)
         target->add(QStringLiteral("t%1").arg(i));

@@ -1,43 +1,84 @@
+#include "app/WindowTable.h"
+#include "support/FakeMainWindow.h"
 #include "support/StoreFixture.h"
-#include "ui/main/DossierWindowTable.h"
 #include "ui/main/DossiersExport.h"
 
 #include <QTest>
+#include <memory>
+#include <vector>
 
 namespace {
 
-// Six slots of dossier windows, recording what the export does with them. The
-// "exporter" may write report lines, as the register's exporter does.
-class FakeTable : public DossierWindowTable {
+class Windows;
+
+// A dossier window as the export sees it: it records its export and its
+// close, and its close step frees its slot.
+class ExportWindow : public QObject, public DossierWindowLink {
 public:
-    qint64 shown[6] = {-1, -1, -1, -1, -1, -1}; // patient shown, -1 free
+    ExportWindow(Windows& main, int slot, qint64 id) : fMain(main), fSlot(slot), fId(id) {}
+    qint64 patientNumber() const override { return fId; }
+    void reloadPatientHeader() override {}
+    ActeWindowLink* acteWindow(int) const override { return nullptr; }
+    void exporterdossier() override;
+    void closeWindow() override;
+    void bringToFront() {}
+    void whenClosed(std::function<void()> f) { fClosed.push_back(std::move(f)); }
+
+private:
+    Windows& fMain;
+    int fSlot;
+    qint64 fId;
+    std::vector<std::function<void()>> fClosed;
+};
+
+// The main window's dossier windows in a real table, recording what the
+// export does with them. The "exporter" may write report lines, as the
+// register's exporter does.
+class Windows : public FakeMainWindow {
+public:
+    WindowTable<ExportWindow> dossiers{&ExportWindow::patientNumber};
     QStringList events;
     QString* report = nullptr;
     QList<qint64> failing; // patients whose export writes a problem line
 
-    bool showsPatient(int slot, qint64 id) const override { return shown[slot] == id; }
-    int freeSlot() override {
-        for (int i = 0; i < 6; ++i)
-            if (shown[i] < 0)
-                return i;
-        return -1;
+    // Patient id's window in slot, opened by the user.
+    void open(int slot, qint64 id) { dossiers.put(slot, make(slot, id)); }
+    qint64 shown(int slot) const {
+        const ExportWindow* w = dossiers.at(slot);
+        return w ? w->patientNumber() : -1;
     }
-    void openDossier(int slot, qint64 id) override {
-        QVERIFY(shown[slot] < 0);
-        shown[slot] = id;
+    DossierWindowLink* dossierWindow(int slot) const override { return dossiers.at(slot); }
+    WindowRef<DossierWindowLink> openDossierForExport(qint64 id) override {
+        const int slot = dossiers.freeSlot();
+        if (slot < 0)
+            return nullptr;
+        ExportWindow* w = make(slot, id);
+        dossiers.put(slot, w);
         events << QStringLiteral("open %1 in %2").arg(id).arg(slot);
+        return WindowRef<DossierWindowLink>(w);
     }
-    void exportDossier(int slot) override {
-        events << QStringLiteral("export %1 from %2").arg(shown[slot]).arg(slot);
-        if (failing.contains(shown[slot]))
-            *report += QStringLiteral("Le dossier du patient %1 n'a pu \u00EAtre ouvert !\n")
-                           .arg(shown[slot]);
-    }
-    void closeDossier(int slot) override {
-        events << QStringLiteral("close %1").arg(slot);
-        shown[slot] = -1;
+
+private:
+    std::vector<std::unique_ptr<ExportWindow>> fWindows;
+    ExportWindow* make(int slot, qint64 id) {
+        fWindows.push_back(std::make_unique<ExportWindow>(*this, slot, id));
+        return fWindows.back().get();
     }
 };
+
+void ExportWindow::exporterdossier() {
+    fMain.events << QStringLiteral("export %1 from %2").arg(fId).arg(fSlot);
+    if (fMain.failing.contains(fId))
+        *fMain.report +=
+            QStringLiteral("Le dossier du patient %1 n'a pu \u00EAtre ouvert !\n").arg(fId);
+}
+
+void ExportWindow::closeWindow() {
+    fMain.events << QStringLiteral("close %1").arg(fSlot);
+    const auto closed = std::move(fClosed);
+    for (const auto& f : closed)
+        f();
+}
 
 const QString kDone =
     QStringLiteral("Exportation termin\u00E9e. Nombre de dossiers-patient export\u00E9s : ");
@@ -49,10 +90,10 @@ QString problem(qint64 n) {
         .arg(n);
 }
 
-// The export needs no application object: the table, a register, a prompter
-// and the Documents folder.
-DossiersExport exportOf(DossierWindowTable& table, StoreFixture& f) {
-    return DossiersExport(table, f.reg, f.prompter, f.env.locations().documentsFolder);
+// The export needs no application object: the main window, a register, a
+// prompter and the Documents folder.
+DossiersExport exportOf(Windows& main, StoreFixture& f) {
+    return DossiersExport(main, f.reg, f.prompter, f.env.locations().documentsFolder);
 }
 
 } // namespace
@@ -70,7 +111,7 @@ private slots:
 
 void TestDossiersExport::cancelExportsNothing() {
     StoreFixture f;
-    FakeTable table;
+    Windows table;
     QString report = QStringLiteral("old report\n");
     QString folder = QStringLiteral("/former");
     f.prompter.expectChooseFolder(QString());
@@ -87,9 +128,9 @@ void TestDossiersExport::cancelExportsNothing() {
 
 void TestDossiersExport::temporaryWindowsShareOneFreeSlot() {
     StoreFixture f;
-    FakeTable table;
+    Windows table;
     for (int i : {0, 1, 2, 4, 5})
-        table.shown[i] = 100 + i;
+        table.open(i, 100 + i);
     QString report, folder;
     table.report = &report;
     f.prompter.expectChooseFolder(QStringLiteral("/dest"));
@@ -100,15 +141,16 @@ void TestDossiersExport::temporaryWindowsShareOneFreeSlot() {
                                         "export 8 from 3", "close 3", "open 9 in 3",
                                         "export 9 from 3", "close 3"}));
     QCOMPARE(e.count(), 3);
+    QCOMPARE(table.dossiers.freeSlot(), 3); // free again
     QCOMPARE(report, kDone + QStringLiteral("3"));
     VERIFY_SCRIPT_USED(f.prompter);
 }
 
 void TestDossiersExport::openWindowExportsAndStaysOpen() {
     StoreFixture f;
-    FakeTable table;
-    table.shown[2] = 5;
-    table.shown[4] = 5; // the first window found serves
+    Windows table;
+    table.open(2, 5);
+    table.open(4, 5); // the first window found serves
     QString report, folder;
     table.report = &report;
     f.prompter.expectChooseFolder(QStringLiteral("/dest"));
@@ -116,15 +158,15 @@ void TestDossiersExport::openWindowExportsAndStaysOpen() {
     QVERIFY(e.run({5, 6}, report, folder));
     QCOMPARE(table.events,
              (QStringList{"export 5 from 2", "open 6 in 0", "export 6 from 0", "close 0"}));
-    QCOMPARE(table.shown[2], 5);
+    QCOMPARE(table.shown(2), 5);
     QCOMPARE(report, kDone + QStringLiteral("2"));
 }
 
 void TestDossiersExport::allSlotsTakenReportsThePatient() {
     StoreFixture f;
-    FakeTable table;
+    Windows table;
     for (int i = 0; i < 6; ++i)
-        table.shown[i] = 10 + i;
+        table.open(i, 10 + i);
     QString report, folder;
     table.report = &report;
     f.prompter.expectChooseFolder(QStringLiteral("/dest"));
@@ -137,7 +179,7 @@ void TestDossiersExport::allSlotsTakenReportsThePatient() {
 
 void TestDossiersExport::exporterLineHidesTheCount() {
     StoreFixture f;
-    FakeTable table;
+    Windows table;
     QString report, folder;
     table.report = &report;
     table.failing = {2};
@@ -151,7 +193,7 @@ void TestDossiersExport::exporterLineHidesTheCount() {
 
 void TestDossiersExport::nothingSelected() {
     StoreFixture f;
-    FakeTable table;
+    Windows table;
     QString report, folder;
     f.prompter.expectChooseFolder(QStringLiteral("/dest"));
     DossiersExport e = exportOf(table, f);

@@ -43,6 +43,7 @@ public:
     void reloadPatientHeader() override {}
     ActeWindowLink* acteWindow(int slot) const override { return actes[slot]; }
     void closeWindow() override {}
+    void exporterdossier() override {}
 };
 
 Acte acte(const QString& date, const QString& de, const QString& sujet, const QString& texte) {
@@ -164,10 +165,10 @@ void TestGestionDossier::numbersSkipLeftoverAttachmentFolders() {
     QCOMPARE(d.InitCreate(1), qint64(0));
     QCOMPARE(d.AddActe(acte("", "", "", "")), qint64(1));
     QCOMPARE(d.AddActe(acte("", "", "", "")), qint64(2));
-    QVERIFY(d.DelActe(nullptr, 2));
+    QVERIFY(d.DelActe(2));
     QCOMPARE(d.AddActe(acte("", "", "", "")), qint64(2)); // no folder: the number is free
     TestEnv::makeFolder(d.attachmentFolder(2));
-    QVERIFY(d.DelActe(nullptr, 2));
+    QVERIFY(d.DelActe(2));
     QVERIFY(QFileInfo(d.attachmentFolder(2)).isDir()); // left on disk
     QCOMPARE(d.AddActe(acte("", "", "", "")), qint64(3));
     TestEnv::makeFolder(d.attachmentFolder(8));
@@ -194,7 +195,7 @@ void TestGestionDossier::failedWrites() {
     QVERIFY(!d.UpdateActe(9, acte("", "", "s", "t"), GestionDossier::Sujet));
     QVERIFY(d.factes.exec(
         "create trigger v before delete on actes begin select raise(abort,'x'); end;"));
-    QVERIFY(!d.DelActe(nullptr, 1));
+    QVERIFY(!d.DelActe(1));
     QVERIFY(d.GetActe(1, a));
 }
 
@@ -250,7 +251,7 @@ void TestGestionDossier::writesToAReplacedFileFail() {
     QVERIFY(d.factes.hasMoved());
     QVERIFY(!d.UpdateActe(1, acte("", "", "lost", "lost")));
     QCOMPARE(d.AddActe(acte("", "", "", "lost")), qint64(-1));
-    QVERIFY(!d.DelActe(nullptr, 1));
+    QVERIFY(!d.DelActe(1));
 
     GestionDossier fresh(*fx->app.fGestionPatients);
     QCOMPARE(fresh.InitCreate(1), qint64(0));
@@ -265,10 +266,12 @@ void TestGestionDossier::delActeClosesItsWindowFirst() {
     QCOMPARE(d.InitCreate(1), qint64(0));
     QCOMPARE(d.AddActe(acte("", "", "", "a")), qint64(1));
     QCOMPARE(d.AddActe(acte("", "", "", "b")), qint64(2));
+    // The open dossier window of patient 1.
     FakeDossier w;
+    fx->main.fwDossier[2] = &w;
     FakeActe shown(d, 2, "edited", &w.actes[4]);
     FakeActe other(d, 1, "other", &w.actes[0]);
-    QVERIFY(d.DelActe(&w, 2));
+    QVERIFY(d.DelActe(2));
     QVERIFY(shown.savedOk); // the row was there when the window saved
     QCOMPARE(w.actes[4], nullptr);
     QCOMPARE(w.actes[0], &other);
@@ -276,7 +279,7 @@ void TestGestionDossier::delActeClosesItsWindowFirst() {
     gone.ftexte = "as set";
     d.GetActe(2, gone);
     QCOMPARE(gone.ftexte, QString("as set"));
-    QVERIFY(d.DelActe(&w, 7)); // no row, nothing changes
+    QVERIFY(d.DelActe(7)); // no row, nothing changes
     Acte kept;
     d.GetActe(1, kept);
     QCOMPARE(kept.ftexte, QString("a"));
@@ -291,8 +294,8 @@ void TestGestionDossier::lastActeAndHeader() {
         QCOMPARE(d.AddActe(acte("2024-01-0" + QString::number(i + 1), "de", "s",
                                 "t" + QString::number(i + 1))),
                  qint64(i + 1));
-    QVERIFY(d.DelActe(nullptr, 3));
-    QVERIFY(d.DelActe(nullptr, 4));
+    QVERIFY(d.DelActe(3));
+    QVERIFY(d.DelActe(4));
     QVERIFY(d.GetLastActe(a));
     QCOMPARE(a.ftexte, QString("t5"));
 

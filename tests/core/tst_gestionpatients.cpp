@@ -19,6 +19,7 @@ public:
     qint64 patientNumber() const override { return fId; }
     void reloadPatientHeader() override { ++headerReloads; }
     ActeWindowLink* acteWindow(int) const override { return nullptr; }
+    void exporterdossier() override {}
     void closeWindow() override {
         closedWhileRowExisted = App::get().fGestionPatients->RowExists(fId);
         closed = true;

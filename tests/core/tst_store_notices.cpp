@@ -27,12 +27,12 @@ public:
         rowThere.append(reg->RowExists(n));
         RecordingEvents::patientAboutToBeRemoved(n);
     }
-    void documentAboutToBeRemoved(DossierWindowLink* w, qint64 n) override {
+    void documentAboutToBeRemoved(qint64 patient, qint64 n) override {
         Acte a;
         a.fde = QStringLiteral("<none>");
         dossier->GetActeHeader(n, a);
         rowThere.append(a.fde != QStringLiteral("<none>"));
-        RecordingEvents::documentAboutToBeRemoved(w, n);
+        RecordingEvents::documentAboutToBeRemoved(patient, n);
     }
 };
 
@@ -58,6 +58,7 @@ public:
         return slot >= 0 && slot < kWindowSlots ? actes[slot] : nullptr;
     }
     void closeWindow() override { fLog.append(QStringLiteral("close dossier %1").arg(fId)); }
+    void exporterdossier() override {}
 
 private:
     QStringList& fLog;
@@ -138,12 +139,11 @@ void TestStoreNotices::documentAndDoctorNotices() {
     QCOMPARE(d.AddActe(a), qint64(1));
     QCOMPARE(d.AddActe(a), qint64(2));
 
-    QStringList log;
-    LogDossier window(log, 3);
-    QVERIFY(d.DelActe(&window, 1));
-    QVERIFY(d.DelActe(nullptr, 2)); // no window: no notice
-    QCOMPARE(events.notices, QStringList{"document 1"});
-    QCOMPARE(events.rowThere, QList<bool>{true});
+    // Every removal is told, naming the dossier's patient, before the row goes.
+    QVERIFY(d.DelActe(1));
+    QVERIFY(d.DelActe(2));
+    QCOMPARE(events.notices, (QStringList{"document 1 of 3", "document 2 of 3"}));
+    QCOMPARE(events.rowThere, (QList<bool>{true, true}));
     Acte gone;
     d.GetActeHeader(1, gone);
     d.GetActeHeader(2, gone);
@@ -152,7 +152,7 @@ void TestStoreNotices::documentAndDoctorNotices() {
     GestionMedecins doctors(f.prompter, &events);
     QCOMPARE(doctors.InitCreate(f.dataFolder()), qint64(0));
     QVERIFY(doctors.add("Jean", "Martin", "", "", "", "", "", ""));
-    QCOMPARE(events.notices, (QStringList{"document 1", "doctor 1"}));
+    QCOMPARE(events.notices, (QStringList{"document 1 of 3", "document 2 of 3", "doctor 1"}));
 }
 
 void TestStoreNotices::fanOut() {
@@ -162,10 +162,11 @@ void TestStoreNotices::fanOut() {
     main.fwDossier[1] = &first;
     main.fwDossier[3] = &second;
     main.fwDossier[5] = &third;
-    LogActe a1(log, 1), a2(log, 2), b1(log, 1);
+    LogActe a1(log, 1), a2(log, 2), b1(log, 1), c1(log, 1);
     first.actes[0] = &a1;
     first.actes[2] = &a2;
     first.actes[4] = &b1;
+    second.actes[1] = &c1; // another patient's document 1: stays
     LogDoctors doctors;
     WindowRef<DoctorsListLink> doctorsRef;
     WindowNotices notices([&main] { return &main; }, doctorsRef);
@@ -173,7 +174,8 @@ void TestStoreNotices::fanOut() {
     notices.patientListChanged(4);
     notices.patientUpdated(5);
     notices.patientAboutToBeRemoved(9);
-    notices.documentAboutToBeRemoved(&first, 1);
+    notices.documentAboutToBeRemoved(7, 1); // no dossier window of patient 7: nothing closes
+    notices.documentAboutToBeRemoved(5, 1);
     // The list first, then the patient's windows, slot by slot.
     QCOMPARE(log, (QStringList{"list 4", "list 5", "header 5", "header 5", "close dossier 9",
                                "close acte 1", "close acte 1"}));
@@ -190,7 +192,7 @@ void TestStoreNotices::fanOutWithoutWindows() {
     notices.patientListChanged(1);
     notices.patientUpdated(1);
     notices.patientAboutToBeRemoved(1);
-    notices.documentAboutToBeRemoved(nullptr, 1);
+    notices.documentAboutToBeRemoved(1, 1);
     notices.doctorAdded(1);
 }
 

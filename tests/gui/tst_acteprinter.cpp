@@ -362,10 +362,10 @@ struct OneDocument : Program {
         a.ftexte = "Texte enregistré";
         QCOMPARE(d.AddActe(a), qint64(1));
         WBrisolt::instance()->CreateNewWDossier(0, 1);
-        dossier = WBrisolt::instance()->fwDossier[0];
+        dossier = WBrisolt::instance()->fwDossier.at(0);
         dossier->ListeActes->setListIndex(0);
         dossier->VoirActe();
-        acte = dossier->fwActes[0];
+        acte = dossier->fwActes.at(0);
         app.printer().setOutputFormat(QPrinter::PdfFormat);
         app.printer().setOutputFileName(pdf);
     }

@@ -641,7 +641,7 @@ void TestDoctorsList::attendingDoctorChosen() {
     const qint64 other = p.add("Lise", "Autre", "1970-01-01", 8);
     wlistemedecins* held = p.browse();
     p.voir(patient);
-    wDossierPatient* d = p.w->fwDossier[0];
+    wDossierPatient* d = p.w->fwDossier.at(0);
     QVERIFY(d);
     QCOMPARE(d->mt->text(), QStringLiteral("\u2068Anne\u2069 \u2068Durand\u2069"));
     p.dialogs.expectModal<wlistemedecins>([&](wlistemedecins& c) {
@@ -679,7 +679,7 @@ void TestDoctorsList::attendingDoctorNotChosen() {
     p.put(3, "Jean", "Martin");
     const qint64 patient = p.add("Paul", "Patient");
     p.voir(patient);
-    wDossierPatient* d = p.w->fwDossier[0];
+    wDossierPatient* d = p.w->fwDossier.at(0);
     p.dialogs.expectModal<wlistemedecins>([&](wlistemedecins& c) {
         select(c, 3);
         if (how == "annuler")

@@ -35,8 +35,8 @@ struct TwoDossiers : Program {
         w->reloadlistepatient(-1);
         w->CreateNewWDossier(0, 1);
         w->CreateNewWDossier(1, 2);
-        source = w->fwDossier[0];
-        target = w->fwDossier[1];
+        source = w->fwDossier.at(0);
+        target = w->fwDossier.at(1);
     }
     static void fill(qint64 patient, int n, const char* prefix, const QList<int>& deleted) {
         GestionDossier d{*App::get().fGestionPatients};
@@ -50,7 +50,7 @@ struct TwoDossiers : Program {
             QVERIFY(d.AddActe(a) > 0);
         }
         for (int i : deleted)
-            QVERIFY(d.DelActe(nullptr, i));
+            QVERIFY(d.DelActe(i));
     }
     static QStringList listed(wDossierPatient* d) {
         QStringList out;
@@ -254,7 +254,7 @@ void TestDossierDragDrop::openDocumentSavedBeforeItGoes() {
     TwoDossiers p;
     TwoDossiers::select(p.source, {7});
     p.source->VoirActe();
-    QPointer<wActe> shown = p.source->fwActes[0];
+    QPointer<wActe> shown = p.source->fwActes.at(0);
     QVERIFY(shown);
     shown->CheckBoxReadOnly->setChecked(false);
     shown->CheckBoxReadOnly_Action();
@@ -265,7 +265,7 @@ void TestDossierDragDrop::openDocumentSavedBeforeItGoes() {
                                    Prompter::AnswerYes);
     p.target->ListeActes_DropObject(*obj, Qt::CopyAction, p.source->ListeActes);
     QVERIFY(!shown || shown->isClosed());
-    QCOMPARE(p.source->fwActes[0], nullptr);
+    QCOMPARE(p.source->fwActes.at(0), nullptr);
     Acte a;
     QVERIFY(p.target->fGestionDossier->GetActe(11, a));
     QCOMPARE(a.ftexte, QString("texte modifié"));

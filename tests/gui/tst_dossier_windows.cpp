@@ -83,7 +83,7 @@ struct Dossiers : Program {
     wDossierPatient* open() {
         w->ListePatients->setListIndex(0);
         w->VoirDossier();
-        return w->fwDossier[0];
+        return w->fwDossier.at(0);
     }
     static QList<qint64> listed(wDossierPatient* d) {
         QList<qint64> n;
@@ -104,15 +104,15 @@ struct Dossiers : Program {
     static wActe* voir(wDossierPatient* d, qint64 numero) {
         select(d, {numero});
         d->VoirActe();
-        for (const auto& a : std::as_const(d->fwActes))
-            if (a && a->fNumeroActe == numero)
+        for (int slot = 0; slot < kWindowSlots; ++slot)
+            if (wActe* a = d->fwActes.at(slot); a && a->fNumeroActe == numero)
                 return a;
         return nullptr;
     }
     static QList<qint64> slotDocuments(wDossierPatient* d) {
         QList<qint64> s;
-        for (const auto& a : std::as_const(d->fwActes))
-            s.append(a ? a->fNumeroActe : -1);
+        for (int slot = 0; slot < kWindowSlots; ++slot)
+            s.append(d->fwActes.at(slot) ? d->fwActes.at(slot)->fNumeroActe : -1);
         return s;
     }
 };
@@ -201,8 +201,8 @@ void TestDossierWindows::dossierLayoutAndFirstLoad() {
 
     // Opening the same patient again brings this window forward.
     p.w->VoirDossier();
-    QCOMPARE(p.w->fwDossier[0].data(), d);
-    QVERIFY(!p.w->fwDossier[1]);
+    QCOMPARE(p.w->fwDossier.at(0), d);
+    QVERIFY(!p.w->fwDossier.at(1));
 }
 
 void TestDossierWindows::selectionEnablesButtons() {
@@ -302,12 +302,12 @@ void TestDossierWindows::documentOpensOnceAndSixAtMost() {
         QVERIFY(Dossiers::voir(d, n));
     QCOMPARE(d->GetNewWActeNumber(), qint64(-1));
     QVERIFY(!Dossiers::voir(d, 7)); // a seventh: nothing
-    QCOMPARE(Dossiers::voir(d, 5), d->fwActes[4].data());
+    QCOMPARE(Dossiers::voir(d, 5), d->fwActes.at(4));
     // The freed slot is the next one taken.
-    d->fwActes[2]->close();
+    d->fwActes.at(2)->close();
     QCOMPARE(d->GetNewWActeNumber(), qint64(2));
     d->Nouveau();
-    QCOMPARE(d->fwActes[2]->fNumeroActe, qint64(9));
+    QCOMPARE(d->fwActes.at(2)->fNumeroActe, qint64(9));
 }
 
 void TestDossierWindows::nouveauCreatesAndOpens() {
@@ -318,11 +318,11 @@ void TestDossierWindows::nouveauCreatesAndOpens() {
     {
         GestionDossier s(*App::get().fGestionPatients);
         s.InitCreate(p.patient);
-        QVERIFY(s.DelActe(nullptr, 3));
+        QVERIFY(s.DelActe(3));
     }
     wDossierPatient* d = p.open();
     QTest::mouseClick(d->BevelNouveau, Qt::LeftButton);
-    wActe* a = d->fwActes[0];
+    wActe* a = d->fwActes.at(0);
     QVERIFY(a && a->isVisible());
     QCOMPARE(a->fNumeroActe, qint64(3));
     QCOMPARE(p.stored(3).fdateacte, QStringLiteral("2026-12-14"));
@@ -338,8 +338,8 @@ void TestDossierWindows::nouveauCreatesAndOpens() {
     QVERIFY(p.exists(3));
     QCOMPARE(p.stored(3).ftexte, QString());
     d->Nouveau();
-    QCOMPARE(d->fwActes[0]->fNumeroActe, qint64(4));
-    QCOMPARE(d->fwActes[0]->PJnames->text(), kNone);
+    QCOMPARE(d->fwActes.at(0)->fNumeroActe, qint64(4));
+    QCOMPARE(d->fwActes.at(0)->PJnames->text(), kNone);
     QCOMPARE(Dossiers::listed(d), (QList<qint64>{1, 2, 3, 4}));
 }
 
@@ -366,7 +366,7 @@ void TestDossierWindows::nouveauWithoutStoreOrSlotDoesNothing() {
     QCOMPARE(p.w->ListePatients->numberKey(0), other);
     p.dialogs.script.expectMessage(QStringLiteral("Base de donn\u00E9es non cr\u00E9\u00E9e !"));
     p.w->VoirDossier();
-    wDossierPatient* e = p.w->fwDossier[0];
+    wDossierPatient* e = p.w->fwDossier.at(0);
     QVERIFY(e);
     QCOMPARE(e->ListeActes->rowCountList(), 0);
     e->Nouveau();
@@ -581,12 +581,10 @@ void TestDossierWindows::failedSaveIsReported() {
         QVERIFY(
             db.exec("create trigger t before update on actes begin select raise(abort,'x'); end"));
         break;
-    case RowDeleted: {
-        GestionDossier s(p.reg());
-        QCOMPARE(s.InitCreate(p.patient), qint64(0));
-        QVERIFY(s.DelActe(nullptr, 1));
+    case RowDeleted:
+        // Behind the window's back: the store's deletion would close it first.
+        QVERIFY(db.exec("delete from actes where numero=1"));
         break;
-    }
     case FileReplaced: {
         const QString path = db.path();
         QVERIFY(other.create(path + ".new"));
@@ -688,7 +686,7 @@ void TestDossierWindows::unsavedKeptNowhere() {
     VERIFY_SCRIPT_USED(p->dialogs.script);
     QVERIFY(a && !a->isClosed());
     QCOMPARE(a->sujetacte->text(), QStringLiteral("typed again"));
-    QCOMPARE(d->fwActes[0].data(), a.data());
+    QCOMPARE(d->fwActes.at(0), a.data());
 
     // A close the program makes goes ahead, and says so.
     if (closing == 1)
@@ -874,7 +872,7 @@ void TestDossierWindows::closingDossierSavesItsDocuments() {
     QCOMPARE(p.stored(2).fsujet, QStringLiteral("deux"));
     QVERIFY(!a || a->isClosed());
     QVERIFY(!b || b->isClosed());
-    QVERIFY(!p.w->fwDossier[0]);
+    QVERIFY(!p.w->fwDossier.at(0));
     QVERIFY(p.open());
 }
 
@@ -965,7 +963,7 @@ void TestDossierWindows::shortcutsWithoutMenuBar() {
     QTest::keyClick(d->ListeActes, Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(Dossiers::slotDocuments(d).first(), qint64(2));
     QVERIFY(p.exists(2));
-    wActe* a = d->fwActes[0];
+    wActe* a = d->fwActes.at(0);
     a->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(a));
     QTest::keyClick(a->sujetacte, Qt::Key_W, Qt::ControlModifier);
@@ -975,7 +973,7 @@ void TestDossierWindows::shortcutsWithoutMenuBar() {
     QPointer<wDossierPatient> guard = d;
     QTest::keyClick(d->searchfield, Qt::Key_W, Qt::ControlModifier);
     QVERIFY(!guard || guard->isClosed());
-    QVERIFY(!p.w->fwDossier[0]);
+    QVERIFY(!p.w->fwDossier.at(0));
 }
 
 QTEST_MAIN(TestDossierWindows)

@@ -172,7 +172,7 @@ void TestListColumns::valuesShowWhole() {
         search->show();
     } else if (list == "documents") {
         p.voir(p.add("Jeanne", "Dupont"));
-        wDossierPatient* d = p.w->fwDossier[0];
+        wDossierPatient* d = p.w->fwDossier.at(0);
         QVERIFY(d);
         box = d->ListeActes;
         box->addRow({"123456", "2028-08-28", "Laboratoire", "Bilan"}, 123456);

@@ -142,7 +142,7 @@ void TestMainWindowInbox::rangerFilesTheSelectionAndListsAgain() {
     TestEnv::writeFile(p.in(QStringLiteral("R.txt")), hprimFile("MARTIN", "ANNE", "01/02/1990", 3));
     TestEnv::writeFile(p.in(QStringLiteral("S.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 1));
     p.w->CreateNewWDossier(0, p.dupont);
-    QVERIFY(p.w->fwDossier[0]);
+    QVERIFY(p.w->fwDossier.at(0));
     p.showInbox();
     p.selectFiles({QStringLiteral("B.txt"), QStringLiteral("R.txt")});
     // R.txt has no exact match: the search dialog, closed without a choice.
@@ -151,7 +151,7 @@ void TestMainWindowInbox::rangerFilesTheSelectionAndListsAgain() {
     p.w->PushButtonRanger->click();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(asked, p.in(QStringLiteral("R.txt")));
-    QVERIFY(!p.w->fwDossier[0]); // dossier windows are closed first
+    QVERIFY(!p.w->fwDossier.at(0)); // dossier windows are closed first
     QCOMPARE(p.names(), QStringList({QStringLiteral("R.txt"), QStringLiteral("S.txt")}));
     QCOMPARE(p.w->ListeRecus->selCount(), 0);
     QVERIFY(!p.w->PushButtonRanger->isEnabled());

@@ -141,11 +141,11 @@ void TestMainWindowPatients::voirDossierKeepsOneWindowPerPatient() {
     p.selectPatients({3});
     p.w->ListePatients_DoubleClick();
     QCOMPARE(p.slotPatients(), (QList<qint64>{3, -1, -1, -1, -1, -1}));
-    QPointer<wDossierPatient> first = p.w->fwDossier[0].data();
+    QPointer<wDossierPatient> first = p.w->fwDossier.at(0);
     QVERIFY(first->isVisible());
     QCOMPARE(first->fNumber, 0);
     p.w->BevelButtonVoirDossier_Action();
-    QCOMPARE(p.w->fwDossier[0].data(), first.data());
+    QCOMPARE(p.w->fwDossier.at(0), first.data());
     QCOMPARE(p.slotPatients(), (QList<qint64>{3, -1, -1, -1, -1, -1}));
 
     // Several rows: the topmost (the newest patient) opens.
@@ -165,17 +165,17 @@ void TestMainWindowPatients::sixDossiersAtMost() {
     QCOMPARE(p.w->GetNewWDossierNumber(), -1);
     p.voir(7); // nothing, no message
     QCOMPARE(p.slotPatients(), (QList<qint64>{1, 2, 3, 4, 5, 6}));
-    QPointer<wDossierPatient> four = p.w->fwDossier[3].data();
+    QPointer<wDossierPatient> four = p.w->fwDossier.at(3);
     p.voir(4);
-    QCOMPARE(p.w->fwDossier[3].data(), four.data());
+    QCOMPARE(p.w->fwDossier.at(3), four.data());
     // A closed window frees its slot, the lowest free one is used next.
-    p.w->fwDossier[2]->close();
+    p.w->fwDossier.at(2)->close();
     QCOMPARE(p.slotPatients(), (QList<qint64>{1, 2, -1, 4, 5, 6}));
     p.voir(8);
     QCOMPARE(p.slotPatients(), (QList<qint64>{1, 2, 8, 4, 5, 6}));
-    QCOMPARE(p.w->fwDossier[2]->fNumber, 2);
+    QCOMPARE(p.w->fwDossier.at(2)->fNumber, 2);
     for (int i = 6; i <= 100; ++i)
-        QVERIFY(!p.w->fwDossier[i]);
+        QVERIFY(!p.w->fwDossier.at(i));
 }
 
 void TestMainWindowPatients::fermerTousLesDossiers() {
@@ -185,10 +185,11 @@ void TestMainWindowPatients::fermerTousLesDossiers() {
     p.w->FermerTousLesDossiers(); // none open: nothing
     for (int i = 1; i <= 6; ++i)
         p.voir(i);
-    p.w->fwDossier[1]->close();
-    p.w->fwDossier[2]->close();
-    p.w->fwDossier[4]->close();
-    QList<QPointer<wDossierPatient>> open{p.w->fwDossier[0], p.w->fwDossier[3], p.w->fwDossier[5]};
+    p.w->fwDossier.at(1)->close();
+    p.w->fwDossier.at(2)->close();
+    p.w->fwDossier.at(4)->close();
+    QList<QPointer<wDossierPatient>> open{p.w->fwDossier.at(0), p.w->fwDossier.at(3),
+                                          p.w->fwDossier.at(5)};
     p.w->FermerTousLesDossiers();
     QCOMPARE(p.slotPatients(), (QList<qint64>{-1, -1, -1, -1, -1, -1}));
     for (const auto& w : open)
@@ -287,7 +288,7 @@ void TestMainWindowPatients::exportThroughOpenAndTemporaryWindows() {
         p.add(QStringLiteral("P%1").arg(i), QStringLiteral("N%1").arg(i));
     addActe(2, QStringLiteral("texte"));
     p.voir(2);
-    QPointer<wDossierPatient> open = p.w->fwDossier[0].data();
+    QPointer<wDossierPatient> open = p.w->fwDossier.at(0);
     const QString dest = p.env.path(QStringLiteral("export"));
     QDir().mkpath(dest);
     p.selectPatients({1, 2, 3});
@@ -310,7 +311,7 @@ void TestMainWindowPatients::exportThroughOpenAndTemporaryWindows() {
     QCOMPARE(p.w->fexportfolder, dest);
     // The open window stays; the temporary ones are gone again.
     QCOMPARE(p.slotPatients(), (QList<qint64>{2, -1, -1, -1, -1, -1}));
-    QCOMPARE(p.w->fwDossier[0].data(), open.data());
+    QCOMPARE(p.w->fwDossier.at(0), open.data());
     QCOMPARE(QDir(dest).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
 }
 

@@ -112,11 +112,11 @@ void TestTextAreas::columnsHeld() {
         const qint64 numero = store.AddActe(a);
         QVERIFY(numero > 0);
         p.voir(id);
-        wDossierPatient* d = p.w->fwDossier[0];
+        wDossierPatient* d = p.w->fwDossier.at(0);
         QVERIFY(d);
         d->OpenWActe(0, numero);
-        QVERIFY(d->fwActes[0]);
-        shown = d->fwActes[0]->CorpsActe;
+        QVERIFY(d->fwActes.at(0));
+        shown = d->fwActes.at(0)->CorpsActe;
     }
     QVERIFY(QTest::qWaitForWindowExposed(shown->window()));
     QCOMPARE(shown->font().pixelSize(), 12);
@@ -306,8 +306,8 @@ void TestTextAreas::fieldsShowTheStart() {
         a.ftexte = QStringLiteral("texte");
         const qint64 numero = store.AddActe(a);
         p.voir(id);
-        p.w->fwDossier[0]->OpenWActe(0, numero);
-        shown = p.w->fwDossier[0]->fwActes[0]->DeActe;
+        p.w->fwDossier.at(0)->OpenWActe(0, numero);
+        shown = p.w->fwDossier.at(0)->fwActes.at(0)->DeActe;
         expected = sender;
     } else {
         Patient patient;

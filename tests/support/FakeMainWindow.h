@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // A main window for logic tests: records reloads, holds six dossier slots and
-// the export destination and report.
+// the export destination and report. It opens no window for an export.
 class FakeMainWindow : public MainWindowLink {
 public:
     QList<qint64> reloads;
@@ -18,6 +18,7 @@ public:
     DossierWindowLink* dossierWindow(int slot) const override {
         return slot >= 0 && slot < kWindowSlots ? fwDossier[slot] : nullptr;
     }
+    WindowRef<DossierWindowLink> openDossierForExport(qint64) override { return nullptr; }
     QString exportFolder() const override { return fexportfolder; }
     void appendToExportReport(const QString& line) override {
         frapportexportation += line + QLatin1Char('\n');

@@ -85,7 +85,7 @@ void Program::voir(qint64 numero) {
 QList<qint64> Program::slotPatients() const {
     QList<qint64> s;
     for (int i = 0; i < kWindowSlots; ++i)
-        s.append(w->fwDossier[i] ? w->fwDossier[i]->fID : -1);
+        s.append(w->fwDossier.at(i) ? w->fwDossier.at(i)->fID : -1);
     return s;
 }
 

@@ -8,14 +8,17 @@
 
 #include <QStringList>
 
-// Records the stores' notices, in order ("updated 3", "removing 3", ...).
+// Records the stores' notices, in order ("updated 3", "removing 3",
+// "document 2 of 3", ...).
 class RecordingEvents : public StoreEvents {
 public:
     QStringList notices;
     void patientListChanged(qint64 n) override { add("list", n); }
     void patientUpdated(qint64 n) override { add("updated", n); }
     void patientAboutToBeRemoved(qint64 n) override { add("removing", n); }
-    void documentAboutToBeRemoved(DossierWindowLink*, qint64 n) override { add("document", n); }
+    void documentAboutToBeRemoved(qint64 patient, qint64 n) override {
+        notices.append(QStringLiteral("document %1 of %2").arg(n).arg(patient));
+    }
     void doctorAdded(qint64 n) override { add("doctor", n); }
 
 private:

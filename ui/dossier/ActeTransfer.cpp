@@ -56,7 +56,7 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
                 } else {
                     step.outcome = Done;
                     if (action == Move) {
-                        if (!source.store->DelActe(source.window.get(), piece.acte))
+                        if (!source.store->DelActe(piece.acte))
                             step.outcome = NotRemoved;
                         if (source.reloadlisteActes)
                             source.reloadlisteActes(-1);

@@ -258,7 +258,4 @@ void wActe::Event_Close() {
         fSaved = true;
         SaveActe(true);
     }
-    if (fDossierpatient && fnumwindow >= 0 && fnumwindow < fDossierpatient->fwActes.size() &&
-        fDossierpatient->fwActes[fnumwindow] == this)
-        fDossierpatient->fwActes[fnumwindow] = nullptr;
 }

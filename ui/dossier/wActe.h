@@ -27,7 +27,7 @@ public:
 
     // --- properties ---
     QPointer<wDossierPatient> fDossierpatient; // the owner
-    qint64 fnumwindow = 0;                     // entry of the owner's fwActes
+    qint64 fnumwindow = 0;                     // its slot in the owner's fwActes
     qint64 fNumeroActe = 0;
 
     // --- controls ---

@@ -20,7 +20,6 @@
 #include "ui/dossier/DocumentListQuery.h"
 #include "ui/dossier/PatientHeader.h"
 #include "ui/dossier/wActe.h"
-#include "ui/main/WBrisolt.h"
 #include "ui/patient/WInfosPatient.h"
 #include "ui/patient/wConfirmerDestructionDossiers.h"
 
@@ -51,7 +50,7 @@ ActeDragList* documentList(QWidget* parent) {
 
 } // namespace
 
-wDossierPatient::wDossierPatient() : fwActes(kWindowSlots) {
+wDossierPatient::wDossierPatient() : fwActes(&wActe::acteNumber) {
     setObjectName(QStringLiteral("wDossierPatient"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -270,8 +269,6 @@ bool wDossierPatient::_Nouveau_Action() {
 // ---------------------------------------------------------------- operations
 
 void wDossierPatient::initCreate(qint64 slot, qint64 numero) {
-    for (auto& w : fwActes)
-        w = nullptr;
     fNumber = slot;
     fID = numero;
     reloadPatientHeader();
@@ -284,8 +281,6 @@ void wDossierPatient::initCreate(qint64 slot, qint64 numero) {
 }
 
 void wDossierPatient::bindForExport(qint64 slot, qint64 numero) {
-    for (auto& w : fwActes)
-        w = nullptr;
     fNumber = slot;
     fID = numero;
 }
@@ -305,8 +300,8 @@ void wDossierPatient::reloadPatientHeader() {
     // A caption shows "&" as it is, never as a mnemonic.
     mt->setText(QString(doctor).replace(QLatin1Char('&'), QStringLiteral("&&")));
     Header2->setText(h.header2);
-    for (const auto& w : std::as_const(fwActes))
-        if (w && w->fDossierpatient == this)
+    for (int slot = 0; slot < kWindowSlots; ++slot)
+        if (wActe* w = fwActes.at(slot); w && w->fDossierpatient == this)
             w->reloadPatientHeader();
 }
 
@@ -359,22 +354,15 @@ void wDossierPatient::VoirActe() {
     if (row < 0)
         return;
     const qint64 n = rowNumber(row);
-    for (const auto& w : std::as_const(fwActes)) {
-        if (w && w->fNumeroActe == n) {
-            Controls::bringToFront(w);
-            return;
-        }
-    }
+    if (fwActes.bringToFront(n))
+        return;
     const qint64 slot = GetNewWActeNumber();
     if (slot != -1)
         OpenWActe(slot, n);
 }
 
 qint64 wDossierPatient::GetNewWActeNumber() {
-    for (int i = 0; i < fwActes.size(); ++i)
-        if (!fwActes[i])
-            return i;
-    return -1;
+    return fwActes.freeSlot();
 }
 
 void wDossierPatient::CreateNewWActe(qint64 slot) {
@@ -399,12 +387,12 @@ void wDossierPatient::EnableDisableButtons() {
 }
 
 void wDossierPatient::OpenWActe(qint64 slot, qint64 numero) {
-    if (slot < 0 || slot >= fwActes.size())
+    if (slot < 0 || slot >= kWindowSlots)
         return;
     auto* w = new wActe;
     w->InitCreate(slot, numero, this);
-    fwActes[slot] = w;
-    Controls::bringToFront(w);
+    fwActes.put(int(slot), w);
+    w->bringToFront();
 }
 
 void wDossierPatient::DestructionSelection() {
@@ -421,7 +409,7 @@ void wDossierPatient::DestructionSelection() {
             numbers.append(rowNumber(i));
     qint64 kept = 0;
     for (qint64 n : std::as_const(numbers))
-        if (!fGestionDossier->DelActe(this, n))
+        if (!fGestionDossier->DelActe(n))
             ++kept;
     reloadlisteActes(-1);
     if (kept == 1)
@@ -459,21 +447,16 @@ void wDossierPatient::exporterdossier() {
 }
 
 ActeWindowLink* wDossierPatient::acteWindow(int slot) const {
-    if (slot < 0 || slot >= fwActes.size())
-        return nullptr;
-    return fwActes[slot].data();
+    return fwActes.at(slot);
 }
 
 void wDossierPatient::Event_Close() {
     App& app = App::get();
     if (app.fdragdossierpatient.object() == this)
         app.fdragdossierpatient.reset();
-    for (int i = 0; i < fwActes.size(); ++i)
-        if (fwActes[i])
-            fwActes[i]->closeWindow();
-    if (WBrisolt* main = WBrisolt::existing())
-        if (fNumber >= 0 && fNumber < kWindowSlots && main->fwDossier[fNumber] == this)
-            main->fwDossier[fNumber] = nullptr;
+    // Each saves as it closes; the main window's table frees this window's
+    // slot once this step has run.
+    fwActes.closeAll();
 }
 
 void wDossierPatient::choosemt() {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/WindowLinks.h"
+#include "app/WindowTable.h"
 #include "platform/OWindow.h"
 
 #include <QPointer>
-#include <QVector>
 #include <QWidget>
 #include <memory>
 
@@ -31,7 +31,9 @@ public:
     qint64 fNumber = 0; // slot in the main window's table
     qint64 fID = 0;     // the patient
     std::unique_ptr<GestionDossier> fGestionDossier;
-    QVector<QPointer<wActe>> fwActes; // kWindowSlots entries
+    // The open document windows, found by document number; a slot is freed
+    // when its window closes.
+    WindowTable<wActe> fwActes;
     QPointer<wlistemedecins> ftempfenlistemed;
 
     // --- controls ---
@@ -81,6 +83,7 @@ public:
     void reselectActe(qint64 numero);
     void CreateInfoPatientWindow(qint64 numero);
     void VoirActe();
+    // The lowest free slot of fwActes, or -1.
     qint64 GetNewWActeNumber();
     void CreateNewWActe(qint64 slot);
     void EnableDisableButtons();
@@ -89,7 +92,7 @@ public:
     void Nouveau();
     void choosemt();
     void updatemt();
-    void exporterdossier();
+    void exporterdossier() override;
 
     // The document number of a row of ListeActes.
     qint64 rowNumber(int row) const;

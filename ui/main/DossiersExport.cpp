@@ -3,11 +3,10 @@
 #include "app/WindowLinks.h"
 #include "data/GestionPatients.h"
 #include "platform/Prompter.h"
-#include "ui/main/DossierWindowTable.h"
 
-DossiersExport::DossiersExport(DossierWindowTable& table, GestionPatients& register_,
-                               Prompter& prompter, QString documentsFolder)
-    : fTable(table), fRegister(register_), fPrompter(prompter),
+DossiersExport::DossiersExport(MainWindowLink& main, GestionPatients& register_, Prompter& prompter,
+                               QString documentsFolder)
+    : fMain(main), fRegister(register_), fPrompter(prompter),
       fDocumentsFolder(std::move(documentsFolder)) {}
 
 QString DossiersExport::chooserTitle() {
@@ -25,25 +24,23 @@ bool DossiersExport::run(const QList<qint64>& patients, QString& report, QString
 
     fRegister.beginExport();
     for (const qint64 n : patients) {
-        int open = -1;
-        for (int slot = 0; slot < kWindowSlots && open < 0; ++slot)
-            if (fTable.showsPatient(slot, n))
-                open = slot;
-        if (open >= 0) {
-            fTable.exportDossier(open);
+        if (DossierWindowLink* open = fMain.dossierWindowOf(n)) {
+            open->exporterdossier();
             ++fCount;
             continue;
         }
-        const int slot = fTable.freeSlot();
-        if (slot < 0) {
+        // A window of its own in a free slot, closed right after: the slot
+        // serves the next patient.
+        const WindowRef<DossierWindowLink> w = fMain.openDossierForExport(n);
+        if (!w) {
             report += QStringLiteral("Probl\u00E8me d'exportation patient ") + QString::number(n) +
                       QStringLiteral(" fermez les dossiers patients avant d'exporter\n");
             continue;
         }
-        fTable.openDossier(slot, n);
-        fTable.exportDossier(slot);
+        w->exporterdossier();
         ++fCount;
-        fTable.closeDossier(slot);
+        if (w)
+            w->closeWindow();
     }
     // What could not be put in place once all was written.
     for (const QString& line : fRegister.endExport())

@@ -3,8 +3,8 @@
 #include <QList>
 #include <QString>
 
-class DossierWindowTable;
 class GestionPatients;
+class MainWindowLink;
 class Prompter;
 
 // The export of the selected patients' dossiers: asks for the destination,
@@ -14,10 +14,10 @@ class Prompter;
 // GestionPatients::beginExport).
 class DossiersExport {
 public:
-    // table is the main window's table of dossier windows, register_ the
+    // main is the main window, whose dossier windows export; register_ the
     // register whose exporter the windows call, prompter asks for the
     // destination, starting in documentsFolder.
-    DossiersExport(DossierWindowTable& table, GestionPatients& register_, Prompter& prompter,
+    DossiersExport(MainWindowLink& main, GestionPatients& register_, Prompter& prompter,
                    QString documentsFolder);
 
     // report and folder are the main window's report text and export
@@ -32,7 +32,7 @@ public:
     static QString chooserTitle();
 
 private:
-    DossierWindowTable& fTable;
+    MainWindowLink& fMain;
     GestionPatients& fRegister;
     Prompter& fPrompter;
     QString fDocumentsFolder;

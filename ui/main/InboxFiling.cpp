@@ -178,7 +178,7 @@ bool InboxFiling::moveOrUndo(const Row& row, GestionDossier& dossier, Result& r)
         step(Moved);
         return true;
     }
-    if (dossier.DelActe(nullptr, r.numero)) {
+    if (dossier.DelActe(r.numero)) {
         r.numero = -1;
         r.outcome = MoveFailed;
         return false;

@@ -19,7 +19,6 @@
 #include "platform/TabPanel.h"
 #include "ui/doctors/wlistemedecins.h"
 #include "ui/dossier/wDossierPatient.h"
-#include "ui/main/DossierWindowTable.h"
 #include "ui/main/DossiersExport.h"
 #include "ui/main/InboxDisplay.h"
 #include "ui/main/InboxFiling.h"
@@ -89,7 +88,7 @@ WBrisolt* WBrisolt::existing() {
     return gMainWindow;
 }
 
-WBrisolt::WBrisolt() : fwDossier(101) {
+WBrisolt::WBrisolt() : fwDossier(&wDossierPatient::patientNumber) {
     gMainWindow = this;
     setObjectName(QStringLiteral("WBrisolt"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -238,8 +237,6 @@ void WBrisolt::Event_Open() {
     frapportexportation.clear();
     ListePatients->setColumnAlignment(0, Qt::AlignRight);
     ListePatients->setColumnAlignment(4, Qt::AlignRight);
-    for (int i = 0; i < kWindowSlots; ++i)
-        fwDossier[i] = nullptr;
     statictextversion->setText(QStringLiteral("Ormelin version ") + App::LongVersion());
 }
 
@@ -300,9 +297,15 @@ bool WBrisolt::_ToutSelectionner_Action(qint64) {
 }
 
 DossierWindowLink* WBrisolt::dossierWindow(int slot) const {
-    if (slot < 0 || slot >= kWindowSlots)
+    return fwDossier.at(slot);
+}
+
+WindowRef<DossierWindowLink> WBrisolt::openDossierForExport(qint64 numero) {
+    const qint64 slot = GetNewWDossierNumber();
+    if (slot == -1)
         return nullptr;
-    return fwDossier[slot].data();
+    CreateNewWDossier(slot, numero, true);
+    return WindowRef<DossierWindowLink>(fwDossier.at(int(slot)));
 }
 
 void WBrisolt::appendToExportReport(const QString& line) {
@@ -421,10 +424,7 @@ bool WBrisolt::_FichierReconstruire_Action() {
 }
 
 qint64 WBrisolt::GetNewWDossierNumber() {
-    for (int i = 0; i < kWindowSlots; ++i)
-        if (!fwDossier[i])
-            return i;
-    return -1;
+    return fwDossier.freeSlot();
 }
 
 void WBrisolt::CreateNewWDossier(qint64 slot, qint64 id, bool forExport) {
@@ -433,11 +433,11 @@ void WBrisolt::CreateNewWDossier(qint64 slot, qint64 id, bool forExport) {
     auto* w = new wDossierPatient;
     if (forExport) {
         w->bindForExport(slot, id);
-        fwDossier[slot] = w;
+        fwDossier.put(int(slot), w);
         return;
     }
     w->initCreate(slot, id);
-    fwDossier[slot] = w;
+    fwDossier.put(int(slot), w);
     w->show();
 }
 
@@ -446,12 +446,8 @@ void WBrisolt::VoirDossier() {
     if (row < 0)
         return;
     const qint64 id = ListePatients->numberKey(row);
-    for (int i = 0; i < kWindowSlots; ++i) {
-        if (wDossierPatient* w = fwDossier[i]; w && w->fID == id) {
-            Controls::bringToFront(w);
-            return;
-        }
-    }
+    if (fwDossier.bringToFront(id))
+        return;
     const qint64 slot = GetNewWDossierNumber();
     if (slot != -1)
         CreateNewWDossier(slot, id);
@@ -506,9 +502,7 @@ void WBrisolt::RangerSelection() {
 }
 
 void WBrisolt::FermerTousLesDossiers() {
-    for (int i = 0; i < kWindowSlots; ++i)
-        if (fwDossier[i])
-            fwDossier[i]->close();
+    fwDossier.closeAll();
 }
 
 qint64 WBrisolt::SearchOrCreate(const QString& file, const hprim& header, bool isHprim) {
@@ -551,41 +545,13 @@ void WBrisolt::ListeMedecins() {
     Controls::bringToFront(qobject_cast<QWidget*>(app.ffenlistemed.object()));
 }
 
-namespace {
-
-// The export's view of the table of dossier windows.
-class MainDossierTable : public DossierWindowTable {
-public:
-    explicit MainDossierTable(WBrisolt& main) : fMain(main) {}
-    bool showsPatient(int slot, qint64 id) const override {
-        const wDossierPatient* w = fMain.fwDossier[slot];
-        return w && w->fID == id;
-    }
-    int freeSlot() override { return int(fMain.GetNewWDossierNumber()); }
-    void openDossier(int slot, qint64 id) override { fMain.CreateNewWDossier(slot, id, true); }
-    void exportDossier(int slot) override {
-        if (wDossierPatient* w = fMain.fwDossier[slot])
-            w->exporterdossier();
-    }
-    void closeDossier(int slot) override {
-        if (wDossierPatient* w = fMain.fwDossier[slot])
-            w->close();
-    }
-
-private:
-    WBrisolt& fMain;
-};
-
-} // namespace
-
 void WBrisolt::exporterDossiers() {
     // Top to bottom; nothing can change the list while the export runs.
     QList<qint64> patients;
     for (const int row : ListePatients->selectedRows())
         patients.append(ListePatients->numberKey(row));
-    MainDossierTable table(*this);
     App& app = App::get();
-    if (!DossiersExport(table, *app.fGestionPatients, app.prompter(),
+    if (!DossiersExport(*this, *app.fGestionPatients, app.prompter(),
                         app.locations().documentsFolder)
              .run(patients, frapportexportation, fexportfolder))
         return;

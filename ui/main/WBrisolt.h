@@ -1,12 +1,11 @@
 #pragma once
 
 #include "app/WindowLinks.h"
+#include "app/WindowTable.h"
 #include "platform/OWindow.h"
 #include "platform/PlainTextArea.h"
 
 #include <QMainWindow>
-#include <QPointer>
-#include <QVector>
 
 class AnchorLayout;
 class Patient;
@@ -33,8 +32,9 @@ public:
     ~WBrisolt() override;
 
     // --- properties ---
-    QVector<QPointer<wDossierPatient>>
-        fwDossier;            // entries 0 to 100, only the first kWindowSlots used
+    // The open dossier windows, found by patient number; a slot is freed
+    // when its window closes.
+    WindowTable<wDossierPatient> fwDossier;
     QByteArray fPJFolderName; // as the import folder names it
     QString fexportfolder;    // empty: none
     QString frapportexportation;
@@ -84,6 +84,7 @@ public:
     void reloadlistepatient(qint64 n) override;
     void EnableDisableButtons();
     void DestructionSelection();
+    // The lowest free slot of fwDossier, or -1.
     qint64 GetNewWDossierNumber();
     // forExport: the window serves an export and is closed right after; it is
     // bound but neither filled nor shown.
@@ -100,6 +101,7 @@ public:
 
     // --- MainWindowLink ---
     DossierWindowLink* dossierWindow(int slot) const override;
+    WindowRef<DossierWindowLink> openDossierForExport(qint64 numero) override;
     QString exportFolder() const override { return fexportfolder; }
     void appendToExportReport(const QString& line) override;
 
