@@ -19,6 +19,7 @@ public:
     CoreFixture() {
         app.setMainWindowProvider([this] { return &main; });
     }
-    // The database folder the stores are bound to by openStores().
+    // A folder for the databases, for tests that bind the stores themselves
+    // (InitCreate).
     QString dataFolder() const { return env.path(QStringLiteral("data")); }
 };
