@@ -23,11 +23,14 @@ qint64 hprim::LoadFromFile(const QString& path, int currentYear) {
 }
 
 qint64 hprim::LoadFromBytes(const QByteArray& bytes, int currentYear) {
+    fTexte = decode(bytes);
+    // One byte is one character in this set: a line of the bytes is the same
+    // stretch of the text, decoded once.
     QString lines[12];
     LineReader reader(bytes);
     QByteArrayView line;
     for (int i = 0; i < 12 && reader.next(line); ++i)
-        lines[i] = decode(line);
+        lines[i] = fTexte.mid(line.data() - bytes.constData(), line.size());
 
     fcodepatient = lines[0];
     fnom = MyUpperCase(lines[1]);
@@ -43,7 +46,6 @@ qint64 hprim::LoadFromBytes(const QByteArray& bytes, int currentYear) {
     fdatedossier = lines[9];
     femetteur = lines[10].trimmed();
     fdestinataire = lines[11];
-    fTexte = decode(bytes);
 
     const QChar slash = QLatin1Char('/');
     if (fnaissance.contains(slash) && fdatedossier.contains(slash)) {

@@ -134,6 +134,17 @@ QString conformerstring(const QString& s) {
     bool inWord = false;
     for (qsizetype i = 0; i < s.size();) {
         char32_t c = s[i].unicode();
+        if (c < 0x80) {
+            // Most names are plain ASCII: no character table needed.
+            const char32_t lower = c | 0x20;
+            const bool letter = lower >= 'a' && lower <= 'z';
+            if (letter)
+                c = inWord ? lower : (c & ~char32_t(0x20));
+            inWord = letter || (c >= '0' && c <= '9');
+            out.append(QChar(char16_t(c)));
+            ++i;
+            continue;
+        }
         qsizetype len = 1;
         if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(s[i], s[i + 1]);

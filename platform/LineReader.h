@@ -16,4 +16,5 @@ public:
 private:
     QByteArrayView fData;
     qsizetype fPos = 0;
+    qsizetype fNextLf = -1; // the first LF at or after fPos once looked for
 };

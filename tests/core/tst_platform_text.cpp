@@ -84,6 +84,8 @@ void TestPlatformText::lines_data() {
     QTest::newRow("lone cr") << QByteArray("a\rb\r") << QStringList{"a", "b"};
     QTest::newRow("empty lines") << QByteArray("\n\r\n\rx") << QStringList{"", "", "", "x"};
     QTest::newRow("lf then cr is two ends") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
+    QTest::newRow("mixed ends") << QByteArray("a\rb\rc\nd\r\ne\r")
+                                << QStringList{"a", "b", "c", "d", "e"};
     QTest::newRow("empty") << QByteArray() << QStringList{};
 }
 

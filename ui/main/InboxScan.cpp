@@ -49,9 +49,10 @@ QList<InboxItem> InboxScan::items(const QString& importFolder, int currentYear) 
     if (importFolder.isEmpty())
         return items;
     const QByteArray folder = FileItem::native(importFolder);
+    QList<QByteArray> names = FileItem::rawNames(folder);
     // Nothing a kill left under a private name stays out of view.
-    ReceivedRemoval::giveBack(folder);
-    const QList<QByteArray> names = FileItem::rawNames(folder);
+    if (ReceivedRemoval::giveBack(folder, names))
+        names = FileItem::rawNames(folder);
     // B for every item named B.txt.
     QSet<QByteArray> partners;
     for (const QByteArray& name : names) {

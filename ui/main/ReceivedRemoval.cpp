@@ -114,14 +114,19 @@ bool ReceivedRemoval::removeTree(const QByteArray& path, const std::function<voi
     return FileItem::removeTree(aside);
 }
 
-void ReceivedRemoval::giveBack(const QByteArray& folder) {
-    for (const QByteArray& entry : FileItem::rawNames(folder)) {
+bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>& names) {
+    bool changed = false;
+    for (const QByteArray& entry : names) {
         const QByteArray path = FileItem::child(folder, entry);
-        if (originalName(Removing, entry))
+        if (originalName(Removing, entry)) {
             FileItem::removeTree(path);
-        else if (const std::optional<QByteArray> name = originalName(Taken, entry))
+            changed = true;
+        } else if (const std::optional<QByteArray> name = originalName(Taken, entry)) {
             putBack(folder, path, *name);
+            changed = true;
+        }
     }
+    return changed;
 }
 
 QByteArray ReceivedRemoval::freeName(const QByteArray& name, int k) {

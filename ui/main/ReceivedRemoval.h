@@ -32,9 +32,10 @@ public:
     // in one rename: a kill midway leaves nothing under that name. whileAside
     // runs once it has left it (tests act there).
     static bool removeTree(const QByteArray& path, const std::function<void()>& whileAside = {});
-    // What a kill left in folder: a file taken away gets its name back (or a
-    // free one the inbox lists); an item that was being removed is removed.
-    static void giveBack(const QByteArray& folder);
+    // What a kill left in folder, among its names: a file taken away gets its
+    // name back (or a free one the inbox lists); an item that was being
+    // removed is removed. True when the folder changed.
+    static bool giveBack(const QByteArray& folder, const QList<QByteArray>& names);
     // The free name number k (2, 3...) for a file that cannot have name back:
     // " (k)" before its first ".txt", or after the name when it holds none.
     static QByteArray freeName(const QByteArray& name, int k);
