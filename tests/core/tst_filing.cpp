@@ -574,6 +574,7 @@ void TestFiling::faultsBetweenSteps_data() {
     QTest::addColumn<int>("outcome");
     QTest::addColumn<bool>("stored"); // the listed version is in the dossier
     const int changed = InboxFiling::Changed, kept = InboxFiling::StoredNotRemoved;
+    const int replaced = InboxFiling::StoredReplaced, modified = InboxFiling::StoredModified;
     const int receiving = InboxFiling::BeingReceived, stuck = InboxFiling::NotRemovable;
     QTest::newRow("another patient's file after listing") << -1 << "swap" << changed << false;
     QTest::newRow("appended while read") << int(InboxFiling::Read) << "append" << changed << false;
@@ -585,12 +586,17 @@ void TestFiling::faultsBetweenSteps_data() {
         << int(InboxFiling::PatientChosen) << "replace" << changed << false;
     QTest::newRow("appended during the dialog")
         << int(InboxFiling::PatientChosen) << "append" << changed << false;
+    // The file stored is gone with its name: what holds the name now is not stored.
     QTest::newRow("new version once stored")
-        << int(InboxFiling::Stored) << "replace" << kept << true;
-    QTest::newRow("appended once stored") << int(InboxFiling::Stored) << "append" << kept << true;
-    QTest::newRow("new version once moved") << int(InboxFiling::Moved) << "replace" << kept << true;
+        << int(InboxFiling::Stored) << "replace" << replaced << true;
+    QTest::newRow("new version once moved")
+        << int(InboxFiling::Moved) << "replace" << replaced << true;
     QTest::newRow("another patient's file once moved")
-        << int(InboxFiling::Moved) << "swap" << kept << true;
+        << int(InboxFiling::Moved) << "swap" << replaced << true;
+    // The file stored is still there, grown: what it holds now is not stored.
+    QTest::newRow("appended once stored")
+        << int(InboxFiling::Stored) << "append" << modified << true;
+    QTest::newRow("appended once moved") << int(InboxFiling::Moved) << "append" << modified << true;
     QTest::newRow("read-only import folder once moved")
         << int(InboxFiling::Moved) << "read-only" << kept << true;
     // The attachments cannot leave: the document is removed again.
@@ -600,7 +606,7 @@ void TestFiling::faultsBetweenSteps_data() {
     QTest::newRow("new version renamed onto the name during removal")
         << int(InboxFiling::Taken) << "replace" << int(InboxFiling::Filed) << true;
     QTest::newRow("new version once moved, another during removal")
-        << int(InboxFiling::Moved) << "replace twice" << kept << true;
+        << int(InboxFiling::Moved) << "replace twice" << replaced << true;
     // Still being written: not filed in this run.
     QTest::newRow("writer holding the file open") << -1 << "hold open" << receiving << false;
     QTest::newRow("writer opening the file while read")
@@ -707,6 +713,8 @@ void TestFiling::faultsBetweenSteps() {
     const QStringList named = {QStringLiteral("B.txt")};
     QCOMPARE(filer.left().storedNotRemoved,
              outcome == InboxFiling::StoredNotRemoved ? named : QStringList());
+    QCOMPARE(filer.left().replaced, outcome == InboxFiling::StoredReplaced ? named : QStringList());
+    QCOMPARE(filer.left().modified, outcome == InboxFiling::StoredModified ? named : QStringList());
     QCOMPARE(filer.left().beingReceived,
              outcome == InboxFiling::BeingReceived ? named : QStringList());
     QCOMPARE(filer.left().notRemovable,
@@ -768,6 +776,8 @@ void TestFiling::acrossDisksWithReadOnlySubfolder() {
 
 void TestFiling::endOfRunMessage_data() {
     QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("replaced");
+    QTest::addColumn<QStringList>("modified");
     QTest::addColumn<QStringList>("notUndone");
     QTest::addColumn<QStringList>("notRemovable");
     QTest::addColumn<QStringList>("receiving");
@@ -777,6 +787,15 @@ void TestFiling::endOfRunMessage_data() {
         QStringLiteral("Ces documents ont été rangés, mais leur fichier est resté dans le dossier "
                        "d'importation :\n\nA.txt\nRésultat.txt\n\nLes ranger de nouveau les "
                        "enregistrerait une seconde fois.");
+    const QString replacedText = QStringLiteral(
+        "Ces documents ont été rangés, mais un autre fichier a pris leur nom dans le dossier "
+        "d'importation :\n\nG.txt\n\nLes fichiers qui portent maintenant ces noms n'ont pas été "
+        "rangés.");
+    const QString modifiedText = QStringLiteral(
+        "Ces documents ont été rangés tels qu'ils ont été lus, mais leur fichier a été modifié "
+        "ensuite et est resté dans le dossier d'importation :\n\nH.txt\n\nLeurs modifications "
+        "n'ont pas été rangées ; les ranger de nouveau enregistrerait leur fichier en entier, à "
+        "côté du document déjà rangé.");
     const QString notUndoneText = QStringLiteral(
         "Ces documents ont été enregistrés sans leurs pièces jointes, qui n'ont pas pu être "
         "déplacées ; leur fichier et leurs pièces jointes sont restés dans le dossier "
@@ -789,29 +808,43 @@ void TestFiling::endOfRunMessage_data() {
         "Ces fichiers sont encore en cours de réception et n'ont pas été rangés :\n\nE.txt\n"
         "F.txt\n\nRangez-les de nouveau une fois leur réception terminée.");
     const QStringList stored = {QStringLiteral("A.txt"), QStringLiteral("Résultat.txt")};
+    const QStringList replaced = {QStringLiteral("G.txt")};
+    const QStringList modified = {QStringLiteral("H.txt")};
     const QStringList notUndone = {QStringLiteral("C.txt (dossier 12, document 5)")};
     const QStringList notRemovable = {QStringLiteral("D.txt")};
     const QStringList receiving = {QStringLiteral("E.txt"), QStringLiteral("F.txt")};
-    QTest::newRow("nothing left") << none << none << none << none << QString();
-    QTest::newRow("stored, not removed") << stored << none << none << none << storedText;
+    QTest::newRow("nothing left") << none << none << none << none << none << none << QString();
+    QTest::newRow("stored, not removed")
+        << stored << none << none << none << none << none << storedText;
+    QTest::newRow("stored, name taken by another file")
+        << none << replaced << none << none << none << none << replacedText;
+    QTest::newRow("stored, file modified since")
+        << none << none << modified << none << none << none << modifiedText;
     QTest::newRow("stored without attachments")
-        << none << notUndone << none << none << notUndoneText;
-    QTest::newRow("not removable") << none << none << notRemovable << none << notRemovableText;
-    QTest::newRow("being received") << none << none << none << receiving << receivingText;
+        << none << none << none << notUndone << none << none << notUndoneText;
+    QTest::newRow("not removable")
+        << none << none << none << none << notRemovable << none << notRemovableText;
+    QTest::newRow("being received")
+        << none << none << none << none << none << receiving << receivingText;
     QTest::newRow("every kind, in one message")
-        << stored << notUndone << notRemovable << receiving
-        << QStringList({storedText, notUndoneText, notRemovableText, receivingText})
+        << stored << replaced << modified << notUndone << notRemovable << receiving
+        << QStringList({storedText, replacedText, modifiedText, notUndoneText, notRemovableText,
+                        receivingText})
                .join(QStringLiteral("\n\n"));
 }
 
 void TestFiling::endOfRunMessage() {
     QFETCH(QStringList, stored);
+    QFETCH(QStringList, replaced);
+    QFETCH(QStringList, modified);
     QFETCH(QStringList, notUndone);
     QFETCH(QStringList, notRemovable);
     QFETCH(QStringList, receiving);
     QFETCH(QString, message);
     InboxFiling::Left left;
     left.storedNotRemoved = stored;
+    left.replaced = replaced;
+    left.modified = modified;
     left.notUndone = notUndone;
     left.notRemovable = notRemovable;
     left.beingReceived = receiving;
@@ -844,6 +877,8 @@ void TestFiling::removalTakesTheNameFirst_data() {
                         QStringLiteral("B (4).txt=v2"), QStringLiteral("B.txt=v3")});
     QTest::newRow("gone before removal")
         << "remove" << false << int(ReceivedRemoval::Gone) << QStringList();
+    QTest::newRow("appended before removal") << "append" << false << int(ReceivedRemoval::Modified)
+                                             << QStringList({QStringLiteral("B.txt=v1+")});
 }
 
 void TestFiling::removalTakesTheNameFirst() {
@@ -862,6 +897,10 @@ void TestFiling::removalTakesTheNameFirst() {
     }
     if (before == QLatin1String("remove"))
         QVERIFY(QFile::remove(file));
+    if (before == QLatin1String("append")) {
+        QFile grown(file);
+        QVERIFY(grown.open(QIODevice::Append) && grown.write("+") == 1);
+    }
     QStringList whileTaken;
     const int r = ReceivedRemoval::removeIfSame(FileItem::native(import), "B.txt", read, [&] {
         whileTaken = FileItem::names(import);

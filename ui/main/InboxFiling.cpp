@@ -241,10 +241,25 @@ void InboxFiling::removeReceived(const Row& row, Result& r) {
     // Whatever the name holds now is removed only if it is what was stored.
     const ReceivedRemoval::Result removed = ReceivedRemoval::removeIfSame(
         fImport, row.item.name, row.identity, [this] { step(Taken); });
-    if (removed == ReceivedRemoval::Removed || removed == ReceivedRemoval::Gone)
+    switch (removed) {
+    case ReceivedRemoval::Removed:
+    case ReceivedRemoval::Gone:
         return;
-    r.outcome = StoredNotRemoved;
-    fLeft.storedNotRemoved.append(row.item.fichier());
+    case ReceivedRemoval::NotTheSame:
+        // The stored file left with the name: only the new one is there.
+        r.outcome = StoredReplaced;
+        fLeft.replaced.append(row.item.fichier());
+        return;
+    case ReceivedRemoval::Modified:
+        // The same file, grown or rewritten: what it holds now is not stored.
+        r.outcome = StoredModified;
+        fLeft.modified.append(row.item.fichier());
+        return;
+    case ReceivedRemoval::RemoveFailed:
+        r.outcome = StoredNotRemoved;
+        fLeft.storedNotRemoved.append(row.item.fichier());
+        return;
+    }
 }
 
 QString InboxFiling::endOfRunMessage(const Left& left) {
@@ -255,6 +270,23 @@ QString InboxFiling::endOfRunMessage(const Left& left) {
         parts.append(part(QStringLiteral("Ces documents ont \u00E9t\u00E9 rang\u00E9s, mais leur "
                                          "fichier est rest\u00E9 dans le dossier d'importation"),
                           left.storedNotRemoved, twice));
+    if (!left.replaced.isEmpty())
+        parts.append(part(QStringLiteral("Ces documents ont \u00E9t\u00E9 rang\u00E9s, mais un "
+                                         "autre fichier a pris leur nom dans le dossier "
+                                         "d'importation"),
+                          left.replaced,
+                          QStringLiteral("Les fichiers qui portent maintenant ces noms n'ont pas "
+                                         "\u00E9t\u00E9 rang\u00E9s.")));
+    if (!left.modified.isEmpty())
+        parts.append(part(QStringLiteral("Ces documents ont \u00E9t\u00E9 rang\u00E9s tels "
+                                         "qu'ils ont \u00E9t\u00E9 lus, mais leur fichier a "
+                                         "\u00E9t\u00E9 modifi\u00E9 ensuite et est rest\u00E9 "
+                                         "dans le dossier d'importation"),
+                          left.modified,
+                          QStringLiteral("Leurs modifications n'ont pas \u00E9t\u00E9 "
+                                         "rang\u00E9es ; les ranger de nouveau enregistrerait "
+                                         "leur fichier en entier, \u00E0 c\u00F4t\u00E9 du "
+                                         "document d\u00E9j\u00E0 rang\u00E9.")));
     if (!left.notUndone.isEmpty())
         parts.append(part(QStringLiteral("Ces documents ont \u00E9t\u00E9 enregistr\u00E9s sans "
                                          "leurs pi\u00E8ces jointes, qui n'ont pas pu \u00EAtre "

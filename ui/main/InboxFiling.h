@@ -20,8 +20,9 @@ class hprim;
 // changed since it was listed or while it was read, that is still being
 // written, or that could not leave the import folder, is not filed at all; a
 // refused document or a failed move leaves the file and its attachment folder
-// where they were (the new row is removed again); what was stored but could
-// not be removed is reported, never counted as filed.
+// where they were (the new row is removed again); what was stored but is
+// still in the import folder, changed or not, or whose name another file
+// took, is reported, never counted as filed.
 class InboxFiling {
 public:
     enum Outcome {
@@ -34,6 +35,8 @@ public:
         NotStored,        // the database refused the document
         MoveFailed,       // the attachments could not be moved (document removed again)
         StoredNotRemoved, // stored, but the received file is still in the import folder
+        StoredReplaced,   // stored; another file took its name before removal and stays
+        StoredModified,   // stored as read; the file changed since and stays
         BeingReceived,    // still being written: held open for writing, or just modified
         NotRemovable,     // it could not have left the import folder: not stored
         NotUndone,        // the attachments could not be moved, nor the document removed again
@@ -60,6 +63,12 @@ public:
     struct Left {
         // Stored, but still there: filing them again stores them twice.
         QStringList storedNotRemoved;
+        // Stored, but another file has taken their name since: that file is
+        // not stored.
+        QStringList replaced;
+        // Stored as read, but their file changed since and is still there:
+        // the changes are not stored.
+        QStringList modified;
         // Stored without their attachments, everything still there, each
         // with its document: "B.txt (dossier 12, document 5)".
         QStringList notUndone;

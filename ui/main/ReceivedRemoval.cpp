@@ -99,7 +99,9 @@ ReceivedRemoval::Result ReceivedRemoval::removeIfSame(const QByteArray& folder,
     if (!now.isValid())
         return RemoveFailed;
     putBack(folder, taken, name);
-    return now == identity ? RemoveFailed : NotTheSame;
+    if (now == identity)
+        return RemoveFailed;
+    return now.device == identity.device && now.inode == identity.inode ? Modified : NotTheSame;
 }
 
 bool ReceivedRemoval::removeTree(const QByteArray& path, const std::function<void()>& whileAside) {

@@ -18,13 +18,15 @@ public:
         Removed,
         Gone,         // nothing held the name
         NotTheSame,   // another file held the name: it is back in the import folder
+        Modified,     // the file held the name, changed since: it is back in the import folder
         RemoveFailed, // the file stays under its name (or under a name the inbox lists)
     };
     // Removes the file name of folder only when it is the file of identity. A
-    // file taken that is not that one is put back under name without replacing
-    // anything or, when a new file took the name meanwhile, under a free name
-    // beside it that the inbox lists ("B (2).txt"). whileTaken runs while the
-    // file is under its private name (tests act there).
+    // file taken that is not that one (another file, or that file changed) is
+    // put back under name without replacing anything or, when a new file took
+    // the name meanwhile, under a free name beside it that the inbox lists
+    // ("B (2).txt"). whileTaken runs while the file is under its private name
+    // (tests act there).
     static Result removeIfSame(const QByteArray& folder, const QByteArray& name,
                                const FileItem::Identity& identity,
                                const std::function<void()>& whileTaken = {});
