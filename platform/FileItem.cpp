@@ -1,6 +1,5 @@
 #include "platform/FileItem.h"
 
-#include "platform/LineReader.h"
 #include "platform/SymLink.h"
 
 #include <QFile>
@@ -92,15 +91,63 @@ bool writeAll(int fd, const char* data, qint64 size) {
     return true;
 }
 
-// More than lines lines in data: the first lines lines and their ends are complete.
-bool holdsMoreLines(const QByteArray& data, int lines) {
-    LineReader reader(data);
-    QByteArrayView line;
-    int count = 0;
-    while (reader.next(line))
-        if (++count > lines)
+// Counts the lines of data as LineReader splits them (CR LF, LF or a lone CR
+// ends one), while data grows at its end: each byte is looked at once, and a
+// CR at the end of one read is joined to an LF that starts the next.
+class LineCount {
+public:
+    // More than lines lines in data: the first lines lines and their ends are complete.
+    bool moreThan(const QByteArray& data, int lines) {
+        const char* p = data.constData();
+        const qsizetype n = data.size();
+        for (; fScanned < n; ++fScanned) {
+            const char c = p[fScanned];
+            if (c != '\n' && c != '\r') {
+                fAfterCr = false;
+                continue;
+            }
+            if (c == '\r' || !fAfterCr)
+                ++fEnds;
+            fAfterCr = c == '\r';
+            fLineStart = fScanned + 1;
+        }
+        // Text after the last line end is a line of its own.
+        return fEnds + (n > fLineStart ? 1 : 0) > lines;
+    }
+
+private:
+    qsizetype fScanned = 0;
+    qsizetype fLineStart = 0; // just after the last line end
+    qint64 fEnds = 0;
+    bool fAfterCr = false;
+};
+
+// Reads fd to its end or, with maxLines >= 0, until the first maxLines lines
+// and their ends are in (whole tells which); the first read is of firstChunk
+// bytes, the others of 64 KiB. sizeHint is the file's size. False on a read error.
+bool readLines(int fd, qint64 sizeHint, int maxLines, qint64 firstChunk, QByteArray& data,
+               bool& whole) {
+    data.clear();
+    whole = true;
+    if (maxLines < 0 && sizeHint > 0)
+        data.reserve(qsizetype(sizeHint) + 1);
+    LineCount count;
+    qint64 chunk = firstChunk;
+    for (;;) {
+        const qsizetype at = data.size();
+        data.resize(at + chunk);
+        const qint64 n = readSome(fd, data.data() + at, chunk);
+        if (n < 0)
+            return false;
+        data.resize(at + n);
+        if (n == 0)
             return true;
-    return false;
+        if (maxLines >= 0 && count.moreThan(data, maxLines)) {
+            whole = false;
+            return true;
+        }
+        chunk = 1 << 16;
+    }
 }
 
 bool sameFileBytes(const QByteArray& a, const QByteArray& b) {
@@ -232,23 +279,10 @@ bool FileItem::readRegular(const QByteArray& path, QByteArray& out, int maxLines
     if (fd.get() < 0)
         return false;
     // A header is a few hundred bytes: a small first read, then larger ones.
-    qint64 chunk = maxLines >= 0 ? 4096 : 1 << 16;
     QByteArray data;
-    if (maxLines < 0 && st.st_size > 0)
-        data.reserve(qsizetype(st.st_size) + 1);
-    for (;;) {
-        const qsizetype at = data.size();
-        data.resize(at + chunk);
-        const qint64 n = readSome(fd.get(), data.data() + at, chunk);
-        if (n < 0)
-            return false;
-        data.resize(at + n);
-        if (n == 0)
-            break;
-        if (maxLines >= 0 && holdsMoreLines(data, maxLines))
-            break;
-        chunk = 1 << 16;
-    }
+    bool whole = true;
+    if (!readLines(fd.get(), st.st_size, maxLines, maxLines >= 0 ? 4096 : 1 << 16, data, whole))
+        return false;
     out = std::move(data);
     return true;
 }
@@ -263,24 +297,9 @@ FileItem::ReadResult FileItem::readWhole(const QByteArray& path, QByteArray& out
     if (fd.get() < 0)
         return NotRegular;
     QByteArray data;
-    if (maxLines < 0)
-        data.reserve(qsizetype(before.st_size) + 1);
     bool whole = true;
-    constexpr qint64 kChunk = 1 << 16;
-    for (;;) {
-        const qsizetype at = data.size();
-        data.resize(at + kChunk);
-        const qint64 n = readSome(fd.get(), data.data() + at, kChunk);
-        if (n < 0)
-            return NotRegular;
-        data.resize(at + n);
-        if (n == 0)
-            break;
-        if (maxLines >= 0 && holdsMoreLines(data, maxLines)) {
-            whole = false;
-            break;
-        }
-    }
+    if (!readLines(fd.get(), before.st_size, maxLines, 1 << 16, data, whole))
+        return NotRegular;
     if (whileOpen)
         whileOpen();
     if (heldForWriting(fd.get()))

@@ -1,5 +1,6 @@
 #include "platform/Charset.h"
 #include "platform/FileItem.h"
+#include "platform/LineReader.h"
 #include "support/CoreFixture.h"
 #include "ui/main/InboxDisplay.h"
 #include "ui/main/InboxItem.h"
@@ -39,6 +40,8 @@ private slots:
     void attachmentLine();
     void leftUnderPrivateNamesIsGivenBack_data();
     void leftUnderPrivateNamesIsGivenBack();
+    void headerReadsStopAfterTheirLines_data();
+    void headerReadsStopAfterTheirLines();
 
 private:
     std::unique_ptr<CoreFixture> f;
@@ -265,6 +268,59 @@ void TestInbox::leftUnderPrivateNamesIsGivenBack() {
     for (const InboxItem& item : InboxScan::items(import, 2026))
         again.append(item.fichier());
     QCOMPARE(again, before);
+}
+
+void TestInbox::headerReadsStopAfterTheirLines_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("early"); // reading stops before the end
+    // Line ends where a read ends: the first read of a header is 4096 bytes,
+    // the others 65536.
+    for (const qsizetype end : {qsizetype(4096), qsizetype(65536)}) {
+        const QByteArray head(end - 1, 'a');
+        const QByteArray rest(70000, 'c');
+        QTest::addRow("CR LF across a read's end, at %d", int(end))
+            << head + "\r\n" + QByteArray(65535, 'b') + "\n" + rest << 2 << true;
+        QTest::addRow("lone CR at a read's end, at %d", int(end))
+            << head + "\r" + QByteArray(65536, 'b') + "\n" + rest << 2 << true;
+        QTest::addRow("CR at a read's end, then the next line, at %d", int(end))
+            << head + "\r" + QByteArray(140000, 'b') << 1 << true;
+        QTest::addRow("last line end at a read's end, at %d", int(end))
+            << head + "\n" + QByteArray(140000, 'b') << 1 << true;
+    }
+    QTest::newRow("twelve lines, then a long one")
+        << QByteArray("l\r\n").repeated(12) + QByteArray(200000, 'x') << 12 << true;
+    QTest::newRow("no line end") << QByteArray(300000, 'x') << 12 << false;
+    QTest::newRow("lines ended by lone CRs")
+        << QByteArray("l\r").repeated(20) + QByteArray(200000, 'x') << 12 << true;
+    QTest::newRow("whole file asked") << QByteArray("l\n").repeated(100000) << -1 << false;
+}
+
+void TestInbox::headerReadsStopAfterTheirLines() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, lines);
+    QFETCH(bool, early);
+    const QString path = f->env.path(QStringLiteral("header.txt"));
+    TestEnv::writeFile(path, bytes);
+    QByteArray regular, whole;
+    QVERIFY(FileItem::readRegular(path, regular, lines));
+    FileItem::Identity identity;
+    QCOMPARE(int(FileItem::readWhole(FileItem::native(path), whole, identity, {}, lines)),
+             int(FileItem::Read));
+    for (const QByteArray& out : {regular, whole}) {
+        QVERIFY(bytes.startsWith(out));
+        QCOMPARE(out.size() < bytes.size(), early);
+        if (out.size() == bytes.size())
+            continue;
+        // Stopped only once the next line has begun: the first lines, with
+        // their whole ends, are in.
+        LineReader reader(out);
+        QByteArrayView line;
+        int count = 0;
+        while (reader.next(line))
+            ++count;
+        QVERIFY2(count > lines, qPrintable(QString::number(out.size())));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestInbox)
