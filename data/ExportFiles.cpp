@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,19 +18,6 @@ QString writeProblem(const QByteArray& path) {
            QStringLiteral("  !");
 }
 
-bool writeAll(int fd, const char* data, qint64 size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 } // namespace
 
 ExportFiles::~ExportFiles() {
@@ -39,16 +25,11 @@ ExportFiles::~ExportFiles() {
         FileItem::removeTree(item.temporary);
 }
 
-QByteArray ExportFiles::temporaryFor(const QByteArray& path) {
+QByteArray ExportFiles::temporaryName(const QByteArray& path) {
     static std::atomic<quint64> counter{0};
-    const QByteArray folder = FileItem::parentOf(path);
-    for (;;) {
-        const QByteArray name = ".ormelin-export-" + QByteArray::number(qint64(::getpid())) + '-' +
-                                QByteArray::number(++counter);
-        const QByteArray temporary = FileItem::child(folder, name);
-        if (!FileItem::exists(temporary))
-            return temporary;
-    }
+    const QByteArray name = ".ormelin-export-" + QByteArray::number(qint64(::getpid())) + '-' +
+                            QByteArray::number(++counter);
+    return FileItem::child(FileItem::parentOf(path), name);
 }
 
 void ExportFiles::startDossier() {
@@ -56,22 +37,27 @@ void ExportFiles::startDossier() {
 }
 
 bool ExportFiles::write(const QByteArray& path, const QByteArray& bytes) {
-    const QByteArray temporary = temporaryFor(path);
-    const int fd =
-        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    const bool written = writeAll(fd, bytes.constData(), bytes.size());
-    if (::close(fd) != 0 || !written) {
-        ::unlink(temporary.constData());
-        return false;
+    // A name already taken (left by a killed run of the same process number)
+    // is passed over.
+    for (;;) {
+        const QByteArray temporary = temporaryName(path);
+        int error = 0;
+        if (FileItem::writeNew(temporary, bytes, &error)) {
+            fItems.append({temporary, path, QString(), fDossier});
+            return true;
+        }
+        if (error != EEXIST)
+            return false;
     }
-    fItems.append({temporary, path, QString(), fDossier});
-    return true;
 }
 
 bool ExportFiles::copy(const QByteArray& from, const QByteArray& path, const QString& source) {
-    const QByteArray temporary = temporaryFor(path);
+    // A copy does not tell a name already taken from a failure of its own,
+    // and a failed copy is removed whole: a free name is found first.
+    QByteArray temporary;
+    do
+        temporary = temporaryName(path);
+    while (FileItem::exists(temporary));
     if (!FileItem::copyTree(from, temporary, true)) {
         // A part copied is no copy: nothing cut may reach the final name.
         FileItem::removeTree(temporary);
@@ -91,13 +77,9 @@ void ExportFiles::flushAll() {
             folders.insert(st.st_dev, folder);
     }
     QSet<QByteArray> failed;
-    for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
-        const int fd = ::open(it.value().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0 || ::syncfs(fd) != 0)
+    for (auto it = folders.cbegin(); it != folders.cend(); ++it)
+        if (!FileItem::flushFileSystem(it.value()))
             failed.insert(it.value());
-        if (fd >= 0)
-            ::close(fd);
-    }
     for (Item& item : fItems) {
         struct stat st;
         const QByteArray folder = FileItem::parentOf(item.temporary);

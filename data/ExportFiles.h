@@ -46,8 +46,8 @@ private:
         int dossier;
         bool failed = false;
     };
-    // A free temporary name beside path.
-    static QByteArray temporaryFor(const QByteArray& path);
+    // The next temporary name beside path; another item may hold it.
+    static QByteArray temporaryName(const QByteArray& path);
     // One flush of each file system that holds items; marks the items of a
     // file system whose flush failed.
     void flushAll();

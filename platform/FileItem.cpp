@@ -80,11 +80,10 @@ qint64 readSome(int fd, char* buffer, qint64 size) {
 bool writeAll(int fd, const char* data, qint64 size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
             return false;
-        }
         data += n;
         size -= n;
     }
@@ -376,6 +375,33 @@ bool FileItem::canRemoveName(const QByteArray& path) {
 bool FileItem::flushFolder(const QByteArray& path) {
     const Fd fd(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return fd.get() >= 0 && ::fsync(fd.get()) == 0;
+}
+
+bool FileItem::flushFileSystem(const QByteArray& path) {
+    const Fd fd(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd.get() >= 0 && ::syncfs(fd.get()) == 0;
+}
+
+bool FileItem::writeNew(const QByteArray& path, const QByteArray& bytes, int* errorCode) {
+    Fd fd(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (fd.get() < 0) {
+        if (errorCode)
+            *errorCode = errno;
+        return false;
+    }
+    errno = 0;
+    bool written = writeAll(fd.get(), bytes.constData(), bytes.size());
+    int error = errno;
+    if (!fd.release() && written) {
+        written = false;
+        error = errno;
+    }
+    if (written)
+        return true;
+    ::unlink(path.constData());
+    if (errorCode)
+        *errorCode = error != 0 ? error : EIO; // a write that took nothing sets none
+    return false;
 }
 
 bool FileItem::copyTree(const QByteArray& from, const QByteArray& to, bool keepGoing, bool flush) {

@@ -108,6 +108,13 @@ public:
     }
     // Flushes the folder at path (the names it holds) to disk.
     static bool flushFolder(const QByteArray& path);
+    // Flushes everything written to the file system that holds the folder at
+    // path to disk, in one go.
+    static bool flushFileSystem(const QByteArray& path);
+    // Writes bytes to a new file at path, never through a link nor over an
+    // item there; nothing is left at path when the writing fails. errorCode
+    // receives errno on failure (EEXIST when path was taken).
+    static bool writeNew(const QByteArray& path, const QByteArray& bytes, int* errorCode = nullptr);
     // True when both items have the same kinds, names, bytes and link targets.
     static bool sameTree(const QByteArray& a, const QByteArray& b);
     static bool sameTree(const QString& a, const QString& b) {

@@ -51,6 +51,7 @@ class TestDossierExport : public QObject {
 private slots:
     void init();
     void cleanup();
+    void temporaryNamesLeftBeforeAreKept();
     void filtrernom_data();
     void filtrernom();
     void convertText_data();
@@ -116,6 +117,45 @@ QString TestDossierExport::makeDossier() {
     TestEnv::writeFile(fx->env.path("outside"), "outside");
     QFile::link(fx->env.path("outside"), att + "/link");
     return out() + "/D'Arc_Jeanne_Marie_1412-01-06_1";
+}
+
+void TestDossierExport::temporaryNamesLeftBeforeAreKept() {
+    // What killed runs of this process number left where the files go: files,
+    // folders and dangling links under the names the export makes first, a
+    // name in four left free.
+    const QString folder = makeDossier();
+    TestEnv::makeFolder(folder);
+    const QByteArray at = FileItem::native(folder) + "/.ormelin-export-" +
+                          QByteArray::number(qint64(::getpid())) + '-';
+    constexpr int kLeft = 300;
+    for (int k = 1; k <= kLeft; ++k) {
+        const QByteArray left = at + QByteArray::number(k);
+        if (k % 4 == 0)
+            continue;
+        if (k % 4 == 3)
+            QVERIFY(writeRaw(left, "left"));
+        else if (k % 4 == 1)
+            QVERIFY(FileItem::makeFolder(left) && writeRaw(left + "/x", "left"));
+        else
+            QCOMPARE(::symlink("nowhere", left.constData()), 0);
+    }
+    exporter(1);
+    QCOMPARE(report(), QString());
+    QCOMPARE(TestEnv::readFile(folder + "/1_2019-05-17_texte.txt"),
+             QByteArray("a\rb\rc\rd \xC3\xA9\xE2\x82\xAC'"));
+    QCOMPARE(TestEnv::readFile(folder + "/2__PJ_sub_dir/x"), QByteArray("inner"));
+    for (int k = 1; k <= kLeft; ++k) {
+        const QByteArray left = at + QByteArray::number(k);
+        if (k % 4 == 0)
+            QVERIFY(!FileItem::exists(left));
+        else if (k % 4 == 3)
+            QCOMPARE(readRaw(left), QByteArray("left"));
+        else if (k % 4 == 1)
+            QCOMPARE(readRaw(left + "/x"), QByteArray("left"));
+        else
+            QCOMPARE(FileItem::kind(left), FileItem::Link);
+    }
+    QCOMPARE(FileItem::rawNames(FileItem::native(folder)).size(), kLeft - kLeft / 4 + 5);
 }
 
 void TestDossierExport::filtrernom_data() {
