@@ -34,13 +34,6 @@ QByteArray canonical(const QByteArray& path) {
     return out;
 }
 
-// Where an item lies, its own last component not followed: a link is the link.
-QByteArray location(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray name = slash < 0 ? path : path.mid(slash + 1);
-    return FileItem::child(canonical(FileItem::parentOf(path)), name);
-}
-
 bool sameOrInside(const QByteArray& path, const QByteArray& folder) {
     return path == folder || path.startsWith(folder + '/');
 }
@@ -163,6 +156,8 @@ void DossierExport::copyAttachments(const QString& folder, const QString& prefix
         return;
     const QByteArray from = FileItem::native(source);
     const QByteArray to = FileItem::native(folder);
+    // Where the items lie, their own names not followed: a link is the link.
+    const QByteArray fromAt = canonical(from);
     const QByteArray folderAt = canonical(to);
     // In the order of their names as text, as a folder listing shows them.
     bool listed = false;
@@ -185,8 +180,8 @@ void DossierExport::copyAttachments(const QString& folder, const QString& prefix
         const QString shown = FileItem::display(item);
         const QByteArray targetName = prefix.toUtf8() + "PJ_" + filtered(name);
         const QByteArray target = FileItem::child(to, targetName);
-        const QByteArray itemAt = location(item);
-        const QByteArray targetAt = location(target);
+        const QByteArray itemAt = FileItem::child(fromAt, name);
+        const QByteArray targetAt = FileItem::child(folderAt, targetName);
         // An item holding the export (a destination inside the data tree), or one
         // that its own copy would replace, is left alone.
         const bool holdsExport = kind == FileItem::Folder && sameOrInside(folderAt, itemAt);
