@@ -2,9 +2,11 @@
 #include "platform/FileItem.h"
 #include "platform/LineReader.h"
 #include "support/CoreFixture.h"
+#include "support/ReadOnlyItem.h"
 #include "ui/main/InboxDisplay.h"
 #include "ui/main/InboxItem.h"
 #include "ui/main/InboxScan.h"
+#include "ui/main/ReceivedRemoval.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +42,7 @@ private slots:
     void attachmentLine();
     void leftUnderPrivateNamesIsGivenBack_data();
     void leftUnderPrivateNamesIsGivenBack();
+    void givingBackTellsWhetherTheFolderChanged();
     void headerReadsStopAfterTheirLines_data();
     void headerReadsStopAfterTheirLines();
 
@@ -268,6 +271,28 @@ void TestInbox::leftUnderPrivateNamesIsGivenBack() {
     for (const InboxItem& item : InboxScan::items(import, 2026))
         again.append(item.fichier());
     QCOMPARE(again, before);
+}
+
+void TestInbox::givingBackTellsWhetherTheFolderChanged() {
+    const QString path = f->env.path(QStringLiteral("given"));
+    TestEnv::writeFile(path + QStringLiteral("/.ormelin-retrait.R.txt"), "r");
+    TestEnv::writeFile(path + QStringLiteral("/.ormelin-suppression.S/half.pdf"), "h");
+    const QByteArray folder = FileItem::native(path);
+    QStringList before = FileItem::names(path);
+    before.sort();
+    {
+        // Nothing can leave its private name: the folder did not change.
+        ReadOnlyItem readOnly(path);
+        if (!readOnly.holds())
+            QSKIP("no read-only folder here");
+        QVERIFY(!ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder)));
+    }
+    QStringList after = FileItem::names(path);
+    after.sort();
+    QCOMPARE(after, before);
+    QVERIFY(ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder)));
+    QCOMPARE(FileItem::names(path), QStringList({QStringLiteral("R.txt")}));
+    QVERIFY(!ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder)));
 }
 
 void TestInbox::headerReadsStopAfterTheirLines_data() {

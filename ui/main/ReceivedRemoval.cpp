@@ -120,12 +120,11 @@ bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>
     bool changed = false;
     for (const QByteArray& entry : names) {
         const QByteArray path = FileItem::child(folder, entry);
+        // What cannot be given back stays as it is: no change.
         if (originalName(Removing, entry)) {
-            FileItem::removeTree(path);
-            changed = true;
+            changed = FileItem::removeTree(path) || changed;
         } else if (const std::optional<QByteArray> name = originalName(Taken, entry)) {
-            putBack(folder, path, *name);
-            changed = true;
+            changed = putBack(folder, path, *name) || changed;
         }
     }
     return changed;
