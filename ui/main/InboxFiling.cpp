@@ -78,23 +78,17 @@ bool InboxFiling::readItem(Row& row, Result& r) {
         return false;
     // Another file is read too, for the patient's choice; only its header.
     QByteArray bytes;
-    switch (FileItem::readWhole(
+    const FileItem::ReadResult read = FileItem::readWhole(
         row.path, bytes, row.identity, [this] { step(Read); },
-        row.receivedText ? -1 : kHeaderLines)) {
-    case FileItem::NotRegular:
+        row.receivedText ? -1 : kHeaderLines);
+    if (read == FileItem::NotRegular)
         return !row.receivedText; // another file that cannot be opened: blank panes
-    case FileItem::ChangedWhileRead:
+    if (read == FileItem::ChangedWhileRead) {
         r.outcome = Changed;
         return false;
-    case FileItem::BeingWritten:
-        r.outcome = BeingReceived;
-        break;
-    case FileItem::Read:
-        if (justModified(row.identity))
-            r.outcome = BeingReceived;
-        break;
     }
-    if (r.outcome == BeingReceived) {
+    if (read == FileItem::BeingWritten || justModified(row.identity)) {
+        r.outcome = BeingReceived;
         fLeft.beingReceived.append(row.item.fichier());
         return false;
     }
