@@ -6,6 +6,7 @@
 #include "platform/Charset.h"
 #include "platform/FileItem.h"
 #include "platform/Helpers.h"
+#include "support/LeaseProbe.h"
 #include "support/ReadOnlyItem.h"
 #include "support/StoreFixture.h"
 #include "ui/main/AttachmentMove.h"
@@ -624,6 +625,8 @@ void TestFiling::faultsBetweenSteps() {
     QFETCH(QString, action);
     QFETCH(int, outcome);
     QFETCH(bool, stored);
+    if (action == QLatin1String("hold open") && !LeaseProbe::tellsWriters(import))
+        QSKIP("no lease tells a writer here");
     const QString file = in(QStringLiteral("B.txt"));
     TestEnv::writeFile(file, kDupont);
     TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");

@@ -6,6 +6,7 @@
 #include "data/Patient.h"
 #include "platform/FileItem.h"
 #include "platform/TabPanel.h"
+#include "support/LeaseProbe.h"
 #include "support/Program.h"
 #include "support/ReadOnlyItem.h"
 #include "ui/dossier/wDossierPatient.h"
@@ -189,6 +190,8 @@ void TestMainWindowInbox::unsetImportFolder() {
 
 void TestMainWindowInbox::leftFilesAreToldOnce() {
     Inbox p;
+    if (!LeaseProbe::tellsWriters(p.import))
+        QSKIP("no lease tells a writer here");
     TestEnv::writeFile(p.in(QStringLiteral("A.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 1));
     TestEnv::writeFile(p.in(QStringLiteral("B.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 2));
     TestEnv::writeFile(p.in(QStringLiteral("C.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 3));
