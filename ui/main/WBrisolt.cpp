@@ -328,6 +328,9 @@ qint64 WBrisolt::CreateInfoPatientWindow(qint64 numero, Patient& p) {
         const qint64 existing = patients->Search(*dialog.fpatient);
         if (existing == -1) {
             numero = patients->AddPatient(*dialog.fpatient);
+            if (numero == 0)
+                GuiApp::get().dialogs().message(
+                    QStringLiteral("Le patient n'a pas pu \u00EAtre cr\u00E9\u00E9 !"));
         } else {
             GuiApp::get().dialogs().message(QStringLiteral("Patient d\u00E9j\u00E0 existant"));
             numero = existing;
