@@ -206,7 +206,8 @@ bool wActe::SaveActe(bool closedByProgram) {
             return false;
         relist = false; // nothing changed in the rows
     }
-    if (!fDossierpatient)
+    // A dossier window that is closing, or the program quitting, needs no list.
+    if (!fDossierpatient || fDossierpatient->isClosed() || GuiApp::get().isQuitting())
         return true;
     // The list shows no text: unless the subject changed, its rows stay as they are.
     if (relist)
