@@ -241,22 +241,13 @@ void wActe::closeWindow() {
 }
 
 void wActe::closeEvent(QCloseEvent* e) {
-    // The save comes before the close step: it decides whether the window may close.
+    // The save comes before the close step: it decides whether the window may
+    // close. Every close of this window passes here, so the step saves nothing.
     const bool byProgram = fClosingByProgram || GuiApp::get().isQuitting();
     fClosingByProgram = false;
-    if (!isClosed() && !fSaved) {
-        if (!SaveActe(byProgram)) {
-            e->ignore();
-            return;
-        }
-        fSaved = true;
+    if (!isClosed() && !SaveActe(byProgram)) {
+        e->ignore();
+        return;
     }
     OWindow<QMainWindow>::closeEvent(e);
-}
-
-void wActe::Event_Close() {
-    if (!fSaved) {
-        fSaved = true;
-        SaveActe(true);
-    }
 }
