@@ -20,6 +20,7 @@
 #include "ui/dossier/DocumentListQuery.h"
 #include "ui/dossier/PatientHeader.h"
 #include "ui/dossier/wActe.h"
+#include "ui/patient/DestructionWarning.h"
 #include "ui/patient/WInfosPatient.h"
 #include "ui/patient/wConfirmerDestructionDossiers.h"
 
@@ -334,15 +335,7 @@ void wDossierPatient::reselectActe(qint64 numero) {
 
 void wDossierPatient::CreateInfoPatientWindow(qint64 numero) {
     Patient p;
-    WInfosPatient dialog(this);
-    GestionPatients* patients = App::get().fGestionPatients.get();
-    if (patients)
-        patients->GetPatient(numero, p);
-    dialog.InitCreate(p);
-    GuiApp::get().dialogs().runModal(dialog);
-    if (dialog.fokpressed && patients && !patients->UpdatePatient(numero, *dialog.fpatient))
-        GuiApp::get().dialogs().message(
-            QStringLiteral("La fiche du patient n'a pas pu \u00EAtre enregistr\u00E9e !"));
+    WInfosPatient::editPatient(this, App::get().fGestionPatients.get(), numero, p);
 }
 
 qint64 wDossierPatient::rowNumber(int row) const {
@@ -412,13 +405,8 @@ void wDossierPatient::DestructionSelection() {
         if (!fGestionDossier->DelActe(n))
             ++kept;
     reloadlisteActes(-1);
-    if (kept == 1)
-        GuiApp::get().dialogs().message(
-            QStringLiteral("Un document n'a pas pu \u00EAtre supprim\u00E9 !"));
-    else if (kept > 1)
-        GuiApp::get().dialogs().message(QString::number(kept) +
-                                        QStringLiteral(" documents n'ont pas pu \u00EAtre "
-                                                       "supprim\u00E9s !"));
+    if (kept > 0)
+        GuiApp::get().dialogs().message(DestructionWarning::documentsKept(kept));
 }
 
 void wDossierPatient::Nouveau() {
