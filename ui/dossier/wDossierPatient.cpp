@@ -294,10 +294,9 @@ void wDossierPatient::reloadPatientHeader() {
     const PatientHeader h = PatientHeader::of(p);
     setWindowTitle(h.title);
     Header1->setText(h.header1);
-    QString doctor, prenom, nom, other;
-    if (app.fgestionmedecins && app.fgestionmedecins->getdatafor(p.fmtid, prenom, nom, other, other,
-                                                                 other, other, other, other))
-        doctor = PatientHeader::doctorCaption(prenom, nom);
+    QString doctor;
+    if (app.fgestionmedecins)
+        doctor = app.fgestionmedecins->GetDisplayForID(p.fmtid, &PatientHeader::doctorCaption);
     // A caption shows "&" as it is, never as a mnemonic.
     mt->setText(QString(doctor).replace(QLatin1Char('&'), QStringLiteral("&&")));
     Header2->setText(h.header2);
