@@ -270,8 +270,7 @@ bool wDossierPatient::_Nouveau_Action() {
 // ---------------------------------------------------------------- operations
 
 void wDossierPatient::initCreate(qint64 slot, qint64 numero) {
-    fNumber = slot;
-    fID = numero;
+    bindForExport(slot, numero); // what an export stops at
     reloadPatientHeader();
     fGestionDossier = App::get().newDossierStore();
     fGestionDossier->InitCreate(fID);

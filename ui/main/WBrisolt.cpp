@@ -305,8 +305,11 @@ WindowRef<DossierWindowLink> WBrisolt::openDossierForExport(qint64 numero) {
     const qint64 slot = GetNewWDossierNumber();
     if (slot == -1)
         return nullptr;
-    CreateNewWDossier(slot, numero, true);
-    return WindowRef<DossierWindowLink>(fwDossier.at(int(slot)));
+    // Bound only, neither filled nor shown: it is closed right after.
+    auto* w = new wDossierPatient;
+    w->bindForExport(slot, numero);
+    fwDossier.put(int(slot), w);
+    return WindowRef<DossierWindowLink>(w);
 }
 
 void WBrisolt::appendToExportReport(const QString& line) {
@@ -422,15 +425,10 @@ qint64 WBrisolt::GetNewWDossierNumber() {
     return fwDossier.freeSlot();
 }
 
-void WBrisolt::CreateNewWDossier(qint64 slot, qint64 id, bool forExport) {
+void WBrisolt::CreateNewWDossier(qint64 slot, qint64 id) {
     if (slot < 0 || slot >= kWindowSlots)
         return;
     auto* w = new wDossierPatient;
-    if (forExport) {
-        w->bindForExport(slot, id);
-        fwDossier.put(int(slot), w);
-        return;
-    }
     w->initCreate(slot, id);
     fwDossier.put(int(slot), w);
     w->show();
