@@ -168,7 +168,6 @@ void wActe::ReloadPatientData() {
     fRead = fDossierpatient && fDossierpatient->fGestionDossier &&
             fDossierpatient->fGestionDossier->GetActe(fNumeroActe, floaded);
     CorpsActe->setText(floaded.ftexte);
-    CorpsActe->document()->setModified(false);
     if (floaded.ftexte.isEmpty()) {
         CheckBoxReadOnly->setChecked(false);
         ReadOnlyModified();

@@ -300,7 +300,7 @@ void wDossierPatient::reloadPatientHeader() {
     mt->setText(QString(doctor).replace(QLatin1Char('&'), QStringLiteral("&&")));
     Header2->setText(h.header2);
     for (int slot = 0; slot < kWindowSlots; ++slot)
-        if (wActe* w = fwActes.at(slot); w && w->fDossierpatient == this)
+        if (wActe* w = fwActes.at(slot))
             w->reloadPatientHeader();
 }
 
