@@ -1,6 +1,5 @@
 #include "app/SuperEditField.h"
 
-#include "platform/Controls.h"
 #include "platform/MenuDispatch.h"
 
 SuperEditField::SuperEditField(QWidget* parent) : TextField(parent) {

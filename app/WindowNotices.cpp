@@ -14,33 +14,20 @@ void WindowNotices::patientUpdated(qint64 numero) {
     if (!main)
         return;
     main->reloadlistepatient(numero);
-    for (int slot = 0; slot < kWindowSlots; ++slot) {
-        DossierWindowLink* w = main->dossierWindow(slot);
-        if (w && w->patientNumber() == numero)
-            w->reloadPatientHeader();
-    }
+    if (DossierWindowLink* w = main->dossierWindowOf(numero))
+        w->reloadPatientHeader();
 }
 
 void WindowNotices::patientAboutToBeRemoved(qint64 numero) {
     MainWindowLink* main = fMainWindow();
-    if (!main)
-        return;
-    for (int slot = 0; slot < kWindowSlots; ++slot) {
-        DossierWindowLink* w = main->dossierWindow(slot);
-        if (w && w->patientNumber() == numero)
-            w->closeWindow(); // its documents are saved and its slot freed first
-    }
+    if (DossierWindowLink* w = main ? main->dossierWindowOf(numero) : nullptr)
+        w->closeWindow(); // its documents are saved and its slot freed first
 }
 
 void WindowNotices::documentAboutToBeRemoved(qint64 patient, qint64 numero) {
     MainWindowLink* main = fMainWindow();
-    if (!main)
-        return;
-    for (int slot = 0; slot < kWindowSlots; ++slot) {
-        DossierWindowLink* w = main->dossierWindow(slot);
-        if (w && w->patientNumber() == patient)
-            w->closeActeWindows(numero); // each saves as it closes
-    }
+    if (DossierWindowLink* w = main ? main->dossierWindowOf(patient) : nullptr)
+        w->closeActeWindows(numero); // each saves as it closes
 }
 
 void WindowNotices::doctorAdded(qint64 numero) {

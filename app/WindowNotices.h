@@ -6,9 +6,9 @@
 
 #include <functional>
 
-// The stores' notices fanned out to the windows: over the main window's
-// table of open dossier windows and their tables of document windows, slot by
-// slot in order, and to the open doctors list. Each notice has run to its end
+// The stores' notices fanned out to the windows: the main window, the
+// patient's dossier window (one at most) and its document windows, slot by
+// slot in order, and the open doctors list. Each notice has run to its end
 // when it returns.
 class WindowNotices : public StoreEvents {
 public:

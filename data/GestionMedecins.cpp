@@ -128,10 +128,12 @@ bool GestionMedecins::modify(qint64 numero, const QString& prenom, const QString
     return ok;
 }
 
-QString GestionMedecins::GetDisplayForID(qint64 numero) {
+QString GestionMedecins::GetDisplayForID(qint64 numero, NameJoin join) {
     SqlStatement st = fmedecins.prepare("select prenom,nom from medecins where numero=?1");
     st.bind(1, numero);
     if (!st.next())
         return QString();
-    return sqltotext(st.text("prenom")) + QLatin1Char(' ') + sqltotext(st.text("nom"));
+    const QString prenom = sqltotext(st.text("prenom"));
+    const QString nom = sqltotext(st.text("nom"));
+    return join ? join(prenom, nom) : prenom + QLatin1Char(' ') + nom;
 }

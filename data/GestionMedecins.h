@@ -34,7 +34,10 @@ public:
     [[nodiscard]] bool modify(qint64 numero, const QString& prenom, const QString& nom,
                               const QString& adresse1, const QString& adresse2, const QString& cp,
                               const QString& ville, const QString& rpps, const QString& zephmail);
-    QString GetDisplayForID(qint64 numero);
+    // The doctor's first and last names as join puts them together (by
+    // default with a blank between); empty when no row has that number.
+    using NameJoin = QString (*)(const QString& prenom, const QString& nom);
+    QString GetDisplayForID(qint64 numero, NameJoin join = nullptr);
 
 private:
     Prompter& fPrompter;

@@ -37,11 +37,7 @@ void AnchorLayout::dress(QWidget* control, const Row& row) {
     control->setObjectName(QLatin1String(row.name));
     if (row.caption) {
         const QString caption = utf8(row.caption);
-        if (auto* l = qobject_cast<QLabel*>(control)) {
-            // Text from files, records or the user is never markup.
-            l->setTextFormat(Qt::PlainText);
-            l->setText(caption);
-        } else if (auto* b = qobject_cast<QAbstractButton*>(control)) {
+        if (auto* b = qobject_cast<QAbstractButton*>(control)) {
             b->setText(caption);
         } else if (auto* g = qobject_cast<QGroupBox*>(control)) {
             g->setTitle(caption);

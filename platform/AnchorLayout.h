@@ -38,8 +38,8 @@ public:
                int anchors = Left | Top);
 
     // The control of a row, made in parent (the container when none), named,
-    // given its caption (a button's or label's text, a group box's title, a
-    // field's first text) and help tag, and placed.
+    // given its caption (a button's text, a group box's title, a field's first
+    // text) and help tag, and placed. Labels are made by label().
     template <class Control> Control* add(const Row& row, QWidget* parent = nullptr) {
         return add(new Control(parent ? parent : fContainer), row);
     }

@@ -1,11 +1,9 @@
 #include "platform/Controls.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
-#include <limits>
 
 QLabel* Controls::label(QWidget* parent, const char* name, const QString& text,
                         Qt::Alignment alignment) {

@@ -5,7 +5,6 @@
 #include <QString>
 
 class QLabel;
-class QLineEdit;
 class QMainWindow;
 class QPushButton;
 class QWidget;

@@ -42,10 +42,6 @@ public:
         int column;
         QString pattern;
     };
-    // The width a column needs for pattern whole in the list's own font, cell
-    // margins and grid line included.
-    int wholeWidth(const QString& pattern) const;
-
     // Widths of the first columns; the last column takes the remaining width.
     void setColumnWidths(const QList<int>& widths);
     // Widens the columns of wholes that are too narrow for their pattern,
@@ -97,5 +93,9 @@ signals:
     void doubleClick();
 
 private:
+    // The width a column needs for pattern whole in the list's own font, cell
+    // margins and grid line included.
+    int wholeWidth(const QString& pattern) const;
+
     ListBoxModel* fModel;
 };

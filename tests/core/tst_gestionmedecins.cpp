@@ -96,6 +96,11 @@ void TestGestionMedecins::apostrophesAndReads() {
     QCOMPARE(QStringList(std::begin(d.v), std::end(d.v)),
              (QStringList{"Jean-Luc", "O'Neil", "l'Orme", "", "75'", "S'te", "1'2", "o'neil@z"}));
     QCOMPARE(med().GetDisplayForID(1), QString("Jean-Luc O'Neil"));
+    const GestionMedecins::NameJoin lastFirst = [](const QString& prenom, const QString& nom) {
+        return nom + QStringLiteral(", ") + prenom;
+    };
+    QCOMPARE(med().GetDisplayForID(1, lastFirst), QString("O'Neil, Jean-Luc"));
+    QCOMPARE(med().GetDisplayForID(9, lastFirst), QString());
 
     Doctor kept;
     kept.v[0] = "as set";

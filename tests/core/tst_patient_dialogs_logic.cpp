@@ -19,6 +19,8 @@ private slots:
     void panes();
     void destructionWarnings_data();
     void destructionWarnings();
+    void notDeletedMessages_data();
+    void notDeletedMessages();
 };
 
 void TestPatientDialogsLogic::dateIsCutByPosition_data() {
@@ -233,6 +235,27 @@ void TestPatientDialogsLogic::destructionWarnings() {
     QFETCH(qint64, n);
     QTEST(DestructionWarning::dossiers(n), "dossiers");
     QTEST(DestructionWarning::documents(n), "documents");
+}
+
+void TestPatientDialogsLogic::notDeletedMessages_data() {
+    QTest::addColumn<qint64>("n");
+    QTest::addColumn<QString>("patients");
+    QTest::addColumn<QString>("documents");
+    QTest::newRow("one") << qint64(1)
+                         << QStringLiteral("Un patient n'a pas pu \u00EAtre supprim\u00E9 !")
+                         << QStringLiteral("Un document n'a pas pu \u00EAtre supprim\u00E9 !");
+    QTest::newRow("two") << qint64(2)
+                         << QStringLiteral("2 patients n'ont pas pu \u00EAtre supprim\u00E9s !")
+                         << QStringLiteral("2 documents n'ont pas pu \u00EAtre supprim\u00E9s !");
+    QTest::newRow("many")
+        << qint64(12345) << QStringLiteral("12345 patients n'ont pas pu \u00EAtre supprim\u00E9s !")
+        << QStringLiteral("12345 documents n'ont pas pu \u00EAtre supprim\u00E9s !");
+}
+
+void TestPatientDialogsLogic::notDeletedMessages() {
+    QFETCH(qint64, n);
+    QTEST(DestructionWarning::patientsKept(n), "patients");
+    QTEST(DestructionWarning::documentsKept(n), "documents");
 }
 
 QTEST_GUILESS_MAIN(TestPatientDialogsLogic)

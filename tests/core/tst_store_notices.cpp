@@ -158,15 +158,17 @@ void TestStoreNotices::documentAndDoctorNotices() {
 void TestStoreNotices::fanOut() {
     QStringList log;
     LogMain main(log);
-    LogDossier first(log, 5), second(log, 9), third(log, 5);
+    // One dossier window per patient.
+    LogDossier first(log, 5), second(log, 9), third(log, 11);
     main.fwDossier[1] = &first;
     main.fwDossier[3] = &second;
     main.fwDossier[5] = &third;
-    LogActe a1(log, 1), a2(log, 2), b1(log, 1), c1(log, 1);
+    LogActe a1(log, 1), a2(log, 2), b1(log, 1), c1(log, 1), d1(log, 1);
     first.actes[0] = &a1;
     first.actes[2] = &a2;
     first.actes[4] = &b1;
-    second.actes[1] = &c1; // another patient's document 1: stays
+    second.actes[1] = &c1; // other patients' document 1: stays
+    third.actes[0] = &d1;
     LogDoctors doctors;
     WindowRef<DoctorsListLink> doctorsRef;
     WindowNotices notices([&main] { return &main; }, doctorsRef);
@@ -177,8 +179,8 @@ void TestStoreNotices::fanOut() {
     notices.documentAboutToBeRemoved(7, 1); // no dossier window of patient 7: nothing closes
     notices.documentAboutToBeRemoved(5, 1);
     // The list first, then the patient's windows, slot by slot.
-    QCOMPARE(log, (QStringList{"list 4", "list 5", "header 5", "header 5", "close dossier 9",
-                               "close acte 1", "close acte 1"}));
+    QCOMPARE(log, (QStringList{"list 4", "list 5", "header 5", "close dossier 9", "close acte 1",
+                               "close acte 1"}));
 
     notices.doctorAdded(3); // no doctors list open: nothing
     doctorsRef = WindowRef<DoctorsListLink>(&doctors, &doctors);

@@ -146,6 +146,8 @@ private slots:
     void attachmentsButton();
     void closingDossierSavesItsDocuments();
     void quittingSavesOpenDocuments();
+    void closingDossierListsNothing_data();
+    void closingDossierListsNothing();
     void patientEditRefreshesEveryHeader();
     void doctorCaptionShownLiterally();
     void shortcutsWithoutMenuBar();
@@ -886,6 +888,31 @@ void TestDossierWindows::quittingSavesOpenDocuments() {
     p->quit();
     QCOMPARE(p->stored(1).fsujet, QStringLiteral("un"));
     QCOMPARE(p->stored(2).fsujet, QStringLiteral("deux"));
+}
+
+void TestDossierWindows::closingDossierListsNothing_data() {
+    QTest::addColumn<bool>("quitting");
+    QTest::newRow("dossier window closes") << false;
+    QTest::newRow("program quits") << true;
+}
+
+void TestDossierWindows::closingDossierListsNothing() {
+    QFETCH(bool, quitting);
+    auto p = std::make_unique<Dossiers>();
+    p->add("Labo", "s1", "t1");
+    wDossierPatient* d = p->open();
+    QPointer<wActe> a = Dossiers::voir(d, 1);
+    a->sujetacte->setText(QStringLiteral("un"));
+    // The subject can still be written, the list no longer read: a list
+    // refilled for a window that is going would say so.
+    QVERIFY(d->fGestionDossier->factes.exec("alter table actes drop column de"));
+    if (quitting)
+        p->quit();
+    else
+        d->close();
+    VERIFY_SCRIPT_USED(p->dialogs.script);
+    QVERIFY(!a || a->isClosed());
+    QCOMPARE(p->stored(1).fsujet, QStringLiteral("un"));
 }
 
 void TestDossierWindows::patientEditRefreshesEveryHeader() {

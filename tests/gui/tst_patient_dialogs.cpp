@@ -23,6 +23,8 @@
 
 namespace {
 
+const QString kNotCreated = QStringLiteral("Le patient n'a pas pu \u00EAtre cr\u00E9\u00E9 !");
+
 QList<qint64> listNumbers(const ListBox* list) {
     QList<qint64> n;
     for (int r = 0; r <= list->lastIndex(); ++r)
@@ -311,10 +313,22 @@ void TestPatientDialogs::createRefusedByTheRegister() {
                     QString());
         d.PushButton1->click();
     });
+    prog.dialogs.script.expectMessage(kNotCreated);
     Patient p;
-    // No message of its own: the 0 goes back to the caller.
+    // Told here, the one step "Nouveau" and the search dialog share; 0 goes back.
     QCOMPARE(prog.main().CreateInfoPatientWindow(-1, p), qint64(0));
     VERIFY_SCRIPT_USED(prog.dialogs.script);
+
+    // From the main window's "Nouveau": told once, nothing listed.
+    prog.dialogs.expectModal<WInfosPatient>([](WInfosPatient& d) {
+        fillDetails(d, QStringLiteral("Anne"), QStringLiteral("Martin"), QString(), QString(),
+                    QString());
+        d.PushButton1->click();
+    });
+    prog.dialogs.script.expectMessage(kNotCreated);
+    prog.main().BevelButton1->click();
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+    QCOMPARE(prog.main().ListePatients->rowCountList(), 0);
 }
 
 void TestPatientDialogs::editPatient() {
@@ -747,6 +761,7 @@ void TestPatientDialogs::searchNouveauRefusedByTheRegister() {
             QCOMPARE(infos.EditFieldprenom->text(), QStringLiteral("????"));
             infos.PushButton1->click();
         });
+        prog.dialogs.script.expectMessage(kNotCreated);
         d.nouveaubutton->click();
         // Patient 0 is no patient: the dialog is back.
         QVERIFY(d.isVisible());

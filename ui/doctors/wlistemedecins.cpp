@@ -47,9 +47,9 @@ ListBox* doctorsList(QWidget* parent) {
 }
 
 // "50,*,*,*,60,*,*,*": the six free columns share what "#" and "CP" leave of
-// the list's width; the number and postcode whole.
-void shareColumns(ListBox* list, int width) {
-    const int share = (width - 2 * list->frameWidth() - 50 - 60) / 6;
+// the list's width (placed); the number and postcode whole.
+void shareColumns(ListBox* list) {
+    const int share = (list->width() - 2 * list->frameWidth() - 50 - 60) / 6;
     list->setColumnWidths({50, share, share, share, 60, share, share});
     list->keepWhole({{0, QStringLiteral("000000")}, {4, QStringLiteral("00000")}}, {1, 2});
 }
@@ -93,7 +93,7 @@ void wlistemedecins::CreateControls() {
     bdelete = small(layout.bevel({"bdelete", "Supprimer", 212, 11, 87, 22}));
     ListeMedecins =
         layout.add(doctorsList(content), {"ListeMedecins", nullptr, 14, 53, 1014, 310, All});
-    shareColumns(ListeMedecins, 1014);
+    shareColumns(ListeMedecins);
     bnew = small(layout.bevel({"bnew", "Nouveau", 14, 11, 87, 22}));
     searchfield = layout.add<TextField>({"searchfield", nullptr, 554, 10, 310, 22, Left | Top});
     StaticText1 = layout.label({"StaticText1", "Recherche :", 468, 11, 83, 20});

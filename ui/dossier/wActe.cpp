@@ -168,7 +168,6 @@ void wActe::ReloadPatientData() {
     fRead = fDossierpatient && fDossierpatient->fGestionDossier &&
             fDossierpatient->fGestionDossier->GetActe(fNumeroActe, floaded);
     CorpsActe->setText(floaded.ftexte);
-    CorpsActe->document()->setModified(false);
     if (floaded.ftexte.isEmpty()) {
         CheckBoxReadOnly->setChecked(false);
         ReadOnlyModified();
@@ -206,7 +205,8 @@ bool wActe::SaveActe(bool closedByProgram) {
             return false;
         relist = false; // nothing changed in the rows
     }
-    if (!fDossierpatient)
+    // A dossier window that is closing, or the program quitting, needs no list.
+    if (!fDossierpatient || fDossierpatient->isClosed() || GuiApp::get().isQuitting())
         return true;
     // The list shows no text: unless the subject changed, its rows stay as they are.
     if (relist)
@@ -240,22 +240,13 @@ void wActe::closeWindow() {
 }
 
 void wActe::closeEvent(QCloseEvent* e) {
-    // The save comes before the close step: it decides whether the window may close.
+    // The save comes before the close step: it decides whether the window may
+    // close. Every close of this window passes here, so the step saves nothing.
     const bool byProgram = fClosingByProgram || GuiApp::get().isQuitting();
     fClosingByProgram = false;
-    if (!isClosed() && !fSaved) {
-        if (!SaveActe(byProgram)) {
-            e->ignore();
-            return;
-        }
-        fSaved = true;
+    if (!isClosed() && !SaveActe(byProgram)) {
+        e->ignore();
+        return;
     }
     OWindow<QMainWindow>::closeEvent(e);
-}
-
-void wActe::Event_Close() {
-    if (!fSaved) {
-        fSaved = true;
-        SaveActe(true);
-    }
 }

@@ -69,7 +69,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    void Event_Close() override;
 
 private:
     void CreateControls();
@@ -79,7 +78,6 @@ private:
     // Keeps record in a recovery file; its path, or empty when none was written.
     QString keepUnsaved(const Acte& record) const;
     bool fClosingByProgram = false;
-    bool fSaved = false; // the close's save has run
     Acte floaded;        // the document as read, written back where untouched
     bool fRead = false;  // floaded holds the stored row
     QString fsujetShown; // the subject as the field took it

@@ -20,6 +20,7 @@
 #include "ui/dossier/DocumentListQuery.h"
 #include "ui/dossier/PatientHeader.h"
 #include "ui/dossier/wActe.h"
+#include "ui/patient/DestructionWarning.h"
 #include "ui/patient/WInfosPatient.h"
 #include "ui/patient/wConfirmerDestructionDossiers.h"
 
@@ -269,8 +270,7 @@ bool wDossierPatient::_Nouveau_Action() {
 // ---------------------------------------------------------------- operations
 
 void wDossierPatient::initCreate(qint64 slot, qint64 numero) {
-    fNumber = slot;
-    fID = numero;
+    bindForExport(slot, numero); // what an export stops at
     reloadPatientHeader();
     fGestionDossier = App::get().newDossierStore();
     fGestionDossier->InitCreate(fID);
@@ -293,15 +293,14 @@ void wDossierPatient::reloadPatientHeader() {
     const PatientHeader h = PatientHeader::of(p);
     setWindowTitle(h.title);
     Header1->setText(h.header1);
-    QString doctor, prenom, nom, other;
-    if (app.fgestionmedecins && app.fgestionmedecins->getdatafor(p.fmtid, prenom, nom, other, other,
-                                                                 other, other, other, other))
-        doctor = PatientHeader::doctorCaption(prenom, nom);
+    QString doctor;
+    if (app.fgestionmedecins)
+        doctor = app.fgestionmedecins->GetDisplayForID(p.fmtid, &PatientHeader::doctorCaption);
     // A caption shows "&" as it is, never as a mnemonic.
     mt->setText(QString(doctor).replace(QLatin1Char('&'), QStringLiteral("&&")));
     Header2->setText(h.header2);
     for (int slot = 0; slot < kWindowSlots; ++slot)
-        if (wActe* w = fwActes.at(slot); w && w->fDossierpatient == this)
+        if (wActe* w = fwActes.at(slot))
             w->reloadPatientHeader();
 }
 
@@ -334,15 +333,7 @@ void wDossierPatient::reselectActe(qint64 numero) {
 
 void wDossierPatient::CreateInfoPatientWindow(qint64 numero) {
     Patient p;
-    WInfosPatient dialog(this);
-    GestionPatients* patients = App::get().fGestionPatients.get();
-    if (patients)
-        patients->GetPatient(numero, p);
-    dialog.InitCreate(p);
-    GuiApp::get().dialogs().runModal(dialog);
-    if (dialog.fokpressed && patients && !patients->UpdatePatient(numero, *dialog.fpatient))
-        GuiApp::get().dialogs().message(
-            QStringLiteral("La fiche du patient n'a pas pu \u00EAtre enregistr\u00E9e !"));
+    WInfosPatient::editPatient(this, App::get().fGestionPatients.get(), numero, p);
 }
 
 qint64 wDossierPatient::rowNumber(int row) const {
@@ -412,13 +403,8 @@ void wDossierPatient::DestructionSelection() {
         if (!fGestionDossier->DelActe(n))
             ++kept;
     reloadlisteActes(-1);
-    if (kept == 1)
-        GuiApp::get().dialogs().message(
-            QStringLiteral("Un document n'a pas pu \u00EAtre supprim\u00E9 !"));
-    else if (kept > 1)
-        GuiApp::get().dialogs().message(QString::number(kept) +
-                                        QStringLiteral(" documents n'ont pas pu \u00EAtre "
-                                                       "supprim\u00E9s !"));
+    if (kept > 0)
+        GuiApp::get().dialogs().message(DestructionWarning::documentsKept(kept));
 }
 
 void wDossierPatient::Nouveau() {

@@ -26,6 +26,7 @@
 #include "ui/main/PatientListQuery.h"
 #include "ui/main/ReceivedName.h"
 #include "ui/main/Reconstruction.h"
+#include "ui/patient/DestructionWarning.h"
 #include "ui/patient/WInfosPatient.h"
 #include "ui/patient/wConfirmerDestructionDossiers.h"
 #include "ui/patient/wFindDossier.h"
@@ -304,8 +305,11 @@ WindowRef<DossierWindowLink> WBrisolt::openDossierForExport(qint64 numero) {
     const qint64 slot = GetNewWDossierNumber();
     if (slot == -1)
         return nullptr;
-    CreateNewWDossier(slot, numero, true);
-    return WindowRef<DossierWindowLink>(fwDossier.at(int(slot)));
+    // Bound only, neither filled nor shown: it is closed right after.
+    auto* w = new wDossierPatient;
+    w->bindForExport(slot, numero);
+    fwDossier.put(int(slot), w);
+    return WindowRef<DossierWindowLink>(w);
 }
 
 void WBrisolt::appendToExportReport(const QString& line) {
@@ -315,27 +319,26 @@ void WBrisolt::appendToExportReport(const QString& line) {
 // ---------------------------------------------------------------- operations
 
 qint64 WBrisolt::CreateInfoPatientWindow(qint64 numero, Patient& p) {
-    WInfosPatient dialog(this);
     GestionPatients* patients = App::exists() ? App::get().fGestionPatients.get() : nullptr;
-    if (numero != -1 && patients)
-        patients->GetPatient(numero, p);
+    if (numero != -1) {
+        WInfosPatient::editPatient(this, patients, numero, p);
+        return numero;
+    }
+    WInfosPatient dialog(this);
     dialog.InitCreate(p);
     GuiApp::get().dialogs().runModal(dialog);
     if (!dialog.fokpressed || !patients)
         return numero;
-    if (numero == -1) {
-        // The duplicate check is for new patients only.
-        const qint64 existing = patients->Search(*dialog.fpatient);
-        if (existing == -1) {
-            numero = patients->AddPatient(*dialog.fpatient);
-        } else {
-            GuiApp::get().dialogs().message(QStringLiteral("Patient d\u00E9j\u00E0 existant"));
-            numero = existing;
-        }
-    } else if (!patients->UpdatePatient(numero, *dialog.fpatient)) {
-        GuiApp::get().dialogs().message(
-            QStringLiteral("La fiche du patient n'a pas pu \u00EAtre enregistr\u00E9e !"));
+    // The duplicate check is for new patients only.
+    const qint64 existing = patients->Search(p);
+    if (existing != -1) {
+        GuiApp::get().dialogs().message(QStringLiteral("Patient d\u00E9j\u00E0 existant"));
+        return existing;
     }
+    numero = patients->AddPatient(p);
+    if (numero == 0)
+        GuiApp::get().dialogs().message(
+            QStringLiteral("Le patient n'a pas pu \u00EAtre cr\u00E9\u00E9 !"));
     return numero;
 }
 
@@ -375,13 +378,8 @@ void WBrisolt::DestructionSelection() {
             if (!App::get().fGestionPatients->DelPatient(n))
                 ++kept;
     reloadlistepatient(-1);
-    if (kept == 1)
-        GuiApp::get().dialogs().message(
-            QStringLiteral("Un patient n'a pas pu \u00EAtre supprim\u00E9 !"));
-    else if (kept > 1)
-        GuiApp::get().dialogs().message(
-            QString::number(kept) +
-            QStringLiteral(" patients n'ont pas pu \u00EAtre supprim\u00E9s !"));
+    if (kept > 0)
+        GuiApp::get().dialogs().message(DestructionWarning::patientsKept(kept));
 }
 
 void WBrisolt::BevelButton1_Action() {
@@ -427,15 +425,10 @@ qint64 WBrisolt::GetNewWDossierNumber() {
     return fwDossier.freeSlot();
 }
 
-void WBrisolt::CreateNewWDossier(qint64 slot, qint64 id, bool forExport) {
+void WBrisolt::CreateNewWDossier(qint64 slot, qint64 id) {
     if (slot < 0 || slot >= kWindowSlots)
         return;
     auto* w = new wDossierPatient;
-    if (forExport) {
-        w->bindForExport(slot, id);
-        fwDossier.put(int(slot), w);
-        return;
-    }
     w->initCreate(slot, id);
     fwDossier.put(int(slot), w);
     w->show();

@@ -86,9 +86,7 @@ public:
     void DestructionSelection();
     // The lowest free slot of fwDossier, or -1.
     qint64 GetNewWDossierNumber();
-    // forExport: the window serves an export and is closed right after; it is
-    // bound but neither filled nor shown.
-    void CreateNewWDossier(qint64 slot, qint64 id, bool forExport = false);
+    void CreateNewWDossier(qint64 slot, qint64 id);
     void VoirDossier();
     void ListerImport();
     void LoadCorpsAccordingToSel();

@@ -9,6 +9,12 @@ QString warning(qint64 n, const QString& plural, const QString& singular) {
         return start + QStringLiteral("les ") + QString::number(n) + plural;
     return start + singular;
 }
+
+QString kept(qint64 n, const QString& plural, const QString& singular) {
+    if (n > 1)
+        return QString::number(n) + plural;
+    return singular;
+}
 } // namespace
 
 QString DestructionWarning::dossiers(qint64 n) {
@@ -19,4 +25,14 @@ QString DestructionWarning::dossiers(qint64 n) {
 QString DestructionWarning::documents(qint64 n) {
     return warning(n, QStringLiteral(" documents s\u00E9lectionn\u00E9s ?"),
                    QStringLiteral("le document s\u00E9lectionn\u00E9 ?"));
+}
+
+QString DestructionWarning::patientsKept(qint64 n) {
+    return kept(n, QStringLiteral(" patients n'ont pas pu \u00EAtre supprim\u00E9s !"),
+                QStringLiteral("Un patient n'a pas pu \u00EAtre supprim\u00E9 !"));
+}
+
+QString DestructionWarning::documentsKept(qint64 n) {
+    return kept(n, QStringLiteral(" documents n'ont pas pu \u00EAtre supprim\u00E9s !"),
+                QStringLiteral("Un document n'a pas pu \u00EAtre supprim\u00E9 !"));
 }

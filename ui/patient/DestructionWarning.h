@@ -3,9 +3,12 @@
 #include <QString>
 
 // The warning sentence of the deletion confirmation, for patients' dossiers or
-// for documents; only the plural wording carries the count.
+// for documents, and what a deletion says of the n rows it could not delete;
+// only the plural wording carries the count.
 class DestructionWarning {
 public:
     static QString dossiers(qint64 n);
     static QString documents(qint64 n);
+    static QString patientsKept(qint64 n);
+    static QString documentsKept(qint64 n);
 };

@@ -1,8 +1,11 @@
 #include "ui/patient/WInfosPatient.h"
 
+#include "app/GuiApp.h"
 #include "app/SuperEditField.h"
+#include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "platform/MenuDispatch.h"
 #include "ui/patient/InfosPatientForm.h"
 
@@ -100,6 +103,18 @@ void WInfosPatient::InitCreate(Patient& p) {
     EditFieldville->setText(f.ville);
     EditFieldSS->setText(f.ss);
     // setText leaves the cursor at the end of each text; no selection is made.
+}
+
+void WInfosPatient::editPatient(QWidget* parent, GestionPatients* patients, qint64 numero,
+                                Patient& p) {
+    WInfosPatient dialog(parent);
+    if (patients)
+        patients->GetPatient(numero, p);
+    dialog.InitCreate(p);
+    GuiApp::get().dialogs().runModal(dialog);
+    if (dialog.fokpressed && patients && !patients->UpdatePatient(numero, p))
+        GuiApp::get().dialogs().message(
+            QStringLiteral("La fiche du patient n'a pas pu \u00EAtre enregistr\u00E9e !"));
 }
 
 InfosPatientForm WInfosPatient::form() const {

@@ -2,6 +2,7 @@
 
 #include "platform/OWindow.h"
 
+class GestionPatients;
 class Patient;
 class QLabel;
 class QPushButton;
@@ -10,7 +11,8 @@ class InfosPatientForm;
 
 // "Infos Patient": edits the identity of one Patient record in memory. OK
 // writes the fields back into that very record; Annuler and the close box
-// leave it as it was. Validates nothing and touches no database.
+// leave it as it was. Validates nothing and touches no database; editPatient
+// runs it over a stored patient.
 class WInfosPatient : public ODialog {
     Q_OBJECT
 public:
@@ -44,6 +46,10 @@ public:
     void PushButton2_Action();
     bool _ToutSelectionner_Action(qint64 index);
     void InitCreate(Patient& p);
+
+    // Shows patient numero of patients (when given) in p, over parent, and
+    // stores what OK leaves there; the user is told when it cannot be stored.
+    static void editPatient(QWidget* parent, GestionPatients* patients, qint64 numero, Patient& p);
 
     // The fields' texts as they stand.
     InfosPatientForm form() const;
