@@ -1,6 +1,7 @@
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "support/CoreFixture.h"
+#include "support/HprimText.h"
 #include "ui/patient/FindDossierSearch.h"
 
 #include <QDir>
@@ -67,11 +68,8 @@ qint64 TestPatientDialogsSearch::add(const QString& prenom, const QString& nom, 
 
 QString TestPatientDialogsSearch::writeHprim(const QString& name, const QByteArray& prenom,
                                              const QByteArray& nom, const QByteArray& naissance) {
-    const QString path = f->env.path(QStringLiteral("import/") + name);
-    TestEnv::writeFile(path, "12345\r\n" + nom + "\r\n" + prenom +
-                                 "\r\n1 rue Haute\r\n\r\n75001 PARIS\r\n" + naissance +
-                                 "\r\n185077\r\n\r\n01/02/2024\r\nDr Who\r\nDr Me\r\nTexte\r\n");
-    return path;
+    return HprimText::crlf(prenom, nom, naissance)
+        .write(f->env.path(QStringLiteral("import/") + name));
 }
 
 QList<qint64> TestPatientDialogsSearch::numbers(const ListRows& rows) {

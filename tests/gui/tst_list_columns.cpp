@@ -4,6 +4,7 @@
 #include "data/Patient.h"
 #include "platform/TabPanel.h"
 #include "support/GuiFixture.h"
+#include "support/HprimText.h"
 #include "support/Program.h"
 #include "ui/doctors/wlistemedecins.h"
 #include "ui/dossier/wDossierPatient.h"
@@ -44,12 +45,6 @@ void verifyNoHelpTags(const ListBox& list) {
             QVERIFY(!list.model()->index(r, c).data(Qt::ToolTipRole).isValid());
 }
 
-QByteArray hprimFile(int i) {
-    return "4711\nDUPONT\nJEAN\n3 rue\n\n75011 PARIS\n01/02/1960\n1600275\n\n15/03/2024\n"
-           "Dr Martin " +
-           QByteArray::number(i) + "\nDr Ormelin\ntexte\n";
-}
-
 } // namespace
 
 class TestListColumns : public QObject {
@@ -69,7 +64,8 @@ void TestListColumns::inboxColumnsShareTheWidth() {
     QDir().mkpath(import);
     prog.app.fImportFolder = import;
     for (int i = 0; i < 12; ++i)
-        TestEnv::writeFile(import + QStringLiteral("/courrier-%1.txt").arg(i), hprimFile(i));
+        HprimText{.emetteur = "Dr Martin " + QByteArray::number(i), .corps = {"texte"}}.write(
+            import + QStringLiteral("/courrier-%1.txt").arg(i));
     WBrisolt* w = WBrisolt::instance();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->TabPanel1->setCurrentIndex(1);

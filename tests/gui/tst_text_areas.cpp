@@ -4,6 +4,7 @@
 #include "platform/LongLines.h"
 #include "platform/PlainTextArea.h"
 #include "platform/TextField.h"
+#include "support/HprimText.h"
 #include "support/Program.h"
 #include "support/TestEnv.h"
 #include "ui/dossier/wActe.h"
@@ -96,10 +97,7 @@ void TestTextAreas::columnsHeld() {
     const QString text = lines.join(QLatin1Char('\n'));
     PlainTextArea* shown = nullptr;
     if (area == "hprimcorps") {
-        const QByteArray header =
-            "4711\nDUPONT\nJEAN\n3 rue\n\n75011 PARIS\n01/02/1960\n1600275\n\n"
-            "15/03/2024\nDr Martin\nDr Ormelin\n";
-        TestEnv::writeFile(p.in(QStringLiteral("B.txt")), header + text.toLatin1());
+        TestEnv::writeFile(p.in(QStringLiteral("B.txt")), HprimText{}.bytes() + text.toLatin1());
         p.showInbox();
         p.selectFiles({QStringLiteral("B.txt")});
         shown = p.w->hprimcorps;
@@ -138,11 +136,8 @@ void TestTextAreas::receivedTextFromItsTwelfthLine() {
     Program p;
     // A header line longer than a piece of the text area.
     const QByteArray address(LongLines::kPiece + 500, 'r');
-    QByteArray bytes = "4711\nDUPONT\nJEAN\n" + address +
-                       "\n\n75011 PARIS\n01/02/1960\n1600275\n\n"
-                       "15/03/2024\nDr Martin\nDr Ormelin\n";
-    for (int i = 13; i < 90; ++i)
-        bytes += "ligne " + QByteArray::number(i) + "\n";
+    const QByteArray bytes =
+        HprimText{.adresse1 = address, .corps = HprimText::numbered("ligne ", 13, 77)}.bytes();
     TestEnv::writeFile(p.in(QStringLiteral("B.txt")), bytes);
     p.showInbox();
     p.selectFiles({QStringLiteral("B.txt")});
