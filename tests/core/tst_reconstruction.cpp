@@ -2,6 +2,7 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "support/AddDocument.h"
 #include "support/HprimText.h"
 #include "support/StoreFixture.h"
 #include "ui/main/Reconstruction.h"
@@ -58,12 +59,10 @@ private:
         bool bind() { return f.bind(); }
         QString dossiers() const { return f.reg.fDossiersPatients; }
         void addActe(qint64 patient, const QString& texte) {
-            GestionDossier d(f.reg);
-            QCOMPARE(d.InitCreate(patient), 0);
             Acte a;
             a.fdateacte = QStringLiteral("2019-05-17");
             a.ftexte = texte;
-            QVERIFY(d.AddActe(a) > 0);
+            QVERIFY(addDocument(f.reg, patient, a) > 0);
         }
         Reconstruction::Journal journal() {
             return [this](const QStringList& l) { lines.append(l); };

@@ -4,6 +4,7 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "support/AddDocument.h"
 #include "support/Program.h"
 #include "ui/dossier/ActeDragPayload.h"
 #include "ui/dossier/ActeTransfer.h"
@@ -39,16 +40,17 @@ struct TwoDossiers : Program {
         target = w->fwDossier.at(1);
     }
     static void fill(qint64 patient, int n, const char* prefix, const QList<int>& deleted) {
-        GestionDossier d{*App::get().fGestionPatients};
-        d.InitCreate(patient);
+        GestionPatients& reg = *App::get().fGestionPatients;
         for (int i = 1; i <= n; ++i) {
             Acte a;
             a.fdateacte = QStringLiteral("2024-01-%1").arg(i, 2, 10, QLatin1Char('0'));
             a.fde = QStringLiteral("Dr l'Hôte");
             a.fsujet = QString::fromLatin1(prefix) + QString::number(i);
             a.ftexte = QStringLiteral("texte ") + a.fsujet;
-            QVERIFY(d.AddActe(a) > 0);
+            QVERIFY(addDocument(reg, patient, a) > 0);
         }
+        GestionDossier d{reg};
+        d.InitCreate(patient);
         for (int i : deleted)
             QVERIFY(d.DelActe(i));
     }

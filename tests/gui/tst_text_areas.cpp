@@ -1,9 +1,9 @@
 #include "app/SuperEditField.h"
 #include "data/Acte.h"
-#include "data/GestionDossier.h"
 #include "platform/LongLines.h"
 #include "platform/PlainTextArea.h"
 #include "platform/TextField.h"
+#include "support/AddDocument.h"
 #include "support/HprimText.h"
 #include "support/Program.h"
 #include "support/TestEnv.h"
@@ -103,11 +103,9 @@ void TestTextAreas::columnsHeld() {
         shown = p.w->hprimcorps;
     } else {
         const qint64 id = p.add(QStringLiteral("Jean"), QStringLiteral("Dupont"));
-        GestionDossier store(p.reg());
-        QCOMPARE(store.InitCreate(id), qint64(0));
         Acte a;
         a.ftexte = text;
-        const qint64 numero = store.AddActe(a);
+        const qint64 numero = addDocument(p.reg(), id, a);
         QVERIFY(numero > 0);
         p.voir(id);
         wDossierPatient* d = p.w->fwDossier.at(0);
@@ -294,12 +292,11 @@ void TestTextAreas::fieldsShowTheStart() {
         shown = alone.get();
     } else if (field == "DeActe") {
         const qint64 id = p.add(QStringLiteral("Jean"), QStringLiteral("Dupont"));
-        GestionDossier store(p.reg());
-        QCOMPARE(store.InitCreate(id), qint64(0));
         Acte a;
         a.fde = sender;
         a.ftexte = QStringLiteral("texte");
-        const qint64 numero = store.AddActe(a);
+        const qint64 numero = addDocument(p.reg(), id, a);
+        QVERIFY(numero > 0);
         p.voir(id);
         p.w->fwDossier.at(0)->OpenWActe(0, numero);
         shown = p.w->fwDossier.at(0)->fwActes.at(0)->DeActe;
