@@ -2,6 +2,7 @@
 #include "data/Patient.h"
 #include "support/CoreFixture.h"
 #include "support/HprimText.h"
+#include "support/RowNumbers.h"
 #include "ui/patient/FindDossierSearch.h"
 
 #include <QDir>
@@ -73,12 +74,7 @@ QString TestPatientDialogsSearch::writeHprim(const QString& name, const QByteArr
 }
 
 QList<qint64> TestPatientDialogsSearch::numbers(const ListRows& rows) {
-    QList<qint64> n;
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        // The row's key is the number it shows; -1 marks a row where they differ.
-        const qint64 shown = rows.cell(r, 0).trimmed().toLongLong();
-        n.append(rows.numberKey(r) == shown ? shown : -1);
-    }
+    QList<qint64> n = rowNumbers(rows);
     std::sort(n.begin(), n.end());
     return n;
 }

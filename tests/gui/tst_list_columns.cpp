@@ -3,6 +3,7 @@
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "platform/TabPanel.h"
+#include "support/CellMargins.h"
 #include "support/GuiFixture.h"
 #include "support/HprimText.h"
 #include "support/Program.h"
@@ -196,9 +197,7 @@ void TestListColumns::valuesShowWhole() {
     QCOMPARE(metrics.height(), QFontMetrics(QApplication::font()).height());
     // The text's room in a cell: its width less the margins the style draws
     // and the grid line.
-    const int margins =
-        2 * (box->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, box) + 1) +
-        (box->showGrid() ? 1 : 0);
+    const int margins = cellMargins(*box);
     const QHeaderView* header = box->horizontalHeader();
     for (const auto& [column, text] : cells) {
         const QString heading = box->model()->headerData(column, Qt::Horizontal).toString();
