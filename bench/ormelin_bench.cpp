@@ -4,7 +4,7 @@
 // Everything is made in a temporary folder (or in work-folder) and removed.
 // The start-up step runs the program's benchmark build (ormelin_startup, the
 // program that also tells when its window is shown) and the bare window
-// ormelin_bench_window, each in a home of its own.
+// ormelin_bench_window, both in one home made for them.
 
 #include "app/GuiApp.h"
 #include "app/SuperEditField.h"
@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -92,6 +93,11 @@ qint64 timeOnce(const std::function<void()>& f) {
     return t.nsecsElapsed();
 }
 
+qint64 medianOf(std::vector<qint64> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 // Median of runs; prepare (untimed) runs before each.
 qint64 median(
     int runs, const std::function<void()>& f, const std::function<void()>& prepare = [] {}) {
@@ -100,8 +106,7 @@ qint64 median(
         prepare();
         times.push_back(timeOnce(f));
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return medianOf(std::move(times));
 }
 
 // A set-up step that did not write stops the run: its figures would mean nothing.
@@ -193,26 +198,47 @@ void makeInbox(const QString& import, quint32 first, int count) {
     }
 }
 
-// Baseline of a list query: the statement stepped with SQLite's C API into strings.
-// The bare baseline of a list: the same select stepped into the strings of the
-// given columns, with the typed text bound when there is one.
-void baselineQuery(const QString& dbPath, const char* sql, const QString& like,
-                   std::initializer_list<int> cols = {0, 1, 2, 3, 7, 8}) {
+// The bare read of a baseline: sql stepped with SQLite's C API over the
+// database at dbPath, opened read-only. bind binds its parameters; row gets
+// each row, until it returns false.
+template <class Bind, class Row>
+void stepReadOnly(const QString& dbPath, const char* sql, Bind bind, Row row) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    const QByteArray pattern = like.toUtf8();
-    if (!like.isEmpty())
-        sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
-    std::vector<QString> cells;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c : cols)
-            cells.push_back(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                  sqlite3_column_bytes(st, c)));
+    bind(st);
+    while (sqlite3_step(st) == SQLITE_ROW && row(st)) {
+    }
     sqlite3_finalize(st);
     sqlite3_close(db);
+}
+
+void bindNothing(sqlite3_stmt*) {}
+
+QString columnText(sqlite3_stmt* st, int column) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
+                             sqlite3_column_bytes(st, column));
+}
+
+// The bare baseline of a list: the same select stepped into the strings of the
+// given columns, with the typed text bound when there is one.
+void baselineQuery(const QString& dbPath, const char* sql, const QString& like,
+                   std::initializer_list<int> cols = {0, 1, 2, 3, 7, 8}) {
+    const QByteArray pattern = like.toUtf8();
+    std::vector<QString> cells;
+    stepReadOnly(
+        dbPath, sql,
+        [&](sqlite3_stmt* st) {
+            if (!like.isEmpty())
+                sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()),
+                                  SQLITE_TRANSIENT);
+        },
+        [&](sqlite3_stmt* st) {
+            for (int c : cols)
+                cells.push_back(columnText(st, c));
+            return true;
+        });
 }
 
 void baselineInbox(const QString& import) {
@@ -224,6 +250,31 @@ void baselineInbox(const QString& import) {
         for (int i = 0; i < 12; ++i)
             f.readLine();
     }
+}
+
+// Deletes the windows that closed (their deletion is deferred).
+void deleteClosed() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Patient's dossier with count documents from "Laboratoire", document d dated
+// and worded by make(d, acte), written in one transaction (set-up only: the
+// program writes one document at a time). The documents' numbers.
+std::vector<qint64> makeDossier(GestionPatients& reg, qint64 patient, int count,
+                                const std::function<void(int, Acte&)>& make) {
+    GestionDossier store(reg);
+    must(store.InitCreate(patient) == 0, "dossier");
+    must(store.factes.exec("begin"), "begin");
+    std::vector<qint64> numbers;
+    for (int d = 0; d < count; ++d) {
+        Acte a;
+        a.fde = QStringLiteral("Laboratoire");
+        make(d, a);
+        numbers.push_back(store.AddActe(a));
+        must(numbers.back() > 0, "document");
+    }
+    must(store.factes.exec("commit"), "commit");
+    return numbers;
 }
 
 // Lets every shown window be laid out and painted, as on screen.
@@ -275,17 +326,14 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
         must(ins.exec(), "insert");
         must(store.factes.exec("commit"), "commit");
     }
-    const QByteArray path = QFile::encodeName(dbPath);
-    auto flush = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
-
     // Opening the dossier window: list filled, sorted and counted.
     w->FermerTousLesDossiers();
-    flush();
+    deleteClosed();
     const qint64 open = median(
         7, [&] { w->CreateNewWDossier(0, id); },
         [&] {
             w->FermerTousLesDossiers();
-            flush();
+            deleteClosed();
         });
     const qint64 openBase = median(11, [&] {
         baselineQuery(dbPath, "select numero,dateacte,de,sujet from actes", QString(),
@@ -308,24 +356,22 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
     report("dossier search keystroke (\"bi\")", search, searchBase);
     d->searchfield->setText(QString());
 
-    // Opening and closing the 1 MB document untouched (saved as it closes).
+    // Opening and closing the 1 MB document untouched (nothing to write as it
+    // closes).
     const qint64 acte = median(9, [&] {
         d->OpenWActe(0, large);
         d->fwActes.at(0)->close();
-        flush();
+        deleteClosed();
     });
     const qint64 acteBase = median(9, [&] {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "select texte from actes where numero=?1", -1, &st, nullptr);
-        sqlite3_bind_int64(st, 1, large);
         QString text;
-        if (sqlite3_step(st) == SQLITE_ROW)
-            text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                                     sqlite3_column_bytes(st, 0));
-        sqlite3_finalize(st);
-        sqlite3_close(db);
+        stepReadOnly(
+            dbPath, "select texte from actes where numero=?1",
+            [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, large); },
+            [&](sqlite3_stmt* st) {
+                text = columnText(st, 0);
+                return false;
+            });
         QPlainTextEdit area;
         area.setPlainText(text);
     });
@@ -342,7 +388,7 @@ void benchDossierWindows(GuiApp& app, WBrisolt* w) {
                 "%.1f MB)\n",
                 rss / 1024.0, (rss - rssBefore) / 1024.0, procStatusKb("VmHWM:") / 1024.0);
     w->FermerTousLesDossiers();
-    flush();
+    deleteClosed();
 }
 
 // ---------------------------------------------------------------- one long line
@@ -387,14 +433,14 @@ void benchLongLine(GuiApp& app, WBrisolt* w) {
             d->OpenWActe(0, numero);
             QCoreApplication::processEvents(); // shown
             d->fwActes.at(0)->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            deleteClosed();
         });
     };
     const qint64 oneLine = open(1);
     const qint64 lines = open(2);
     report("10 MB document on one line", oneLine, lines);
     w->FermerTousLesDossiers();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deleteClosed();
 }
 
 // ---------------------------------------------------------------- doctors directory
@@ -440,7 +486,7 @@ void benchDoctors(App& app, WBrisolt& main, const QString& data) {
     const auto closeList = [&] {
         if (auto* w = qobject_cast<QWidget*>(app.ffenlistemed.object()))
             w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        deleteClosed();
     };
     const qint64 open = median(
         7, [&] { main.ListeMedecins(); }, closeList);
@@ -465,16 +511,11 @@ void benchDoctors(App& app, WBrisolt& main, const QString& data) {
 // Rebuild of 1,000 dossier folders whose register rows are missing, against
 // reading each dossier's last document.
 void benchRebuild(GuiApp& app, WBrisolt* w) {
-    for (int i = 0; i < kRebuilt; ++i) {
-        const qint64 n = 500001 + i;
-        GestionDossier store(*app.fGestionPatients);
-        store.InitCreate(n);
-        Acte a;
-        a.fdateacte = QStringLiteral("2026-11-12");
-        a.fde = QStringLiteral("Laboratoire");
-        a.ftexte = Charset::decode(hprimFile(quint32(i + 1)), Charset::Windows1252);
-        must(store.AddActe(a) > 0, "document");
-    }
+    for (int i = 0; i < kRebuilt; ++i)
+        makeDossier(*app.fGestionPatients, 500001 + i, 1, [&](int, Acte& a) {
+            a.fdateacte = QStringLiteral("2026-11-12");
+            a.ftexte = Charset::decode(hprimFile(quint32(i + 1)), Charset::Windows1252);
+        });
     const qint64 rebuild = median(
         3, [&] { w->Reconstruire(); },
         [&] {
@@ -482,19 +523,13 @@ void benchRebuild(GuiApp& app, WBrisolt* w) {
                  "delete");
         });
     const qint64 rebuildBase = median(3, [&] {
-        for (int i = 0; i < kRebuilt; ++i) {
-            const QString path =
-                app.fGestionPatients->dossierFolder(500001 + i) + QStringLiteral("/Patient.rsdb");
-            sqlite3* db = nullptr;
-            sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY,
-                            nullptr);
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, "select * from actes order by numero desc", -1, &st, nullptr);
-            if (sqlite3_step(st) == SQLITE_ROW)
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)));
-            sqlite3_finalize(st);
-            sqlite3_close(db);
-        }
+        for (int i = 0; i < kRebuilt; ++i)
+            stepReadOnly(
+                app.fGestionPatients->dossierFolder(500001 + i) + QStringLiteral("/Patient.rsdb"),
+                "select * from actes order by numero desc", bindNothing, [](sqlite3_stmt* st) {
+                    columnText(st, 4);
+                    return false;
+                });
     });
     report("rebuild of 1,000 dossiers", rebuild, rebuildBase);
 }
@@ -516,28 +551,27 @@ QList<qint64> exportedPatients() {
 void benchExport(GuiApp& app, WBrisolt* w, BenchDialogs& dialogs, const QString& root) {
     const QList<qint64> patients = exportedPatients();
     for (const qint64 n : patients) {
-        GestionDossier store(*app.fGestionPatients);
-        store.InitCreate(n);
-        for (int d = 0; d < kExportDocuments; ++d) {
-            Acte a;
-            a.fdateacte = QStringLiteral("2026-11-%1").arg(10 + d);
-            a.fde = QStringLiteral("Laboratoire");
-            a.fsujet = QStringLiteral("Bilan %1").arg(d);
-            a.ftexte = Charset::decode(hprimFile(quint32(n)), Charset::Windows1252);
-            const qint64 numero = store.AddActe(a);
-            if (d == 0) {
-                QDir().mkpath(store.attachmentFolder(numero));
-                QFile f(store.attachmentFolder(numero) + QStringLiteral("/compte-rendu.pdf"));
-                f.open(QIODevice::WriteOnly);
-                f.write(QByteArray(20000, 'x'));
-            }
-        }
+        const std::vector<qint64> numbers =
+            makeDossier(*app.fGestionPatients, n, kExportDocuments, [&](int d, Acte& a) {
+                a.fdateacte = QStringLiteral("2026-11-%1").arg(10 + d);
+                a.fsujet = QStringLiteral("Bilan %1").arg(d);
+                a.ftexte = Charset::decode(hprimFile(quint32(n)), Charset::Windows1252);
+            });
+        const QString attachments =
+            app.fGestionPatients->dossierFolder(n) + QStringLiteral("/%1").arg(numbers.front());
+        QDir().mkpath(attachments);
+        QFile f(attachments + QStringLiteral("/compte-rendu.pdf"));
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(20000, 'x'));
     }
     w->reloadlistepatient(-1);
     const QSet<qint64> wanted(patients.cbegin(), patients.cend());
+    // The export flushes its file system as it ends: each run, and its
+    // baseline, starts with nothing left to write by the set-up or earlier steps.
     const qint64 exported = median(
         3, [&] { w->exporterDossiers(); },
         [&] {
+            ::sync();
             dialogs.folder =
                 root + QStringLiteral("/export-%1").arg(QRandomGenerator::global()->generate());
             QDir().mkpath(dialogs.folder);
@@ -546,41 +580,40 @@ void benchExport(GuiApp& app, WBrisolt* w, BenchDialogs& dialogs, const QString&
                 if (wanted.contains(w->ListePatients->numberKey(r)))
                     w->ListePatients->setSelected(r, true);
         });
-    const qint64 exportBase = median(3, [&] {
-        const QString dest =
-            root + QStringLiteral("/export-base-%1").arg(QRandomGenerator::global()->generate());
-        for (const qint64 n : patients) {
-            const QString dir = dest + QStringLiteral("/%1").arg(n);
-            QDir().mkpath(dir);
-            const QString dossier = app.fGestionPatients->dossierFolder(n);
-            sqlite3* db = nullptr;
-            sqlite3_open_v2(
-                QFile::encodeName(dossier + QStringLiteral("/Patient.rsdb")).constData(), &db,
-                SQLITE_OPEN_READONLY, nullptr);
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, "select numero, texte from actes", -1, &st, nullptr);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const qint64 numero = sqlite3_column_int64(st, 0);
-                QFile f(dir + QStringLiteral("/%1.txt").arg(numero));
-                f.open(QIODevice::WriteOnly);
-                f.write(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                        sqlite3_column_bytes(st, 1));
-                const QString att = dossier + QStringLiteral("/%1").arg(numero);
-                for (const QString& name : QDir(att).entryList(QDir::Files))
-                    QFile::copy(att + QLatin1Char('/') + name,
-                                dir + QStringLiteral("/%1_").arg(numero) + name);
+    const qint64 exportBase = median(
+        3,
+        [&] {
+            const QString dest =
+                root +
+                QStringLiteral("/export-base-%1").arg(QRandomGenerator::global()->generate());
+            for (const qint64 n : patients) {
+                const QString dir = dest + QStringLiteral("/%1").arg(n);
+                QDir().mkpath(dir);
+                const QString dossier = app.fGestionPatients->dossierFolder(n);
+                stepReadOnly(dossier + QStringLiteral("/Patient.rsdb"),
+                             "select numero, texte from actes", bindNothing, [&](sqlite3_stmt* st) {
+                                 const qint64 numero = sqlite3_column_int64(st, 0);
+                                 QFile f(dir + QStringLiteral("/%1.txt").arg(numero));
+                                 f.open(QIODevice::WriteOnly);
+                                 f.write(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                         sqlite3_column_bytes(st, 1));
+                                 const QString att = dossier + QStringLiteral("/%1").arg(numero);
+                                 for (const QString& name : QDir(att).entryList(QDir::Files))
+                                     QFile::copy(att + QLatin1Char('/') + name,
+                                                 dir + QStringLiteral("/%1_").arg(numero) + name);
+                                 return true;
+                             });
             }
-            sqlite3_finalize(st);
-            sqlite3_close(db);
-        }
-    });
+        },
+        [] { ::sync(); });
     report("export of 100 dossiers", exported, exportBase);
 }
 
 // ---------------------------------------------------------------- seen from outside
 
 // The inbox as the user meets it: from the click on the "Reçu" tab to its
-// 1,000 rows painted, against head reading the same files' first twelve lines.
+// rows painted (those filing left), against head reading the same files'
+// first twelve lines.
 void benchInboxFromOutside(WBrisolt* w, const QString& import) {
     const qint64 tab = median(
         5,
@@ -592,6 +625,7 @@ void benchInboxFromOutside(WBrisolt* w, const QString& import) {
             w->TabPanel1->setCurrentIndex(0);
             QCoreApplication::processEvents();
         });
+    const int rows = w->ListeRecus->rowCountList();
     w->TabPanel1->setCurrentIndex(0);
     QStringList files;
     for (const QString& name : QDir(import).entryList({QStringLiteral("*.txt")}, QDir::Files))
@@ -604,7 +638,8 @@ void benchInboxFromOutside(WBrisolt* w, const QString& import) {
         p.waitForFinished(-1);
         p.readAllStandardOutput();
     });
-    report("\"Re\xC3\xA7u\" tab to 1,000 rows shown", tab, head);
+    const QByteArray step = "\"Re\xC3\xA7u\" tab to " + QByteArray::number(rows) + " rows shown";
+    report(step.constData(), tab, head);
 }
 
 // ---------------------------------------------------------------- register size
@@ -622,31 +657,21 @@ void benchDossierByRegisterSize(GuiApp& app, WBrisolt* w, const QString& root,
         reg.InitCreate(folder);
         makeRegister(reg, sizes[i]);
         const qint64 id = sizes[i]; // the last one
-        {
-            GestionDossier store(reg);
-            store.InitCreate(id);
-            must(store.factes.exec("begin"), "begin");
-            for (int d = 0; d < 100; ++d) {
-                Acte a;
-                a.fdateacte = QStringLiteral("2026-11-12");
-                a.fde = QStringLiteral("Laboratoire");
-                a.fsujet = QStringLiteral("Bilan %1").arg(d);
-                a.ftexte = QStringLiteral("Texte");
-                must(store.AddActe(a) > 0, "document");
-            }
-            must(store.factes.exec("commit"), "commit");
-        }
-        auto flush = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+        makeDossier(reg, id, 100, [](int d, Acte& a) {
+            a.fdateacte = QStringLiteral("2026-11-12");
+            a.fsujet = QStringLiteral("Bilan %1").arg(d);
+            a.ftexte = QStringLiteral("Texte");
+        });
         w->FermerTousLesDossiers();
-        flush();
+        deleteClosed();
         times[i] = median(
             11, [&] { w->CreateNewWDossier(0, id); },
             [&] {
                 w->FermerTousLesDossiers();
-                flush();
+                deleteClosed();
             });
         w->FermerTousLesDossiers();
-        flush();
+        deleteClosed();
     }
     app.fGestionPatients->InitCreate(data);
     report("dossier window, 300,000 vs 10,000", times[1], times[0]);
@@ -655,8 +680,8 @@ void benchDossierByRegisterSize(GuiApp& app, WBrisolt* w, const QString& root,
 // ---------------------------------------------------------------- start-up
 
 // From the start of the process to its window on screen: the program with an
-// empty register (in a home of its own) against a bare Qt window. Each says
-// "shown" once its window is exposed, and ends.
+// empty register (in a home made for the run) against a bare Qt window. Each
+// says "shown" once its window is exposed, and ends.
 qint64 timeToShown(const QString& program, const QString& home) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -674,6 +699,7 @@ qint64 timeToShown(const QString& program, const QString& home) {
             shown = t.nsecsElapsed();
     }
     p.waitForFinished(10000);
+    must(shown >= 0, "a start-up that says \"shown\"");
     return shown;
 }
 
@@ -687,19 +713,12 @@ void benchStartup(const QString& root) {
     timeToShown(ormelin, home);
     timeToShown(bare, home);
     // Taken in turns, so that both meet the same load of the machine.
-    qint64 startup = 0, window = 0;
-    {
-        std::vector<qint64> a, b;
-        for (int i = 0; i < 21; ++i) {
-            a.push_back(timeToShown(ormelin, home));
-            b.push_back(timeToShown(bare, home));
-        }
-        std::sort(a.begin(), a.end());
-        std::sort(b.begin(), b.end());
-        startup = a[a.size() / 2];
-        window = b[b.size() / 2];
+    std::vector<qint64> startup, window;
+    for (int i = 0; i < 21; ++i) {
+        startup.push_back(timeToShown(ormelin, home));
+        window.push_back(timeToShown(bare, home));
     }
-    report("start-up, empty register", startup, window);
+    report("start-up, empty register", medianOf(startup), medianOf(window));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "data/GestionPatients.h"
 #include "platform/Helpers.h"
 #include "support/CoreFixture.h"
+#include "support/FakeDossierWindow.h"
 #include "ui/dossier/ActeDragPayload.h"
 #include "ui/dossier/ActeTransfer.h"
 
@@ -13,48 +14,15 @@ namespace {
 
 using Piece = ActeDragPayload::Piece;
 
-// A document window of the source dossier: closing it saves its edits, as the
-// real one does, then frees its slot.
-class FakeActe : public ActeWindowLink {
-public:
-    FakeActe(GestionDossier& store, qint64 numero, const QString& text, ActeWindowLink** slot)
-        : fStore(store), fNumero(numero), fText(text), fSlot(slot) {
-        *slot = this;
-    }
-    qint64 acteNumber() const override { return fNumero; }
-    void closeWindow() override {
-        Acte a;
-        fStore.GetActe(fNumero, a);
-        a.ftexte = fText;
-        QVERIFY(fStore.UpdateActe(fNumero, a));
-        *fSlot = nullptr;
-        ++closed;
-    }
-    int closed = 0;
-
-private:
-    GestionDossier& fStore;
-    qint64 fNumero;
-    QString fText;
-    ActeWindowLink** fSlot;
-};
-
 // A dossier window with its store; records its list reloads.
-class FakeDossier : public QObject, public DossierWindowLink {
+class FakeDossier : public QObject, public FakeDossierWindow {
 public:
-    explicit FakeDossier(qint64 patient) {
+    explicit FakeDossier(qint64 patient) : FakeDossierWindow(patient) {
         store.InitCreate(patient);
         QVERIFY(store.factes.exec("pragma synchronous=off")); // these tests need no flush to disk
     }
     GestionDossier store{*App::get().fGestionPatients};
-    ActeWindowLink* actes[kWindowSlots] = {};
     QList<qint64> reloads;
-
-    qint64 patientNumber() const override { return store.fPatientID; }
-    void reloadPatientHeader() override {}
-    ActeWindowLink* acteWindow(int slot) const override { return actes[slot]; }
-    void closeWindow() override {}
-    void exporterdossier() override {}
 
     ActeTransfer::Dossier party() {
         return {WindowRef<DossierWindowLink>(this), &store,
@@ -373,15 +341,16 @@ void TestActeTransfer::sourceRefusesTheDelete() {
 void TestActeTransfer::openWindowsSaveFirst() {
     // Two windows show document 7 with unsaved edits, one shows 3; a window of
     // the target dossier shows its own 7.
-    FakeActe first(source->store, 7, "edited once", &source->actes[1]);
-    FakeActe second(source->store, 7, "edited twice", &source->actes[4]);
-    FakeActe other(source->store, 3, "other", &source->actes[0]);
-    FakeActe targetWindow(target->store, 7, "target", &target->actes[2]);
+    FakeActeWindow first(source->store, 7, "edited once", &source->actes[1]);
+    FakeActeWindow second(source->store, 7, "edited twice", &source->actes[4]);
+    FakeActeWindow other(source->store, 3, "other", &source->actes[0]);
+    FakeActeWindow targetWindow(target->store, 7, "target", &target->actes[2]);
     prompter.expectMessage(ActeTransfer::question(ActeTransfer::Copy, 12, 5), Prompter::AnswerYes);
     const auto steps = drop("12:7\t", ActeTransfer::Copy);
     QCOMPARE(outcomes(steps), QList{ActeTransfer::Done});
     QCOMPARE(first.closed, 1);
     QCOMPARE(second.closed, 1);
+    QVERIFY(first.savedOk && second.savedOk);
     QCOMPARE(source->actes[1], nullptr);
     QCOMPARE(source->actes[4], nullptr);
     QCOMPARE(source->actes[0], &other);

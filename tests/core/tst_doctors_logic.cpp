@@ -1,4 +1,5 @@
 #include "data/SqlDatabase.h"
+#include "support/RowNumbers.h"
 #include "ui/doctors/DoctorEntryForm.h"
 #include "ui/doctors/DoctorsListMode.h"
 #include "ui/doctors/DoctorsListQuery.h"
@@ -72,12 +73,6 @@ private slots:
     void entryHandsTextsAsTyped();
 
 private:
-    static QList<qint64> numbers(const ListRows& rows) {
-        QList<qint64> n;
-        for (qsizetype r = 0; r < rows.size(); ++r)
-            n.append(rows.numberKey(r));
-        return n;
-    }
     QTemporaryDir fDir;
     SqlDatabase fDb;
 };
@@ -96,7 +91,7 @@ void TestDoctorsLogic::initTestCase() {
 
 void TestDoctorsLogic::everyDoctorInTableOrderWithTheirCells() {
     const ListRows rows = DoctorsListQuery::load(fDb, QString());
-    QCOMPARE(numbers(rows), (QList<qint64>{7, 2, 123456, 40, 41}));
+    QCOMPARE(rowNumbers(rows), (QList<qint64>{7, 2, 123456, 40, 41}));
     QCOMPARE(rows.size(), qsizetype(5));
     // "#", first name, last name, address 1, postcode, town, Zephyl, RPPS.
     const QStringList first{
@@ -134,7 +129,7 @@ void TestDoctorsLogic::search_data() {
 void TestDoctorsLogic::search() {
     QFETCH(QString, text);
     QFETCH(QList<qint64>, expected);
-    QCOMPARE(numbers(DoctorsListQuery::load(fDb, text)), expected);
+    QCOMPARE(rowNumbers(DoctorsListQuery::load(fDb, text)), expected);
     QCOMPARE(DoctorsListQuery::load(fDb, QString()).size(), qsizetype(5));
 }
 
@@ -148,7 +143,7 @@ void TestDoctorsLogic::columnsFoundByName() {
     QVERIFY(db.exec("insert into medecins values ('z@z', '123', 'Brest', '29200', 'b', 'a', "
                     "'Nom', 'Pr\u00E9nom', 9)"));
     const ListRows rows = DoctorsListQuery::load(db, QStringLiteral("123"));
-    QCOMPARE(numbers(rows), QList<qint64>{9});
+    QCOMPARE(rowNumbers(rows), QList<qint64>{9});
     const QStringList expected{"    9", "Pr\u00E9nom", "Nom", "a", "29200", "Brest", "z@z", "123"};
     for (int c = 0; c < 8; ++c)
         QCOMPARE(rows.cell(0, c), expected[c]);

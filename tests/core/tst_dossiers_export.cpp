@@ -1,4 +1,5 @@
 #include "app/WindowTable.h"
+#include "support/FakeDossierWindow.h"
 #include "support/FakeMainWindow.h"
 #include "support/StoreFixture.h"
 #include "ui/main/DossiersExport.h"
@@ -13,12 +14,10 @@ class Windows;
 
 // A dossier window as the export sees it: it records its export and its
 // close, and its close step frees its slot.
-class ExportWindow : public QObject, public DossierWindowLink {
+class ExportWindow : public QObject, public FakeDossierWindow {
 public:
-    ExportWindow(Windows& main, int slot, qint64 id) : fMain(main), fSlot(slot), fId(id) {}
-    qint64 patientNumber() const override { return fId; }
-    void reloadPatientHeader() override {}
-    ActeWindowLink* acteWindow(int) const override { return nullptr; }
+    ExportWindow(Windows& main, int slot, qint64 id)
+        : FakeDossierWindow(id), fMain(main), fSlot(slot) {}
     void exporterdossier() override;
     void closeWindow() override;
     void bringToFront() {}
@@ -27,7 +26,6 @@ public:
 private:
     Windows& fMain;
     int fSlot;
-    qint64 fId;
     std::vector<std::function<void()>> fClosed;
 };
 

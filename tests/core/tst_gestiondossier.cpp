@@ -4,47 +4,13 @@
 #include "platform/Charset.h"
 #include "platform/Helpers.h"
 #include "support/CoreFixture.h"
+#include "support/FakeDossierWindow.h"
 
 #include <QFile>
 #include <QTest>
 #include <cstdio>
 
 namespace {
-
-// A document window: closing it saves its text through the dossier's store
-// (as the real one does), then frees its slot.
-class FakeActe : public ActeWindowLink {
-public:
-    FakeActe(GestionDossier& store, qint64 numero, const QString& text, ActeWindowLink** slot)
-        : fStore(store), fNumero(numero), fText(text), fSlot(slot) {
-        *slot = this;
-    }
-    qint64 acteNumber() const override { return fNumero; }
-    void closeWindow() override {
-        Acte a;
-        a.ftexte = fText;
-        a.fsujet = QStringLiteral("saved");
-        savedOk = fStore.UpdateActe(fNumero, a);
-        *fSlot = nullptr;
-    }
-    bool savedOk = false;
-
-private:
-    GestionDossier& fStore;
-    qint64 fNumero;
-    QString fText;
-    ActeWindowLink** fSlot;
-};
-
-class FakeDossier : public DossierWindowLink {
-public:
-    ActeWindowLink* actes[6] = {};
-    qint64 patientNumber() const override { return 1; }
-    void reloadPatientHeader() override {}
-    ActeWindowLink* acteWindow(int slot) const override { return actes[slot]; }
-    void closeWindow() override {}
-    void exporterdossier() override {}
-};
 
 Acte acte(const QString& date, const QString& de, const QString& sujet, const QString& texte) {
     Acte a;
@@ -267,10 +233,10 @@ void TestGestionDossier::delActeClosesItsWindowFirst() {
     QCOMPARE(d.AddActe(acte("", "", "", "a")), qint64(1));
     QCOMPARE(d.AddActe(acte("", "", "", "b")), qint64(2));
     // The open dossier window of patient 1.
-    FakeDossier w;
+    FakeDossierWindow w(1);
     fx->main.fwDossier[2] = &w;
-    FakeActe shown(d, 2, "edited", &w.actes[4]);
-    FakeActe other(d, 1, "other", &w.actes[0]);
+    FakeActeWindow shown(d, 2, "edited", &w.actes[4]);
+    FakeActeWindow other(d, 1, "other", &w.actes[0]);
     QVERIFY(d.DelActe(2));
     QVERIFY(shown.savedOk); // the row was there when the window saved
     QCOMPARE(w.actes[4], nullptr);

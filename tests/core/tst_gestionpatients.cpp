@@ -3,6 +3,7 @@
 #include "data/Patient.h"
 #include "platform/Trash.h"
 #include "support/CoreFixture.h"
+#include "support/FakeDossierWindow.h"
 
 #include <QDir>
 #include <QTest>
@@ -11,15 +12,13 @@ namespace {
 
 // A dossier window in the main window's table: closing it frees its slot and
 // notes whether the patient's row was still there at that moment.
-class FakeDossier : public DossierWindowLink {
+class FakeDossier : public FakeDossierWindow {
 public:
-    FakeDossier(FakeMainWindow& main, int slot, qint64 id) : fMain(main), fSlot(slot), fId(id) {
+    FakeDossier(FakeMainWindow& main, int slot, qint64 id)
+        : FakeDossierWindow(id), fMain(main), fSlot(slot) {
         main.fwDossier[slot] = this;
     }
-    qint64 patientNumber() const override { return fId; }
     void reloadPatientHeader() override { ++headerReloads; }
-    ActeWindowLink* acteWindow(int) const override { return nullptr; }
-    void exporterdossier() override {}
     void closeWindow() override {
         closedWhileRowExisted = App::get().fGestionPatients->RowExists(fId);
         closed = true;
@@ -32,7 +31,6 @@ public:
 private:
     FakeMainWindow& fMain;
     int fSlot;
-    qint64 fId;
 };
 
 Patient patient(const QString& prenom, const QString& nom, const QString& date) {

@@ -1,6 +1,8 @@
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "support/CoreFixture.h"
+#include "support/HprimText.h"
+#include "support/RowNumbers.h"
 #include "ui/patient/FindDossierSearch.h"
 
 #include <QDir>
@@ -67,20 +69,12 @@ qint64 TestPatientDialogsSearch::add(const QString& prenom, const QString& nom, 
 
 QString TestPatientDialogsSearch::writeHprim(const QString& name, const QByteArray& prenom,
                                              const QByteArray& nom, const QByteArray& naissance) {
-    const QString path = f->env.path(QStringLiteral("import/") + name);
-    TestEnv::writeFile(path, "12345\r\n" + nom + "\r\n" + prenom +
-                                 "\r\n1 rue Haute\r\n\r\n75001 PARIS\r\n" + naissance +
-                                 "\r\n185077\r\n\r\n01/02/2024\r\nDr Who\r\nDr Me\r\nTexte\r\n");
-    return path;
+    return HprimText::crlf(prenom, nom, naissance)
+        .write(f->env.path(QStringLiteral("import/") + name));
 }
 
 QList<qint64> TestPatientDialogsSearch::numbers(const ListRows& rows) {
-    QList<qint64> n;
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        // The row's key is the number it shows; -1 marks a row where they differ.
-        const qint64 shown = rows.cell(r, 0).trimmed().toLongLong();
-        n.append(rows.numberKey(r) == shown ? shown : -1);
-    }
+    QList<qint64> n = rowNumbers(rows);
     std::sort(n.begin(), n.end());
     return n;
 }

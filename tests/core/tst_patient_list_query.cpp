@@ -1,4 +1,5 @@
 #include "data/SqlDatabase.h"
+#include "support/RowNumbers.h"
 #include "ui/main/PatientListQuery.h"
 
 #include <QTemporaryDir>
@@ -20,7 +21,6 @@ private slots:
 private:
     void add(qint64 numero, const QString& prenom, const QString& nom, const QString& date,
              const QString& cp, const QString& ville);
-    static QList<qint64> numbers(const ListRows& rows);
 
     QTemporaryDir fDir;
     SqlDatabase fDb;
@@ -33,16 +33,6 @@ void TestPatientListQuery::add(qint64 numero, const QString& prenom, const QStri
                                   "mtid) values (?1, ?2, ?3, ?4, '', '', '', ?5, ?6, '', '', 0)");
     st.bind(1, numero).bind(2, prenom).bind(3, nom).bind(4, date).bind(5, cp).bind(6, ville);
     QVERIFY(st.exec());
-}
-
-QList<qint64> TestPatientListQuery::numbers(const ListRows& rows) {
-    QList<qint64> n;
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        // The row's key is the number it shows; -1 marks a row where they differ.
-        const qint64 shown = rows.cell(r, 0).trimmed().toLongLong();
-        n.append(rows.numberKey(r) == shown ? shown : -1);
-    }
-    return n;
 }
 
 void TestPatientListQuery::initTestCase() {
@@ -66,7 +56,7 @@ void TestPatientListQuery::initTestCase() {
 
 void TestPatientListQuery::allPatientsNewestFirstWithTheirCells() {
     const ListRows rows = PatientListQuery::load(fDb, QString());
-    QCOMPARE(numbers(rows), (QList<qint64>{12345, 40, 3, 2, 1}));
+    QCOMPARE(rowNumbers(rows), (QList<qint64>{12345, 40, 3, 2, 1}));
     // Five digits stand as they are; shorter numbers are padded to five.
     QCOMPARE(rows.cell(0, 0), QStringLiteral("12345"));
     QCOMPARE(rows.cell(4, 0), QStringLiteral("    1"));
@@ -108,7 +98,7 @@ void TestPatientListQuery::search_data() {
 void TestPatientListQuery::search() {
     QFETCH(QString, text);
     QFETCH(QList<qint64>, expected);
-    QCOMPARE(numbers(PatientListQuery::load(fDb, text)), expected);
+    QCOMPARE(rowNumbers(PatientListQuery::load(fDb, text)), expected);
 }
 
 void TestPatientListQuery::unopenedRegisterGivesNoRows() {

@@ -2,6 +2,8 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "support/AddDocument.h"
+#include "support/HprimText.h"
 #include "support/StoreFixture.h"
 #include "ui/main/Reconstruction.h"
 
@@ -16,12 +18,20 @@
 namespace {
 
 // A received report as the practice gets them, with the identity header.
-QString hprimText(const QString& nom, const QString& prenom, const QString& adresse,
-                  const QString& naissance) {
-    return QStringLiteral("C123\n") + nom + QLatin1Char('\n') + prenom + QLatin1Char('\n') +
-           adresse + QStringLiteral("\n\n75001 PARIS\n") + naissance +
-           QStringLiteral("\n1500375001001\n\n17/05/2019\nLabo Central\nDr Qui\n"
-                          "R\u00E9sultats d'analyse\n");
+QString hprimText(const QByteArray& nom, const QByteArray& prenom, const QByteArray& adresse,
+                  const QByteArray& naissance) {
+    return HprimText{.code = "C123",
+                     .nom = nom,
+                     .prenom = prenom,
+                     .adresse1 = adresse,
+                     .ville = "75001 PARIS",
+                     .naissance = naissance,
+                     .secu = "1500375001001",
+                     .date = "17/05/2019",
+                     .emetteur = "Labo Central",
+                     .destinataire = "Dr Qui",
+                     .corps = {"R\xE9sultats d'analyse"}}
+        .text();
 }
 
 } // namespace
@@ -49,12 +59,10 @@ private:
         bool bind() { return f.bind(); }
         QString dossiers() const { return f.reg.fDossiersPatients; }
         void addActe(qint64 patient, const QString& texte) {
-            GestionDossier d(f.reg);
-            QCOMPARE(d.InitCreate(patient), 0);
             Acte a;
             a.fdateacte = QStringLiteral("2019-05-17");
             a.ftexte = texte;
-            QVERIFY(d.AddActe(a) > 0);
+            QVERIFY(addDocument(f.reg, patient, a) > 0);
         }
         Reconstruction::Journal journal() {
             return [this](const QStringList& l) { lines.append(l); };
@@ -110,9 +118,7 @@ void TestReconstruction::rebuildsMissingRowsOnly() {
     r.addActe(5, hprimText("DUPONT", "JEAN", "x", "02/03/1950"));
     // Missing: 12 (an HPRIM report last), 13 (no document), 14 (a typed note last).
     r.addActe(12, QStringLiteral("une note plus ancienne"));
-    r.addActe(12,
-              hprimText(QStringLiteral("DUPONT"), QStringLiteral("JEAN"),
-                        QStringLiteral("1 rue de l'\u00C9glise"), QStringLiteral("02/03/1950")));
+    r.addActe(12, hprimText("DUPONT", "JEAN", "1 rue de l'\xC9glise", "02/03/1950"));
     {
         GestionDossier d(reg);
         QCOMPARE(d.InitCreate(13), 0);

@@ -4,6 +4,7 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "support/AddDocument.h"
 #include "support/Program.h"
 #include "support/TestEnv.h"
 #include "ui/dossier/ActePrintLayout.h"
@@ -353,14 +354,12 @@ struct OneDocument : Program {
 
     OneDocument() {
         QCOMPARE(reg().AddPatient(jeanne()), qint64(1));
-        GestionDossier d{*App::get().fGestionPatients};
-        d.InitCreate(1);
         Acte a;
         a.fdateacte = "2024-03-05";
         a.fde = "Labo";
         a.fsujet = "NFS";
         a.ftexte = "Texte enregistré";
-        QCOMPARE(d.AddActe(a), qint64(1));
+        QCOMPARE(addDocument(reg(), 1, a), qint64(1));
         WBrisolt::instance()->CreateNewWDossier(0, 1);
         dossier = WBrisolt::instance()->fwDossier.at(0);
         dossier->ListeActes->setListIndex(0);

@@ -4,6 +4,7 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "support/AddDocument.h"
 #include "support/Program.h"
 #include "ui/dossier/ActeDragPayload.h"
 #include "ui/dossier/ActeTransfer.h"
@@ -39,16 +40,17 @@ struct TwoDossiers : Program {
         target = w->fwDossier.at(1);
     }
     static void fill(qint64 patient, int n, const char* prefix, const QList<int>& deleted) {
-        GestionDossier d{*App::get().fGestionPatients};
-        d.InitCreate(patient);
+        GestionPatients& reg = *App::get().fGestionPatients;
         for (int i = 1; i <= n; ++i) {
             Acte a;
             a.fdateacte = QStringLiteral("2024-01-%1").arg(i, 2, 10, QLatin1Char('0'));
             a.fde = QStringLiteral("Dr l'Hôte");
             a.fsujet = QString::fromLatin1(prefix) + QString::number(i);
             a.ftexte = QStringLiteral("texte ") + a.fsujet;
-            QVERIFY(d.AddActe(a) > 0);
+            QVERIFY(addDocument(reg, patient, a) > 0);
         }
+        GestionDossier d{reg};
+        d.InitCreate(patient);
         for (int i : deleted)
             QVERIFY(d.DelActe(i));
     }
@@ -82,24 +84,43 @@ QPoint rowCenter(wDossierPatient* d, int row) {
     return d->ListeActes->visualRect(d->ListeActes->model()->index(row, 1)).center();
 }
 
+// Notes when a drag first reaches a widget.
+class DragArrival : public QObject {
+public:
+    explicit DragArrival(QWidget* target) { target->installEventFilter(this); }
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        seen = seen || event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove;
+        return false;
+    }
+};
+
 // Presses the mouse on from at start, drags to end on to and releases it
-// there. A real drag runs its own loop: the pointer goes on from inside it.
+// there. A real drag runs its own loop: the pointer goes on from inside it,
+// towards end again and again, and lets go only once to has seen the drag,
+// however slow the machine. Offscreen a drag reaches no window: there it lets
+// go once the pointer has moved.
 bool dragAndDrop(QWidget* from, QPoint start, QWidget* to, QPoint end) {
+    const bool reachesWindows = QGuiApplication::platformName() == QLatin1String("xcb");
+    DragArrival arrival(to);
     bool released = false;
-    QTimer::singleShot(200, to, [&] {
-        QTest::mouseMove(to, end - QPoint(10, 10));
-        QTimer::singleShot(200, to, [&] {
-            QTest::mouseMove(to, end);
-            QTimer::singleShot(200, to, [&] {
-                QTest::mouseRelease(to, Qt::LeftButton, {}, end);
-                released = true;
-            });
-        });
+    int moves = 0;
+    QTimer step;
+    step.setInterval(100);
+    QObject::connect(&step, &QTimer::timeout, to, [&] {
+        if (arrival.seen || (!reachesWindows && moves >= 2)) {
+            step.stop();
+            QTest::mouseRelease(to, Qt::LeftButton, {}, end);
+            released = true;
+            return;
+        }
+        QTest::mouseMove(to, moves++ % 2 ? end : end - QPoint(10, 10));
     });
+    step.start();
     QTest::mousePress(from, Qt::LeftButton, {}, start);
     QTest::mouseMove(from, start + QPoint(5, 5));
     QTest::mouseMove(from, start + QPoint(40, 5));
-    return QTest::qWaitFor([&] { return released; }, 10000);
+    return QTest::qWaitFor([&] { return released; }, 30000);
 }
 
 QString moveQuestion() {

@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Translations.h"
 
+#include "support/CellMargins.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractItemView>
@@ -140,10 +141,8 @@ private slots:
                     row << m->index(0, c, view->rootIndex()).data().toString();
                 }
                 // The date whole in its column.
-                const int margins =
-                    2 *
-                    (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
-                dateRoom = qobject_cast<QTreeView*>(view)->header()->sectionSize(3) - margins;
+                dateRoom =
+                    qobject_cast<QTreeView*>(view)->header()->sectionSize(3) - cellMargins(*view);
                 dateWidth = view->fontMetrics().horizontalAdvance(row.value(3));
                 for (QComboBox* box :
                      chooser->findChildren<QComboBox*>(QStringLiteral("fileTypeCombo")))

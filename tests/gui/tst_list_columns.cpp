@@ -3,7 +3,9 @@
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "platform/TabPanel.h"
+#include "support/CellMargins.h"
 #include "support/GuiFixture.h"
+#include "support/HprimText.h"
 #include "support/Program.h"
 #include "ui/doctors/wlistemedecins.h"
 #include "ui/dossier/wDossierPatient.h"
@@ -44,12 +46,6 @@ void verifyNoHelpTags(const ListBox& list) {
             QVERIFY(!list.model()->index(r, c).data(Qt::ToolTipRole).isValid());
 }
 
-QByteArray hprimFile(int i) {
-    return "4711\nDUPONT\nJEAN\n3 rue\n\n75011 PARIS\n01/02/1960\n1600275\n\n15/03/2024\n"
-           "Dr Martin " +
-           QByteArray::number(i) + "\nDr Ormelin\ntexte\n";
-}
-
 } // namespace
 
 class TestListColumns : public QObject {
@@ -69,7 +65,8 @@ void TestListColumns::inboxColumnsShareTheWidth() {
     QDir().mkpath(import);
     prog.app.fImportFolder = import;
     for (int i = 0; i < 12; ++i)
-        TestEnv::writeFile(import + QStringLiteral("/courrier-%1.txt").arg(i), hprimFile(i));
+        HprimText{.emetteur = "Dr Martin " + QByteArray::number(i), .corps = {"texte"}}.write(
+            import + QStringLiteral("/courrier-%1.txt").arg(i));
     WBrisolt* w = WBrisolt::instance();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->TabPanel1->setCurrentIndex(1);
@@ -200,9 +197,7 @@ void TestListColumns::valuesShowWhole() {
     QCOMPARE(metrics.height(), QFontMetrics(QApplication::font()).height());
     // The text's room in a cell: its width less the margins the style draws
     // and the grid line.
-    const int margins =
-        2 * (box->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, box) + 1) +
-        (box->showGrid() ? 1 : 0);
+    const int margins = cellMargins(*box);
     const QHeaderView* header = box->horizontalHeader();
     for (const auto& [column, text] : cells) {
         const QString heading = box->model()->headerData(column, Qt::Horizontal).toString();

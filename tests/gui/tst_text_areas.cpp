@@ -1,9 +1,10 @@
 #include "app/SuperEditField.h"
 #include "data/Acte.h"
-#include "data/GestionDossier.h"
 #include "platform/LongLines.h"
 #include "platform/PlainTextArea.h"
 #include "platform/TextField.h"
+#include "support/AddDocument.h"
+#include "support/HprimText.h"
 #include "support/Program.h"
 #include "support/TestEnv.h"
 #include "ui/dossier/wActe.h"
@@ -96,20 +97,15 @@ void TestTextAreas::columnsHeld() {
     const QString text = lines.join(QLatin1Char('\n'));
     PlainTextArea* shown = nullptr;
     if (area == "hprimcorps") {
-        const QByteArray header =
-            "4711\nDUPONT\nJEAN\n3 rue\n\n75011 PARIS\n01/02/1960\n1600275\n\n"
-            "15/03/2024\nDr Martin\nDr Ormelin\n";
-        TestEnv::writeFile(p.in(QStringLiteral("B.txt")), header + text.toLatin1());
+        TestEnv::writeFile(p.in(QStringLiteral("B.txt")), HprimText{}.bytes() + text.toLatin1());
         p.showInbox();
         p.selectFiles({QStringLiteral("B.txt")});
         shown = p.w->hprimcorps;
     } else {
         const qint64 id = p.add(QStringLiteral("Jean"), QStringLiteral("Dupont"));
-        GestionDossier store(p.reg());
-        QCOMPARE(store.InitCreate(id), qint64(0));
         Acte a;
         a.ftexte = text;
-        const qint64 numero = store.AddActe(a);
+        const qint64 numero = addDocument(p.reg(), id, a);
         QVERIFY(numero > 0);
         p.voir(id);
         wDossierPatient* d = p.w->fwDossier.at(0);
@@ -138,11 +134,8 @@ void TestTextAreas::receivedTextFromItsTwelfthLine() {
     Program p;
     // A header line longer than a piece of the text area.
     const QByteArray address(LongLines::kPiece + 500, 'r');
-    QByteArray bytes = "4711\nDUPONT\nJEAN\n" + address +
-                       "\n\n75011 PARIS\n01/02/1960\n1600275\n\n"
-                       "15/03/2024\nDr Martin\nDr Ormelin\n";
-    for (int i = 13; i < 90; ++i)
-        bytes += "ligne " + QByteArray::number(i) + "\n";
+    const QByteArray bytes =
+        HprimText{.adresse1 = address, .corps = HprimText::numbered("ligne ", 13, 77)}.bytes();
     TestEnv::writeFile(p.in(QStringLiteral("B.txt")), bytes);
     p.showInbox();
     p.selectFiles({QStringLiteral("B.txt")});
@@ -299,12 +292,11 @@ void TestTextAreas::fieldsShowTheStart() {
         shown = alone.get();
     } else if (field == "DeActe") {
         const qint64 id = p.add(QStringLiteral("Jean"), QStringLiteral("Dupont"));
-        GestionDossier store(p.reg());
-        QCOMPARE(store.InitCreate(id), qint64(0));
         Acte a;
         a.fde = sender;
         a.ftexte = QStringLiteral("texte");
-        const qint64 numero = store.AddActe(a);
+        const qint64 numero = addDocument(p.reg(), id, a);
+        QVERIFY(numero > 0);
         p.voir(id);
         p.w->fwDossier.at(0)->OpenWActe(0, numero);
         shown = p.w->fwDossier.at(0)->fwActes.at(0)->DeActe;

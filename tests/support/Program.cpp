@@ -6,6 +6,7 @@
 #include "data/GestionPatients.h"
 #include "platform/Helpers.h"
 #include "platform/TabPanel.h"
+#include "support/HprimText.h"
 #include "ui/dossier/wDossierPatient.h"
 #include "ui/main/WBrisolt.h"
 
@@ -103,11 +104,7 @@ bool Program::selectionButtons(bool enabled) const {
 
 QString Program::writeHprim(const QString& name, const QByteArray& prenom, const QByteArray& nom,
                             const QByteArray& naissance) {
-    const QString path = in(name);
-    TestEnv::writeFile(path, "12345\r\n" + nom + "\r\n" + prenom +
-                                 "\r\n1 rue Haute\r\n\r\n75001 PARIS\r\n" + naissance +
-                                 "\r\n185077\r\n\r\n01/02/2024\r\nDr Who\r\nDr Me\r\nTexte\r\n");
-    return path;
+    return HprimText::crlf(prenom, nom, naissance).write(in(name));
 }
 
 void Program::showInbox() {

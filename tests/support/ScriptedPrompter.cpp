@@ -74,7 +74,6 @@ void ScriptedPrompter::beep() {
 
 QString ScriptedPrompter::chooseFolder(const QString& title, const QString& prompt,
                                        const QString& buttonCaption, const QString& initialFolder) {
-    folderTitles.append(title);
     folderRequests.append({title, prompt, buttonCaption, initialFolder});
     Expectation e;
     if (!take(Folder, title, e))

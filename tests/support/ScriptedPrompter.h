@@ -26,7 +26,6 @@ public:
     // What was shown.
     QStringList messages;
     QList<QUrl> openedUrls;
-    QStringList folderTitles;
     // Each folder chooser asked: title, prompt, button caption, initial folder.
     QList<QStringList> folderRequests;
 
