@@ -4,6 +4,8 @@
 #include "data/Patient.h"
 #include "platform/Helpers.h"
 #include "support/CoreFixture.h"
+#include "support/LockedDatabase.h"
+#include "support/RowNumbers.h"
 #include "ui/dossier/ActeAttachments.h"
 #include "ui/dossier/ActeRecovery.h"
 #include "ui/dossier/ActeSaving.h"
@@ -13,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include <sqlite3.h>
 
 Q_DECLARE_METATYPE(Patient)
 
@@ -27,17 +28,6 @@ void insert(GestionDossier& d, qint64 numero, const QString& date, const QString
     st.bind(1, numero).bind(2, date).bind(3, texttosql(de)).bind(4, texttosql(sujet));
     st.bind(5, texttosql(texte));
     QVERIFY(st.exec());
-}
-
-// The rows' keys, checked against the numbers their first cells show.
-QList<qint64> numbers(const ListRows& rows) {
-    QList<qint64> n;
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        n.append(rows.numberKey(r));
-        if (leadingNumber(rows.cell(r, DocumentListQuery::Numero)) != n.last())
-            n.last() = -1;
-    }
-    return n;
 }
 
 } // namespace
@@ -122,7 +112,7 @@ void TestDossierLogic::search() {
     insert(*fDossier, 5, "2020-01-05", " Dupont", "secret", "zzz");
     const DocumentListQuery::Listing l = DocumentListQuery::list(
         fDossier->factes, text, DocumentListQuery::Numero, Qt::AscendingOrder, -1);
-    QCOMPARE(numbers(l.rows), found);
+    QCOMPARE(rowNumbers(l.rows), found);
     QCOMPARE(l.selected, -1);
 }
 
@@ -186,7 +176,7 @@ void TestDossierLogic::sortAndSelectedRow() {
     const DocumentListQuery::Listing l =
         DocumentListQuery::list(fDossier->factes, QString(), column,
                                 ascending ? Qt::AscendingOrder : Qt::DescendingOrder, select);
-    QCOMPARE(numbers(l.rows), order);
+    QCOMPARE(rowNumbers(l.rows), order);
     QCOMPARE(l.selected, selected);
 }
 
@@ -212,15 +202,13 @@ void TestDossierLogic::unreadableDocuments() {
     QVERIFY(DocumentListQuery::list(fDossier->factes, search, 0, Qt::AscendingOrder, -1).readable);
 
     // Locked by another connection: nothing read, and it says so.
-    SqlDatabase other;
-    QVERIFY(other.openExisting(fDossier->factes.path()));
-    QVERIFY(other.exec("begin exclusive"));
-    sqlite3_busy_timeout(fDossier->factes.handle(), 0);
+    LockedDatabase lock(fDossier->factes);
+    QVERIFY(lock.held());
     DocumentListQuery::Listing l =
         DocumentListQuery::list(fDossier->factes, search, 0, Qt::AscendingOrder, 1);
     QVERIFY(!l.readable);
     QCOMPARE(l.rows.size(), qsizetype(0));
-    QVERIFY(other.exec("rollback"));
+    QVERIFY(lock.release());
 
     // A table without a column the list reads.
     GestionDossier old(*fx->app.fGestionPatients);

@@ -6,6 +6,7 @@
 #include "platform/Charset.h"
 #include "platform/FileItem.h"
 #include "platform/Helpers.h"
+#include "support/HprimText.h"
 #include "support/LeaseProbe.h"
 #include "support/ReadOnlyItem.h"
 #include "support/StoreFixture.h"
@@ -26,21 +27,14 @@ namespace {
 
 QByteArray hprimFile(const QByteArray& nom, const QByteArray& prenom, const QByteArray& naissance,
                      const QByteArray& date, const QByteArray& eol = "\n") {
-    const QList<QByteArray> lines = {"4711",
-                                     nom,
-                                     prenom,
-                                     "3 rue",
-                                     "",
-                                     "75011 PARIS",
-                                     naissance,
-                                     "1600275",
-                                     "",
-                                     date,
-                                     " \tDr Martin  ",
-                                     "Dr Ormelin",
-                                     "Compte rendu de l'examen du 15/03 : normal.",
-                                     "R\xE9sultat \x80"};
-    return lines.toList().join(eol) + eol;
+    return HprimText{.nom = nom,
+                     .prenom = prenom,
+                     .naissance = naissance,
+                     .date = date,
+                     .emetteur = " \tDr Martin  ",
+                     .corps = {"Compte rendu de l'examen du 15/03 : normal.", "R\xE9sultat \x80"},
+                     .eol = eol}
+        .bytes();
 }
 
 const QByteArray kDupont = hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024");

@@ -2,6 +2,7 @@
 #include "platform/FileItem.h"
 #include "platform/LineReader.h"
 #include "support/CoreFixture.h"
+#include "support/HprimText.h"
 #include "support/ReadOnlyItem.h"
 #include "ui/main/InboxDisplay.h"
 #include "ui/main/InboxItem.h"
@@ -17,14 +18,18 @@
 
 namespace {
 
-// An HPRIM report: identity header of twelve lines, then the report.
 QByteArray hprimFile(const QByteArray& nom, const QByteArray& prenom, const QByteArray& naissance,
                      const QByteArray& date, int reportLines = 3) {
-    QByteArray b = "4711\n" + nom + "\n" + prenom + "\n3 rue des Lilas\nBat B\n75011 PARIS\n" +
-                   naissance + "\n160027511111111\n\n" + date + "\n  Dr Martin  \nDr Ormelin\n";
-    for (int i = 1; i <= reportLines; ++i)
-        b += "Ligne de compte rendu " + QByteArray::number(i) + "\n";
-    return b;
+    return HprimText{.nom = nom,
+                     .prenom = prenom,
+                     .adresse1 = "3 rue des Lilas",
+                     .adresse2 = "Bat B",
+                     .naissance = naissance,
+                     .secu = "160027511111111",
+                     .date = date,
+                     .emetteur = "  Dr Martin  ",
+                     .corps = HprimText::numbered("Ligne de compte rendu ", 1, reportLines)}
+        .bytes();
 }
 
 } // namespace

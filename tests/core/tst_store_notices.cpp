@@ -3,6 +3,7 @@
 #include "data/GestionDossier.h"
 #include "data/GestionMedecins.h"
 #include "data/Patient.h"
+#include "support/FakeDossierWindow.h"
 #include "support/FakeMainWindow.h"
 #include "support/StoreFixture.h"
 
@@ -48,21 +49,14 @@ private:
     qint64 fN;
 };
 
-class LogDossier : public DossierWindowLink {
+class LogDossier : public FakeDossierWindow {
 public:
-    LogDossier(QStringList& log, qint64 id) : fLog(log), fId(id) {}
-    ActeWindowLink* actes[kWindowSlots] = {};
-    qint64 patientNumber() const override { return fId; }
+    LogDossier(QStringList& log, qint64 id) : FakeDossierWindow(id), fLog(log) {}
     void reloadPatientHeader() override { fLog.append(QStringLiteral("header %1").arg(fId)); }
-    ActeWindowLink* acteWindow(int slot) const override {
-        return slot >= 0 && slot < kWindowSlots ? actes[slot] : nullptr;
-    }
     void closeWindow() override { fLog.append(QStringLiteral("close dossier %1").arg(fId)); }
-    void exporterdossier() override {}
 
 private:
     QStringList& fLog;
-    qint64 fId;
 };
 
 class LogMain : public FakeMainWindow {

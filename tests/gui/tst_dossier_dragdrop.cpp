@@ -4,6 +4,7 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "platform/PlainTextArea.h"
 #include "support/AddDocument.h"
 #include "support/Program.h"
 #include "ui/dossier/ActeDragPayload.h"

@@ -7,6 +7,9 @@
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "platform/MenuDispatch.h"
+#include "platform/PlainTextArea.h"
+#include "support/AddDocument.h"
+#include "support/LockedDatabase.h"
 #include "support/Program.h"
 #include "ui/dossier/DocumentListQuery.h"
 #include "ui/dossier/wActe.h"
@@ -25,7 +28,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdio>
-#include <sqlite3.h>
+#include <optional>
 
 namespace {
 
@@ -55,15 +58,12 @@ struct Dossiers : Program {
     // A document stored before the dossier is opened; its number.
     qint64 add(const QString& de, const QString& sujet, const QString& texte,
                const QString& date = QStringLiteral("2020-01-02")) {
-        GestionDossier d(*App::get().fGestionPatients);
-        if (d.InitCreate(patient) != 0)
-            return -1;
         Acte a;
         a.fdateacte = date;
         a.fde = de;
         a.fsujet = sujet;
         a.ftexte = texte;
-        return d.AddActe(a);
+        return addDocument(*App::get().fGestionPatients, patient, a);
     }
     // The stored texts of a document, read raw.
     Acte stored(qint64 numero) {
@@ -561,11 +561,10 @@ void TestDossierWindows::failedSaveIsReported() {
         d->reloadlisteActes(-1);
     }
     const qint64 shown = cause == NumberUnreadable ? 0 : 1;
-    SqlDatabase other;
+    std::optional<LockedDatabase> lock;
     if (cause == LockedWhileRead) {
-        QVERIFY(other.openExisting(db.path()));
-        QVERIFY(other.exec("begin exclusive"));
-        sqlite3_busy_timeout(db.handle(), 0);
+        lock.emplace(db);
+        QVERIFY(lock->held());
     }
     QPointer<wActe> a = Dossiers::voir(d, shown);
     QPointer<wActe> b = Dossiers::voir(d, 2);
@@ -573,7 +572,7 @@ void TestDossierWindows::failedSaveIsReported() {
     const bool readNothing = cause == NumberUnreadable || cause == LockedWhileRead;
     if (cause == LockedWhileRead) {
         QCOMPARE(a->sujetacte->text(), QString());
-        QVERIFY(other.exec("rollback"));
+        QVERIFY(lock->release());
     }
     a->sujetacte->setText(QStringLiteral("lost"));
     a->CorpsActe->moveCursor(QTextCursor::End);
@@ -589,6 +588,7 @@ void TestDossierWindows::failedSaveIsReported() {
         break;
     case FileReplaced: {
         const QString path = db.path();
+        SqlDatabase other;
         QVERIFY(other.create(path + ".new"));
         QVERIFY(other.exec("create table actes (numero integer, dateacte date, de varchar, "
                            "sujet varchar, texte varchar, typeacte integer)"));
@@ -599,9 +599,8 @@ void TestDossierWindows::failedSaveIsReported() {
         break;
     }
     case Locked:
-        QVERIFY(other.openExisting(db.path()));
-        QVERIFY(other.exec("begin exclusive"));
-        sqlite3_busy_timeout(db.handle(), 0);
+        lock.emplace(db);
+        QVERIFY(lock->held());
         break;
     case LockedWhileRead:
         break;
@@ -633,7 +632,7 @@ void TestDossierWindows::failedSaveIsReported() {
               loaded + QStringLiteral("\ntap\u00E9"))
                  .toUtf8());
     if (cause == Locked)
-        QVERIFY(other.exec("rollback"));
+        QVERIFY(lock->release());
     if (cause == RowDeleted)
         QVERIFY(!p.exists(1));
     else if (cause != NumberUnreadable)
@@ -765,25 +764,23 @@ void TestDossierWindows::unreadableDossierSaysSo() {
     SqlDatabase& db = d->fGestionDossier->factes;
 
     // Locked: told once while it lasts, and again once it happens anew.
-    SqlDatabase other;
-    QVERIFY(other.openExisting(db.path()));
-    QVERIFY(other.exec("begin exclusive"));
-    sqlite3_busy_timeout(db.handle(), 0);
+    LockedDatabase lock(db);
+    QVERIFY(lock.held());
     p.dialogs.script.expectMessage(unreadable);
     d->searchfield->setText(QStringLiteral("s"));
     d->searchfield->setText(QString());
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(d->ListeActes->rowCountList(), 0);
     QCOMPARE(d->SelcountStatText->text(), QStringLiteral("Documents illisibles"));
-    QVERIFY(other.exec("rollback"));
+    QVERIFY(lock.release());
     d->reloadlisteActes(-1);
     QCOMPARE(Dossiers::listed(d), QList<qint64>{1});
     QCOMPARE(d->SelcountStatText->text(), QStringLiteral("1 courrier trouv\u00E9"));
-    QVERIFY(other.exec("begin exclusive"));
+    QVERIFY(lock.lock());
     p.dialogs.script.expectMessage(unreadable);
     d->reloadlisteActes(-1);
     VERIFY_SCRIPT_USED(p.dialogs.script);
-    QVERIFY(other.exec("rollback"));
+    QVERIFY(lock.release());
     d->close();
 
     // A table without a column the list reads: told as the window opens.

@@ -5,7 +5,9 @@
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "platform/FileItem.h"
+#include "platform/PlainTextArea.h"
 #include "platform/TabPanel.h"
+#include "support/HprimText.h"
 #include "support/LeaseProbe.h"
 #include "support/Program.h"
 #include "support/ReadOnlyItem.h"
@@ -30,11 +32,12 @@ namespace {
 
 QByteArray hprimFile(const QByteArray& nom, const QByteArray& prenom, const QByteArray& naissance,
                      int reportLines) {
-    QByteArray b = "4711\n" + nom + "\n" + prenom + "\n3 rue\n\n75011 PARIS\n" + naissance +
-                   "\n1600275\n\n15/03/2024\n Dr Martin \nDr Ormelin\n";
-    for (int i = 13; i < 13 + reportLines; ++i)
-        b += "ligne " + QByteArray::number(i) + "\n";
-    return b;
+    return HprimText{.nom = nom,
+                     .prenom = prenom,
+                     .naissance = naissance,
+                     .emetteur = " Dr Martin ",
+                     .corps = HprimText::numbered("ligne ", 13, reportLines)}
+        .bytes();
 }
 
 // The program with a registered patient, Jean Dupont, born 1960-02-01.

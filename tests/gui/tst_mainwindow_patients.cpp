@@ -4,9 +4,10 @@
 #include "app/WJournal.h"
 #include "app/WRapportExportation.h"
 #include "data/Acte.h"
-#include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "support/AddDocument.h"
+#include "support/HprimText.h"
 #include "support/Program.h"
 #include "ui/doctors/wlistemedecins.h"
 #include "ui/dossier/wDossierPatient.h"
@@ -22,19 +23,26 @@
 
 namespace {
 
-QString hprimText(const QString& nom, const QString& prenom, const QString& naissance) {
-    return QStringLiteral("C1\n") + nom + QLatin1Char('\n') + prenom +
-           QStringLiteral("\n\n\n06000 NICE\n") + naissance +
-           QStringLiteral("\n1\n\n17/05/2019\nLabo\nDr\ntexte\n");
+QString hprimText(const QByteArray& nom, const QByteArray& prenom, const QByteArray& naissance) {
+    return HprimText{.code = "C1",
+                     .nom = nom,
+                     .prenom = prenom,
+                     .adresse1 = "",
+                     .ville = "06000 NICE",
+                     .naissance = naissance,
+                     .secu = "1",
+                     .date = "17/05/2019",
+                     .emetteur = "Labo",
+                     .destinataire = "Dr",
+                     .corps = {"texte"}}
+        .text();
 }
 
 void addActe(qint64 patient, const QString& texte) {
-    GestionDossier d(*App::get().fGestionPatients);
-    QCOMPARE(d.InitCreate(patient), 0);
     Acte a;
     a.fdateacte = QStringLiteral("2020-01-02");
     a.ftexte = texte;
-    QVERIFY(d.AddActe(a) > 0);
+    QVERIFY(addDocument(*App::get().fGestionPatients, patient, a) > 0);
 }
 
 const QString kDone =

@@ -25,6 +25,8 @@ namespace {
 
 const QString kNotCreated = QStringLiteral("Le patient n'a pas pu \u00EAtre cr\u00E9\u00E9 !");
 
+// The patient numbers a search dialog's list shows, sorted (Program reads the
+// main window's list).
 QList<qint64> listNumbers(const ListBox* list) {
     QList<qint64> n;
     for (int r = 0; r <= list->lastIndex(); ++r)
@@ -276,7 +278,7 @@ void TestPatientDialogs::createCancelled() {
     QCOMPARE(prog.main().CreateInfoPatientWindow(-1, p), qint64(-1));
     VERIFY_SCRIPT_USED(prog.dialogs.script);
     QCOMPARE(p.fprenom, QString());
-    QCOMPARE(listNumbers(prog.main().ListePatients), QList<qint64>{a});
+    QCOMPARE(prog.listed(), QList<qint64>{a});
     QCOMPARE(prog.main().ListePatients->listIndex(), prog.rowOf(a));
 }
 
@@ -416,7 +418,7 @@ void TestPatientDialogs::deleteSelection() {
         for (int i : {0, 1, 3})
             QVERIFY(!prog.reg().RowExists(all[i]));
         QVERIFY(prog.reg().RowExists(all[2]));
-        QCOMPARE(listNumbers(w.ListePatients), QList<qint64>{all[2]});
+        QCOMPARE(prog.listed(), QList<qint64>{all[2]});
         QCOMPARE(w.ListePatients->selCount(), 0);
     } else {
         for (qint64 n : all)
@@ -454,7 +456,7 @@ void TestPatientDialogs::editAndDeleteRefusedAreTold() {
         QStringLiteral("2 patients n'ont pas pu \u00EAtre supprim\u00E9s !"));
     w.BevelButtonsupprimer->click();
     VERIFY_SCRIPT_USED(prog.dialogs.script);
-    QCOMPARE(listNumbers(w.ListePatients), (QList<qint64>{a, b}));
+    QCOMPARE(prog.listed(), (QList<qint64>{b, a})); // the newest first
     QVERIFY(QFileInfo(prog.reg().dossierFolder(a)).isDir());
 }
 

@@ -3,11 +3,11 @@
 #include "app/WindowLinks.h"
 #include "data/Acte.h"
 #include "platform/OWindow.h"
-#include "platform/PlainTextArea.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
+class PlainTextArea;
 class QCheckBox;
 class QGroupBox;
 class QLabel;

@@ -3,12 +3,12 @@
 #include "app/WindowLinks.h"
 #include "app/WindowTable.h"
 #include "platform/OWindow.h"
-#include "platform/PlainTextArea.h"
 
 #include <QMainWindow>
 
 class AnchorLayout;
 class Patient;
+class PlainTextArea;
 class hprim;
 class QLabel;
 class QPushButton;
