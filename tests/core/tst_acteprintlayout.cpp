@@ -37,6 +37,8 @@ private slots:
     void geometry();
     void header_data();
     void header();
+    void headerWraps_data();
+    void headerWraps();
     void pages_data();
     void pages();
     void blankLinesAtTheEnd();
@@ -118,6 +120,72 @@ void TestActePrintLayout::header() {
     QFETCH(Patient, patient);
     QFETCH(QList<Text>, texts);
     QCOMPARE(ActePrintLayout(12, 595, 842).header("2024-03-05", patient), texts);
+}
+
+void TestActePrintLayout::headerWraps_data() {
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<Patient>("patient");
+    QTest::addColumn<QList<Text>>("texts");
+    QTest::addColumn<double>("bodyTop");
+    // A 121-point wide area: the date has 121 points, the name column 60.5
+    // from 60.5; a text takes a line per 6 points (10 characters in the column).
+    Patient p;
+    p.fprenom = "Jeanne";
+    p.fnom = "D'Arc";
+    p.fadresse1 = "1 rue Haute";
+    p.fcp = "45000";
+    p.fville = "Tours";
+    QTest::newRow("name and address wider than the column")
+        << "2024-03-05" << p
+        << QList<Text>{{"2024-03-05", 0, 12},    {"Jeanne D'A", 60.5, 24}, {"rc", 60.5, 36},
+                       {"1 rue Haut", 60.5, 48}, {"e", 60.5, 60},          {"45000 Tour", 60.5, 72},
+                       {"s", 60.5, 84}}
+        << 120.0;
+    QTest::newRow("a long date") << "2024-03-05 et encore du texte" << Patient()
+                                 << QList<Text>{{"2024-03-05 et encore", 0, 12},
+                                                {" du texte", 0, 24},
+                                                {" ", 60.5, 36},
+                                                {" ", 60.5, 48}}
+                                 << 120.0;
+    Patient nine;
+    nine.fprenom = QString(69, QLatin1Char('n'));
+    const QString name = nine.fprenom + ' '; // 7 lines
+    QList<Text> nineTexts{{"d", 0, 12}};
+    for (int i = 0; i < 7; ++i)
+        nineTexts.append({name.mid(10 * i, 10), 60.5, 24.0 + 12 * i});
+    nineTexts.append({" ", 60.5, 108});
+    QTest::newRow("9 lines: the body where it was") << "d" << nine << nineTexts << 120.0;
+    Patient twelve = nine;
+    twelve.fadresse1 = QString(25, QLatin1Char('a'));
+    QList<Text> twelveTexts = nineTexts.mid(0, 8);
+    twelveTexts.append({{QString(10, QLatin1Char('a')), 60.5, 108},
+                        {QString(10, QLatin1Char('a')), 60.5, 120},
+                        {QString(5, QLatin1Char('a')), 60.5, 132},
+                        {" ", 60.5, 144}});
+    QTest::newRow("12 lines: the body under them") << "d" << twelve << twelveTexts << 156.0;
+}
+
+void TestActePrintLayout::headerWraps() {
+    QFETCH(QString, date);
+    QFETCH(Patient, patient);
+    QFETCH(QList<Text>, texts);
+    QFETCH(double, bodyTop);
+    ActePrintLayout layout(12, 121, 842);
+    const auto split = [](const QString& text, double width) {
+        const qsizetype n = qsizetype(width / 6);
+        QStringList lines;
+        for (qsizetype i = 0; i < text.size(); i += n)
+            lines << text.mid(i, n);
+        return lines;
+    };
+    QCOMPARE(layout.header(date, patient, split), texts);
+    QCOMPARE(layout.bodyTop(1), bodyTop);
+    QCOMPARE(layout.blockHeight(1), 770 - bodyTop);
+    QCOMPARE(layout.bodyTop(2), 0.0);
+    QCOMPARE(layout.blockHeight(2), 770.0);
+    // Page 1 takes the lines that fit under the header.
+    const qsizetype first = qsizetype((770 - bodyTop) / 12);
+    QCOMPARE(layout.pages(numbered(100), 12), (QList<Page>{{0, first}, {first, 100 - first}}));
 }
 
 void TestActePrintLayout::pages_data() {

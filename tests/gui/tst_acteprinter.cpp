@@ -4,6 +4,7 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "platform/Dialogs.h"
 #include "platform/PlainTextArea.h"
 #include "support/AddDocument.h"
 #include "support/Program.h"
@@ -15,6 +16,8 @@
 #include "ui/main/WBrisolt.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPlainTextEdit>
@@ -22,6 +25,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 namespace {
@@ -114,6 +118,34 @@ QString numberedBody(int n) {
     return lines.join(QLatin1Char('\n'));
 }
 
+// The printable area of printer's page setup, in points from the paper's corner.
+QRectF printableArea(const QPrinter& printer) {
+    const QPageLayout page = printer.pageLayout();
+    return QRectF(page.fullRectPoints()).marginsRemoved(page.margins(QPageLayout::Point));
+}
+
+// The words that are not inside area, with where they are.
+QStringList outside(const QList<Word>& all, const QRectF& area) {
+    QStringList out;
+    for (const Word& w : all)
+        // The file's numbers are rounded to a thousandth of a point or so.
+        if (w.xMin < area.left() - 0.01 || w.yMin < area.top() - 0.01 ||
+            w.xMax > area.right() + 0.01 || w.yMax > area.bottom() + 0.01)
+            out << QStringLiteral("page %1 \"%2\" %3,%4-%5,%6")
+                       .arg(w.page)
+                       .arg(w.text)
+                       .arg(w.xMin)
+                       .arg(w.yMin)
+                       .arg(w.xMax)
+                       .arg(w.yMax);
+    return out;
+}
+
+const Word* find(const QList<Word>& all, const QString& text) {
+    auto w = std::find_if(all.begin(), all.end(), [&](const Word& w) { return w.text == text; });
+    return w == all.end() ? nullptr : &*w;
+}
+
 } // namespace
 
 class TestActePrinter : public QObject {
@@ -131,7 +163,10 @@ private slots:
     void smallPages();
     void wrapsToThePaper();
     void landscape();
+    void insideTheMargins_data();
+    void insideTheMargins();
     void printCommand();
+    void pageSetupMargins();
     void printCommandCancelled();
 
 private:
@@ -160,14 +195,18 @@ void TestActePrinter::headerOnFirstPage() {
     QCOMPARE(ActePrinter::print(*printer, "2024-03-05", jeanne(), "Bonjour docteur", courier()), 1);
     QCOMPARE(pageCount(pdf), 1);
     QCOMPARE(pageSize(pdf), QString("595x842"));
-    // Expected baselines from the paper's corner, whatever the margins.
+    // Expected baselines from the corner of the area inside the 20-point
+    // margins, 555 by 802 points: the name column starts at 555 / 2.
+    const QPointF origin(20, 20);
     const QList<std::tuple<QString, double, double>> expected = {{"2024-03-05", 0, 12},
-                                                                 {"Jeanne", 297.5, 24},
-                                                                 {"1", 297.5, 36},
-                                                                 {"Bâtiment", 297.5, 48},
-                                                                 {"45000", 297.5, 60}};
+                                                                 {"Jeanne", 277.5, 24},
+                                                                 {"1", 277.5, 36},
+                                                                 {"Bâtiment", 277.5, 48},
+                                                                 {"45000", 277.5, 60}};
     const QList<Word> all = words(pdf);
-    for (const auto& [text, x, baseline] : expected) {
+    for (const auto& [text, areaX, areaBaseline] : expected) {
+        const double x = origin.x() + areaX;
+        const double baseline = origin.y() + areaBaseline;
         auto w =
             std::find_if(all.begin(), all.end(), [&](const Word& w) { return w.text == text; });
         QVERIFY2(w != all.end(), qPrintable(text));
@@ -177,12 +216,12 @@ void TestActePrinter::headerOnFirstPage() {
             w->yMin < baseline && w->yMax > baseline - 1 && w->yMax < baseline + 5,
             qPrintable(text + ": y " + QString::number(w->yMin) + "-" + QString::number(w->yMax)));
     }
-    // The body's first line has its top at 120.
+    // The body's first line has its top at 120 in the area.
     auto body =
         std::find_if(all.begin(), all.end(), [](const Word& w) { return w.text == "Bonjour"; });
     QVERIFY(body != all.end());
-    QVERIFY(qAbs(body->xMin) < 1.5);
-    QVERIFY(qAbs(body->yMin - 120) < 0.5);
+    QVERIFY(qAbs(body->xMin - origin.x()) < 1.5);
+    QVERIFY(qAbs(body->yMin - (origin.y() + 120)) < 0.5);
     const QString text = pageTexts(pdf).value(0);
     for (const char* s : {"D'Arc", "Orléans", "Bonjour docteur"})
         QVERIFY2(text.contains(QString::fromUtf8(s)), s);
@@ -219,14 +258,15 @@ void TestActePrinter::longBodyEveryLineOnce() {
     QVERIFY(perPage[1] > perPage[0]);
     QCOMPARE(perPage[2], perPage[1]);
 
-    // No body line crosses the usable height; page 1's body starts at 120.
-    const ActePrintLayout layout(12, 595, 842);
+    // No body line crosses the usable height of the area inside the 20-point
+    // margins; page 1's body starts at 120 in it.
+    const ActePrintLayout layout(12, 555, 802);
     for (const Word& w : words(pdf)) {
         if (!w.text.startsWith("Ligne"))
             continue;
-        QVERIFY2(w.yMax <= layout.usableHeight() + 4, qPrintable(w.text));
+        QVERIFY2(w.yMax <= 20 + layout.usableHeight() + 4, qPrintable(w.text));
         if (w.page == 1)
-            QVERIFY2(w.yMin >= 119.5, qPrintable(w.text));
+            QVERIFY2(w.yMin >= 20 + 119.5, qPrintable(w.text));
     }
 }
 
@@ -312,7 +352,8 @@ void TestActePrinter::smallPages() {
 }
 
 void TestActePrinter::wrapsToThePaper() {
-    // A line wider than the paper goes on over the next lines, cut between words.
+    // A line wider than the printable area goes on over the next lines, cut
+    // between words.
     QStringList longLine;
     for (int i = 1; i <= 60; ++i)
         longLine << QStringLiteral("mot%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -328,7 +369,7 @@ void TestActePrinter::wrapsToThePaper() {
                  qsizetype(1));
     }
     for (const Word& w : all) {
-        QVERIFY2(w.xMax <= 595.5, qPrintable(w.text));
+        QVERIFY2(w.xMax <= 575, qPrintable(w.text)); // the right margin
         if (w.text.startsWith('x'))
             xs += w.text.size();
     }
@@ -341,7 +382,120 @@ void TestActePrinter::landscape() {
     const QList<Word> all = words(pdf);
     auto w = std::find_if(all.begin(), all.end(), [](const Word& w) { return w.text == "Jeanne"; });
     QVERIFY(w != all.end());
-    QVERIFY(qAbs(w->xMin - 421) < 1.5); // half of the paper's width
+    QVERIFY(qAbs(w->xMin - 421) < 1.5); // 20 + half of the 802 points inside the margins
+}
+
+void TestActePrinter::insideTheMargins_data() {
+    QTest::addColumn<bool>("ownMargins");   // as the printer comes, untouched
+    QTest::addColumn<QMarginsF>("margins"); // left, top, right, bottom in mm
+    QTest::addColumn<QPageSize::PageSizeId>("size");
+    QTest::addColumn<QPageLayout::Orientation>("orientation");
+    QTest::addColumn<QPrinter::PrinterMode>("mode");
+    // The program's printer has the screen's resolution: its own origin
+    // inside the margins is rounded to those pixels.
+    QTest::newRow("the printer's own") << true << QMarginsF() << QPageSize::A4
+                                       << QPageLayout::Portrait << QPrinter::ScreenResolution;
+    QTest::newRow("2 cm") << false << QMarginsF(20, 20, 20, 20) << QPageSize::A4
+                          << QPageLayout::Portrait << QPrinter::HighResolution;
+    QTest::newRow("uneven") << false << QMarginsF(25, 15, 10, 30) << QPageSize::A4
+                            << QPageLayout::Portrait << QPrinter::ScreenResolution;
+    QTest::newRow("uneven, landscape") << false << QMarginsF(25, 15, 10, 30) << QPageSize::A4
+                                       << QPageLayout::Landscape << QPrinter::HighResolution;
+    QTest::newRow("Letter") << false << QMarginsF(12.7, 12.7, 12.7, 12.7) << QPageSize::Letter
+                            << QPageLayout::Portrait << QPrinter::ScreenResolution;
+}
+
+void TestActePrinter::insideTheMargins() {
+    QFETCH(bool, ownMargins);
+    QFETCH(QMarginsF, margins);
+    QFETCH(QPageSize::PageSizeId, size);
+    QFETCH(QPageLayout::Orientation, orientation);
+    QFETCH(QPrinter::PrinterMode, mode);
+    QPrinter printer(mode);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(size));
+    printer.setPageOrientation(orientation);
+    if (!ownMargins)
+        QVERIFY(printer.setPageMargins(margins, QPageLayout::Millimeter));
+    const QRectF area = printableArea(printer);
+    const QMarginsF own = printer.pageLayout().margins(QPageLayout::Point);
+    QVERIFY2(own.left() > 0 && own.top() > 0 && own.right() > 0 && own.bottom() > 0,
+             "no margin at the paper's edge");
+
+    // A name and an address wider than their column, an unbroken line wider
+    // than the area, a line of words, and pages of lines.
+    Patient p;
+    p.fprenom = "Marie-Thérèse Eulalie Bernadette Philomène";
+    p.fnom = "de La Tour d'Auvergne-Lauraguais Montmorency-Laval";
+    p.fadresse1 = "Résidence Les Jardins de la Vallée, bâtiment C, escalier 4, appartement 1207";
+    p.fadresse2 = QString(60, QLatin1Char('Z'));
+    p.fcp = "91000";
+    p.fville = "Évry-Courcouronnes Cedex 12 Centre Commercial Régional";
+    QStringList mots;
+    for (int i = 1; i <= 60; ++i)
+        mots << QStringLiteral("mot%1").arg(i, 2, 10, QLatin1Char('0'));
+    const QString body =
+        mots.join(' ') + "\n" + QString(250, QLatin1Char('W')) + "\n" + numberedBody(150);
+    const int pages = ActePrinter::print(printer, "2024-03-05", p, body, courier());
+    QVERIFY(pages >= 3);
+    QCOMPARE(pageCount(pdf), pages);
+    const QList<Word> all = words(pdf);
+
+    // No word of any page outside the margins.
+    const QStringList out = outside(all, area);
+    QVERIFY2(out.isEmpty(), qPrintable(out.join('\n')));
+
+    // The layout's own places, from the area's corner: the date at its left,
+    // on the first line; the name at half its width.
+    const Word* date = find(all, "2024-03-05");
+    QVERIFY(date);
+    QVERIFY2(qAbs(date->xMin - area.left()) < 0.5, qPrintable(QString::number(date->xMin)));
+    QVERIFY(date->yMin < area.top() + 12 && date->yMax > area.top() + 11);
+    const Word* name = find(all, QString::fromUtf8("Marie-Thérèse"));
+    QVERIFY(name);
+    QVERIFY2(qAbs(name->xMin - (area.left() + std::floor(area.width()) / 2)) < 0.5,
+             qPrintable(QString::number(name->xMin)));
+    // Page 2's body at the area's top-left corner.
+    double top = 1e9, left = 1e9;
+    for (const Word& w : all)
+        if (w.page == 2) {
+            top = std::min(top, w.yMin);
+            left = std::min(left, w.xMin);
+        }
+    QVERIFY2(qAbs(top - area.top()) < 0.5, qPrintable(QString::number(top)));
+    QVERIFY2(qAbs(left - area.left()) < 0.5, qPrintable(QString::number(left)));
+
+    // Nothing lost: every word once, the unbroken texts whole; the header
+    // above the body.
+    const auto count = [&](const QString& text) {
+        return std::count_if(all.begin(), all.end(), [&](const Word& w) { return w.text == text; });
+    };
+    const QStringList headerWords =
+        QStringList{p.fprenom, p.fnom, p.fadresse1, p.fville}.join(' ').split(' ');
+    for (const QString& word : headerWords)
+        QVERIFY2(count(word) == headerWords.count(word), qPrintable(word));
+    for (const QString& mot : std::as_const(mots))
+        QVERIFY2(count(mot) == 1, qPrintable(mot));
+    for (int i = 1; i <= 150; ++i)
+        QCOMPARE(count(QStringLiteral("Ligne%1").arg(i, 4, 10, QLatin1Char('0'))), qsizetype(1));
+    qsizetype zs = 0, ws = 0;
+    double headerBottom = 0, bodyTop = 1e9;
+    for (const Word& w : all) {
+        zs += w.text.count(QLatin1Char('Z'));
+        ws += w.text.count(QLatin1Char('W'));
+        if (w.page != 1)
+            continue;
+        if (w.text.startsWith("mot") || w.text.startsWith('W') || w.text.startsWith("Ligne") ||
+            w.text.startsWith("fin"))
+            bodyTop = std::min(bodyTop, w.yMin);
+        else
+            headerBottom = std::max(headerBottom, w.yMax);
+    }
+    QCOMPARE(zs, qsizetype(60));
+    QCOMPARE(ws, qsizetype(250));
+    QVERIFY2(headerBottom < bodyTop,
+             qPrintable(QString::number(headerBottom) + " " + QString::number(bodyTop)));
 }
 
 namespace {
@@ -398,6 +552,9 @@ void TestActePrinter::printCommand() {
     for (const char* s : {"2024-03-05", "Jeanne D'Arc", "1 rue Haute", "Bâtiment B",
                           "45000 Orléans", "Texte tapé, pas encore enregistré"})
         QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+    // Inside the margins the program's page setup comes with.
+    const QStringList out = outside(words(p.pdf), printableArea(p.app.printer()));
+    QVERIFY2(out.isEmpty(), qPrintable(out.join('\n')));
     // Subject and sender are not printed; printing stores nothing.
     QVERIFY(!text.contains("NFS") && !text.contains("Labo"));
     Acte stored;
@@ -439,6 +596,63 @@ void TestActePrinter::printCommandCancelled() {
     p.print();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(pageCount(p.pdf), 1);
+}
+
+void TestActePrinter::pageSetupMargins() {
+    // What "Format d'impression…" shows and edits is where the document goes.
+    OneDocument p;
+    QVERIFY(p.acte);
+    QPrinter& printer = p.app.printer();
+    QMarginsF own, shown;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* unit = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("unitCombo")) : nullptr;
+        if (!unit)
+            return;
+        seen = true;
+        const auto spin = [dialog](const char* name) {
+            auto* box = dialog->findChild<QDoubleSpinBox*>(QString::fromLatin1(name));
+            return box ? box : new QDoubleSpinBox(dialog);
+        };
+        const auto margins = [&] {
+            return QMarginsF(spin("leftMargin")->value(), spin("topMargin")->value(),
+                             spin("rightMargin")->value(), spin("bottomMargin")->value());
+        };
+        // The page setup's margins, in the unit the dialog shows.
+        own = printer.pageLayout().margins(unit->currentData().value<QPageLayout::Unit>());
+        shown = margins();
+        // The user picks points and types new margins.
+        const int points = unit->findData(QVariant::fromValue(QPageLayout::Point));
+        unit->setCurrentIndex(points);
+        emit unit->activated(points);
+        spin("leftMargin")->setValue(72);
+        spin("topMargin")->setValue(50);
+        spin("rightMargin")->setValue(60);
+        spin("bottomMargin")->setValue(100);
+        dialog->accept();
+    });
+    ProductionDialogs production;
+    QVERIFY(production.pageSetup(printer));
+    QVERIFY(seen);
+    QCOMPARE(shown, own);
+    QVERIFY(own.left() > 0 && own.top() > 0 && own.right() > 0 && own.bottom() > 0);
+    QCOMPARE(printer.pageLayout().margins(QPageLayout::Point), QMarginsF(72, 50, 60, 100));
+
+    p.dialogs.script.expectPageSetup(true);
+    p.dialogs.script.expectPrint(true);
+    p.print();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    const QList<Word> all = words(p.pdf);
+    const QStringList out = outside(all, printableArea(printer));
+    QVERIFY2(out.isEmpty(), qPrintable(out.join('\n')));
+    const Word* date = find(all, "2024-03-05");
+    QVERIFY(date);
+    QVERIFY2(qAbs(date->xMin - 72) < 0.5, qPrintable(QString::number(date->xMin)));
+    QVERIFY(date->yMin < 62 && date->yMax > 61);
+    const Word* name = find(all, "Jeanne");
+    QVERIFY(name);
+    QVERIFY(qAbs(name->xMin - (72 + (595 - 72 - 60) / 2.0)) < 0.5);
 }
 
 QTEST_MAIN(TestActePrinter)

@@ -14,30 +14,41 @@ ActePrintLayout::ActePrintLayout(double textSize, int pageWidth, int pageHeight)
     fH = int(std::trunc(d * fL));
 }
 
-QList<ActePrintLayout::Text> ActePrintLayout::header(const QString& date, const Patient& p) const {
+QList<ActePrintLayout::Text> ActePrintLayout::header(const QString& date, const Patient& p,
+                                                     const Split& split) {
     QList<Text> out;
-    const double x = fW / 2.0;
     double y = fL;
-    out.append({date, 0, y});
-    y += fL;
-    out.append({p.fprenom + QLatin1Char(' ') + p.fnom, x, y});
-    y += fL;
-    for (const QString* line : {&p.fadresse1, &p.fadresse2, &p.fadresse3}) {
-        if (line->isEmpty())
-            continue;
-        out.append({*line, x, y});
-        y += fL;
-    }
-    out.append({p.fcp + QLatin1Char(' ') + p.fville, x, y});
+    const auto put = [&](const QString& text, double x) {
+        QStringList lines;
+        if (split)
+            lines = split(text, fW - x);
+        if (lines.isEmpty())
+            lines << text;
+        for (const QString& line : std::as_const(lines)) {
+            out.append({line, x, y});
+            y += fL;
+        }
+    };
+    put(date, 0);
+    const double x = fW / 2.0;
+    put(p.fprenom + QLatin1Char(' ') + p.fnom, x);
+    for (const QString* line : {&p.fadresse1, &p.fadresse2, &p.fadresse3})
+        if (!line->isEmpty())
+            put(*line, x);
+    put(p.fcp + QLatin1Char(' ') + p.fville, x);
+    fHeaderLines = out.size();
     return out;
 }
 
 double ActePrintLayout::bodyTop(int page) const {
-    return page == 1 ? double(kHeaderLines) * fL : 0.0;
+    if (page != 1)
+        return 0.0;
+    // The body starts a line under the header's last line at the least.
+    return double(std::max<qsizetype>(kHeaderLines, fHeaderLines + 1)) * fL;
 }
 
 double ActePrintLayout::blockHeight(int page) const {
-    return page == 1 ? double(fH) - double(kHeaderLines) * fL : double(fH);
+    return double(fH) - bodyTop(page);
 }
 
 QList<ActePrintLayout::Page> ActePrintLayout::pages(const QStringList& lines,

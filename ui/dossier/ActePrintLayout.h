@@ -3,16 +3,18 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Patient;
 
 // Where a printed document's texts go. Every measure is in points from the
-// paper's top-left corner: the page header on page 1 (stored date, patient's
+// top-left corner of the page's printable area, the part of the paper inside
+// the page setup's margins: the page header on page 1 (stored date, patient's
 // name and address at half the width), then the body's lines over the pages.
 class ActePrintLayout {
 public:
     // textSize: the body's text size (truncated; at least 1); the page's
-    // width and height are the paper's, not its printable area.
+    // width and height are those of its printable area, not of the paper.
     ActePrintLayout(double textSize, int pageWidth, int pageHeight);
 
     static constexpr int kHeaderLines = 10;
@@ -30,7 +32,14 @@ public:
         double y = 0;
         bool operator==(const Text&) const = default;
     };
-    QList<Text> header(const QString& date, const Patient& p) const;
+    // Cuts a text into the lines it prints as within a width (in points).
+    using Split = std::function<QStringList(const QString& text, double width)>;
+    // Page 1's header, one line every L: the date at the left, the name and
+    // address from half the width. A text wider than the room right of it
+    // goes on over the next lines (each text whole when split is not given),
+    // and the lines under it move down. A header of more than 9 lines moves
+    // page 1's body down under it, so place the header before asking for pages.
+    QList<Text> header(const QString& date, const Patient& p, const Split& split = {});
 
     // The body block of a page (counted from 1): its top and its height.
     double bodyTop(int page) const;
@@ -52,4 +61,5 @@ private:
     int fW;
     int fP;
     int fH;
+    qsizetype fHeaderLines = 0; // lines the header placed takes
 };

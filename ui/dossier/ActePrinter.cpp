@@ -10,16 +10,19 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextLayout>
 #include <QTextOption>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// The body cut into the lines it prints as, each kept with its layout.
+// A text (the body, a header text) cut into the lines it prints as, each kept
+// with its layout.
 struct BodyLines {
     std::vector<std::unique_ptr<QTextLayout>> layouts;
     struct Line {
@@ -62,7 +65,11 @@ void wrap(const QString& body, const QFont& font, QPaintDevice* device, qreal wi
 
 int ActePrinter::print(QPrinter& printer, const QString& date, const Patient& patient,
                        const QString& body, const QFont& bodyFont) {
-    const QRect paper = printer.pageLayout().fullRectPoints();
+    // The printable area: the paper inside the margins the page setup shows
+    // and edits. A printer cuts what is drawn at the paper's very edge.
+    const QPageLayout page = printer.pageLayout();
+    const QRectF area =
+        QRectF(page.fullRectPoints()).marginsRemoved(page.margins(QPageLayout::Point));
     // A size in pixels is one of the design's 72-per-inch screen: as many points.
     QFont font = bodyFont;
     if (font.pointSizeF() <= 0 && font.pixelSize() > 0)
@@ -70,31 +77,43 @@ int ActePrinter::print(QPrinter& printer, const QString& date, const Patient& pa
     qreal size = font.pointSizeF();
     if (size <= 0)
         size = QFontInfo(font).pointSizeF();
-    const ActePrintLayout layout(size, paper.width(), paper.height());
+    ActePrintLayout layout(size, int(std::floor(area.width())), int(std::floor(area.height())));
 
+    // The origin at the paper's corner, then moved onto the area's corner:
+    // the printer's own origin inside the margins is rounded to its pixels,
+    // which can put it a little into the margin.
     const bool fullPage = printer.fullPage();
-    printer.setFullPage(true);                   // the origin at the paper's corner
+    printer.setFullPage(true);
     const qreal k = printer.resolution() / 72.0; // device units per point
 
     BodyLines wrapped;
     if (!body.isEmpty())
         wrap(body, font, &printer, layout.pageWidth() * k, wrapped);
     const qreal step = QFontMetricsF(font, &printer).lineSpacing() / k;
-    const QList<ActePrintLayout::Page> pages = layout.pages(wrapped.texts, step);
 
     int printed = 0;
     QPainter painter;
-    if (!pages.isEmpty() && painter.begin(&printer)) {
+    if (!wrapped.texts.isEmpty() && painter.begin(&printer)) {
+        painter.translate(area.left() * k, area.top() * k);
+        // The header's texts in the surface's own font, wrapped as the body is.
+        const QFont headerFont = painter.font();
+        const QList<ActePrintLayout::Text> header =
+            layout.header(date, patient, [&](const QString& text, double width) {
+                BodyLines lines;
+                wrap(text, headerFont, &printer, width * k, lines);
+                return lines.texts;
+            });
+        const QList<ActePrintLayout::Page> pages = layout.pages(wrapped.texts, step);
         for (qsizetype n = 0; n < pages.size(); ++n) {
-            const int page = int(n) + 1;
-            if (page > 1)
+            const int number = int(n) + 1;
+            if (number > 1)
                 printer.newPage();
-            if (page == 1)
-                for (const ActePrintLayout::Text& t : layout.header(date, patient))
+            if (number == 1)
+                for (const ActePrintLayout::Text& t : header)
                     painter.drawText(QPointF(t.x * k, t.y * k), t.text);
             for (qsizetype i = 0; i < pages[n].count; ++i) {
                 const BodyLines::Line& line = wrapped.lines[size_t(pages[n].first + i)];
-                const qreal top = layout.bodyTop(page) + qreal(i) * step;
+                const qreal top = layout.bodyTop(number) + qreal(i) * step;
                 line.layout->lineAt(line.index).draw(&painter, QPointF(0, top * k));
             }
             ++printed;

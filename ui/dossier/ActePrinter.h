@@ -8,9 +8,9 @@ class Patient;
 class QPrinter;
 
 // Prints one document onto a confirmed printer: on page 1 the stored date and
-// the patient's name and address, then the body in its own font, wrapped to
-// the paper's width, over as many pages as it needs. Measures are in points
-// from the paper's corner.
+// the patient's name and address, then the body in its own font, over as
+// many pages as it needs; every text wrapped to, and drawn inside, the page's
+// printable area (inside the page setup's margins).
 class ActePrinter {
 public:
     // The number of pages printed; 0 when the body is empty (no page is
