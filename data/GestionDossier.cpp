@@ -63,10 +63,13 @@ void GestionDossier::GetActeHeader(qint64 numero, Acte& a) {
         fill(st, a, false);
 }
 
-bool GestionDossier::GetActe(qint64 numero, Acte& a) {
+bool GestionDossier::GetActe(qint64 numero, Acte& a, bool* readable) {
     SqlStatement st = factes.prepare("select * from Actes where numero=?1");
     st.bind(1, numero);
-    if (!st.next())
+    const bool found = st.next();
+    if (readable)
+        *readable = st.ok();
+    if (!found)
         return false;
     fill(st, a, true);
     return true;

@@ -26,7 +26,9 @@ public:
     bool openReadOnly(qint64 id);
     void GetActeHeader(qint64 numero, Acte& a);
     // Fills a when the document exists (true); a is left as it was otherwise.
-    bool GetActe(qint64 numero, Acte& a);
+    // readable, when given, tells whether the dossier could be read at all
+    // (false: locked or damaged, not merely without that document).
+    bool GetActe(qint64 numero, Acte& a, bool* readable = nullptr);
     [[nodiscard]] qint64 AddActe(const Acte& a); // the new number, or -1 when not stored
     qint64 GetNewNumero();
     // The fields of a document a window writes back: only those the user touched.

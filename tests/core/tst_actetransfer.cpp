@@ -1,14 +1,18 @@
 #include "data/Acte.h"
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
+#include "platform/FileItem.h"
 #include "platform/Helpers.h"
 #include "support/CoreFixture.h"
 #include "support/FakeDossierWindow.h"
+#include "support/ReadOnlyItem.h"
 #include "ui/dossier/ActeDragPayload.h"
 #include "ui/dossier/ActeTransfer.h"
 
 #include <QFileInfo>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -56,6 +60,26 @@ public:
     }
 };
 
+// A nested attachment tree at folder, with names that are not UTF-8, empty
+// and hidden items.
+void writeTree(const QByteArray& folder) {
+    QVERIFY(FileItem::makeFolder(folder));
+    QVERIFY(FileItem::writeNew(folder + "/compte-rendu.pdf", QByteArray(300000, 'p')));
+    QVERIFY(FileItem::writeNew(folder + "/\xe9t\xe9.jpg", "latin-1"));
+    QVERIFY(FileItem::makeFolder(folder + "/sous \xff"));
+    QVERIFY(FileItem::writeNew(folder + "/sous \xff/.cach\xe9", "h"));
+    QVERIFY(FileItem::makeFolder(folder + "/sous \xff/vide"));
+    QVERIFY(FileItem::writeNew(folder + "/sous \xff/vide.txt", ""));
+}
+
+// What lies in a dossier folder besides its database.
+QList<QByteArray> besideDatabase(const GestionDossier& store) {
+    QList<QByteArray> names = FileItem::rawNames(FileItem::native(store.factesfolder));
+    names.removeAll("Patient.rsdb");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 QList<ActeTransfer::Outcome> outcomes(const QList<ActeTransfer::Step>& steps) {
     QList<ActeTransfer::Outcome> out;
     for (const auto& s : steps)
@@ -78,6 +102,10 @@ private slots:
     void questions();
     void copyOrMove_data();
     void copyOrMove();
+    void moveTakesAttachments_data();
+    void moveTakesAttachments();
+    void attachmentsThatCannotGo_data();
+    void attachmentsThatCannotGo();
     void answerNoTouchesNothing();
     void piecesOfOtherDossiers();
     void hostileText_data();
@@ -99,6 +127,9 @@ private:
         return ActeTransfer::run(text, action, source->party(), target->party(), prompter);
     }
     static QString moveQuestion() { return ActeTransfer::question(ActeTransfer::Move, 12, 5); }
+    QByteArray attachments(FakeDossier& d, qint64 numero) {
+        return FileItem::native(d.store.attachmentFolder(numero));
+    }
 };
 
 void TestActeTransfer::init() {
@@ -122,6 +153,7 @@ void TestActeTransfer::cleanup() {
     VERIFY_SCRIPT_USED(prompter);
     source.reset();
     target.reset();
+    FileItem::removeTree(FileItem::native(fx->env.root())); // Qt's clean-up cannot name all
     fx.reset();
 }
 
@@ -174,7 +206,8 @@ void TestActeTransfer::copyOrMove() {
     QFETCH(ActeTransfer::Action, action);
     QFETCH(QStringList, sourceAfter);
     QFETCH(QList<qint64>, sourceReloads);
-    // Apostrophes travel unchanged; the attachments stay where they are.
+    // Apostrophes travel unchanged; a copy leaves the attachments where they
+    // are, a move takes them along.
     Acte withQuote;
     QVERIFY(source->store.GetActe(7, withQuote));
     withQuote.fsujet = "l'écho";
@@ -199,8 +232,137 @@ void TestActeTransfer::copyOrMove() {
 
     QCOMPARE(source->listing(), sourceAfter.replaceInStrings("7=s7", "7=l'écho"));
     QCOMPARE(source->reloads, sourceReloads);
-    QVERIFY(QFileInfo::exists(source->store.attachmentFolder(7) + "/image.jpg"));
-    QVERIFY(!QFileInfo::exists(target->store.attachmentFolder(11)));
+    const bool moved = action == ActeTransfer::Move;
+    QCOMPARE(steps[0].attachmentsMoved, moved);
+    QVERIFY(!steps[1].attachmentsMoved); // document 3 has none
+    QCOMPARE(QFileInfo::exists(source->store.attachmentFolder(7) + "/image.jpg"), !moved);
+    QCOMPARE(QFileInfo::exists(target->store.attachmentFolder(11) + "/image.jpg"), moved);
+    QVERIFY(!QFileInfo::exists(target->store.attachmentFolder(12)));
+}
+
+void TestActeTransfer::moveTakesAttachments_data() {
+    QTest::addColumn<bool>("copyRoad");
+    QTest::newRow("one file system") << false;
+    QTest::newRow("across disks") << true;
+}
+
+void TestActeTransfer::moveTakesAttachments() {
+    QFETCH(bool, copyRoad);
+    const QByteArray folder7 = attachments(*source, 7);
+    writeTree(folder7);
+    const QByteArray expected = FileItem::native(fx->env.path("expected"));
+    QVERIFY(FileItem::copyTree(folder7, expected));
+    const FileItem::Identity before = FileItem::identityOf(folder7);
+
+    // A window on document 7 that stays open: it is closed as the drop begins
+    // and again as the source row is deleted. The folder must be in the target
+    // by then, not before.
+    const QByteArray folder11 = attachments(*target, 11);
+    struct Watcher : ActeWindowLink {
+        std::function<void()> closing;
+        qint64 acteNumber() const override { return 7; }
+        void closeWindow() override { closing(); }
+    } window;
+    QList<bool> inPlace;
+    window.closing = [&] { inPlace.append(FileItem::exists(folder11)); };
+    source->actes[2] = &window;
+    fx->main.fwDossier[0] = source.get();
+
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    ActeTransfer::Seams seams;
+    seams.copyRoad = copyRoad;
+    const auto steps = ActeTransfer::run("12:7\t12:3\t", ActeTransfer::Move, source->party(),
+                                         target->party(), prompter, seams);
+    fx->main.fwDossier[0] = nullptr;
+    QCOMPARE(outcomes(steps), QList({ActeTransfer::Done, ActeTransfer::Done}));
+    QCOMPARE(prompter.messages.size(), 1); // nothing to report
+    QCOMPARE(inPlace, QList<bool>({false, true}));
+
+    // Names as bytes, nested folders and bytes: the whole tree, and nothing
+    // left behind in either dossier (no copy, no half-removed source).
+    QVERIFY(FileItem::sameTree(expected, folder11));
+    QVERIFY(!FileItem::exists(folder7));
+    QCOMPARE(besideDatabase(source->store), QList<QByteArray>());
+    QCOMPARE(besideDatabase(target->store), QList<QByteArray>{"11"});
+    // On one file system, the folder itself went across in one rename.
+    const FileItem::Identity after = FileItem::identityOf(folder11);
+    QCOMPARE(after.device == before.device && after.inode == before.inode, !copyRoad);
+    QCOMPARE(source->listing(), QStringList());
+    QCOMPARE(target->listing().mid(10), QStringList({"11=s7", "12=s3"}));
+}
+
+void TestActeTransfer::attachmentsThatCannotGo_data() {
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<bool>("copyRoad");
+    QTest::newRow("source cannot leave") << "stuck" << false;
+    QTest::newRow("source cannot leave, across disks") << "stuck" << true;
+    // Something took the new number's name meanwhile: never merged nor replaced.
+    QTest::newRow("name taken in the target") << "taken" << false;
+    QTest::newRow("name taken, across disks") << "taken" << true;
+    QTest::newRow("new row not removed") << "undo refused" << false;
+}
+
+void TestActeTransfer::attachmentsThatCannotGo() {
+    QFETCH(QString, cause);
+    QFETCH(bool, copyRoad);
+    const QByteArray folder7 = attachments(*source, 7);
+    writeTree(folder7);
+    const QByteArray expected = FileItem::native(fx->env.path("expected"));
+    QVERIFY(FileItem::copyTree(folder7, expected));
+    std::optional<ReadOnlyItem> stuck;
+    if (cause != "taken") {
+        stuck.emplace(FileItem::display(folder7));
+        if (!stuck->holds())
+            QSKIP("this file system cannot make a folder immutable");
+    }
+    if (cause == "undo refused")
+        QVERIFY(target->store.factes.exec(
+            "create trigger t before delete on actes begin select raise(abort,'x'); end;"));
+    ActeTransfer::Seams seams;
+    seams.copyRoad = copyRoad;
+    seams.stored = [&](qint64 n) {
+        if (cause == "taken")
+            TestEnv::writeFile(target->store.attachmentFolder(n) + "/autre.pdf", "autre");
+    };
+
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    const bool undone = cause != "undo refused";
+    prompter.expectMessage(
+        undone ? QStringLiteral("Le document 7 n'a pas été déplacé vers le dossier patient 5 : ses "
+                                "pièces jointes n'ont pas pu y être transférées. Il reste dans le "
+                                "dossier patient 12, avec ses pièces jointes.")
+               : QStringLiteral("Le document 7 a été copié sans ses pièces jointes dans le dossier "
+                                "patient 5 (elles n'ont pas pu y être transférées) ; il se trouve "
+                                "encore dans le dossier patient 12, avec ses pièces jointes."));
+    const auto steps = ActeTransfer::run("12:7\t", ActeTransfer::Move, source->party(),
+                                         target->party(), prompter, seams);
+    QCOMPARE(outcomes(steps),
+             QList{undone ? ActeTransfer::AttachmentsStayed : ActeTransfer::NotUndone});
+    QVERIFY(!steps[0].attachmentsMoved);
+
+    // The first dossier keeps everything: row and attachments, whole.
+    QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
+    QVERIFY(source->reloads.isEmpty());
+    stuck.reset();
+    QVERIFY(FileItem::sameTree(expected, folder7));
+    QCOMPARE(besideDatabase(source->store), QList<QByteArray>{"7"});
+    if (undone) {
+        QCOMPARE(steps[0].newNumero, qint64(-1));
+        QCOMPARE(target->listing().size(), 10);
+        QVERIFY(target->reloads.isEmpty());
+    } else {
+        QCOMPARE(target->listing().mid(10), QStringList{"11=s7"});
+        QCOMPARE(target->reloads, QList<qint64>{11});
+    }
+    // What held the new number's name is as it was.
+    if (cause == "taken") {
+        QCOMPARE(FileItem::names(target->store.attachmentFolder(11)), QStringList{"autre.pdf"});
+        QCOMPARE(TestEnv::readFile(target->store.attachmentFolder(11) + "/autre.pdf"),
+                 QByteArray("autre"));
+        QCOMPARE(besideDatabase(target->store), QList<QByteArray>{"11"});
+    } else {
+        QCOMPARE(besideDatabase(target->store), QList<QByteArray>());
+    }
 }
 
 void TestActeTransfer::answerNoTouchesNothing() {
@@ -325,17 +487,47 @@ void TestActeTransfer::sourceRefusesTheDelete() {
     QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
     QCOMPARE(target->reloads, QList<qint64>{11});
 
-    // Several, and mixed with a refused copy: one message says it all.
+    // Its attachments went with the copy: the user is told where they are.
+    TestEnv::writeFile(source->store.attachmentFolder(3) + "/image.jpg", "jpg");
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    prompter.expectMessage(QStringLiteral(
+        "Le document 3 a été copié avec ses pièces jointes dans le dossier patient 5, mais n'a "
+        "pas pu être retiré du dossier patient 12 : il s'y trouve encore, sans ses pièces "
+        "jointes."));
+    const auto withAttachments = drop("12:3\t", ActeTransfer::Move);
+    QCOMPARE(outcomes(withAttachments), QList{ActeTransfer::NotRemoved});
+    QVERIFY(withAttachments[0].attachmentsMoved);
+    QCOMPARE(TestEnv::readFile(target->store.attachmentFolder(12) + "/image.jpg"),
+             QByteArray("jpg"));
+    QVERIFY(!FileItem::exists(source->store.attachmentFolder(3)));
+
+    // Several, and mixed with the other failures: one message says it all.
     const QList<ActeTransfer::Step> mixed{{{12, 3}, ActeTransfer::NotStored, -1},
                                           {{12, 7}, ActeTransfer::NotRemoved, 12},
                                           {{12, 8}, ActeTransfer::NotRemoved, 13},
-                                          {{12, 9}, ActeTransfer::Done, 14}};
+                                          {{12, 9}, ActeTransfer::Done, 14},
+                                          {{12, 10}, ActeTransfer::NotRemoved, 15, true},
+                                          {{12, 11}, ActeTransfer::NotRemoved, 16, true},
+                                          {{12, 12}, ActeTransfer::AttachmentsStayed, -1},
+                                          {{12, 13}, ActeTransfer::AttachmentsStayed, -1},
+                                          {{12, 14}, ActeTransfer::NotUndone, 17},
+                                          {{12, 15}, ActeTransfer::NotUndone, 18},
+                                          {{12, 16}, ActeTransfer::Done, 19, true}};
     QCOMPARE(ActeTransfer::report(mixed, 12, 5),
-             QStringLiteral("Le document 3 n'a pas pu être copié dans le dossier patient 5.\n"
-                            "Les documents 7, 8 ont été copiés dans le dossier patient 5, mais "
-                            "n'ont pas pu être retirés du dossier patient 12 : ils s'y trouvent "
-                            "encore."));
-    QCOMPARE(ActeTransfer::report(mixed.mid(3), 12, 5), QString());
+             QStringLiteral(
+                 "Le document 3 n'a pas pu être copié dans le dossier patient 5.\n"
+                 "Les documents 7, 8 ont été copiés dans le dossier patient 5, mais n'ont pas pu "
+                 "être retirés du dossier patient 12 : ils s'y trouvent encore.\n"
+                 "Les documents 10, 11 ont été copiés avec leurs pièces jointes dans le dossier "
+                 "patient 5, mais n'ont pas pu être retirés du dossier patient 12 : ils s'y "
+                 "trouvent encore, sans leurs pièces jointes.\n"
+                 "Les documents 12, 13 n'ont pas été déplacés vers le dossier patient 5 : leurs "
+                 "pièces jointes n'ont pas pu y être transférées. Ils restent dans le dossier "
+                 "patient 12, avec leurs pièces jointes.\n"
+                 "Les documents 14, 15 ont été copiés sans leurs pièces jointes dans le dossier "
+                 "patient 5 (elles n'ont pas pu y être transférées) ; ils se trouvent encore dans "
+                 "le dossier patient 12, avec leurs pièces jointes."));
+    QCOMPARE(ActeTransfer::report(mixed.mid(3, 1) + mixed.mid(10), 12, 5), QString());
 }
 
 void TestActeTransfer::openWindowsSaveFirst() {

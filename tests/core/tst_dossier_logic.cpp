@@ -5,6 +5,7 @@
 #include "platform/Helpers.h"
 #include "support/CoreFixture.h"
 #include "support/LockedDatabase.h"
+#include "support/ReadOnlyItem.h"
 #include "support/RowNumbers.h"
 #include "ui/dossier/ActeAttachments.h"
 #include "ui/dossier/ActeRecovery.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <optional>
 
 Q_DECLARE_METATYPE(Patient)
 
@@ -54,6 +57,8 @@ private slots:
     void attachmentStates_data();
     void attachmentStates();
     void attachmentFolderToOpen();
+    void attachmentFolderNotOpened_data();
+    void attachmentFolderNotOpened();
     void savingKeepsUntouchedFields();
     void failedSaveMessages_data();
     void failedSaveMessages();
@@ -200,6 +205,11 @@ void TestDossierLogic::unreadableDocuments() {
     const QString search = withSearch ? QStringLiteral("a") : QString();
     insert(*fDossier, 1, "2020-01-01", "a", "b");
     QVERIFY(DocumentListQuery::list(fDossier->factes, search, 0, Qt::AscendingOrder, -1).readable);
+    // A number without a row is no unreadable dossier.
+    Acte a;
+    bool readable = false;
+    QVERIFY(!fDossier->GetActe(2, a, &readable));
+    QVERIFY(readable);
 
     // Locked by another connection: nothing read, and it says so.
     LockedDatabase lock(fDossier->factes);
@@ -208,6 +218,9 @@ void TestDossierLogic::unreadableDocuments() {
         DocumentListQuery::list(fDossier->factes, search, 0, Qt::AscendingOrder, 1);
     QVERIFY(!l.readable);
     QCOMPARE(l.rows.size(), qsizetype(0));
+    QVERIFY(!fDossier->GetActe(1, a, &readable));
+    QVERIFY(!readable);
+    QCOMPARE(a.fsujet, QString());
     QVERIFY(lock.release());
 
     // A table without a column the list reads.
@@ -220,7 +233,7 @@ void TestDossierLogic::unreadableDocuments() {
         QVERIFY(db.exec("insert into actes values (1, '2020-01-01', 'x')"));
     }
     QCOMPARE(old.InitCreate(2), qint64(0));
-    bool readable = true;
+    readable = true;
     QCOMPARE(DocumentListQuery::load(old.factes, search, &readable).size(), qsizetype(0));
     QVERIFY(!readable);
     QCOMPARE(DocumentListQuery::unreadableLabel(), QStringLiteral("Documents illisibles"));
@@ -372,6 +385,49 @@ void TestDossierLogic::attachmentFolderToOpen() {
 
     // No dossier folder (an unbound store): nothing.
     QVERIFY(!ActeAttachments::prepareToOpen(QString()));
+}
+
+void TestDossierLogic::attachmentFolderNotOpened_data() {
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("no file manager") << "launcher";
+    QTest::newRow("cannot be made") << "read-only dossier";
+    QTest::newRow("a file in its place") << "file";
+    QTest::newRow("no dossier folder") << "unbound";
+}
+
+void TestDossierLogic::attachmentFolderNotOpened() {
+    QFETCH(QString, cause);
+    QString folder = fDossier->attachmentFolder(4);
+    std::optional<ReadOnlyItem> readOnly;
+    if (cause == "read-only dossier") {
+        readOnly.emplace(fDossier->factesfolder);
+        if (!readOnly->holds())
+            QSKIP("this file system cannot make a folder immutable");
+    } else if (cause == "file") {
+        TestEnv::writeFile(folder, "not a folder");
+    } else if (cause == "unbound") {
+        folder.clear();
+    }
+    if (cause == "launcher")
+        fx->prompter.expectOpenUrl(false);
+    // Named, so that the user can open it himself.
+    const QString told = QStringLiteral("Le dossier des pi\u00E8ces jointes n'a pas pu \u00EAtre "
+                                        "ouvert.");
+    fx->prompter.expectMessage(
+        folder.isEmpty()
+            ? told
+            : told + QStringLiteral("\nVous pouvez l'ouvrir vous-m\u00EAme, il se trouve ici :\n") +
+                  folder);
+    QVERIFY(!ActeAttachments::open(folder, fx->prompter));
+    VERIFY_SCRIPT_USED(fx->prompter);
+    QCOMPARE(fx->prompter.openedUrls.size(), cause == "launcher" ? 1 : 0);
+
+    // Taken by a launcher: nothing to tell.
+    if (cause == "launcher") {
+        fx->prompter.expectOpenUrl(true);
+        QVERIFY(ActeAttachments::open(folder, fx->prompter));
+        QCOMPARE(fx->prompter.openedUrls.value(1), QUrl::fromLocalFile(folder));
+    }
 }
 
 void TestDossierLogic::savingKeepsUntouchedFields() {

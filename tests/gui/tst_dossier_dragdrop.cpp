@@ -1,12 +1,15 @@
 #include "app/GuiApp.h"
+#include "app/SuperEditField.h"
 #include "app/SuperListBox.h"
 #include "data/Acte.h"
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "platform/FileItem.h"
 #include "platform/PlainTextArea.h"
 #include "support/AddDocument.h"
 #include "support/Program.h"
+#include "support/ReadOnlyItem.h"
 #include "ui/dossier/ActeDragPayload.h"
 #include "ui/dossier/ActeTransfer.h"
 #include "ui/dossier/wActe.h"
@@ -15,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -142,6 +146,7 @@ private slots:
     void staleOrForeignDropsDoNothing();
     void openDocumentSavedBeforeItGoes();
     void refusedSourceDeleteIsTold();
+    void moveTakesTheAttachments();
     void draggingKeepsTheRows();
     void realDragBetweenTwoWindows_data();
     void realDragBetweenTwoWindows();
@@ -308,6 +313,68 @@ void TestDossierDragDrop::refusedSourceDeleteIsTold() {
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(TwoDossiers::listed(p.source), QStringList({"3=s3", "7=s7"}));
     QCOMPARE(TwoDossiers::listed(p.target).mid(10), QStringList{"11=s7"});
+    QCOMPARE(p.recorded(), nullptr);
+}
+
+void TestDossierDragDrop::moveTakesTheAttachments() {
+    TwoDossiers p;
+    const QByteArray folder7 = FileItem::native(p.source->fGestionDossier->attachmentFolder(7));
+    const QByteArray folder3 = FileItem::native(p.source->fGestionDossier->attachmentFolder(3));
+    QVERIFY(FileItem::makeFolder(folder7));
+    QVERIFY(FileItem::writeNew(folder7 + "/bilan.pdf", "pdf"));
+    QVERIFY(FileItem::makeFolder(folder7 + "/images \xe9"));
+    QVERIFY(FileItem::writeNew(folder7 + "/images \xe9/\xff.jpg", "jpg"));
+    QVERIFY(FileItem::makeFolder(folder3));
+    QVERIFY(FileItem::writeNew(folder3 + "/lettre.pdf", "lettre"));
+    const QByteArray expected7 = FileItem::native(p.env.path("expected7"));
+    QVERIFY(FileItem::copyTree(folder7, expected7));
+
+    // A window on document 7 saves it before anything moves.
+    TwoDossiers::select(p.source, {7});
+    p.source->VoirActe();
+    QPointer<wActe> shown = p.source->fwActes.at(0);
+    QVERIFY(shown);
+    shown->sujetacte->setText(QStringLiteral("bilan modifié"));
+    auto obj = TwoDossiers::drag(p.source, {7});
+    p.dialogs.script.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    p.target->ListeActes_DropObject(*obj, Qt::MoveAction, p.source->ListeActes);
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QVERIFY(!shown || shown->isClosed());
+    QCOMPARE(TwoDossiers::listed(p.source), QStringList{"3=s3"});
+    QCOMPARE(TwoDossiers::listed(p.target).mid(10), QStringList{"11=bilan modifié"});
+    QVERIFY(!FileItem::exists(folder7));
+    QVERIFY(FileItem::sameTree(expected7,
+                               FileItem::native(p.target->fGestionDossier->attachmentFolder(11))));
+    // The moved document shows them in its new dossier.
+    TwoDossiers::select(p.target, {11});
+    p.target->VoirActe();
+    QVERIFY(p.target->fwActes.at(0));
+    QStringList names = p.target->fwActes.at(0)->PJnames->text().split(QStringLiteral(", "));
+    names.sort();
+    QCOMPARE(names, QStringList({"bilan.pdf", QStringLiteral("images \uFFFD")}));
+    // Qt's clean-up cannot name them.
+    p.target->fwActes.at(0)->close();
+    QVERIFY(
+        FileItem::removeTree(FileItem::native(p.target->fGestionDossier->attachmentFolder(11))));
+    QVERIFY(FileItem::removeTree(expected7));
+
+    // Attachments that cannot leave: the document stays, with them, and it is told.
+    ReadOnlyItem stuck(FileItem::display(folder3));
+    if (!stuck.holds())
+        QSKIP("this file system cannot make a folder immutable");
+    obj = TwoDossiers::drag(p.source, {3});
+    p.dialogs.script.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    p.dialogs.script.expectMessage(QStringLiteral(
+        "Le document 3 n'a pas été déplacé vers le dossier patient 2 : ses pièces jointes n'ont "
+        "pas pu y être transférées. Il reste dans le dossier patient 1, avec ses pièces "
+        "jointes."));
+    p.target->ListeActes_DropObject(*obj, Qt::MoveAction, p.source->ListeActes);
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    stuck.release();
+    QCOMPARE(TwoDossiers::listed(p.source), QStringList{"3=s3"});
+    QCOMPARE(TwoDossiers::listed(p.target).size(), 11);
+    QCOMPARE(TestEnv::readFile(FileItem::display(folder3) + "/lettre.pdf"), QByteArray("lettre"));
+    QVERIFY(!FileItem::exists(p.target->fGestionDossier->attachmentFolder(12)));
     QCOMPARE(p.recorded(), nullptr);
 }
 

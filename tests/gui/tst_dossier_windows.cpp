@@ -33,6 +33,13 @@
 namespace {
 
 const QString kNone = QStringLiteral("<< Aucune pi\u00E8ce jointe >>");
+const QString kUnreadable = QStringLiteral(
+    "Le document n'a pas pu \u00EAtre lu : la fen\u00EAtre ne montre pas son contenu (son "
+    "dossier est peut-\u00EAtre utilis\u00E9 par un autre programme).\nCe que vous y "
+    "\u00E9crirez ne le remplacera pas : cela sera copi\u00E9 dans un fichier \u00E0 la "
+    "fermeture de la fen\u00EAtre.");
+const QString kUnreadableMark =
+    QStringLiteral("Document illisible : son contenu n'est pas affich\u00E9");
 
 // Why a document window's save fails.
 enum SaveFailure { Refused, RowDeleted, NumberUnreadable, FileReplaced, Locked, LockedWhileRead };
@@ -566,12 +573,24 @@ void TestDossierWindows::failedSaveIsReported() {
         lock.emplace(db);
         QVERIFY(lock->held());
     }
+    // Each window on a document that could not be read says so as it opens.
+    if (cause == LockedWhileRead)
+        for (int i = 0; i < 2; ++i)
+            p.dialogs.script.expectMessage(kUnreadable);
     QPointer<wActe> a = Dossiers::voir(d, shown);
     QPointer<wActe> b = Dossiers::voir(d, 2);
+    VERIFY_SCRIPT_USED(p.dialogs.script);
     QVERIFY(a && b);
     const bool readNothing = cause == NumberUnreadable || cause == LockedWhileRead;
+    // Its empty fields are marked, and its text stays protected; a number
+    // without a row is no unreadable document.
+    const QString mark = cause == LockedWhileRead ? kUnreadableMark : QString();
+    QCOMPARE(a->sujetacte->placeholderText(), mark);
+    QCOMPARE(a->CorpsActe->placeholderText(), mark);
+    QCOMPARE(a->CorpsActe->isReadOnly(), cause != NumberUnreadable);
     if (cause == LockedWhileRead) {
         QCOMPARE(a->sujetacte->text(), QString());
+        QVERIFY(a->CheckBoxReadOnly->isChecked());
         QVERIFY(lock->release());
     }
     a->sujetacte->setText(QStringLiteral("lost"));
@@ -847,12 +866,23 @@ void TestDossierWindows::attachmentsButton() {
     QCOMPARE(p.dialogs.script.openedUrls.value(0), QUrl::fromLocalFile(folder1));
     QCOMPARE(a->PJnames->text(), kNone); // not refreshed by the press
 
-    // A file in the folder's place is never opened.
+    // No file manager: the user is told where the folder is.
+    const QString told = QStringLiteral(
+        "Le dossier des pi\u00E8ces jointes n'a pas pu \u00EAtre ouvert.\nVous pouvez l'ouvrir "
+        "vous-m\u00EAme, il se trouve ici :\n");
+    p.dialogs.script.expectOpenUrl(false);
+    p.dialogs.script.expectMessage(told + folder1);
+    a->pjbutton_Action();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+
+    // A file in the folder's place is never opened, and it is told all the same.
     const QString folder2 = d->fGestionDossier->attachmentFolder(2);
     TestEnv::writeFile(folder2, "file");
     wActe* b = Dossiers::voir(d, 2);
     QVERIFY(!b->pjbutton->isHidden());
+    p.dialogs.script.expectMessage(told + folder2);
     b->pjbutton_Action(); // an unexpected openUrl would fail the test
+    VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(TestEnv::readFile(folder2), QByteArray("file"));
 }
 

@@ -1,6 +1,7 @@
 #include "ui/dossier/ActeAttachments.h"
 
 #include "platform/FileItem.h"
+#include "platform/Prompter.h"
 
 #include <QDir>
 
@@ -30,4 +31,20 @@ bool ActeAttachments::prepareToOpen(const QString& folder) {
     if (FileItem::kind(folder) == FileItem::Missing)
         QDir().mkdir(folder);
     return FileItem::kind(folder) == FileItem::Folder;
+}
+
+bool ActeAttachments::open(const QString& folder, Prompter& prompter) {
+    if (prepareToOpen(folder) && prompter.openUrl(QUrl::fromLocalFile(folder)))
+        return true;
+    prompter.message(notOpenedMessage(folder));
+    return false;
+}
+
+QString ActeAttachments::notOpenedMessage(const QString& folder) {
+    QString text =
+        QStringLiteral("Le dossier des pi\u00E8ces jointes n'a pas pu \u00EAtre ouvert.");
+    if (!folder.isEmpty())
+        text +=
+            QStringLiteral("\nVous pouvez l'ouvrir vous-m\u00EAme, il se trouve ici :\n") + folder;
+    return text;
 }

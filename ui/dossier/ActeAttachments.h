@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class Prompter;
+
 // The attachments of one document: the folder named by its number inside the
 // patient's dossier folder.
 class ActeAttachments {
@@ -18,4 +20,10 @@ public:
     // Makes folder when nothing lies there; true when a real folder is there
     // then. A file or a link in its place is never to be opened.
     static bool prepareToOpen(const QString& folder);
+    // Prepares folder and hands it to the desktop's file manager; when it
+    // cannot be made or no launcher takes it, tells the user where it is.
+    // True when a launcher took it.
+    static bool open(const QString& folder, Prompter& prompter);
+    // What the user is told then, the folder named on a line of its own.
+    static QString notOpenedMessage(const QString& folder);
 };

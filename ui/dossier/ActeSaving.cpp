@@ -35,3 +35,15 @@ ActeSaving::Failure ActeSaving::failure(const QString& recoveryFile, bool closed
     f.keepOpen = recoveryFile.isEmpty() && !closedByProgram;
     return f;
 }
+
+QString ActeSaving::unreadableMessage() {
+    return QStringLiteral(
+        "Le document n'a pas pu \u00EAtre lu : la fen\u00EAtre ne montre pas son contenu "
+        "(son dossier est peut-\u00EAtre utilis\u00E9 par un autre programme).\nCe que vous "
+        "y \u00E9crirez ne le remplacera pas : cela sera copi\u00E9 dans un fichier \u00E0 la "
+        "fermeture de la fen\u00EAtre.");
+}
+
+QString ActeSaving::unreadableMark() {
+    return QStringLiteral("Document illisible : son contenu n'est pas affich\u00E9");
+}

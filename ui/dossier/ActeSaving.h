@@ -29,4 +29,10 @@ public:
         bool keepOpen = false;
     };
     static Failure failure(const QString& recoveryFile, bool closedByProgram);
+
+    // A document whose dossier could not be read as its window opened: the
+    // fields do not hold it, and what is typed there never replaces it. What
+    // the user is told then, and what its empty subject and text show.
+    static QString unreadableMessage();
+    static QString unreadableMark();
 };

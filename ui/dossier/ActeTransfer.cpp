@@ -2,6 +2,37 @@
 
 #include "data/Acte.h"
 #include "data/GestionDossier.h"
+#include "platform/FileItem.h"
+#include "ui/main/AttachmentMove.h"
+
+namespace {
+
+enum class Attachments { None, Moved, Stayed };
+
+// Moves the attachment folder of document numero of from to that of newNumero
+// of to. Only a real folder is an attachment folder; anything else in its
+// place stays.
+Attachments moveAttachments(const GestionDossier& from, qint64 numero, const GestionDossier& to,
+                            qint64 newNumero, bool copyRoad) {
+    const QByteArray source = FileItem::native(from.attachmentFolder(numero));
+    if (source.isEmpty() || FileItem::kind(source) != FileItem::Folder)
+        return Attachments::None;
+    const QString target = to.attachmentFolder(newNumero);
+    // Never merged into nor put in place of what holds the new number's name.
+    if (target.isEmpty() || !AttachmentMove::moveItem(source, FileItem::native(target), copyRoad))
+        return Attachments::Stayed;
+    return Attachments::Moved;
+}
+
+// "Le document 7<one>" or "Les documents 7, 8<many>"; nothing without numbers.
+void tell(QStringList& lines, const QStringList& numbers, const QString& one, const QString& many) {
+    if (numbers.size() == 1)
+        lines << QStringLiteral("Le document ") + numbers[0] + one;
+    else if (numbers.size() > 1)
+        lines << QStringLiteral("Les documents ") + numbers.join(QStringLiteral(", ")) + many;
+}
+
+} // namespace
 
 QString ActeTransfer::question(Action action, qint64 sourcePatient, qint64 targetPatient) {
     if (action == Copy)
@@ -18,6 +49,12 @@ QString ActeTransfer::question(Action action, qint64 sourcePatient, qint64 targe
 QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
                                             const Dossier& source, const Dossier& target,
                                             Prompter& prompter) {
+    return run(text, action, source, target, prompter, Seams());
+}
+
+QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
+                                            const Dossier& source, const Dossier& target,
+                                            Prompter& prompter, const Seams& seams) {
     QList<Step> steps;
     if (!source.window || !source.store || !target.store)
         return steps;
@@ -42,29 +79,8 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
                 step.outcome = Declined;
             else if (!source.window) // the store went with its window
                 step.outcome = SourceGone;
-            else {
-                // Open windows of the document save it before it is read.
-                source.window->closeActeWindows(piece.acte);
-                Acte a;
-                if (!source.window)
-                    step.outcome = SourceGone;
-                else if (!source.store->GetActe(piece.acte, a))
-                    step.outcome = Missing;
-                else if ((step.newNumero = target.store->AddActe(a)) <= 0) {
-                    step.newNumero = -1;
-                    step.outcome = NotStored;
-                } else {
-                    step.outcome = Done;
-                    if (action == Move) {
-                        if (!source.store->DelActe(piece.acte))
-                            step.outcome = NotRemoved;
-                        if (source.reloadlisteActes)
-                            source.reloadlisteActes(-1);
-                    }
-                    if (target.reloadlisteActes)
-                        target.reloadlisteActes(step.newNumero);
-                }
-            }
+            else
+                transfer(step, action, source, target, seams);
         }
         steps.append(step);
     }
@@ -74,34 +90,105 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
     return steps;
 }
 
+void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, const Dossier& target,
+                            const Seams& seams) {
+    const qint64 numero = step.piece.acte;
+    // Open windows of the document save it before it is read or anything moves.
+    source.window->closeActeWindows(numero);
+    Acte a;
+    if (!source.window) {
+        step.outcome = SourceGone;
+        return;
+    }
+    if (!source.store->GetActe(numero, a)) {
+        step.outcome = Missing;
+        return;
+    }
+    step.newNumero = target.store->AddActe(a);
+    if (step.newNumero <= 0) {
+        step.newNumero = -1;
+        step.outcome = NotStored;
+        return;
+    }
+    step.outcome = Done;
+    if (action == Move) {
+        if (seams.stored)
+            seams.stored(step.newNumero);
+        const Attachments attachments =
+            moveAttachments(*source.store, numero, *target.store, step.newNumero, seams.copyRoad);
+        if (attachments == Attachments::Stayed) {
+            // Not moved: the source keeps the document and its attachments.
+            if (target.store->DelActe(step.newNumero)) {
+                step.newNumero = -1;
+                step.outcome = AttachmentsStayed;
+                return;
+            }
+            step.outcome = NotUndone;
+        } else {
+            step.attachmentsMoved = attachments == Attachments::Moved;
+            // Deleted only once its attachments are in place.
+            if (!source.store->DelActe(numero))
+                step.outcome = NotRemoved;
+            if (source.reloadlisteActes)
+                source.reloadlisteActes(-1);
+        }
+    }
+    if (target.reloadlisteActes)
+        target.reloadlisteActes(step.newNumero);
+}
+
 QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qint64 targetPatient) {
-    QStringList notStored, notRemoved;
+    QStringList notStored, notRemoved, notRemovedMoved, stayed, notUndone;
     for (const Step& s : steps) {
+        const QString n = QString::number(s.piece.acte);
         if (s.outcome == NotStored)
-            notStored.append(QString::number(s.piece.acte));
+            notStored.append(n);
         else if (s.outcome == NotRemoved)
-            notRemoved.append(QString::number(s.piece.acte));
+            (s.attachmentsMoved ? notRemovedMoved : notRemoved).append(n);
+        else if (s.outcome == AttachmentsStayed)
+            stayed.append(n);
+        else if (s.outcome == NotUndone)
+            notUndone.append(n);
     }
     const QString to = QString::number(targetPatient);
     const QString from = QString::number(sourcePatient);
     QStringList lines;
-    if (notStored.size() == 1)
-        lines << QStringLiteral("Le document ") + notStored[0] +
-                     QStringLiteral(" n'a pas pu être copié dans le dossier patient ") + to +
-                     QStringLiteral(".");
-    else if (notStored.size() > 1)
-        lines << QStringLiteral("Les documents ") + notStored.join(QStringLiteral(", ")) +
-                     QStringLiteral(" n'ont pas pu être copiés dans le dossier patient ") + to +
-                     QStringLiteral(".");
-    if (notRemoved.size() == 1)
-        lines << QStringLiteral("Le document ") + notRemoved[0] +
-                     QStringLiteral(" a été copié dans le dossier patient ") + to +
-                     QStringLiteral(", mais n'a pas pu être retiré du dossier patient ") + from +
-                     QStringLiteral(" : il s'y trouve encore.");
-    else if (notRemoved.size() > 1)
-        lines << QStringLiteral("Les documents ") + notRemoved.join(QStringLiteral(", ")) +
-                     QStringLiteral(" ont été copiés dans le dossier patient ") + to +
-                     QStringLiteral(", mais n'ont pas pu être retirés du dossier patient ") + from +
-                     QStringLiteral(" : ils s'y trouvent encore.");
+    tell(lines, notStored,
+         QStringLiteral(" n'a pas pu être copié dans le dossier patient ") + to +
+             QStringLiteral("."),
+         QStringLiteral(" n'ont pas pu être copiés dans le dossier patient ") + to +
+             QStringLiteral("."));
+    tell(lines, notRemoved,
+         QStringLiteral(" a été copié dans le dossier patient ") + to +
+             QStringLiteral(", mais n'a pas pu être retiré du dossier patient ") + from +
+             QStringLiteral(" : il s'y trouve encore."),
+         QStringLiteral(" ont été copiés dans le dossier patient ") + to +
+             QStringLiteral(", mais n'ont pas pu être retirés du dossier patient ") + from +
+             QStringLiteral(" : ils s'y trouvent encore."));
+    tell(lines, notRemovedMoved,
+         QStringLiteral(" a été copié avec ses pièces jointes dans le dossier patient ") + to +
+             QStringLiteral(", mais n'a pas pu être retiré du dossier patient ") + from +
+             QStringLiteral(" : il s'y trouve encore, sans ses pièces jointes."),
+         QStringLiteral(" ont été copiés avec leurs pièces jointes dans le dossier patient ") + to +
+             QStringLiteral(", mais n'ont pas pu être retirés du dossier patient ") + from +
+             QStringLiteral(" : ils s'y trouvent encore, sans leurs pièces jointes."));
+    tell(lines, stayed,
+         QStringLiteral(" n'a pas été déplacé vers le dossier patient ") + to +
+             QStringLiteral(" : ses pièces jointes n'ont pas pu y être transférées. Il reste "
+                            "dans le dossier patient ") +
+             from + QStringLiteral(", avec ses pièces jointes."),
+         QStringLiteral(" n'ont pas été déplacés vers le dossier patient ") + to +
+             QStringLiteral(" : leurs pièces jointes n'ont pas pu y être transférées. Ils "
+                            "restent dans le dossier patient ") +
+             from + QStringLiteral(", avec leurs pièces jointes."));
+    tell(lines, notUndone,
+         QStringLiteral(" a été copié sans ses pièces jointes dans le dossier patient ") + to +
+             QStringLiteral(" (elles n'ont pas pu y être transférées) ; il se trouve encore dans "
+                            "le dossier patient ") +
+             from + QStringLiteral(", avec ses pièces jointes."),
+         QStringLiteral(" ont été copiés sans leurs pièces jointes dans le dossier patient ") + to +
+             QStringLiteral(" (elles n'ont pas pu y être transférées) ; ils se trouvent encore "
+                            "dans le dossier patient ") +
+             from + QStringLiteral(", avec leurs pièces jointes."));
     return lines.join(QLatin1Char('\n'));
 }

@@ -14,6 +14,13 @@ class GestionDossier;
 // A drop of documents dragged from one dossier window onto another's list:
 // one question, then each document is copied, or moved, from the source
 // dossier's store into the target's.
+//
+// A moved document takes its attachment folder along: it becomes the folder
+// of the new number in the target dossier (one rename on one file system,
+// else AttachmentMove's copy, flush, check and remove), and the source row is
+// deleted only once it is there. A folder that cannot go across, or a name
+// already taken in the target, leaves the document where it was, with its
+// attachments: the new row is removed again. A copy carries no attachments.
 class ActeTransfer {
 public:
     enum Action { Copy, Move };
@@ -26,19 +33,29 @@ public:
     };
 
     enum Outcome {
-        Done,         // stored in the target (and, for a move, removed from the source)
-        SameDossier,  // the piece names the target patient
-        OtherPatient, // the piece names neither dossier
-        Declined,     // the user did not answer Yes
-        Missing,      // the source has no such document
-        NotStored,    // the target store did not take it; the source keeps it
-        NotRemoved,   // a move stored in the target, but the source could not delete it
-        SourceGone,   // the source window closed during the drop
+        Done,              // stored in the target (and, for a move, removed from the source)
+        SameDossier,       // the piece names the target patient
+        OtherPatient,      // the piece names neither dossier
+        Declined,          // the user did not answer Yes
+        Missing,           // the source has no such document
+        NotStored,         // the target store did not take it; the source keeps it
+        NotRemoved,        // a move stored in the target, but the source could not delete it
+        SourceGone,        // the source window closed during the drop
+        AttachmentsStayed, // a move whose attachments could not go across: not moved
+        NotUndone, // the same, but the new row could not be removed: a copy without them stays
     };
     struct Step {
         ActeDragPayload::Piece piece;
         Outcome outcome = Declined;
-        qint64 newNumero = -1; // in the target dossier, when stored
+        qint64 newNumero = -1;         // in the target dossier, when stored
+        bool attachmentsMoved = false; // its attachment folder is now the new document's
+    };
+
+    // Seams for tests: attachments always take the road across disks; stored
+    // runs once a moved document's new row is stored, before its attachments move.
+    struct Seams {
+        bool copyRoad = false;
+        std::function<void(qint64 newNumero)> stored;
     };
 
     static QString question(Action action, qint64 sourcePatient, qint64 targetPatient);
@@ -51,4 +68,12 @@ public:
     // written when either store is missing. The report, if any, is shown at the end.
     static QList<Step> run(const QString& text, Action action, const Dossier& source,
                            const Dossier& target, Prompter& prompter);
+    static QList<Step> run(const QString& text, Action action, const Dossier& source,
+                           const Dossier& target, Prompter& prompter, const Seams& seams);
+
+private:
+    // One piece the user agreed to: closes the source's windows on it, then
+    // copies or moves it.
+    static void transfer(Step& step, Action action, const Dossier& source, const Dossier& target,
+                         const Seams& seams);
 };

@@ -25,7 +25,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QUrl>
 
 wActe::wActe() {
     setObjectName(QStringLiteral("wActe"));
@@ -111,9 +110,7 @@ void wActe::AddMenuHandlers() {
 // ---------------------------------------------------------------- handlers
 
 void wActe::pjbutton_Action() {
-    const QString folder = attachmentFolder();
-    if (ActeAttachments::prepareToOpen(folder))
-        GuiApp::get().dialogs().openUrl(QUrl::fromLocalFile(folder));
+    ActeAttachments::open(attachmentFolder(), GuiApp::get().dialogs());
 }
 
 void wActe::CheckBoxReadOnly_Action() {
@@ -165,21 +162,33 @@ QString wActe::attachmentFolder() const {
 
 void wActe::ReloadPatientData() {
     floaded = Acte();
+    bool readable = false;
     fRead = fDossierpatient && fDossierpatient->fGestionDossier &&
-            fDossierpatient->fGestionDossier->GetActe(fNumeroActe, floaded);
+            fDossierpatient->fGestionDossier->GetActe(fNumeroActe, floaded, &readable);
+    fUnreadable = !readable;
     CorpsActe->setText(floaded.ftexte);
-    if (floaded.ftexte.isEmpty()) {
+    // A text that could not be read is not known to be empty: it stays protected.
+    if (floaded.ftexte.isEmpty() && !fUnreadable) {
         CheckBoxReadOnly->setChecked(false);
         ReadOnlyModified();
     }
     dateacte->setText(floaded.fdateacte);
     DeActe->setText(floaded.fde);
     sujetacte->setText(floaded.fsujet);
+    // Empty fields that do not hold the document must not look like an empty one.
+    const QString mark = fUnreadable ? ActeSaving::unreadableMark() : QString();
+    sujetacte->setPlaceholderText(mark);
+    CorpsActe->setPlaceholderText(mark);
     fsujetShown = sujetacte->text();
     const ActeAttachments::State s =
         ActeAttachments::of(attachmentFolder(), CheckBoxReadOnly->isChecked());
     pjbutton->setVisible(s.buttonVisible);
     PJnames->setText(s.names);
+}
+
+void wActe::tellIfUnreadable() {
+    if (fUnreadable)
+        GuiApp::get().dialogs().message(ActeSaving::unreadableMessage());
 }
 
 bool wActe::SaveActe(bool closedByProgram) {

@@ -57,6 +57,9 @@ public:
     void InitCreate(qint64 slot, qint64 numero, wDossierPatient* owner);
     void reloadPatientHeader();
     void ReloadPatientData();
+    // Tells the user when the document could not be read as the window opened
+    // (its opener calls it once the window is shown).
+    void tellIfUnreadable();
     // Writes back what the user touched; false when the window must stay open
     // (see ActeSaving::failure).
     bool SaveActe(bool closedByProgram);
@@ -78,7 +81,8 @@ private:
     // Keeps record in a recovery file; its path, or empty when none was written.
     QString keepUnsaved(const Acte& record) const;
     bool fClosingByProgram = false;
-    Acte floaded;        // the document as read, written back where untouched
-    bool fRead = false;  // floaded holds the stored row
-    QString fsujetShown; // the subject as the field took it
+    Acte floaded;             // the document as read, written back where untouched
+    bool fRead = false;       // floaded holds the stored row
+    bool fUnreadable = false; // the dossier could not be read as the window opened
+    QString fsujetShown;      // the subject as the field took it
 };

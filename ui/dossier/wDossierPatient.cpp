@@ -384,6 +384,7 @@ void wDossierPatient::OpenWActe(qint64 slot, qint64 numero) {
     w->InitCreate(slot, numero, this);
     fwActes.put(int(slot), w);
     w->bringToFront();
+    w->tellIfUnreadable();
 }
 
 void wDossierPatient::DestructionSelection() {

@@ -5,8 +5,9 @@
 
 #include <functional>
 
-// Moves received items into a dossier in one step, never replacing or merging
-// into what is already there, and never following a link. Paths are native.
+// Moves received items, and a moved document's attachment folder, into a
+// dossier in one step, never replacing or merging into what is already there,
+// and never following a link. Paths are native.
 class AttachmentMove {
 public:
     // Moves the item at source to the new path target. Fails when something is
