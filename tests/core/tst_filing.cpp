@@ -350,7 +350,7 @@ void TestFiling::unreadableItemsAreNotFiled() {
 }
 
 void TestFiling::failedMoveRemovesTheDocumentAgain() {
-    // The data folder inside the attachment folder: B cannot move into itself.
+    // The databases' folder inside the attachment folder: B cannot move into itself.
     bindRegister(in(QStringLiteral("B/data")));
     TestEnv::writeFile(in(QStringLiteral("B.txt")),
                        hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024"));

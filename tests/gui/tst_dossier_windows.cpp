@@ -679,7 +679,7 @@ void TestDossierWindows::unsavedKeptNowhere() {
                              QStringLiteral(" - document 1 - 2026-12-14 10-00-00.txt");
     const QString failed = QStringLiteral("Le document n'a pas pu \u00EAtre enregistr\u00E9 !\n");
 
-    // The data folder cannot take it: the home folder does.
+    // The databases' folder cannot take it: the home folder does.
     TestEnv::writeFile(p->dataFolder() + QStringLiteral("/Non enregistr\u00E9s"), "file");
     QPointer<wActe> a = Dossiers::voir(d, 1);
     a->sujetacte->setText(QStringLiteral("typed"));
