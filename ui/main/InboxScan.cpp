@@ -71,14 +71,33 @@ QList<InboxItem> InboxScan::items(const QString& importFolder, int currentYear) 
     return items;
 }
 
+QStringList InboxScan::headings() {
+    return ListRows::byColumn(ColumnCount, {{Prenom, QStringLiteral("Pr\u00E9nom")},
+                                            {Nom, QStringLiteral("Nom")},
+                                            {Naissance, QStringLiteral("Naissance")},
+                                            {CP, QStringLiteral("CP")},
+                                            {Ville, QStringLiteral("Ville")},
+                                            {Date, QStringLiteral("Date")},
+                                            {De, QStringLiteral("De")},
+                                            {Sujet, QStringLiteral("Sujet")},
+                                            {Fichier, QStringLiteral("Fichier")}});
+}
+
 ListRows InboxScan::rows(const QList<InboxItem>& items) {
     ListRows rows;
     rows.reserve(items.size());
-    const QString none;
     for (const InboxItem& i : items) {
         const hprim& h = i.header;
-        rows.append({h.fprenom, h.fnom, h.fnaissance, h.fcodepostal, h.fville, h.fdatedossier,
-                     h.femetteur, none, i.fichier()},
+        rows.append(ColumnCount,
+                    {{Prenom, h.fprenom},
+                     {Nom, h.fnom},
+                     {Naissance, h.fnaissance},
+                     {CP, h.fcodepostal},
+                     {Ville, h.fville},
+                     {Date, h.fdatedossier},
+                     {De, h.femetteur},
+                     {Sujet, QString()},
+                     {Fichier, i.fichier()}},
                     QVariant::fromValue(i));
     }
     return rows;
