@@ -68,8 +68,8 @@ public:
 
     // --- start-up ---
     virtual void Event_Open();
-    // The folder named by a DATAFOLDER value (the file's bytes as stored), or
-    // the empty text when it names none.
+    // The databases' folder named by a DATAFOLDER value (the file's bytes as
+    // stored), or the empty text when it names none.
     QString dataFolderFromConfig(const QByteArray& value) const;
     // The text of the n-th (from 1) element named tag in source, into value;
     // false when there is none.

@@ -709,7 +709,7 @@ void benchStartup(const QString& root) {
     const QString bare = bin + QStringLiteral("/ormelin_bench_window");
     const QString home = root + QStringLiteral("/startup-home");
     QDir().mkpath(home);
-    // The first start makes the data folder, the register and the directory.
+    // The first start makes the default data folder, the register and the directory.
     timeToShown(ormelin, home);
     timeToShown(bare, home);
     // Taken in turns, so that both meet the same load of the machine.

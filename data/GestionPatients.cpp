@@ -70,7 +70,7 @@ qint64 GestionPatients::InitCreate(const QString& folder) {
     fBrisoltFolder = folder;
     fDossiersPatients.clear();
     fpatients.close();
-    // A missing database folder is not made here, nor anything inside it.
+    // A missing databases' folder is not made here, nor anything inside it.
     const QFileInfo info(folder);
     if (folder.isEmpty() || !info.isAbsolute() || !info.isDir()) {
         fPrompter.message(QStringLiteral("Base de données non créée !"));

@@ -27,7 +27,7 @@ public:
     GestionPatients& operator=(const GestionPatients&) = delete;
 
     SqlDatabase fpatients;
-    QString fBrisoltFolder;    // the database folder given to InitCreate
+    QString fBrisoltFolder;    // the databases' folder given to InitCreate
     QString fDossiersPatients; // its "DossiersPatients"; empty until bound
 
     // The new number, or 0 when not stored.

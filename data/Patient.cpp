@@ -7,12 +7,7 @@ bool Patient::pasvide() const {
 }
 
 void Patient::loadfromhprim(const hprim& h) {
-    fprenom = h.fprenom;
-    fnom = h.fnom;
-    fadresse1 = h.fadresseligne1;
-    fadresse2 = h.fadresseligne2;
-    fcp = h.fcodepostal;
-    fdatenaissance = h.fnaissance;
-    fville = h.fville;
-    fsecu = h.fsecu;
+    for (const hprim::Field& f : hprim::fields())
+        if (f.patient)
+            this->*f.patient = h.*f.value;
 }

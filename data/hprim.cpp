@@ -1,5 +1,6 @@
 #include "data/hprim.h"
 
+#include "data/Patient.h"
 #include "platform/Charset.h"
 #include "platform/FileItem.h"
 #include "platform/Helpers.h"
@@ -11,7 +12,24 @@ QString decode(QByteArrayView bytes) {
     return Charset::decode(bytes, Charset::Windows1252);
 }
 
+constexpr hprim::Field kFields[] = {
+    {&hprim::fprenom, &Patient::fprenom, true},
+    {&hprim::fnom, &Patient::fnom, true},
+    {&hprim::fnaissance, &Patient::fdatenaissance, true},
+    {&hprim::fadresseligne1, &Patient::fadresse1, false},
+    {&hprim::fadresseligne2, &Patient::fadresse2, false},
+    {&hprim::fcodepostal, &Patient::fcp, true},
+    {&hprim::fville, &Patient::fville, true},
+    {&hprim::fsecu, &Patient::fsecu, false},
+    {&hprim::fdatedossier, nullptr, true},
+    {&hprim::femetteur, nullptr, true},
+};
+
 } // namespace
+
+std::span<const hprim::Field> hprim::fields() {
+    return kFields;
+}
 
 qint64 hprim::LoadFromFile(const QString& path, int currentYear) {
     // Regular files only: a pipe or a device bearing a received file's name is
@@ -26,10 +44,10 @@ qint64 hprim::LoadFromBytes(const QByteArray& bytes, int currentYear) {
     fTexte = decode(bytes);
     // One byte is one character in this set: a line of the bytes is the same
     // stretch of the text, decoded once.
-    QString lines[12];
+    QString lines[kHeaderLines];
     LineReader reader(bytes);
     QByteArrayView line;
-    for (int i = 0; i < 12 && reader.next(line); ++i)
+    for (int i = 0; i < kHeaderLines && reader.next(line); ++i)
         lines[i] = fTexte.mid(line.data() - bytes.constData(), line.size());
 
     fcodepatient = lines[0];

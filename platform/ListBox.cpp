@@ -99,9 +99,9 @@ void ListBox::setHeadings(const QStringList& headings) {
     fModel->setHeadings(headings);
 }
 
-void ListBox::setColumnWidths(const QList<int>& widths) {
-    for (int i = 0; i < widths.size(); ++i)
-        setColumnWidth(i, widths[i]);
+void ListBox::setColumnWidths(const QList<Width>& widths) {
+    for (const Width& w : widths)
+        setColumnWidth(w.column, w.width);
 }
 
 int ListBox::wholeWidth(const QString& pattern) const {
@@ -178,7 +178,8 @@ void ListBox::shareWidth(const QList<Whole>& wholes) {
             continue;
         widths[i] = spare >= 0 ? widths[i] + spare / shared : qMax(1, (available - taken) / shared);
     }
-    setColumnWidths(widths);
+    for (int i = 0; i < n; ++i)
+        setColumnWidth(i, widths[i]);
 }
 
 void ListBox::setColumnAlignment(int column, Qt::Alignment alignment) {

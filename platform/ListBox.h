@@ -42,8 +42,12 @@ public:
         int column;
         QString pattern;
     };
-    // Widths of the first columns; the last column takes the remaining width.
-    void setColumnWidths(const QList<int>& widths);
+    struct Width {
+        int column;
+        int width;
+    };
+    // Widths of the columns named; the last column takes the remaining width.
+    void setColumnWidths(const QList<Width>& widths);
     // Widens the columns of wholes that are too narrow for their pattern,
     // taking the pixels from the columns of from, in proportion to what each
     // has beyond its heading's width.

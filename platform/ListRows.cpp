@@ -1,5 +1,7 @@
 #include "platform/ListRows.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 // A row's text starts with its layout: the number of cells, then the end of
@@ -16,6 +18,13 @@ quint32 endOf(const QString& t, qsizetype i) {
 
 } // namespace
 
+QStringList ListRows::byColumn(int count, std::initializer_list<Cell> cells) {
+    QStringList out(count);
+    for (const Cell& c : cells)
+        out[c.column] = c.text;
+    return out;
+}
+
 QStringView ListRows::cellOf(const Row& r, int column) {
     const QString& t = r.text;
     if (t.isEmpty() || column < 0)
@@ -28,12 +37,17 @@ QStringView ListRows::cellOf(const Row& r, int column) {
 }
 
 ListRows::Row ListRows::make(const QString* cells, qsizetype n, const QVariant& key) {
+    return make(n, key, [cells](qsizetype i) -> const QString& { return cells[i]; });
+}
+
+template <class CellAt>
+ListRows::Row ListRows::make(qsizetype n, const QVariant& key, CellAt cells) {
     Row r;
     r.key = key;
     n = qMin(n, kMaxCells);
     qsizetype total = 0;
     for (qsizetype i = 0; i < n; ++i)
-        total += cells[i].size();
+        total += cells(i).size();
     // Exactly the size needed: a resize would leave room to grow in every row.
     r.text = QString(1 + 2 * n + total, Qt::Uninitialized);
     QChar* layout = r.text.data();
@@ -41,8 +55,9 @@ ListRows::Row ListRows::make(const QString* cells, qsizetype n, const QVariant& 
     *layout++ = QChar(char16_t(n));
     quint32 end = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const qsizetype len = cells[i].size();
-        std::copy_n(cells[i].constData(), len, out);
+        const QString& cell = cells(i);
+        const qsizetype len = cell.size();
+        std::copy_n(cell.constData(), len, out);
         out += len;
         end += quint32(len);
         *layout++ = QChar(char16_t(end & 0xFFFF));
@@ -57,6 +72,15 @@ void ListRows::append(const QStringList& cells, const QVariant& key) {
 
 void ListRows::append(std::initializer_list<QString> cells, const QVariant& key) {
     fRows.push_back(make(cells.begin(), qsizetype(cells.size()), key));
+}
+
+void ListRows::append(int count, std::initializer_list<Cell> cells, const QVariant& key) {
+    // No list made for the row: a long register refills as fast as by position.
+    static const QString empty;
+    QVarLengthArray<const QString*, 16> row(count, &empty);
+    for (const Cell& c : cells)
+        row[c.column] = &c.text;
+    fRows.push_back(make(count, key, [&row](qsizetype i) -> const QString& { return *row[i]; }));
 }
 
 QVariant ListRows::key(qsizetype row) const {

@@ -11,6 +11,17 @@
 // from there, never parsed back from the display text.
 class ListRows {
 public:
+    // A row's cells, or a list's headings, by column: count cells, each
+    // column named given its text, the others empty. Lists name their columns
+    // (an enum Column) so that no cell is written or read by its position.
+    struct Cell {
+        int column;
+        QString text;
+    };
+    static QStringList byColumn(int count, std::initializer_list<Cell> cells);
+    // The row byColumn makes, without a list made for it.
+    void append(int count, std::initializer_list<Cell> cells, const QVariant& key = {});
+
     void append(const QStringList& cells, const QVariant& key = {});
     void append(std::initializer_list<QString> cells, const QVariant& key = {});
     qsizetype size() const { return qsizetype(fRows.size()); }
@@ -40,6 +51,8 @@ private:
         QVariant key;
     };
     static Row make(const QString* cells, qsizetype n, const QVariant& key);
+    // cells(i): the text of cell i.
+    template <class CellAt> static Row make(qsizetype n, const QVariant& key, CellAt cells);
     static QStringView cellOf(const Row& r, int column);
     std::vector<Row> fRows;
 };

@@ -3,7 +3,7 @@
 #include <QString>
 
 // The freedesktop trash. QFile::moveToTrash alone may "succeed" by moving the item
-// under the working directory when the user's data folder is missing; this makes
+// under the working directory when ~/.local/share is missing; this makes
 // sure the trash exists first and that the item really lies in a trash folder.
 class Trash {
 public:

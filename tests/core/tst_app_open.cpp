@@ -200,7 +200,7 @@ void TestAppOpen::configurationNamingAFilePasses() {
 
 void TestAppOpen::configurationValueTakenAsFound() {
     // "lnk/../data" goes through the link, as the system resolves it: to
-    // far/data, not to the data folder beside lnk.
+    // far/data, not to prog/data beside lnk.
     {
         CoreFixture f;
         TestEnv::makeFolder(f.env.path(QStringLiteral("far/sub")));

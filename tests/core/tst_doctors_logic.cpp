@@ -90,20 +90,25 @@ void TestDoctorsLogic::initTestCase() {
 }
 
 void TestDoctorsLogic::everyDoctorInTableOrderWithTheirCells() {
+    using enum DoctorsListQuery::Column;
     const ListRows rows = DoctorsListQuery::load(fDb, QString());
-    QCOMPARE(rowNumbers(rows), (QList<qint64>{7, 2, 123456, 40, 41}));
+    QCOMPARE(rowNumbers(rows, Numero), (QList<qint64>{7, 2, 123456, 40, 41}));
     QCOMPARE(rows.size(), qsizetype(5));
-    // "#", first name, last name, address 1, postcode, town, Zephyl, RPPS.
-    const QStringList first{
-        "    7",      "Jean", "Martin", "1 rue Haute", "06000", "Paris", "jean.martin@zephyl.fr",
-        "10001234567"};
-    for (int c = 0; c < 8; ++c)
+    const QStringList first = ListRows::byColumn(ColumnCount, {{Numero, "    7"},
+                                                               {Prenom, "Jean"},
+                                                               {Nom, "Martin"},
+                                                               {Adresse, "1 rue Haute"},
+                                                               {CP, "06000"},
+                                                               {Ville, "Paris"},
+                                                               {Zephyl, "jean.martin@zephyl.fr"},
+                                                               {RPPS, "10001234567"}});
+    for (int c = 0; c < ColumnCount; ++c)
         QCOMPARE(rows.cell(0, c), first[c]);
-    QCOMPARE(rows.cell(1, 2), QStringLiteral("D'Artagnan"));
-    QCOMPARE(rows.cell(2, 0), QStringLiteral("123456"));
-    QCOMPARE(rows.cell(3, 1), QStringLiteral(" Paul"));
+    QCOMPARE(rows.cell(1, Nom), QStringLiteral("D'Artagnan"));
+    QCOMPARE(rows.cell(2, Numero), QStringLiteral("123456"));
+    QCOMPARE(rows.cell(3, Prenom), QStringLiteral(" Paul"));
     // The second address line is not listed.
-    for (int c = 0; c < 8; ++c)
+    for (int c = 0; c < ColumnCount; ++c)
         QVERIFY(rows.cell(0, c) != QStringLiteral("second"));
 }
 
@@ -129,7 +134,7 @@ void TestDoctorsLogic::search_data() {
 void TestDoctorsLogic::search() {
     QFETCH(QString, text);
     QFETCH(QList<qint64>, expected);
-    QCOMPARE(rowNumbers(DoctorsListQuery::load(fDb, text)), expected);
+    QCOMPARE(rowNumbers(DoctorsListQuery::load(fDb, text), DoctorsListQuery::Numero), expected);
     QCOMPARE(DoctorsListQuery::load(fDb, QString()).size(), qsizetype(5));
 }
 
@@ -142,10 +147,18 @@ void TestDoctorsLogic::columnsFoundByName() {
                     "numero integer)"));
     QVERIFY(db.exec("insert into medecins values ('z@z', '123', 'Brest', '29200', 'b', 'a', "
                     "'Nom', 'Pr\u00E9nom', 9)"));
+    using enum DoctorsListQuery::Column;
     const ListRows rows = DoctorsListQuery::load(db, QStringLiteral("123"));
-    QCOMPARE(rowNumbers(rows), QList<qint64>{9});
-    const QStringList expected{"    9", "Pr\u00E9nom", "Nom", "a", "29200", "Brest", "z@z", "123"};
-    for (int c = 0; c < 8; ++c)
+    QCOMPARE(rowNumbers(rows, Numero), QList<qint64>{9});
+    const QStringList expected = ListRows::byColumn(ColumnCount, {{Numero, "    9"},
+                                                                  {Prenom, "Pr\u00E9nom"},
+                                                                  {Nom, "Nom"},
+                                                                  {Adresse, "a"},
+                                                                  {CP, "29200"},
+                                                                  {Ville, "Brest"},
+                                                                  {Zephyl, "z@z"},
+                                                                  {RPPS, "123"}});
+    for (int c = 0; c < ColumnCount; ++c)
         QCOMPARE(rows.cell(0, c), expected[c]);
 }
 

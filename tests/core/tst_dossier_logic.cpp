@@ -117,7 +117,7 @@ void TestDossierLogic::search() {
     insert(*fDossier, 5, "2020-01-05", " Dupont", "secret", "zzz");
     const DocumentListQuery::Listing l = DocumentListQuery::list(
         fDossier->factes, text, DocumentListQuery::Numero, Qt::AscendingOrder, -1);
-    QCOMPARE(rowNumbers(l.rows), found);
+    QCOMPARE(rowNumbers(l.rows, DocumentListQuery::Numero), found);
     QCOMPARE(l.selected, -1);
 }
 
@@ -126,13 +126,14 @@ void TestDossierLogic::rowsShowStoredValues() {
     insert(*fDossier, 123456, "2021-12-31", "De", "S");
     const ListRows rows = DocumentListQuery::load(fDossier->factes, QString());
     QCOMPARE(rows.size(), qsizetype(2));
-    QCOMPARE(rows.cell(0, 0), QString("    7"));
-    QCOMPARE(rows.cell(0, 1), QString());
-    QCOMPARE(rows.cell(0, 2), QStringLiteral("l'h\u00F4pital"));
-    QCOMPARE(rows.cell(0, 3), QStringLiteral("Sujet 'cit\u00E9'"));
-    QCOMPARE(rows.cell(0, 4), QString()); // the text is never read
-    QCOMPARE(rows.cell(1, 0), QString("123456"));
-    QCOMPARE(rows.cell(1, 1), QString("2021-12-31"));
+    using enum DocumentListQuery::Column;
+    QCOMPARE(rows.cell(0, Numero), QString("    7"));
+    QCOMPARE(rows.cell(0, Date), QString());
+    QCOMPARE(rows.cell(0, De), QStringLiteral("l'h\u00F4pital"));
+    QCOMPARE(rows.cell(0, Sujet), QStringLiteral("Sujet 'cit\u00E9'"));
+    QCOMPARE(rows.cell(0, ColumnCount), QString()); // the text is never read
+    QCOMPARE(rows.cell(1, Numero), QString("123456"));
+    QCOMPARE(rows.cell(1, Date), QString("2021-12-31"));
 }
 
 void TestDossierLogic::countLabel_data() {
@@ -156,16 +157,19 @@ void TestDossierLogic::sortAndSelectedRow_data() {
     QTest::addColumn<qint64>("select");
     QTest::addColumn<QList<qint64>>("order");
     QTest::addColumn<int>("selected");
-    QTest::newRow("number") << 0 << true << qint64(10) << QList<qint64>{9, 10, 11, 123456} << 1;
-    QTest::newRow("number down") << 0 << false << qint64(10) << QList<qint64>{123456, 11, 10, 9}
-                                 << 2;
+    using enum DocumentListQuery::Column;
+    QTest::newRow("number") << int(Numero) << true << qint64(10) << QList<qint64>{9, 10, 11, 123456}
+                            << 1;
+    QTest::newRow("number down") << int(Numero) << false << qint64(10)
+                                 << QList<qint64>{123456, 11, 10, 9} << 2;
     QTest::newRow("date, empty first")
-        << 1 << true << qint64(9) << QList<qint64>{11, 10, 123456, 9} << 3;
-    QTest::newRow("sender") << 2 << true << qint64(123456) << QList<qint64>{123456, 9, 11, 10} << 0;
-    QTest::newRow("subject down") << 3 << false << qint64(-1) << QList<qint64>{11, 9, 123456, 10}
-                                  << -1;
+        << int(Date) << true << qint64(9) << QList<qint64>{11, 10, 123456, 9} << 3;
+    QTest::newRow("sender") << int(De) << true << qint64(123456) << QList<qint64>{123456, 9, 11, 10}
+                            << 0;
+    QTest::newRow("subject down") << int(Sujet) << false << qint64(-1)
+                                  << QList<qint64>{11, 9, 123456, 10} << -1;
     QTest::newRow("number not listed")
-        << 0 << true << qint64(77) << QList<qint64>{9, 10, 11, 123456} << -1;
+        << int(Numero) << true << qint64(77) << QList<qint64>{9, 10, 11, 123456} << -1;
 }
 
 void TestDossierLogic::sortAndSelectedRow() {
@@ -181,7 +185,7 @@ void TestDossierLogic::sortAndSelectedRow() {
     const DocumentListQuery::Listing l =
         DocumentListQuery::list(fDossier->factes, QString(), column,
                                 ascending ? Qt::AscendingOrder : Qt::DescendingOrder, select);
-    QCOMPARE(rowNumbers(l.rows), order);
+    QCOMPARE(rowNumbers(l.rows, DocumentListQuery::Numero), order);
     QCOMPARE(l.selected, selected);
 }
 

@@ -116,9 +116,9 @@ private:
         InboxItem item;
         item.name = name;
         item.receivedText = true;
-        item.prenom = QStringLiteral("Jean");
-        item.nom = QStringLiteral("Dupont");
-        item.naissance = QStringLiteral("1960-02-01");
+        item.header.fprenom = QStringLiteral("Jean");
+        item.header.fnom = QStringLiteral("Dupont");
+        item.header.fnaissance = QStringLiteral("1960-02-01");
         return item;
     }
     qint64 addPatient(const QString& prenom, const QString& nom, const QString& naissance) {
@@ -181,10 +181,10 @@ void TestFiling::exactMatchFilesTextAndAttachments() {
     QVERIFY(FileItem::copyTree(in(QStringLiteral("B")), expected));
 
     InboxItem row = rowOf(QStringLiteral("B.txt"));
-    QCOMPARE(row.date, QStringLiteral("2024-03-15"));
+    QCOMPARE(row.header.fdatedossier, QStringLiteral("2024-03-15"));
     // A header that is no longer the listed one is not filed.
     InboxItem other = row;
-    other.date = QStringLiteral("2019-12-31");
+    other.header.fdatedossier = QStringLiteral("2019-12-31");
     InboxFiling filer = filing();
     QCOMPARE(int(filer.fileRow(other).outcome), int(InboxFiling::Changed));
     QCOMPARE(acteCount(dupont), qint64(2));
@@ -332,7 +332,7 @@ void TestFiling::unreadableItemsAreNotFiled() {
     TestEnv::makeFolder(in(QStringLiteral("X.txt")));
     // Rows as they would be if the items had been readable when listed.
     InboxItem row = rowOf(import, QStringLiteral("l.txt"));
-    QVERIFY(row.nom.isEmpty()); // the link is not followed when listing either
+    QVERIFY(row.header.fnom.isEmpty()); // the link is not followed when listing either
     InboxFiling filer = filing();
     for (const char* name : {"l.txt", "p.txt", "X.txt"})
         QCOMPARE(int(filer.fileRow(dupontRow(name)).outcome), int(InboxFiling::Unreadable));
@@ -350,7 +350,7 @@ void TestFiling::unreadableItemsAreNotFiled() {
 }
 
 void TestFiling::failedMoveRemovesTheDocumentAgain() {
-    // The data folder inside the attachment folder: B cannot move into itself.
+    // The databases' folder inside the attachment folder: B cannot move into itself.
     bindRegister(in(QStringLiteral("B/data")));
     TestEnv::writeFile(in(QStringLiteral("B.txt")),
                        hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024"));

@@ -94,14 +94,16 @@ void TestInbox::cleanup() {
 }
 
 void TestInbox::listsWhatTheRulesSay() {
+    using enum InboxScan::Column;
     const ListRows rows = InboxScan::list(import, 2026);
     QMap<QString, QStringList> byName;
     for (qsizetype r = 0; r < rows.size(); ++r) {
         QStringList cells;
-        for (int c = 0; c < InboxScan::ColumnCount; ++c)
+        for (int c = 0; c < ColumnCount; ++c)
             cells.append(rows.cell(r, c));
-        QVERIFY2(!byName.contains(cells.last()), qPrintable(cells.last()));
-        byName.insert(cells.last(), cells);
+        const QString fichier = rows.cell(r, Fichier);
+        QVERIFY2(!byName.contains(fichier), qPrintable(fichier));
+        byName.insert(fichier, cells);
     }
     // Left out: ".DS_Store" and the attachment folders B (of B.txt) and G (of
     // G.TXT). Dot-files, folders alone, other files and the plain file F are rows.
@@ -114,24 +116,32 @@ void TestInbox::listsWhatTheRulesSay() {
                           QStringLiteral("N.txt"), QStringLiteral("Only"), QStringLiteral("X.txt"),
                           QStringLiteral("l.txt"), QStringLiteral("p.txt")}));
     const QString e;
-    QCOMPARE(
-        byName[QStringLiteral("B.txt")],
-        QStringList({QStringLiteral("Jean"), QStringLiteral("Dupont"), QStringLiteral("1960-02-01"),
-                     QStringLiteral("75011"), QStringLiteral("Paris"), QStringLiteral("2024-03-15"),
-                     QStringLiteral("Dr Martin"), e, QStringLiteral("B.txt")}));
+    QCOMPARE(byName[QStringLiteral("B.txt")],
+             ListRows::byColumn(ColumnCount, {{Prenom, "Jean"},
+                                              {Nom, "Dupont"},
+                                              {Naissance, "1960-02-01"},
+                                              {CP, "75011"},
+                                              {Ville, "Paris"},
+                                              {Date, "2024-03-15"},
+                                              {De, "Dr Martin"},
+                                              {Sujet, e},
+                                              {Fichier, "B.txt"}}));
     // A short birth date is dropped; ".TXT" is a received file too.
-    QCOMPARE(byName[QStringLiteral("G.TXT")].mid(0, 3),
+    const QStringList g = byName[QStringLiteral("G.TXT")];
+    QCOMPARE(QStringList({g[Prenom], g[Nom], g[Naissance]}),
              QStringList({QStringLiteral("Anne"), QStringLiteral("Martin"), e}));
-    QCOMPARE(byName[QStringLiteral("E.txt.bak")][1], QStringLiteral("Durand"));
+    QCOMPARE(byName[QStringLiteral("E.txt.bak")][Nom], QStringLiteral("Durand"));
     QCOMPARE(byName[QStringLiteral("N.txt")],
-             QStringList({QStringLiteral("????"), QStringLiteral("????"), e, e, e,
-                          QStringLiteral("line ten"), QStringLiteral("sender"), e,
-                          QStringLiteral("N.txt")}));
+             ListRows::byColumn(ColumnCount, {{Prenom, "????"},
+                                              {Nom, "????"},
+                                              {Date, "line ten"},
+                                              {De, "sender"},
+                                              {Fichier, "N.txt"}}));
     // Nothing is read from a pipe, a link or a folder, whatever their names.
-    const QStringList nameOnly = {e, e, e, e, e, e, e, e};
     for (const char* name : {"p.txt", "l.txt", "X.txt", "C", "D.pdf", "F", "E"})
-        QCOMPARE(byName[QLatin1String(name)].mid(0, 8), nameOnly);
-    QCOMPARE(byName[QStringLiteral(".cache.txt")][1], QStringLiteral("Dot"));
+        QCOMPARE(byName[QLatin1String(name)],
+                 ListRows::byColumn(ColumnCount, {{Fichier, QLatin1String(name)}}));
+    QCOMPARE(byName[QStringLiteral(".cache.txt")][Nom], QStringLiteral("Dot"));
 }
 
 void TestInbox::emptyOrMissingFolderListsNothing() {

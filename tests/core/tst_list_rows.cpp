@@ -21,6 +21,7 @@ private slots:
     void missingKeys();
     void structuredKey();
     void cellsOfAnyLength();
+    void cellsByColumn();
 };
 
 void TestListRows::keysStayWithTheirRows() {
@@ -84,6 +85,19 @@ void TestListRows::cellsOfAnyLength() {
     rows.setCell(1, 1, QStringLiteral("b"));
     QCOMPARE(rows.cell(1, 0), QString());
     QCOMPARE(rows.cell(1, 1), QStringLiteral("b"));
+}
+
+// Cells named in any order land in their columns; the others are empty.
+void TestListRows::cellsByColumn() {
+    const QStringList byPosition{QString(), QStringLiteral("b"), QString(), QStringLiteral("d")};
+    QCOMPARE(ListRows::byColumn(4, {{3, QStringLiteral("d")}, {1, QStringLiteral("b")}}),
+             byPosition);
+    ListRows rows;
+    rows.append(4, {{3, QStringLiteral("d")}, {1, QStringLiteral("b")}}, qint64(5));
+    rows.append(byPosition, qint64(6));
+    for (int c = 0; c < 5; ++c)
+        QCOMPARE(rows.cell(0, c), rows.cell(1, c));
+    QCOMPARE(rows.numberKey(0), qint64(5));
 }
 
 QTEST_GUILESS_MAIN(TestListRows)

@@ -3,6 +3,7 @@
 #include "support/CoreFixture.h"
 #include "support/HprimText.h"
 #include "support/RowNumbers.h"
+#include "ui/main/PatientListQuery.h"
 #include "ui/patient/FindDossierSearch.h"
 
 #include <QDir>
@@ -74,7 +75,7 @@ QString TestPatientDialogsSearch::writeHprim(const QString& name, const QByteArr
 }
 
 QList<qint64> TestPatientDialogsSearch::numbers(const ListRows& rows) {
-    QList<qint64> n = rowNumbers(rows);
+    QList<qint64> n = rowNumbers(rows, PatientListQuery::Dossier);
     std::sort(n.begin(), n.end());
     return n;
 }
@@ -167,12 +168,17 @@ void TestPatientDialogsSearch::rowsShowStoredForms() {
     QVERIFY(reg->RecreatePatient(p, 123456));
     const ListRows rows = FindDossierSearch::search(*reg, QStringLiteral("o'n"));
     QCOMPARE(rows.size(), qsizetype(1));
-    const QStringList expected{QStringLiteral("123456"),  p.fprenom, p.fnom,
-                               QStringLiteral("0-00-00"), p.fcp,     p.fville};
-    for (int c = 0; c < 6; ++c)
+    using enum PatientListQuery::Column;
+    const QStringList expected = ListRows::byColumn(ColumnCount, {{Dossier, "123456"},
+                                                                  {Prenom, p.fprenom},
+                                                                  {Nom, p.fnom},
+                                                                  {Naissance, "0-00-00"},
+                                                                  {CP, p.fcp},
+                                                                  {Ville, p.fville}});
+    for (int c = 0; c < ColumnCount; ++c)
         QCOMPARE(rows.cell(0, c), expected[c]);
     const ListRows small = FindDossierSearch::search(*reg, QStringLiteral("Luc"));
-    QCOMPARE(small.cell(0, 0), QStringLiteral("    3"));
+    QCOMPARE(small.cell(0, Dossier), QStringLiteral("    3"));
 }
 
 void TestPatientDialogsSearch::unboundRegisterGivesNoRows() {

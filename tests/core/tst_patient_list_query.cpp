@@ -55,21 +55,22 @@ void TestPatientListQuery::initTestCase() {
 }
 
 void TestPatientListQuery::allPatientsNewestFirstWithTheirCells() {
+    using enum PatientListQuery::Column;
     const ListRows rows = PatientListQuery::load(fDb, QString());
-    QCOMPARE(rowNumbers(rows), (QList<qint64>{12345, 40, 3, 2, 1}));
+    QCOMPARE(rowNumbers(rows, Dossier), (QList<qint64>{12345, 40, 3, 2, 1}));
     // Five digits stand as they are; shorter numbers are padded to five.
-    QCOMPARE(rows.cell(0, 0), QStringLiteral("12345"));
-    QCOMPARE(rows.cell(4, 0), QStringLiteral("    1"));
-    QCOMPARE(rows.cell(4, 3), QStringLiteral("1950-03-02"));
-    QCOMPARE(rows.cell(4, 4), QStringLiteral("75001"));
-    QCOMPARE(rows.cell(4, 5), QStringLiteral("Paris"));
+    QCOMPARE(rows.cell(0, Dossier), QStringLiteral("12345"));
+    QCOMPARE(rows.cell(4, Dossier), QStringLiteral("    1"));
+    QCOMPARE(rows.cell(4, Naissance), QStringLiteral("1950-03-02"));
+    QCOMPARE(rows.cell(4, CP), QStringLiteral("75001"));
+    QCOMPARE(rows.cell(4, Ville), QStringLiteral("Paris"));
     // The legacy "0-00-00" and an empty date both show empty.
-    QCOMPARE(rows.cell(3, 3), QString());
-    QCOMPARE(rows.cell(2, 3), QString());
+    QCOMPARE(rows.cell(3, Naissance), QString());
+    QCOMPARE(rows.cell(2, Naissance), QString());
     // Stored apostrophes come back; the postcode keeps its leading zero.
-    QCOMPARE(rows.cell(2, 2), QStringLiteral("D'Artagnan"));
-    QCOMPARE(rows.cell(2, 4), QStringLiteral("06500"));
-    QCOMPARE(rows.cell(1, 1), QStringLiteral(" Paul"));
+    QCOMPARE(rows.cell(2, Nom), QStringLiteral("D'Artagnan"));
+    QCOMPARE(rows.cell(2, CP), QStringLiteral("06500"));
+    QCOMPARE(rows.cell(1, Prenom), QStringLiteral(" Paul"));
 }
 
 void TestPatientListQuery::search_data() {
@@ -98,7 +99,7 @@ void TestPatientListQuery::search_data() {
 void TestPatientListQuery::search() {
     QFETCH(QString, text);
     QFETCH(QList<qint64>, expected);
-    QCOMPARE(rowNumbers(PatientListQuery::load(fDb, text)), expected);
+    QCOMPARE(rowNumbers(PatientListQuery::load(fDb, text), PatientListQuery::Dossier), expected);
 }
 
 void TestPatientListQuery::unopenedRegisterGivesNoRows() {

@@ -4,6 +4,7 @@
 #include "data/Patient.h"
 #include "platform/ListBox.h"
 #include "support/Program.h"
+#include "ui/doctors/DoctorsListQuery.h"
 #include "ui/doctors/WnouveauMedecin.h"
 #include "ui/doctors/wlistemedecins.h"
 #include "ui/dossier/wDossierPatient.h"
@@ -63,7 +64,9 @@ QList<qint64> listed(const wlistemedecins& w) {
     QList<qint64> n;
     for (int r = 0; r < w.ListeMedecins->rowCountList(); ++r) {
         const qint64 key = w.ListeMedecins->numberKey(r);
-        n.append(w.ListeMedecins->cell(r, 0).trimmed().toLongLong() == key ? key : -1);
+        n.append(w.ListeMedecins->cell(r, DoctorsListQuery::Numero).trimmed().toLongLong() == key
+                     ? key
+                     : -1);
     }
     return n;
 }
@@ -150,7 +153,7 @@ void TestDoctorsList::browseWindowOpens() {
     QCOMPARE(w->minimumSize(), w->maximumSize());
     // Rows in the table's order, none selected.
     QCOMPARE(listed(*w), (QList<qint64>{3, 1}));
-    QCOMPARE(w->ListeMedecins->cell(0, 0), QStringLiteral("    3"));
+    QCOMPARE(w->ListeMedecins->cell(0, DoctorsListQuery::Numero), QStringLiteral("    3"));
     QCOMPARE(w->SelcountStatText->text(), QStringLiteral("2 m\u00E9decin trouv\u00E9s"));
     QCOMPARE(w->ListeMedecins->listIndex(), -1);
     QVERIFY(editButtons(*w, false));
@@ -218,7 +221,8 @@ void TestDoctorsList::chooserReturnsTheSelectedDoctor() {
         QVERIFY(!c.pushok->isHidden() && !c.pushok->isEnabled());
         QVERIFY(!c.Pushannuler->isHidden());
         select(c, numero);
-        QCOMPARE(c.ListeMedecins->cell(c.ListeMedecins->listIndex(), 0), cell);
+        QCOMPARE(c.ListeMedecins->cell(c.ListeMedecins->listIndex(), DoctorsListQuery::Numero),
+                 cell);
         QVERIFY(c.pushok->isEnabled() && editButtons(c, true));
         c.pushok->click();
         QVERIFY(c.isClosed());
@@ -292,7 +296,8 @@ void TestDoctorsList::doubleClickEditsInChooser() {
     p.put(4, "Jean", "Martin", "100", "jm@zephyl.fr");
     const qint64 chosen = p.choose([&](wlistemedecins& c) {
         c.show();
-        const QRect cell = c.ListeMedecins->visualRect(c.ListeMedecins->model()->index(0, 2));
+        const QRect cell =
+            c.ListeMedecins->visualRect(c.ListeMedecins->model()->index(0, DoctorsListQuery::Nom));
         p.dialogs.expectModal<WnouveauMedecin>([](WnouveauMedecin& d) {
             QCOMPARE(d.fid, qint64(4));
             QCOMPARE(d.ENom->text(), QStringLiteral("Martin"));
@@ -343,7 +348,7 @@ void TestDoctorsList::nouveauAdds() {
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(w->searchfield->text(), QString());
     QCOMPARE(listed(*w), (QList<qint64>{1, 2}));
-    QCOMPARE(w->ListeMedecins->cell(1, 2), QStringLiteral("D'Arc"));
+    QCOMPARE(w->ListeMedecins->cell(1, DoctorsListQuery::Nom), QStringLiteral("D'Arc"));
     // The adding window ends without a selection, also when it is the held one.
     QCOMPARE(w->ListeMedecins->listIndex(), -1);
     QVERIFY(editButtons(*w, false));

@@ -12,6 +12,7 @@
 #include "support/ReadOnlyItem.h"
 #include "ui/dossier/ActeDragPayload.h"
 #include "ui/dossier/ActeTransfer.h"
+#include "ui/dossier/DocumentListQuery.h"
 #include "ui/dossier/wActe.h"
 #include "ui/dossier/wDossierPatient.h"
 #include "ui/main/WBrisolt.h"
@@ -62,7 +63,8 @@ struct TwoDossiers : Program {
     static QStringList listed(wDossierPatient* d) {
         QStringList out;
         for (int r = 0; r < d->ListeActes->rowCountList(); ++r)
-            out << QString::number(d->rowNumber(r)) + '=' + d->ListeActes->cell(r, 3);
+            out << QString::number(d->rowNumber(r)) + '=' +
+                       d->ListeActes->cell(r, DocumentListQuery::Sujet);
         return out;
     }
     static QList<qint64> selected(wDossierPatient* d) {
@@ -86,7 +88,8 @@ struct TwoDossiers : Program {
 };
 
 QPoint rowCenter(wDossierPatient* d, int row) {
-    return d->ListeActes->visualRect(d->ListeActes->model()->index(row, 1)).center();
+    return d->ListeActes->visualRect(d->ListeActes->model()->index(row, DocumentListQuery::Date))
+        .center();
 }
 
 // Notes when a drag first reaches a widget.
@@ -166,7 +169,7 @@ void TestDossierDragDrop::dragCarriesTheSelection() {
     QCOMPARE(p.recorded(), p.source);
 
     // Sorted the other way, the bottom row comes first all the same.
-    p.source->ListeActes->sortOn(0, Qt::DescendingOrder);
+    p.source->ListeActes->sortOn(DocumentListQuery::Numero, Qt::DescendingOrder);
     obj = TwoDossiers::drag(p.source, {3, 7});
     QCOMPARE(obj->text(), QString("1:3\t1:7\t"));
 

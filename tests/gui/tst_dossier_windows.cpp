@@ -193,8 +193,8 @@ void TestDossierWindows::dossierLayoutAndFirstLoad() {
     QCOMPARE(d->mt->text(), QString());
 
     QCOMPARE(Dossiers::listed(d), (QList<qint64>{1, 2}));
-    QCOMPARE(d->ListeActes->cell(0, 0), QStringLiteral("    1"));
-    QCOMPARE(d->ListeActes->cell(1, 2), QStringLiteral("Dr X"));
+    QCOMPARE(d->ListeActes->cell(0, DocumentListQuery::Numero), QStringLiteral("    1"));
+    QCOMPARE(d->ListeActes->cell(1, DocumentListQuery::De), QStringLiteral("Dr X"));
     QCOMPARE(d->SelcountStatText->text(), QStringLiteral("2 courriers trouv\u00E9s"));
     QCOMPARE(d->ListeActes->selCount(), 0);
     QVERIFY(!d->BevelButtonSupprimer->isEnabled());
@@ -242,7 +242,7 @@ void TestDossierWindows::searchAndClear() {
     QCOMPARE(d->SelcountStatText->text(), QStringLiteral("1 courrier trouv\u00E9"));
     d->searchfield->setText(QStringLiteral("l'h"));
     QCOMPARE(Dossiers::listed(d), QList<qint64>{2});
-    QCOMPARE(d->ListeActes->cell(0, 2), QStringLiteral("l'h\u00F4pital"));
+    QCOMPARE(d->ListeActes->cell(0, DocumentListQuery::De), QStringLiteral("l'h\u00F4pital"));
     d->searchfield->setText(QStringLiteral("nothing"));
     QCOMPARE(Dossiers::listed(d), QList<qint64>{});
     QCOMPARE(d->SelcountStatText->text(), QStringLiteral("0 courrier trouv\u00E9"));
@@ -260,7 +260,7 @@ void TestDossierWindows::searchAndClear() {
     QCOMPARE(d->searchfield->text(), QString());
     QCOMPARE(Dossiers::listed(d), (QList<qint64>{1, 2, 3}));
     QCOMPARE(d->ListeActes->selCount(), 0);
-    QCOMPARE(d->ListeActes->cell(2, 3), QStringLiteral("Scanner"));
+    QCOMPARE(d->ListeActes->cell(2, DocumentListQuery::Sujet), QStringLiteral("Scanner"));
 }
 
 void TestDossierWindows::sortByHeadingKeptAcrossReloads() {
@@ -271,11 +271,13 @@ void TestDossierWindows::sortByHeadingKeptAcrossReloads() {
     wDossierPatient* d = p.open();
     QCOMPARE(Dossiers::listed(d), (QList<qint64>{1, 2, 3}));
     QHeaderView* h = d->ListeActes->horizontalHeader();
-    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                      QPoint(h->sectionViewportPosition(2) + 5, h->height() / 2));
+    QTest::mouseClick(
+        h->viewport(), Qt::LeftButton, {},
+        QPoint(h->sectionViewportPosition(DocumentListQuery::De) + 5, h->height() / 2));
     QCOMPARE(Dossiers::listed(d), (QList<qint64>{2, 3, 1}));
-    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                      QPoint(h->sectionViewportPosition(2) + 5, h->height() / 2));
+    QTest::mouseClick(
+        h->viewport(), Qt::LeftButton, {},
+        QPoint(h->sectionViewportPosition(DocumentListQuery::De) + 5, h->height() / 2));
     QCOMPARE(Dossiers::listed(d), (QList<qint64>{1, 3, 2}));
     // A reload keeps the order and selects the document asked for, wherever it lands.
     d->reloadlisteActes(3);
@@ -283,8 +285,9 @@ void TestDossierWindows::sortByHeadingKeptAcrossReloads() {
     QCOMPARE(Dossiers::selectedNumber(d), qint64(3));
     QCOMPARE(d->ListeActes->selectedRows(), QList<int>{1});
     QVERIFY(d->BevelButtonVoir->isEnabled());
-    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                      QPoint(h->sectionViewportPosition(1) + 5, h->height() / 2));
+    QTest::mouseClick(
+        h->viewport(), Qt::LeftButton, {},
+        QPoint(h->sectionViewportPosition(DocumentListQuery::Date) + 5, h->height() / 2));
     QCOMPARE(Dossiers::listed(d), (QList<qint64>{3, 1, 2}));
     QCOMPARE(Dossiers::selectedNumber(d), qint64(3)); // the sort keeps the selection
     // Rows selected before a reload are not selected after it.
@@ -337,7 +340,7 @@ void TestDossierWindows::nouveauCreatesAndOpens() {
     QCOMPARE(p.stored(3).fdateacte, QStringLiteral("2026-12-14"));
     QCOMPARE(p.stored(3).fde, QStringLiteral("moi-m\u00EAme"));
     QCOMPARE(Dossiers::selectedNumber(d), qint64(3));
-    QCOMPARE(d->ListeActes->cell(2, 1), QStringLiteral("2026-12-14"));
+    QCOMPARE(d->ListeActes->cell(2, DocumentListQuery::Date), QStringLiteral("2026-12-14"));
     QVERIFY(!a->CheckBoxReadOnly->isChecked());
     QVERIFY(!a->CorpsActe->isReadOnly());
     QVERIFY(!a->pjbutton->isHidden());
@@ -502,7 +505,7 @@ void TestDossierWindows::untouchedDocumentSavedByteForByte() {
     a->close();
     QCOMPARE(p.stored(1).ftexte, texte);
     QCOMPARE(p.stored(1).fsujet, QStringLiteral("Nouveau sujet"));
-    QCOMPARE(d->ListeActes->cell(0, 3), QStringLiteral("Nouveau sujet"));
+    QCOMPARE(d->ListeActes->cell(0, DocumentListQuery::Sujet), QStringLiteral("Nouveau sujet"));
 
     // A subject longer than a line edit's usual limit is kept whole.
     const QString longSujet(40000, QLatin1Char('s'));
@@ -679,7 +682,7 @@ void TestDossierWindows::unsavedKeptNowhere() {
                              QStringLiteral(" - document 1 - 2026-12-14 10-00-00.txt");
     const QString failed = QStringLiteral("Le document n'a pas pu \u00EAtre enregistr\u00E9 !\n");
 
-    // The data folder cannot take it: the home folder does.
+    // The databases' folder cannot take it: the home folder does.
     TestEnv::writeFile(p->dataFolder() + QStringLiteral("/Non enregistr\u00E9s"), "file");
     QPointer<wActe> a = Dossiers::voir(d, 1);
     a->sujetacte->setText(QStringLiteral("typed"));

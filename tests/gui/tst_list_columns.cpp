@@ -7,8 +7,12 @@
 #include "support/GuiFixture.h"
 #include "support/HprimText.h"
 #include "support/Program.h"
+#include "ui/doctors/DoctorsListQuery.h"
 #include "ui/doctors/wlistemedecins.h"
+#include "ui/dossier/DocumentListQuery.h"
 #include "ui/dossier/wDossierPatient.h"
+#include "ui/main/InboxScan.h"
+#include "ui/main/PatientListQuery.h"
 #include "ui/main/WBrisolt.h"
 #include "ui/patient/wFindDossier.h"
 
@@ -19,6 +23,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QMap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -74,8 +79,9 @@ void TestListColumns::inboxColumnsShareTheWidth() {
     verifyHeadingsInView(*w->ListeRecus);
     // "Fichier" has a fair share, not what the others left over.
     const QHeaderView* header = w->ListeRecus->horizontalHeader();
-    QVERIFY(header->sectionSize(8) >= w->ListeRecus->viewport()->width() / 9);
-    for (int i = 0; i < 9; ++i)
+    QVERIFY(header->sectionSize(InboxScan::Fichier) >=
+            w->ListeRecus->viewport()->width() / InboxScan::ColumnCount);
+    for (int i = 0; i < InboxScan::ColumnCount; ++i)
         QCOMPARE(header->sectionResizeMode(i), QHeaderView::Interactive);
     verifyNoHelpTags(*w->ListeRecus);
     prog.quit();
@@ -89,19 +95,21 @@ void TestListColumns::patientListAndCommands() {
     p.fnom = QStringLiteral("Dupont");
     QVERIFY(prog.reg().AddPatient(p) > 0);
     WBrisolt* w = WBrisolt::instance();
+    using enum PatientListQuery::Column;
     const QHeaderView* header = w->ListePatients->horizontalHeader();
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < ColumnCount; ++i)
         QCOMPARE(header->sectionResizeMode(i), QHeaderView::Fixed);
     // "50,200,220,70,70", but a number, a date and a postcode whole: what
     // they need more comes from "Prénom" and "Nom", in their proportions.
-    const QList<int> widths{50, 200, 220, 70, 70};
+    const QMap<int, int> widths{
+        {Dossier, 50}, {Prenom, 200}, {Nom, 220}, {Naissance, 70}, {CP, 70}};
     int more = 0;
-    for (int i : {0, 3, 4}) {
+    for (int i : {Dossier, Naissance, CP}) {
         QVERIFY(header->sectionSize(i) >= widths[i]);
         more += header->sectionSize(i) - widths[i];
     }
-    QCOMPARE(header->sectionSize(1) + header->sectionSize(2), 420 - more);
-    QVERIFY(qAbs(header->sectionSize(1) * 220 - header->sectionSize(2) * 200) <= 420);
+    QCOMPARE(header->sectionSize(Prenom) + header->sectionSize(Nom), 420 - more);
+    QVERIFY(qAbs(header->sectionSize(Prenom) * 220 - header->sectionSize(Nom) * 200) <= 420);
     QCOMPARE(w->ListePatients->rowCountList(), 1);
     verifyNoHelpTags(*w->ListePatients);
     for (QPushButton* b :
@@ -118,10 +126,15 @@ void TestListColumns::searchDialogHeadingsWhole() {
     GuiFixture prog;
     prog.openProgram();
     wFindDossier d;
+    using enum PatientListQuery::Column;
     for (int i = 0; i < 12; ++i)
-        d.Listepatients->addRow({QStringLiteral("   %1").arg(i), QStringLiteral("Jean"),
-                                 QStringLiteral("Dupont"), QStringLiteral("1960-02-01"),
-                                 QStringLiteral("75011"), QStringLiteral("Paris")});
+        d.Listepatients->addRow(
+            ListRows::byColumn(ColumnCount, {{Dossier, QStringLiteral("   %1").arg(i)},
+                                             {Prenom, "Jean"},
+                                             {Nom, "Dupont"},
+                                             {Naissance, "1960-02-01"},
+                                             {CP, "75011"},
+                                             {Ville, "Paris"}}));
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     QCOMPARE(d.size(), QSize(622, 434));
@@ -157,38 +170,66 @@ void TestListColumns::valuesShowWhole() {
     QList<std::pair<int, QString>> cells;
     ListBox* box = nullptr;
     std::unique_ptr<wFindDossier> search;
-    if (list == "patients") {
-        box = p.w->ListePatients;
-        box->addRow({"123456", "Jeanne", "Dupont", "1958-08-28", "88888", "Paris"}, 123456);
-        cells = {{0, "123456"}, {3, "1958-08-28"}, {4, "88888"}};
-    } else if (list == "search") {
-        search = std::make_unique<wFindDossier>();
-        box = search->Listepatients;
-        box->addRow({"123456", "Jeanne", "Dupont", "1958-08-28", "88888", "Paris"}, 123456);
-        cells = {{0, "123456"}, {3, "1958-08-28"}, {4, "88888"}};
-        search->show();
+    if (list == "patients" || list == "search") {
+        using enum PatientListQuery::Column;
+        if (list == "patients") {
+            box = p.w->ListePatients;
+        } else {
+            search = std::make_unique<wFindDossier>();
+            box = search->Listepatients;
+        }
+        box->addRow(ListRows::byColumn(ColumnCount, {{Dossier, "123456"},
+                                                     {Prenom, "Jeanne"},
+                                                     {Nom, "Dupont"},
+                                                     {Naissance, "1958-08-28"},
+                                                     {CP, "88888"},
+                                                     {Ville, "Paris"}}),
+                    123456);
+        cells = {{Dossier, "123456"}, {Naissance, "1958-08-28"}, {CP, "88888"}};
+        if (search)
+            search->show();
     } else if (list == "documents") {
+        using enum DocumentListQuery::Column;
         p.voir(p.add("Jeanne", "Dupont"));
         wDossierPatient* d = p.w->fwDossier.at(0);
         QVERIFY(d);
         box = d->ListeActes;
-        box->addRow({"123456", "2028-08-28", "Laboratoire", "Bilan"}, 123456);
-        cells = {{0, "123456"}, {1, "2028-08-28"}};
+        box->addRow(
+            ListRows::byColumn(
+                ColumnCount,
+                {{Numero, "123456"}, {Date, "2028-08-28"}, {De, "Laboratoire"}, {Sujet, "Bilan"}}),
+            123456);
+        cells = {{Numero, "123456"}, {Date, "2028-08-28"}};
     } else if (list == "doctors") {
+        using enum DoctorsListQuery::Column;
         p.w->ListeMedecins();
         auto* doctors = qobject_cast<wlistemedecins*>(p.app.ffenlistemed.object());
         QVERIFY(doctors);
         box = doctors->ListeMedecins;
-        box->addRow(
-            {"123456", "Anne", "Durand", "3 rue", "88888", "Paris", "a@z.fr", "80808080808"},
-            123456);
-        cells = {{0, "123456"}, {4, "88888"}, {7, "80808080808"}};
+        box->addRow(ListRows::byColumn(ColumnCount, {{Numero, "123456"},
+                                                     {Prenom, "Anne"},
+                                                     {Nom, "Durand"},
+                                                     {Adresse, "3 rue"},
+                                                     {CP, "88888"},
+                                                     {Ville, "Paris"},
+                                                     {Zephyl, "a@z.fr"},
+                                                     {RPPS, "80808080808"}}),
+                    123456);
+        cells = {{Numero, "123456"}, {CP, "88888"}, {RPPS, "80808080808"}};
     } else {
+        using enum InboxScan::Column;
         p.w->TabPanel1->setCurrentIndex(1);
         box = p.w->ListeRecus;
-        box->addRow({"Jeanne", "Dupont", "1958-08-28", "88888", "Paris", "2028-08-28", "Dr Martin",
-                     "Bilan", "b.txt"});
-        cells = {{2, "1958-08-28"}, {3, "88888"}, {5, "2028-08-28"}};
+        box->addRow(ListRows::byColumn(ColumnCount, {{Prenom, "Jeanne"},
+                                                     {Nom, "Dupont"},
+                                                     {Naissance, "1958-08-28"},
+                                                     {CP, "88888"},
+                                                     {Ville, "Paris"},
+                                                     {Date, "2028-08-28"},
+                                                     {De, "Dr Martin"},
+                                                     {Sujet, "Bilan"},
+                                                     {Fichier, "b.txt"}}));
+        cells = {{Naissance, "1958-08-28"}, {CP, "88888"}, {Date, "2028-08-28"}};
     }
     QWidget* window = box->window();
     QVERIFY(QTest::qWaitForWindowExposed(window));

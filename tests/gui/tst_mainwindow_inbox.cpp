@@ -14,6 +14,7 @@
 #include "ui/dossier/wDossierPatient.h"
 #include "ui/main/InboxDisplay.h"
 #include "ui/main/InboxFiling.h"
+#include "ui/main/InboxScan.h"
 #include "ui/main/WBrisolt.h"
 #include "ui/patient/wFindDossier.h"
 
@@ -72,14 +73,14 @@ void TestMainWindowInbox::tabChangesListTheInbox() {
     QCOMPARE(p.names(),
              QStringList({QStringLiteral("B.txt"), QStringLiteral("C"), QStringLiteral("D.pdf")}));
     const int b = p.rowOf(QStringLiteral("B.txt"));
-    QCOMPARE(p.w->ListeRecus->cell(b, 0), QStringLiteral("Jean"));
-    QCOMPARE(p.w->ListeRecus->cell(b, 6), QStringLiteral("Dr Martin"));
+    QCOMPARE(p.w->ListeRecus->cell(b, InboxScan::Prenom), QStringLiteral("Jean"));
+    QCOMPARE(p.w->ListeRecus->cell(b, InboxScan::De), QStringLiteral("Dr Martin"));
     QCOMPARE(p.w->ListeRecus->selCount(), 0);
     QCOMPARE(p.w->hprimcorps->toPlainText(), QString());
     QVERIFY(!p.pjShown());
     QVERIFY(!p.w->PushButtonRanger->isEnabled());
     // Cells cannot be edited.
-    const QModelIndex cell = p.w->ListeRecus->model()->index(b, 0);
+    const QModelIndex cell = p.w->ListeRecus->model()->index(b, InboxScan::Prenom);
     QVERIFY(!(p.w->ListeRecus->model()->flags(cell) & Qt::ItemIsEditable));
     QCOMPARE(p.w->ListeRecus->editTriggers(), QAbstractItemView::NoEditTriggers);
     // Going back to "Patients" lists the inbox again.
@@ -249,7 +250,7 @@ void TestMainWindowInbox::namesThatAreNotUtf8() {
     p.showInbox();
     const QString shown = QStringLiteral("R\uFFFDsultat.txt");
     QCOMPARE(p.names(), QStringList({shown}));
-    QCOMPARE(p.w->ListeRecus->cell(0, 0), QStringLiteral("Jean"));
+    QCOMPARE(p.w->ListeRecus->cell(0, InboxScan::Prenom), QStringLiteral("Jean"));
     p.selectFiles({shown});
     QVERIFY(p.w->hprimcorps->toPlainText().startsWith(QStringLiteral("4711")));
     QVERIFY(p.pjShown());

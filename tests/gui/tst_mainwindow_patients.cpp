@@ -11,6 +11,7 @@
 #include "support/Program.h"
 #include "ui/doctors/wlistemedecins.h"
 #include "ui/dossier/wDossierPatient.h"
+#include "ui/main/PatientListQuery.h"
 #include "ui/main/Reconstruction.h"
 #include "ui/main/WBrisolt.h"
 
@@ -88,8 +89,8 @@ void TestMainWindowPatients::listSearchCountAndButtons() {
     QCOMPARE(p.addIn("Zo\u00E9", "Roma", "Nice"), 4);
     // Each insertion refilled the list, newest first.
     QCOMPARE(p.listed(), (QList<qint64>{4, 3, 2, 1}));
-    QCOMPARE(p.w->ListePatients->cell(3, 0), QStringLiteral("    1"));
-    QCOMPARE(p.w->ListePatients->cell(1, 2), QStringLiteral("D'Artagnan"));
+    QCOMPARE(p.w->ListePatients->cell(3, PatientListQuery::Dossier), QStringLiteral("    1"));
+    QCOMPARE(p.w->ListePatients->cell(1, PatientListQuery::Nom), QStringLiteral("D'Artagnan"));
     QCOMPARE(p.w->SelcountStatText->text(), QStringLiteral("4 patients trouv\u00E9s"));
 
     p.w->ListePatients->setSelected(1, true);

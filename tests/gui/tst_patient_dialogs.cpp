@@ -8,6 +8,7 @@
 #include "platform/ListBox.h"
 #include "platform/MenuDispatch.h"
 #include "support/Program.h"
+#include "ui/main/PatientListQuery.h"
 #include "ui/main/WBrisolt.h"
 #include "ui/patient/DestructionWarning.h"
 #include "ui/patient/FindDossierSearch.h"
@@ -30,14 +31,14 @@ const QString kNotCreated = QStringLiteral("Le patient n'a pas pu \u00EAtre cr\u
 QList<qint64> listNumbers(const ListBox* list) {
     QList<qint64> n;
     for (int r = 0; r <= list->lastIndex(); ++r)
-        n.append(leadingNumber(list->cell(r, 0)));
+        n.append(leadingNumber(list->cell(r, PatientListQuery::Dossier)));
     std::sort(n.begin(), n.end());
     return n;
 }
 
 int rowOf(const ListBox* list, qint64 numero) {
     for (int r = 0; r <= list->lastIndex(); ++r)
-        if (leadingNumber(list->cell(r, 0)) == numero)
+        if (leadingNumber(list->cell(r, PatientListQuery::Dossier)) == numero)
             return r;
     return -1;
 }
@@ -344,7 +345,7 @@ void TestPatientDialogs::editPatient() {
     w.reloadlistepatient(-1);
     // Several rows selected: the topmost one is edited.
     const int top = std::min({prog.rowOf(a), prog.rowOf(b), prog.rowOf(c)});
-    const qint64 topNumber = leadingNumber(w.ListePatients->cell(top, 0));
+    const qint64 topNumber = leadingNumber(w.ListePatients->cell(top, PatientListQuery::Dossier));
     for (qint64 n : {a, b, c})
         w.ListePatients->setSelected(prog.rowOf(n), true);
     const Patient before = prog.get(topNumber);
@@ -366,7 +367,8 @@ void TestPatientDialogs::editPatient() {
     QCOMPARE(after.fdatenaissance, target.fdatenaissance);
     QCOMPARE(after.fmtid, before.fmtid);
     QCOMPARE(w.ListePatients->selCount(), 0);
-    QCOMPARE(w.ListePatients->cell(prog.rowOf(topNumber), 1), target.fprenom);
+    QCOMPARE(w.ListePatients->cell(prog.rowOf(topNumber), PatientListQuery::Prenom),
+             target.fprenom);
 }
 
 void TestPatientDialogs::editCancelled() {
@@ -642,7 +644,8 @@ void TestPatientDialogs::searchTypingAndSelection() {
         QCOMPARE(d.searchfield->text(), QString());
         QCOMPARE(listNumbers(d.Listepatients), QList<qint64>{luc});
         // A double click only selects.
-        const QRect cell = d.Listepatients->visualRect(d.Listepatients->model()->index(0, 1));
+        const QRect cell = d.Listepatients->visualRect(
+            d.Listepatients->model()->index(0, PatientListQuery::Prenom));
         QTest::mouseDClick(d.Listepatients->viewport(), Qt::LeftButton, {}, cell.center());
         QVERIFY(!d.isClosed());
     });
@@ -661,8 +664,9 @@ void TestPatientDialogs::searchOkGivesTheSelectedPatient() {
     TestEnv::makeFolder(path);
     prog.dialogs.expectModal<wFindDossier>([&](wFindDossier& d) {
         const int row = rowOf(d.Listepatients, 123456);
-        QCOMPARE(d.Listepatients->cell(row, 0), QStringLiteral("123456"));
-        QCOMPARE(d.Listepatients->cell(row, 3), QStringLiteral("0-00-00"));
+        QCOMPARE(d.Listepatients->cell(row, PatientListQuery::Dossier), QStringLiteral("123456"));
+        QCOMPARE(d.Listepatients->cell(row, PatientListQuery::Naissance),
+                 QStringLiteral("0-00-00"));
         d.Listepatients->setListIndex(row);
         QCOMPARE(d.DetailPatient->text(), QStringLiteral("Zo\u00E9 Grand\n \n"));
         QCOMPARE(d.DetailPatient2->text(), QString());

@@ -8,6 +8,8 @@
 #include "platform/TabPanel.h"
 #include "support/HprimText.h"
 #include "ui/dossier/wDossierPatient.h"
+#include "ui/main/InboxScan.h"
+#include "ui/main/PatientListQuery.h"
 #include "ui/main/WBrisolt.h"
 
 #include <QDir>
@@ -59,7 +61,7 @@ void Program::refuseInsertions() {
 QList<qint64> Program::listed() const {
     QList<qint64> n;
     for (int r = 0; r < w->ListePatients->rowCountList(); ++r) {
-        const qint64 shown = leadingNumber(w->ListePatients->cell(r, 0));
+        const qint64 shown = leadingNumber(w->ListePatients->cell(r, PatientListQuery::Dossier));
         n.append(w->ListePatients->numberKey(r) == shown ? shown : -1);
     }
     return n;
@@ -67,7 +69,7 @@ QList<qint64> Program::listed() const {
 
 int Program::rowOf(qint64 numero) const {
     for (int r = 0; r < w->ListePatients->rowCountList(); ++r)
-        if (leadingNumber(w->ListePatients->cell(r, 0)) == numero)
+        if (leadingNumber(w->ListePatients->cell(r, PatientListQuery::Dossier)) == numero)
             return r;
     return -1;
 }
@@ -114,14 +116,14 @@ void Program::showInbox() {
 QStringList Program::names() const {
     QStringList n;
     for (int r = 0; r < w->ListeRecus->rowCountList(); ++r)
-        n.append(w->ListeRecus->cell(r, 8));
+        n.append(w->ListeRecus->cell(r, InboxScan::Fichier));
     n.sort();
     return n;
 }
 
 int Program::rowOf(const QString& name) const {
     for (int r = 0; r < w->ListeRecus->rowCountList(); ++r)
-        if (w->ListeRecus->cell(r, 8) == name)
+        if (w->ListeRecus->cell(r, InboxScan::Fichier) == name)
             return r;
     return -1;
 }

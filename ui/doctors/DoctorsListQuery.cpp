@@ -17,16 +17,33 @@ ListRows rowsOf(SqlStatement& st) {
     const int ville = st.columnIndex("ville");
     const int zephmail = st.columnIndex("zephmail");
     const int rpps = st.columnIndex("rpps");
+    using C = DoctorsListQuery::Column;
     while (st.next())
-        rows.append({spacendigits(st.text(numero)), sqltotext(st.text(prenom)),
-                     sqltotext(st.text(nom)), sqltotext(st.text(adresse1)), sqltotext(st.text(cp)),
-                     sqltotext(st.text(ville)), sqltotext(st.text(zephmail)),
-                     sqltotext(st.text(rpps))},
+        rows.append(C::ColumnCount,
+                    {{C::Numero, spacendigits(st.text(numero))},
+                     {C::Prenom, sqltotext(st.text(prenom))},
+                     {C::Nom, sqltotext(st.text(nom))},
+                     {C::Adresse, sqltotext(st.text(adresse1))},
+                     {C::CP, sqltotext(st.text(cp))},
+                     {C::Ville, sqltotext(st.text(ville))},
+                     {C::Zephyl, sqltotext(st.text(zephmail))},
+                     {C::RPPS, sqltotext(st.text(rpps))}},
                     st.integer(numero));
     return rows;
 }
 
 } // namespace
+
+QStringList DoctorsListQuery::headings() {
+    return ListRows::byColumn(ColumnCount, {{Numero, QStringLiteral("#")},
+                                            {Prenom, QStringLiteral("Pr\u00E9nom")},
+                                            {Nom, QStringLiteral("Nom")},
+                                            {Adresse, QStringLiteral("Adresse")},
+                                            {CP, QStringLiteral("CP")},
+                                            {Ville, QStringLiteral("Ville")},
+                                            {Zephyl, QStringLiteral("Zephyl")},
+                                            {RPPS, QStringLiteral("RPPS")}});
+}
 
 ListRows DoctorsListQuery::load(SqlDatabase& db, const QString& search) {
     const QString t = texttosql(search);

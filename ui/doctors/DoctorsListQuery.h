@@ -3,6 +3,7 @@
 #include "platform/ListRows.h"
 
 #include <QString>
+#include <QStringList>
 
 class SqlDatabase;
 
@@ -11,6 +12,10 @@ class SqlDatabase;
 // order the database gives them.
 class DoctorsListQuery {
 public:
+    // The list's columns, in their order.
+    enum Column { Numero, Prenom, Nom, Adresse, CP, Ville, Zephyl, RPPS, ColumnCount };
+    static QStringList headings();
+
     // Eight cells a row: number (padded to five), first name, last name,
     // address line 1, postcode, town, Zephyl address, RPPS number; the
     // doctor's number is the row's key. "%" and "_" in the search text act as

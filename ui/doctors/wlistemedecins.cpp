@@ -32,13 +32,11 @@ GestionMedecins* directory() {
     return App::exists() ? App::get().fgestionmedecins.get() : nullptr;
 }
 
-// The doctors list: eight headings, one row selectable, grid lines, a
+// The doctors list: its headings, one row selectable, grid lines, a
 // horizontal scroll bar when needed, columns not resizable.
 ListBox* doctorsList(QWidget* parent) {
     auto* list = new ListBox(parent);
-    list->setHeadings({QStringLiteral("#"), QStringLiteral("Prénom"), QStringLiteral("Nom"),
-                       QStringLiteral("Adresse"), QStringLiteral("CP"), QStringLiteral("Ville"),
-                       QStringLiteral("Zephyl"), QStringLiteral("RPPS")});
+    list->setHeadings(DoctorsListQuery::headings());
     list->setMultipleSelection(false);
     list->setGridLines(true);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -49,9 +47,17 @@ ListBox* doctorsList(QWidget* parent) {
 // "50,*,*,*,60,*,*,*": the six free columns share what "#" and "CP" leave of
 // the list's width (placed); the number and postcode whole.
 void shareColumns(ListBox* list) {
+    using enum DoctorsListQuery::Column;
     const int share = (list->width() - 2 * list->frameWidth() - 50 - 60) / 6;
-    list->setColumnWidths({50, share, share, share, 60, share, share});
-    list->keepWhole({{0, QStringLiteral("000000")}, {4, QStringLiteral("00000")}}, {1, 2});
+    list->setColumnWidths({{Numero, 50},
+                           {Prenom, share},
+                           {Nom, share},
+                           {Adresse, share},
+                           {CP, 60},
+                           {Ville, share},
+                           {Zephyl, share}});
+    list->keepWhole({{Numero, QStringLiteral("000000")}, {CP, QStringLiteral("00000")}},
+                    {Prenom, Nom});
 }
 
 // A flat button at text size 12.

@@ -44,7 +44,7 @@ double ActePrintLayout::bodyTop(int page) const {
     if (page != 1)
         return 0.0;
     // The body starts a line under the header's last line at the least.
-    return double(std::max<qsizetype>(kHeaderLines, fHeaderLines + 1)) * fL;
+    return double(std::max<qsizetype>(kPageHeaderLines, fHeaderLines + 1)) * fL;
 }
 
 double ActePrintLayout::blockHeight(int page) const {

@@ -17,7 +17,8 @@ public:
     // width and height are those of its printable area, not of the paper.
     ActePrintLayout(double textSize, int pageWidth, int pageHeight);
 
-    static constexpr int kHeaderLines = 10;
+    // The lines page 1 keeps above the body for the page header, at the least.
+    static constexpr int kPageHeaderLines = 10;
 
     int lineHeight() const { return fL; }
     int pageWidth() const { return fW; }

@@ -45,10 +45,10 @@ bool writeNew(const QString& path, const QByteArray& bytes) {
 
 } // namespace
 
-QStringList ActeRecovery::places(const QString& dataFolder, const QString& home) {
+QStringList ActeRecovery::places(const QString& databasesFolder, const QString& home) {
     QStringList p;
-    if (!dataFolder.isEmpty())
-        p << dataFolder + QLatin1Char('/') + kFolder;
+    if (!databasesFolder.isEmpty())
+        p << databasesFolder + QLatin1Char('/') + kFolder;
     if (!home.isEmpty())
         p << home + QLatin1Char('/') + kFolder << home;
     return p;

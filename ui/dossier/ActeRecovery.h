@@ -9,13 +9,14 @@ class Acte;
 class Patient;
 
 // What a document window could not save is kept in a text file of its own
-// (UTF-8), in a folder "Non enregistrés" of the data folder, else of the home
+// (UTF-8), in a folder "Non enregistrés" of the databases' folder (the one
+// Ormelin.conf may name, not the default data folder), else of the home
 // folder, else in the home folder itself. The file is new: nothing is ever
 // replaced.
 class ActeRecovery {
 public:
     // The folders tried, in order.
-    static QStringList places(const QString& dataFolder, const QString& home);
+    static QStringList places(const QString& databasesFolder, const QString& home);
     // "<prénom nom> - patient <n> - document <n> - <yyyy-MM-dd HH-mm-ss>.txt",
     // the name cut short and stripped of what a file name cannot hold.
     static QString fileName(const Patient& p, qint64 patientNumber, qint64 numero,

@@ -5,12 +5,17 @@
 
 namespace {
 
+// The statement's columns: numero, dateacte, de, sujet.
 ListRows rowsOf(SqlStatement& st, bool* readable) {
+    using enum DocumentListQuery::Column;
     ListRows rows;
     while (st.next())
-        rows.append(
-            {spacendigits(st.text(0)), st.text(1), sqltotext(st.text(2)), sqltotext(st.text(3))},
-            st.integer(0));
+        rows.append(ColumnCount,
+                    {{Numero, spacendigits(st.text(0))},
+                     {Date, st.text(1)},
+                     {De, sqltotext(st.text(2))},
+                     {Sujet, sqltotext(st.text(3))}},
+                    st.integer(0));
     if (readable)
         *readable = st.ok();
     return rows;
@@ -29,6 +34,13 @@ ListRows DocumentListQuery::load(SqlDatabase& db, const QString& search, bool* r
                                  "|| ?1 || '%' or sujet like '%' || ?1 || '%'");
     st.bind(1, t);
     return rowsOf(st, readable);
+}
+
+QStringList DocumentListQuery::headings() {
+    return ListRows::byColumn(ColumnCount, {{Numero, QStringLiteral("#")},
+                                            {Date, QStringLiteral("Date")},
+                                            {De, QStringLiteral("De")},
+                                            {Sujet, QStringLiteral("Sujet")}});
 }
 
 QString DocumentListQuery::countLabel(qint64 n) {

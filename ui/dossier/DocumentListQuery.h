@@ -3,6 +3,7 @@
 #include "platform/ListRows.h"
 
 #include <QString>
+#include <QStringList>
 #include <Qt>
 
 class SqlDatabase;
@@ -11,7 +12,9 @@ class SqlDatabase;
 // sender or subject holds the search text. The text of the documents is never read.
 class DocumentListQuery {
 public:
-    enum Column { Numero, Date, De, Sujet };
+    // The list's columns, in their order.
+    enum Column { Numero, Date, De, Sujet, ColumnCount };
+    static QStringList headings();
 
     // Four cells a row: number (padded to five), date as stored, sender,
     // subject; the document number is the row's key. In the database's own

@@ -229,12 +229,12 @@ QString wActe::keepUnsaved(const Acte& record) const {
     App& app = App::get();
     const qint64 patient = fDossierpatient ? fDossierpatient->fID : 0;
     Patient p;
-    QString dataFolder;
+    QString databasesFolder;
     if (app.fGestionPatients) {
         app.fGestionPatients->GetPatient(patient, p);
-        dataFolder = app.fGestionPatients->fBrisoltFolder;
+        databasesFolder = app.fGestionPatients->fBrisoltFolder;
     }
-    return ActeRecovery::write(ActeRecovery::places(dataFolder, QDir::homePath()),
+    return ActeRecovery::write(ActeRecovery::places(databasesFolder, QDir::homePath()),
                                ActeRecovery::fileName(p, patient, fNumeroActe, app.clock().now()),
                                ActeRecovery::contents(p, patient, fNumeroActe, record));
 }

@@ -35,14 +35,15 @@ namespace {
 // Headings "#", "Date", "De", "Sujet"; the first three columns at fixed widths
 // (number and date whole), the last takes the rest; a click on a heading sorts.
 ActeDragList* documentList(QWidget* parent) {
+    using enum DocumentListQuery::Column;
     auto* list = new ActeDragList(parent);
-    list->setHeadings({QStringLiteral("#"), QStringLiteral("Date"), QStringLiteral("De"),
-                       QStringLiteral("Sujet")});
-    list->setColumnWidths({60, 70, 200});
+    list->setHeadings(DocumentListQuery::headings());
+    list->setColumnWidths({{Numero, 60}, {Date, 70}, {De, 200}});
     list->setGridLines(true);
-    list->keepWhole({{0, QStringLiteral("000000")}, {1, QStringLiteral("0000-00-00")}}, {2});
+    list->keepWhole({{Numero, QStringLiteral("000000")}, {Date, QStringLiteral("0000-00-00")}},
+                    {De});
     QHeaderView* heading = list->horizontalHeader();
-    for (int c = 0; c < 3; ++c)
+    for (const int c : {Numero, Date, De})
         heading->setSectionResizeMode(c, QHeaderView::Fixed);
     heading->setSectionsClickable(true);
     heading->setSortIndicatorShown(true);

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kHeaderLines = 12;
 // A file modified less than this before it is read may still be being written.
 constexpr qint64 kSettleMs = 2000;
 
@@ -80,7 +79,7 @@ bool InboxFiling::readItem(Row& row, Result& r) {
     QByteArray bytes;
     const FileItem::ReadResult read = FileItem::readWhole(
         row.path, bytes, row.identity, [this] { step(Read); },
-        row.receivedText ? -1 : kHeaderLines);
+        row.receivedText ? -1 : hprim::kHeaderLines);
     if (read == FileItem::NotRegular)
         return !row.receivedText; // another file that cannot be opened: blank panes
     if (read == FileItem::ChangedWhileRead) {
@@ -111,13 +110,13 @@ bool InboxFiling::choosePatient(Row& row, Result& r) {
     r.outcome = NoPatient;
     if (!fPatients)
         return false;
-    const InboxItem& item = row.item;
+    const hprim& listed = row.item.header;
     qint64 patient = -1;
-    if (!item.prenom.isEmpty() && !item.nom.isEmpty() && !item.naissance.isEmpty()) {
+    if (!listed.fprenom.isEmpty() && !listed.fnom.isEmpty() && !listed.fnaissance.isEmpty()) {
         Patient p;
-        p.fprenom = item.prenom;
-        p.fnom = item.nom;
-        p.fdatenaissance = item.naissance;
+        p.fprenom = listed.fprenom;
+        p.fnom = listed.fnom;
+        p.fdatenaissance = listed.fnaissance;
         patient = fPatients->Search(p);
     }
     if (patient <= 0 && fChoose)
@@ -150,7 +149,7 @@ bool InboxFiling::store(const Row& row, GestionDossier& dossier, Result& r) {
         return false;
     }
     Acte acte;
-    acte.fdateacte = row.item.date;
+    acte.fdateacte = row.item.header.fdatedossier;
     if (acte.fdateacte.isEmpty())
         acte.SetDefaultDate(fClock);
     if (row.receivedText) {

@@ -1,6 +1,5 @@
 #include "ui/main/InboxItem.h"
 
-#include "data/hprim.h"
 #include "platform/FileItem.h"
 
 QString InboxItem::fichier() const {
@@ -8,17 +7,14 @@ QString InboxItem::fichier() const {
 }
 
 void InboxItem::setHeader(const hprim& h) {
-    prenom = h.fprenom;
-    nom = h.fnom;
-    naissance = h.fnaissance;
-    codepostal = h.fcodepostal;
-    ville = h.fville;
-    date = h.fdatedossier;
-    emetteur = h.femetteur;
+    for (const hprim::Field& f : hprim::fields())
+        if (f.listed)
+            header.*f.value = h.*f.value;
 }
 
 bool InboxItem::sameHeader(const hprim& h) const {
-    return prenom == h.fprenom && nom == h.fnom && naissance == h.fnaissance &&
-           codepostal == h.fcodepostal && ville == h.fville && date == h.fdatedossier &&
-           emetteur == h.femetteur;
+    for (const hprim::Field& f : hprim::fields())
+        if (f.listed && header.*f.value != h.*f.value)
+            return false;
+    return true;
 }

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "data/hprim.h"
+
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
-#include <QStringList>
-
-class hprim;
 
 // One item of the import folder as the inbox listed it: its name as the folder
 // gives it and, for a received file, the header fields read then. Filing takes
@@ -14,18 +13,14 @@ class InboxItem {
 public:
     QByteArray name;
     bool receivedText = false;
-    QString prenom;
-    QString nom;
-    QString naissance;
-    QString codepostal;
-    QString ville;
-    QString date; // the document's date; empty: none
-    QString emetteur;
+    // The fields the inbox lists (hprim::Field::listed) as read then; the
+    // others stay empty. fdatedossier empty: the document has no date.
+    hprim header;
 
     // The name as shown ("Fichier").
     QString fichier() const;
     void setHeader(const hprim& h);
-    // The file still holds the header that was listed.
+    // The file still holds the header fields that were listed.
     bool sameHeader(const hprim& h) const;
 };
 

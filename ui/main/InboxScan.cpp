@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kHeaderLines = 12;
-
 // The bytes of the first lines lines, ends included: the rest of a report
 // is not needed to list it.
 QByteArray firstLines(const QByteArray& data, int lines) {
@@ -36,10 +34,10 @@ InboxItem InboxScan::itemFor(const QByteArray& folder, const QByteArray& name, i
     if (!item.receivedText)
         return item;
     QByteArray header;
-    if (!FileItem::readRegular(FileItem::child(folder, name), header, kHeaderLines))
+    if (!FileItem::readRegular(FileItem::child(folder, name), header, hprim::kHeaderLines))
         return item;
     hprim h;
-    h.LoadFromBytes(firstLines(header, kHeaderLines), currentYear);
+    h.LoadFromBytes(firstLines(header, hprim::kHeaderLines), currentYear);
     item.setHeader(h);
     return item;
 }
@@ -73,13 +71,34 @@ QList<InboxItem> InboxScan::items(const QString& importFolder, int currentYear) 
     return items;
 }
 
+QStringList InboxScan::headings() {
+    return ListRows::byColumn(ColumnCount, {{Prenom, QStringLiteral("Pr\u00E9nom")},
+                                            {Nom, QStringLiteral("Nom")},
+                                            {Naissance, QStringLiteral("Naissance")},
+                                            {CP, QStringLiteral("CP")},
+                                            {Ville, QStringLiteral("Ville")},
+                                            {Date, QStringLiteral("Date")},
+                                            {De, QStringLiteral("De")},
+                                            {Sujet, QStringLiteral("Sujet")},
+                                            {Fichier, QStringLiteral("Fichier")}});
+}
+
 ListRows InboxScan::rows(const QList<InboxItem>& items) {
     ListRows rows;
     rows.reserve(items.size());
-    const QString none;
-    for (const InboxItem& i : items)
-        rows.append({i.prenom, i.nom, i.naissance, i.codepostal, i.ville, i.date, i.emetteur, none,
-                     i.fichier()},
+    for (const InboxItem& i : items) {
+        const hprim& h = i.header;
+        rows.append(ColumnCount,
+                    {{Prenom, h.fprenom},
+                     {Nom, h.fnom},
+                     {Naissance, h.fnaissance},
+                     {CP, h.fcodepostal},
+                     {Ville, h.fville},
+                     {Date, h.fdatedossier},
+                     {De, h.femetteur},
+                     {Sujet, QString()},
+                     {Fichier, i.fichier()}},
                     QVariant::fromValue(i));
+    }
     return rows;
 }

@@ -5,12 +5,15 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The rows of the inbox: one per received document or other item of the
 // import folder, with the identity read from each received file's header.
 class InboxScan {
 public:
+    // The list's columns, in their order; every cell is written and read by its name.
     enum Column { Prenom, Nom, Naissance, CP, Ville, Date, De, Sujet, Fichier, ColumnCount };
+    static QStringList headings();
 
     // The items of importFolder, in the folder's own order, names as the folder
     // gives them. Left out: ".", "..", ".DS_Store" and each folder B beside an

@@ -3,6 +3,15 @@
 #include "data/SqlDatabase.h"
 #include "platform/Helpers.h"
 
+QStringList PatientListQuery::headings() {
+    return ListRows::byColumn(ColumnCount, {{Dossier, QStringLiteral("Dossier")},
+                                            {Prenom, QStringLiteral("Pr\u00E9nom")},
+                                            {Nom, QStringLiteral("Nom")},
+                                            {Naissance, QStringLiteral("Naissance")},
+                                            {CP, QStringLiteral("CP")},
+                                            {Ville, QStringLiteral("Ville")}});
+}
+
 ListRows PatientListQuery::rowsOf(SqlStatement& st, LegacyDate legacy) {
     ListRows rows;
     const int numero = st.columnIndex("numero");
@@ -16,8 +25,13 @@ ListRows PatientListQuery::rowsOf(SqlStatement& st, LegacyDate legacy) {
         QString date = st.text(naissance);
         if (legacy == LegacyDateEmpty && date == legacyNoDate)
             date.clear();
-        rows.append({spacendigits(st.text(numero)), sqltotext(st.text(prenom)),
-                     sqltotext(st.text(nom)), date, st.text(cp), sqltotext(st.text(ville))},
+        rows.append(ColumnCount,
+                    {{Dossier, spacendigits(st.text(numero))},
+                     {Prenom, sqltotext(st.text(prenom))},
+                     {Nom, sqltotext(st.text(nom))},
+                     {Naissance, date},
+                     {CP, st.text(cp)},
+                     {Ville, sqltotext(st.text(ville))}},
                     st.integer(numero));
     }
     return rows;

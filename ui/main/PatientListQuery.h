@@ -3,6 +3,7 @@
 #include "platform/ListRows.h"
 
 #include <QString>
+#include <QStringList>
 
 class SqlDatabase;
 class SqlStatement;
@@ -12,6 +13,10 @@ class SqlStatement;
 // text. Filled straight from the statement so a long register refills fast.
 class PatientListQuery {
 public:
+    // The columns of the main list and of the search dialog's, in their order.
+    enum Column { Dossier, Prenom, Nom, Naissance, CP, Ville, ColumnCount };
+    static QStringList headings();
+
     // Six cells a row: number (padded to five), first name, last name, birth
     // date ("0-00-00" shown empty), postcode, town.
     static ListRows load(SqlDatabase& db, const QString& search);

@@ -50,25 +50,23 @@ enum Page { Patients, Recu };
 // The patient list: widths "50,200,220,70,70", not resizable, grid lines; the
 // number, birth date and postcode whole.
 SuperListBox* patientList(QWidget* parent) {
+    using enum PatientListQuery::Column;
     auto* list = new SuperListBox(parent);
-    list->setHeadings({QStringLiteral("Dossier"), QStringLiteral("Prénom"), QStringLiteral("Nom"),
-                       QStringLiteral("Naissance"), QStringLiteral("CP"), QStringLiteral("Ville")});
-    list->setColumnWidths({50, 200, 220, 70, 70});
+    list->setHeadings(PatientListQuery::headings());
+    list->setColumnWidths({{Dossier, 50}, {Prenom, 200}, {Nom, 220}, {Naissance, 70}, {CP, 70}});
     list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list->setGridLines(true);
-    list->keepWhole({{0, QStringLiteral("000000")},
-                     {3, QStringLiteral("0000-00-00")},
-                     {4, QStringLiteral("00000")}},
-                    {1, 2});
+    list->keepWhole({{Dossier, QStringLiteral("000000")},
+                     {Naissance, QStringLiteral("0000-00-00")},
+                     {CP, QStringLiteral("00000")}},
+                    {Prenom, Nom});
     return list;
 }
 
-// The inbox: nine headings, columns the user may resize.
+// The inbox: its headings, columns the user may resize.
 SuperListBox* inboxList(QWidget* parent) {
     auto* list = new SuperListBox(parent);
-    list->setHeadings({QStringLiteral("Prénom"), QStringLiteral("Nom"), QStringLiteral("Naissance"),
-                       QStringLiteral("CP"), QStringLiteral("Ville"), QStringLiteral("Date"),
-                       QStringLiteral("De"), QStringLiteral("Sujet"), QStringLiteral("Fichier")});
+    list->setHeadings(InboxScan::headings());
     list->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     return list;
 }
@@ -185,9 +183,9 @@ void WBrisolt::CreateButtonsAndLabels(AnchorLayout& layout) {
 // What the rows leave out: the inbox's columns share its width, the text
 // area's font and wrapping, the version's look.
 void WBrisolt::SetUpControls() {
-    ListeRecus->shareWidth({{2, QStringLiteral("0000-00-00")},
-                            {3, QStringLiteral("00000")},
-                            {5, QStringLiteral("0000-00-00")}});
+    ListeRecus->shareWidth({{InboxScan::Naissance, QStringLiteral("0000-00-00")},
+                            {InboxScan::CP, QStringLiteral("00000")},
+                            {InboxScan::Date, QStringLiteral("0000-00-00")}});
 
     hprimcorps->setFont(Controls::courier(12));
     hprimcorps->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -236,8 +234,8 @@ void WBrisolt::AddMenuHandlers() {
 void WBrisolt::Event_Open() {
     fexportfolder.clear();
     frapportexportation.clear();
-    ListePatients->setColumnAlignment(0, Qt::AlignRight);
-    ListePatients->setColumnAlignment(4, Qt::AlignRight);
+    ListePatients->setColumnAlignment(PatientListQuery::Dossier, Qt::AlignRight);
+    ListePatients->setColumnAlignment(PatientListQuery::CP, Qt::AlignRight);
     statictextversion->setText(QStringLiteral("Ormelin version ") + App::LongVersion());
 }
 

@@ -8,6 +8,7 @@
 #include "platform/AnchorLayout.h"
 #include "platform/Controls.h"
 #include "platform/ListBox.h"
+#include "ui/main/PatientListQuery.h"
 #include "ui/main/ReceivedName.h"
 #include "ui/main/WBrisolt.h"
 #include "ui/patient/FindDossierSearch.h"
@@ -29,12 +30,11 @@ QLabel* pane(AnchorLayout& layout, const AnchorLayout::Row& row, QWidget* parent
     return l;
 }
 
-// The candidates: six headings, one row selectable, grid lines, columns not
-// resizable.
+// The candidates: the patient list's headings, one row selectable, grid
+// lines, columns not resizable.
 ListBox* candidateList(QWidget* parent) {
     auto* list = new ListBox(parent);
-    list->setHeadings({QStringLiteral("Dossier"), QStringLiteral("Prénom"), QStringLiteral("Nom"),
-                       QStringLiteral("Naissance"), QStringLiteral("CP"), QStringLiteral("Ville")});
+    list->setHeadings(PatientListQuery::headings());
     list->setMultipleSelection(false);
     list->setGridLines(true);
     list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -72,9 +72,9 @@ void wFindDossier::CreateControls() {
     searchfield = layout.add<SuperEditField>(
         {"searchfield", nullptr, 19, 147, 252, 22, none, "Critère de recherche"});
     Listepatients = layout.add(candidateList(this), {"Listepatients", nullptr, 18, 179, 564, 108});
-    Listepatients->shareWidth({{0, QStringLiteral("000000")},
-                               {3, QStringLiteral("0000-00-00")},
-                               {4, QStringLiteral("00000")}});
+    Listepatients->shareWidth({{PatientListQuery::Dossier, QStringLiteral("000000")},
+                               {PatientListQuery::Naissance, QStringLiteral("0000-00-00")},
+                               {PatientListQuery::CP, QStringLiteral("00000")}});
     DetailPatient = pane(layout, {"DetailPatient", "Label:", 18, 294, 271, 75});
     OKButton = layout.button({"OKButton", "OK", 516, 394, 69, 20, none,
                               "Ranger le courrier dans le dossier patient sélectionné"});
