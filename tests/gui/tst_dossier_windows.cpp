@@ -18,6 +18,7 @@
 #include "ui/patient/WInfosPatient.h"
 #include "ui/patient/wConfirmerDestructionDossiers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -133,6 +134,7 @@ private slots:
     void deletionSavesOpenWindowsThenDeletes();
     void deletionCancelled();
     void documentLayoutAndReadOnlyRules();
+    void typingIntoTheSubjectAsTheWindowOpens();
     void untouchedDocumentSavedByteForByte();
     void editedDocumentSavedAsSeen();
     void failedSaveIsReported_data();
@@ -472,6 +474,26 @@ void TestDossierWindows::documentLayoutAndReadOnlyRules() {
     QCOMPARE(p.stored(1).ftexte, QStringLiteral("Le texte\t"));
     QCOMPARE(Dossiers::slotDocuments(d), QList<qint64>(6, -1));
     QCOMPARE(Dossiers::selectedNumber(d), qint64(1));
+}
+
+// The window opens with the focus in the subject: what is typed goes after it,
+// as the user sees it, and is stored so.
+void TestDossierWindows::typingIntoTheSubjectAsTheWindowOpens() {
+    Dossiers p;
+    p.add("Labo", "Bilan", "Le texte");
+    wDossierPatient* d = p.open();
+    wActe* a = Dossiers::voir(d, 1);
+    QVERIFY(QTest::qWaitForWindowActive(a));
+    QCOMPARE(QApplication::focusWidget(), a->sujetacte);
+    QTest::keyClicks(QApplication::focusWidget(), " sanguin");
+    a->close();
+    QCOMPARE(p.stored(1).fsujet, QStringLiteral("Bilan sanguin"));
+    // Opened again, the subject shows its start until it takes the focus.
+    a = Dossiers::voir(d, 1);
+    QVERIFY(QTest::qWaitForWindowActive(a));
+    QCOMPARE(a->sujetacte->cursorPosition(), QStringLiteral("Bilan sanguin").size());
+    a->CorpsActe->setFocus();
+    QCOMPARE(a->sujetacte->cursorPosition(), 0);
 }
 
 void TestDossierWindows::untouchedDocumentSavedByteForByte() {
