@@ -152,6 +152,7 @@ private slots:
     void closingDossierListsNothing();
     void patientEditRefreshesEveryHeader();
     void doctorCaptionShownLiterally();
+    void doctorButtonShownWithoutDoctor();
     void shortcutsWithoutMenuBar();
 };
 
@@ -978,6 +979,25 @@ void TestDossierWindows::patientEditRefreshesEveryHeader() {
     QCOMPARE(d->windowTitle(), QStringLiteral("  / "));
     QCOMPARE(a->Header1->text(), QStringLiteral(" \n \n"));
     QCOMPARE(b->Header2->text(), QString());
+}
+
+// With no attending doctor, the button beside "M.Traitant :" has no caption
+// but its bevel is drawn: there is something to click. It still leaves the
+// focus where it is.
+void TestDossierWindows::doctorButtonShownWithoutDoctor() {
+    Dossiers p;
+    wDossierPatient* d = p.open();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    QCOMPARE(d->mt->text(), QString());
+    QCOMPARE(d->mt->focusPolicy(), Qt::NoFocus);
+    const QImage shown = d->grab(d->mt->geometry()).toImage();
+    const QRgb background = d->palette().color(QPalette::Window).rgb();
+    int drawn = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            drawn += shown.pixel(x, y) != background;
+    // At least its outline.
+    QVERIFY2(drawn >= shown.width() + shown.height(), qPrintable(QString::number(drawn)));
 }
 
 void TestDossierWindows::doctorCaptionShownLiterally() {
