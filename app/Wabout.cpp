@@ -1,15 +1,15 @@
 #include "app/Wabout.h"
 
 #include "app/GuiApp.h"
+#include "platform/AnchorLayout.h"
 #include "platform/Controls.h"
 
 #include <QLabel>
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, int size, bool bold) {
-    QLabel* label = Controls::label(parent, name, QString(), Qt::AlignCenter);
-    label->setGeometry(geometry);
+QLabel* makeLabel(AnchorLayout& layout, const AnchorLayout::Row& row, int size, bool bold) {
+    QLabel* label = layout.label(row, Qt::AlignCenter);
     label->setFont(Controls::sized(label->font(), size, bold));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
@@ -26,13 +26,17 @@ Wabout::Wabout() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
     setFixedSize(312, 106);
-    StaticText1 = makeLabel(this, "StaticText1", QRect(14, 5, 273, 27), 12, true);
-    StaticText1->setText(QStringLiteral("Ormelin"));
-    StaticText2 = makeLabel(this, "StaticText2", QRect(17, 30, 266, 20), 10, false);
-    StaticText2->setText(QStringLiteral(" (gestion minimale de dossiers)"));
-    StaticText3 = makeLabel(this, "StaticText3", QRect(45, 52, 211, 25), 12, false);
-    StaticText3->setText(QStringLiteral("\u00A9 Ormelin 2008-2026"));
-    StaticTextversion = makeLabel(this, "StaticTextversion", QRect(14, 75, 284, 20), 12, false);
+    AnchorLayout& layout = *new AnchorLayout(this, 312, 106);
+    StaticText1 = makeLabel(layout, {"StaticText1", "Ormelin", 14, 5, 273, 27}, 12, true);
+    StaticText2 = makeLabel(
+        layout, {"StaticText2", " (gestion minimale de dossiers)", 17, 30, 266, 20}, 10, false);
+    StaticText3 =
+        makeLabel(layout, {"StaticText3", "© Ormelin 2008-2026", 45, 52, 211, 25}, 12, false);
+    StaticTextversion =
+        makeLabel(layout, {"StaticTextversion", nullptr, 14, 75, 284, 20}, 12, false);
+    // Each line ends where the next begins.
+    layout.stopAt(StaticText1, StaticText2);
+    layout.stopAt(StaticText3, StaticTextversion);
     Event_Open();
 }
 

@@ -24,9 +24,8 @@ AnchorLayout::AnchorLayout(QWidget* container, int designWidth, int designHeight
 }
 
 void AnchorLayout::place(QWidget* control, int left, int top, int width, int height, int anchors) {
-    const QRect design(left, top, width, height);
-    fPlacements.append({control, design, anchors});
-    apply(control, design, anchors);
+    fPlacements.append({control, QRect(left, top, width, height), anchors, {}});
+    apply(fPlacements.last());
 }
 
 void AnchorLayout::place(QWidget* control, const Row& row) {
@@ -77,22 +76,76 @@ void AnchorLayout::widenToHint(QWidget* control) {
         if (p.control != control)
             continue;
         p.design.setWidth(qMax(p.design.width(), control->sizeHint().width()));
-        apply(control, p.design, p.anchors);
+        apply(p);
     }
 }
 
-void AnchorLayout::apply(QWidget* control, const QRect& design, int anchors) const {
+void AnchorLayout::stopAt(QWidget* control, QWidget* neighbour) {
+    for (Placement& p : fPlacements) {
+        if (p.control != control)
+            continue;
+        p.neighbours.append(neighbour);
+        apply(p);
+    }
+}
+
+const AnchorLayout::Placement* AnchorLayout::placementOf(const QWidget* control) const {
+    for (const Placement& p : fPlacements)
+        if (p.control == control)
+            return &p;
+    return nullptr;
+}
+
+QRect AnchorLayout::anchored(const Placement& p) const {
     const int dx = fContainer->width() - fDesign.width();
     const int dy = fContainer->height() - fDesign.height();
+    const QRect& design = p.design;
     QRect r = design;
-    if ((anchors & Right) && (anchors & Left))
+    if ((p.anchors & Right) && (p.anchors & Left))
         r.setWidth(qMax(0, design.width() + dx));
-    else if (anchors & Right)
+    else if (p.anchors & Right)
         r.moveLeft(design.left() + dx);
-    if ((anchors & Bottom) && (anchors & Top))
+    if ((p.anchors & Bottom) && (p.anchors & Top))
         r.setHeight(qMax(0, design.height() + dy));
-    else if (anchors & Bottom)
+    else if (p.anchors & Bottom)
         r.moveTop(design.top() + dy);
+    return r;
+}
+
+QRect AnchorLayout::stopped(const Placement& p) const {
+    QRect r = anchored(p);
+    for (const QPointer<QWidget>& n : p.neighbours) {
+        const Placement* other = n ? placementOf(n) : nullptr;
+        if (!other)
+            continue;
+        const QRect at = anchored(*other);
+        const QRect& a = p.design;
+        const QRect& b = other->design;
+        // The neighbour lies beside the control where their rows overlap least.
+        const int acrossX = qMin(a.right(), b.right()) - qMax(a.left(), b.left());
+        const int acrossY = qMin(a.bottom(), b.bottom()) - qMax(a.top(), b.top());
+        if (acrossX < acrossY) {
+            if (b.left() > a.left())
+                r.setRight(qMin(r.right(), at.left() - qMax(0, b.left() - a.right() - 1) - 1));
+            else
+                r.setLeft(qMax(r.left(), at.right() + qMax(0, a.left() - b.right() - 1) + 1));
+        } else {
+            if (b.top() > a.top())
+                r.setBottom(qMin(r.bottom(), at.top() - qMax(0, b.top() - a.bottom() - 1) - 1));
+            else
+                r.setTop(qMax(r.top(), at.bottom() + qMax(0, a.top() - b.bottom() - 1) + 1));
+        }
+    }
+    r.setWidth(qMax(0, r.width()));
+    r.setHeight(qMax(0, r.height()));
+    return r;
+}
+
+void AnchorLayout::apply(const Placement& p) const {
+    QWidget* control = p.control;
+    if (!control)
+        return;
+    QRect r = stopped(p);
     // A control mapped into a child of the container (a tab page, a group box)
     // keeps the container's coordinates.
     if (control->parentWidget() && control->parentWidget() != fContainer)
@@ -104,8 +157,7 @@ bool AnchorLayout::eventFilter(QObject* watched, QEvent* event) {
     if (watched == fContainer &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         for (const auto& p : std::as_const(fPlacements))
-            if (p.control)
-                apply(p.control, p.design, p.anchors);
+            apply(p);
     }
     return false;
 }

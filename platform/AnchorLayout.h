@@ -58,6 +58,11 @@ public:
     // Widens a placed control to its size hint (its caption whole in the
     // toolkit's font) where its row is narrower.
     void widenToHint(QWidget* control);
+    // Where its anchors would carry a placed control into a placed neighbour,
+    // the control stops short of it: its edge facing the neighbour keeps the
+    // rows' gap between them (none where the rows meet), its other edges
+    // stay where its anchors put them.
+    void stopAt(QWidget* control, QWidget* neighbour);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,12 +70,18 @@ protected:
 private:
     void dress(QWidget* control, const Row& row);
     void place(QWidget* control, const Row& row);
-    void apply(QWidget* control, const QRect& design, int anchors) const;
     struct Placement {
         QPointer<QWidget> control;
         QRect design;
         int anchors;
+        QList<QPointer<QWidget>> neighbours;
     };
+    const Placement* placementOf(const QWidget* control) const;
+    // Where a placement's anchors put it in the container, and where it
+    // stops for its neighbours.
+    QRect anchored(const Placement& p) const;
+    QRect stopped(const Placement& p) const;
+    void apply(const Placement& p) const;
     QWidget* fContainer;
     QSize fDesign;
     QList<Placement> fPlacements;

@@ -27,7 +27,6 @@ QPushButton* Controls::button(QWidget* parent, const char* name, const QString& 
 QPushButton* Controls::bevel(QWidget* parent, const char* name, const QString& caption,
                              const QString& tip) {
     QPushButton* b = button(parent, name, caption, tip);
-    b->setFlat(true);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }

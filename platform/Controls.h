@@ -21,8 +21,9 @@ public:
     // whichever button has the focus.
     static QPushButton* button(QWidget* parent, const char* name, const QString& caption,
                                const QString& tip = QString());
-    // A flat command button that never takes the focus, so the field or list
-    // the user works in keeps it.
+    // A command button that never takes the focus, so the field or list the
+    // user works in keeps it. It shows its bevel whatever its caption: an
+    // empty one (no attending doctor yet) is still something to click.
     static QPushButton* bevel(QWidget* parent, const char* name, const QString& caption,
                               const QString& tip);
     // The central widget of a main window: its content area, of size (the

@@ -18,6 +18,7 @@
 #include "ui/patient/WInfosPatient.h"
 #include "ui/patient/wConfirmerDestructionDossiers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -140,6 +141,7 @@ private slots:
     void deletionSavesOpenWindowsThenDeletes();
     void deletionCancelled();
     void documentLayoutAndReadOnlyRules();
+    void typingIntoTheSubjectAsTheWindowOpens();
     void untouchedDocumentSavedByteForByte();
     void editedDocumentSavedAsSeen();
     void failedSaveIsReported_data();
@@ -157,6 +159,7 @@ private slots:
     void closingDossierListsNothing();
     void patientEditRefreshesEveryHeader();
     void doctorCaptionShownLiterally();
+    void doctorButtonShownWithoutDoctor();
     void shortcutsWithoutMenuBar();
 };
 
@@ -482,6 +485,26 @@ void TestDossierWindows::documentLayoutAndReadOnlyRules() {
     QCOMPARE(p.stored(1).ftexte, QStringLiteral("Le texte\t"));
     QCOMPARE(Dossiers::slotDocuments(d), QList<qint64>(6, -1));
     QCOMPARE(Dossiers::selectedNumber(d), qint64(1));
+}
+
+// The window opens with the focus in the subject: what is typed goes after it,
+// as the user sees it, and is stored so.
+void TestDossierWindows::typingIntoTheSubjectAsTheWindowOpens() {
+    Dossiers p;
+    p.add("Labo", "Bilan", "Le texte");
+    wDossierPatient* d = p.open();
+    wActe* a = Dossiers::voir(d, 1);
+    QVERIFY(QTest::qWaitForWindowActive(a));
+    QCOMPARE(QApplication::focusWidget(), a->sujetacte);
+    QTest::keyClicks(QApplication::focusWidget(), " sanguin");
+    a->close();
+    QCOMPARE(p.stored(1).fsujet, QStringLiteral("Bilan sanguin"));
+    // Opened again, the subject shows its start until it takes the focus.
+    a = Dossiers::voir(d, 1);
+    QVERIFY(QTest::qWaitForWindowActive(a));
+    QCOMPARE(a->sujetacte->cursorPosition(), QStringLiteral("Bilan sanguin").size());
+    a->CorpsActe->setFocus();
+    QCOMPARE(a->sujetacte->cursorPosition(), 0);
 }
 
 void TestDossierWindows::untouchedDocumentSavedByteForByte() {
@@ -989,6 +1012,25 @@ void TestDossierWindows::patientEditRefreshesEveryHeader() {
     QCOMPARE(d->windowTitle(), QStringLiteral("  / "));
     QCOMPARE(a->Header1->text(), QStringLiteral(" \n \n"));
     QCOMPARE(b->Header2->text(), QString());
+}
+
+// With no attending doctor, the button beside "M.Traitant :" has no caption
+// but its bevel is drawn: there is something to click. It still leaves the
+// focus where it is.
+void TestDossierWindows::doctorButtonShownWithoutDoctor() {
+    Dossiers p;
+    wDossierPatient* d = p.open();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    QCOMPARE(d->mt->text(), QString());
+    QCOMPARE(d->mt->focusPolicy(), Qt::NoFocus);
+    const QImage shown = d->grab(d->mt->geometry()).toImage();
+    const QRgb background = d->palette().color(QPalette::Window).rgb();
+    int drawn = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            drawn += shown.pixel(x, y) != background;
+    // At least its outline.
+    QVERIFY2(drawn >= shown.width() + shown.height(), qPrintable(QString::number(drawn)));
 }
 
 void TestDossierWindows::doctorCaptionShownLiterally() {

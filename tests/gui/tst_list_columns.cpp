@@ -115,7 +115,7 @@ void TestListColumns::patientListAndCommands() {
     for (QPushButton* b :
          {w->BevelButton1, w->BevelButtonmodifier, w->BevelButtonsupprimer, w->BevelButton4,
           w->BevelButtonVoirDossier, w->pjbutton, w->BevelButton5, w->BevelButtonExporterDosiers}) {
-        QVERIFY2(b->isFlat(), qPrintable(b->objectName()));
+        QVERIFY2(!b->isFlat(), qPrintable(b->objectName()));
         QCOMPARE(b->focusPolicy(), Qt::NoFocus);
     }
     QVERIFY(!w->PushButtonRanger->isFlat());
@@ -140,7 +140,7 @@ void TestListColumns::searchDialogHeadingsWhole() {
     QCOMPARE(d.size(), QSize(622, 434));
     verifyHeadingsInView(*d.Listepatients);
     verifyNoHelpTags(*d.Listepatients);
-    QVERIFY(d.BevelButton1->isFlat());
+    QVERIFY(!d.BevelButton1->isFlat());
     d.close();
     prog.quit();
 }

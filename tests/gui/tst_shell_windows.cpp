@@ -135,12 +135,12 @@ void TestShellWindows::layouts_data() {
     QTest::newRow("prefs cancel") << "wPreferences"
                                   << "PushButton2" << QRect(454, 188, 83, 20) << "Annuler";
     QTest::newRow("about name") << "Wabout"
-                                << "StaticText1" << QRect(14, 5, 273, 27) << "Ormelin";
+                                << "StaticText1" << QRect(14, 5, 273, 25) << "Ormelin";
     QTest::newRow("about line") << "Wabout"
                                 << "StaticText2" << QRect(17, 30, 266, 20)
                                 << " (gestion minimale de dossiers)";
     QTest::newRow("about notice") << "Wabout"
-                                  << "StaticText3" << QRect(45, 52, 211, 25) << "*";
+                                  << "StaticText3" << QRect(45, 52, 211, 23) << "*";
     QTest::newRow("about version")
         << "Wabout"
         << "StaticTextversion" << QRect(14, 75, 284, 20) << "Version 1.5.2";

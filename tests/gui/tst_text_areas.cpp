@@ -75,6 +75,8 @@ private slots:
     void copyAndPasteAcrossAJoin();
     void fieldsShowTheStart_data();
     void fieldsShowTheStart();
+    void typingAsTheFieldTakesTheFocus_data();
+    void typingAsTheFieldTakesTheFocus();
 };
 
 void TestTextAreas::columnsHeld_data() {
@@ -272,8 +274,8 @@ void TestTextAreas::fieldsShowTheStart_data() {
     QTest::newRow("the patient's town") << "EditFieldville";
 }
 
-// A field given a text longer than itself shows its start; typing and
-// undoing do not move the cursor back there.
+// A field given a text longer than itself shows its start while it has not
+// the focus; typing and undoing do not move the cursor back there.
 void TestTextAreas::fieldsShowTheStart() {
     QFETCH(QString, field);
     const QString sender = QStringLiteral("labo.fake Institut factice de biologie m\u00E9dicale");
@@ -287,7 +289,6 @@ void TestTextAreas::fieldsShowTheStart() {
         alone.reset(field == "TextField" ? new TextField : new SuperEditField);
         alone->resize(80, 22);
         alone->show();
-        alone->setFocus();
         alone->setText(town);
         shown = alone.get();
     } else if (field == "DeActe") {
@@ -314,6 +315,7 @@ void TestTextAreas::fieldsShowTheStart() {
     QVERIFY(QTest::qWaitForWindowExposed(shown->window()));
     QCOMPARE(shown->text(), expected);
     QVERIFY(shown->fontMetrics().horizontalAdvance(expected) > shown->width());
+    QVERIFY(!shown->hasFocus());
     QCOMPARE(shown->cursorPosition(), 0);
     if (!shown->isEnabled())
         return;
@@ -323,6 +325,81 @@ void TestTextAreas::fieldsShowTheStart() {
     shown->undo();
     QCOMPARE(shown->text(), expected);
     QVERIFY(shown->cursorPosition() > 0);
+}
+
+void TestTextAreas::typingAsTheFieldTakesTheFocus_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("Tab") << "Tab"
+                         << " sanguin";
+    QTest::newRow("Backtab") << "Backtab"
+                             << " sanguin";
+    QTest::newRow("click after Bil") << "click"
+                                     << "Bil sanguinan";
+    QTest::newRow("setFocus") << "setFocus"
+                              << "Bilan sanguin";
+    QTest::newRow("window opening") << "opening"
+                                    << "Bilan sanguin";
+    QTest::newRow("window back in front") << "activation"
+                                          << "Bilan sanguin";
+}
+
+// A field showing the start of "Bilan" takes the focus as a line edit does:
+// Tab and Backtab select the text, a click puts the cursor where it falls, a
+// field given the focus or opening with it types at the end. Losing the focus
+// again, it shows its start.
+void TestTextAreas::typingAsTheFieldTakesTheFocus() {
+    QFETCH(QString, how);
+    QFETCH(QString, stored);
+    QWidget window;
+    auto* before = new SuperEditField(&window);
+    auto* field = new SuperEditField(&window);
+    auto* after = new TextField(&window);
+    before->setGeometry(10, 10, 200, 22);
+    field->setGeometry(10, 40, 200, 22);
+    after->setGeometry(10, 70, 200, 22);
+    field->setText(QStringLiteral("Bilan"));
+    QCOMPARE(field->cursorPosition(), 0);
+    (how == "opening" ? field : before)->setFocus();
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    if (how == "activation") {
+        // The field gets its text while another window is in front.
+        QWidget other;
+        field->setFocus();
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        field->setText(QString());
+        field->setText(QStringLiteral("Bilan"));
+        QCOMPARE(field->cursorPosition(), 0);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    } else if (how == "Tab") {
+        QTest::keyClick(before, Qt::Key_Tab);
+    } else if (how == "Backtab") {
+        after->setFocus();
+        QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+    } else if (how == "click") {
+        // The middle of the stretch where a click falls after "Bil".
+        QList<int> xs;
+        for (int x = 0; x < field->width(); ++x)
+            if (field->cursorPositionAt(QPoint(x, field->height() / 2)) == 3)
+                xs.append(x);
+        QVERIFY(!xs.isEmpty());
+        const QPoint at(xs.at(xs.size() / 2), field->height() / 2);
+        QTest::mouseClick(field, Qt::LeftButton, {}, at);
+    } else if (how == "setFocus") {
+        field->setFocus();
+    }
+    QCOMPARE(QApplication::focusWidget(), field);
+    QTest::keyClicks(field, " sanguin");
+    QCOMPARE(field->text(), stored);
+
+    after->setFocus();
+    QCOMPARE(field->cursorPosition(), 0);
+    QVERIFY(!field->hasSelectedText());
 }
 
 QTEST_MAIN(TestTextAreas)

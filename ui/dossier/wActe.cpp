@@ -64,6 +64,8 @@ void wActe::CreateControls() {
                              "Ouvre le dossier contenant les pièces jointes liées à ce "
                              "courrier."});
     PJnames = layout.label({"PJnames", nullptr, 130, 524, 455, 46, Left | Right | Bottom}, topLeft);
+    // Both widen with the window: the button ends where the names begin.
+    layout.stopAt(pjbutton, PJnames);
     CheckBoxReadOnly = layout.add<QCheckBox>(
         {"CheckBoxReadOnly", "Interdire la modification du document", 339, 129, 242, 20, NoAnchor,
          "Si vous voulez modifier le contenu de cet acte, vous devez décocher cette option de "

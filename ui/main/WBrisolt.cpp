@@ -168,6 +168,8 @@ void WBrisolt::CreateButtonsAndLabels(AnchorLayout& layout) {
     TabPanel1->attach(Recu, pjbutton);
     PJnames = layout.label({"PJnames", nullptr, 130, 513, 640, 20, Left | Right | Bottom});
     TabPanel1->attach(Recu, PJnames);
+    // Both widen with the window: the button ends where the names begin.
+    layout.stopAt(pjbutton, PJnames);
     BevelButton5 = layout.bevel({"BevelButton5", "Liste Médecins", 527, 35, 108, 22, Left | Top,
                                  "Ouvre la liste des médecins (pour ajout, modification, "
                                  "supression...)"});

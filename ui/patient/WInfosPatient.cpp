@@ -102,7 +102,7 @@ void WInfosPatient::InitCreate(Patient& p) {
     EditFieldcp->setText(f.cp);
     EditFieldville->setText(f.ville);
     EditFieldSS->setText(f.ss);
-    // setText leaves the cursor at the end of each text; no selection is made.
+    // Each field shows the start of its text; no focus, no selection is given.
 }
 
 void WInfosPatient::editPatient(QWidget* parent, GestionPatients* patients, qint64 numero,
