@@ -5,6 +5,7 @@
 #include "platform/Helpers.h"
 #include "support/CoreFixture.h"
 #include "support/FakeDossierWindow.h"
+#include "support/LockedDatabase.h"
 #include "support/ReadOnlyItem.h"
 #include "ui/dossier/ActeDragPayload.h"
 #include "ui/dossier/ActeTransfer.h"
@@ -111,6 +112,7 @@ private slots:
     void hostileText_data();
     void hostileText();
     void missingDocumentSkipped();
+    void unreadableSourceTold();
     void targetRefuses_data();
     void targetRefuses();
     void sourceRefusesTheDelete();
@@ -442,6 +444,23 @@ void TestActeTransfer::missingDocumentSkipped() {
     QCOMPARE(target->listing().mid(10), QStringList({"11=s7", "12=s3"}));
     QCOMPARE(target->reloads, QList<qint64>({11, 12}));
     QCOMPARE(source->listing(), QStringList());
+}
+
+void TestActeTransfer::unreadableSourceTold() {
+    // The source dossier is locked by another program while the drop runs.
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    prompter.expectMessage(
+        "Les documents 7, 3 n'ont pas pu être lus dans le dossier patient 12 : ils n'ont pas été "
+        "copiés et s'y trouvent encore.");
+    QList<ActeTransfer::Step> steps;
+    {
+        LockedDatabase lock(source->store.factes);
+        QVERIFY(lock.held());
+        steps = drop("12:7\t12:3\t", ActeTransfer::Move);
+    }
+    QCOMPARE(outcomes(steps), QList({ActeTransfer::Unreadable, ActeTransfer::Unreadable}));
+    QCOMPARE(target->listing().size(), 10);
+    QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
 }
 
 void TestActeTransfer::targetRefuses_data() {

@@ -100,8 +100,9 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
         step.outcome = SourceGone;
         return;
     }
-    if (!source.store->GetActe(numero, a)) {
-        step.outcome = Missing;
+    bool readable = true;
+    if (!source.store->GetActe(numero, a, &readable)) {
+        step.outcome = readable ? Missing : Unreadable;
         return;
     }
     step.newNumero = target.store->AddActe(a);
@@ -138,10 +139,12 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
 }
 
 QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qint64 targetPatient) {
-    QStringList notStored, notRemoved, notRemovedMoved, stayed, notUndone;
+    QStringList unreadable, notStored, notRemoved, notRemovedMoved, stayed, notUndone;
     for (const Step& s : steps) {
         const QString n = QString::number(s.piece.acte);
-        if (s.outcome == NotStored)
+        if (s.outcome == Unreadable)
+            unreadable.append(n);
+        else if (s.outcome == NotStored)
             notStored.append(n);
         else if (s.outcome == NotRemoved)
             (s.attachmentsMoved ? notRemovedMoved : notRemoved).append(n);
@@ -153,6 +156,11 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
     const QString to = QString::number(targetPatient);
     const QString from = QString::number(sourcePatient);
     QStringList lines;
+    tell(lines, unreadable,
+         QStringLiteral(" n'a pas pu être lu dans le dossier patient ") + from +
+             QStringLiteral(" : il n'a pas été copié et s'y trouve encore."),
+         QStringLiteral(" n'ont pas pu être lus dans le dossier patient ") + from +
+             QStringLiteral(" : ils n'ont pas été copiés et s'y trouvent encore."));
     tell(lines, notStored,
          QStringLiteral(" n'a pas pu être copié dans le dossier patient ") + to +
              QStringLiteral("."),

@@ -38,6 +38,7 @@ public:
         OtherPatient,      // the piece names neither dossier
         Declined,          // the user did not answer Yes
         Missing,           // the source has no such document
+        Unreadable,        // the source's documents could not be read (locked): left alone
         NotStored,         // the target store did not take it; the source keeps it
         NotRemoved,        // a move stored in the target, but the source could not delete it
         SourceGone,        // the source window closed during the drop
