@@ -263,7 +263,9 @@ void TestDossierExport::reportLines() {
                                       "Le dossier d'exportation n'a pu être créé !\n"));
     fReport.clear();
 
-    // 2: a dossier database that does not open. 3: one without its table.
+    // 2: a dossier database that does not open. 3: one without its table,
+    // which does not open either. 4: one whose rows cannot be read (its
+    // "table" a view that fails on its row: abs() of the lowest integer).
     TestEnv::writeFile(reg().dossierFolder(2) + "/Patient.rsdb", "letter");
     fx->prompter.expectMessage(QStringLiteral("Base de données non créée !"));
     exporter(2);
@@ -273,10 +275,23 @@ void TestDossierExport::reportLines() {
         QVERIFY(db.create(reg().dossierFolder(3) + "/Patient.rsdb"));
         QVERIFY(db.exec("create table other (x integer)"));
     }
+    fx->prompter.expectMessage(QStringLiteral("Base de données non créée !"));
     exporter(3);
+    {
+        SqlDatabase db;
+        TestEnv::makeFolder(reg().dossierFolder(4));
+        QVERIFY(db.create(reg().dossierFolder(4) + "/Patient.rsdb"));
+        QVERIFY(db.exec("create table t (numero integer, dateacte date, de varchar, sujet "
+                        "varchar, texte varchar)"));
+        QVERIFY(db.exec("insert into t values (1, '', '', '', 'x')"));
+        QVERIFY(db.exec("create view actes as select * from t where abs(numero - "
+                        "9223372036854775807 - 2) > 0"));
+    }
+    exporter(4);
     QCOMPARE(report(),
              QStringLiteral("Le dossier du patient 2 n'a pu être ouvert !\n"
-                            "Problème de requête dans la base de données du  patient 3  !\n"));
+                            "Le dossier du patient 3 n'a pu être ouvert !\n"
+                            "Problème de requête dans la base de données du  patient 4  !\n"));
     QVERIFY(QFileInfo(out() + "/___2").isDir()); // a number without row: three empty fields
     fReport.clear();
 
