@@ -252,19 +252,30 @@ void App::LoadPreferences() {
     fexporteol = readInt64(b, pos, bigEndian);
 }
 
-void App::SavePreferences() {
-    if (fBrisoltFolder.isEmpty())
-        return;
-    QSaveFile f(fBrisoltFolder + QStringLiteral("/ormelin.prf"));
-    if (!f.open(QIODevice::WriteOnly))
-        return;
-    QByteArray b;
-    appendInt64(b, 1);
-    const QByteArray ext = utf8Prefix(fexportextension, 255);
-    b.append(char(ext.size()));
-    b.append(ext);
-    appendInt64(b, fexportencoding);
-    appendInt64(b, fexporteol);
-    f.write(b);
-    f.commit();
+bool App::SavePreferences(QString* error) {
+    const QString path = fBrisoltFolder + QStringLiteral("/ormelin.prf");
+    bool saved = false;
+    if (!fBrisoltFolder.isEmpty()) {
+        QByteArray b;
+        appendInt64(b, 1);
+        const QByteArray ext = utf8Prefix(fexportextension, 255);
+        b.append(char(ext.size()));
+        b.append(ext);
+        appendInt64(b, fexportencoding);
+        appendInt64(b, fexporteol);
+        // Written whole under another name first: a failure leaves the earlier
+        // file. Unbuffered, so that a short write shows (a buffered QSaveFile
+        // commits a file cut by a full disk or a size limit).
+        QSaveFile f(path);
+        saved = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && f.write(b) == b.size() &&
+                f.commit();
+    }
+    if (!saved && error)
+        *error = QStringLiteral("Les pr\u00E9f\u00E9rences n'ont pas pu \u00EAtre "
+                                "enregistr\u00E9es !\n") +
+                 (fBrisoltFolder.isEmpty() ? QString() : path + QLatin1Char('\n')) +
+                 QStringLiteral("Elles s'appliquent jusqu'\u00E0 la fermeture du programme ; "
+                                "au prochain d\u00E9marrage, les pr\u00E9f\u00E9rences "
+                                "pr\u00E9c\u00E9dentes reviendront.");
+    return saved;
 }

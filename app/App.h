@@ -78,7 +78,10 @@ public:
 
     // --- preferences ---
     void LoadPreferences();
-    void SavePreferences();
+    // Writes the preferences file; false when it could not be written whole
+    // (the earlier file then stays as it was), with the text telling the user
+    // in error.
+    [[nodiscard]] bool SavePreferences(QString* error = nullptr);
 
 private:
     class CurrentPrompter;

@@ -1,8 +1,10 @@
 #include "app/wPreferences.h"
 
 #include "app/App.h"
+#include "app/GuiApp.h"
 #include "platform/AnchorLayout.h"
 #include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "platform/TextField.h"
 
 #include <QComboBox>
@@ -79,7 +81,10 @@ void wPreferences::PushButton1_Action() {
     app.fexportextension = TextFieldextension->text();
     app.fexportencoding = popupencoding->currentIndex();
     app.fexporteol = popupeol->currentIndex();
-    app.SavePreferences();
+    // A failed write is told; the values still apply until the program ends.
+    QString error;
+    if (!app.SavePreferences(&error))
+        GuiApp::get().dialogs().message(error);
     accept();
 }
 

@@ -1,24 +1,108 @@
 #include "data/ExportFiles.h"
 
 #include "platform/FileItem.h"
+#include "platform/SymLink.h"
 
 #include <QHash>
 #include <QPair>
-#include <QSet>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
+
+const QByteArray kPrefix = QByteArrayLiteral(".ormelin-export-");
 
 QString writeProblem(const QByteArray& path) {
     return QStringLiteral("Probl\u00E8me d'\u00E9criture du fichier ") + FileItem::display(path) +
            QStringLiteral("  !");
 }
 
+// A number as the names are made with: decimal digits, no leading zero.
+bool isNumber(const QByteArray& s) {
+    if (s.isEmpty() || s.size() > 18 || s[0] == '0')
+        return false;
+    for (const char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// The name of the program a process runs, from the link to its file (which
+// ends in " (deleted)" once that file was replaced); empty when it cannot be
+// read (another user's process, say).
+QByteArray programOf(const QByteArray& exeLink) {
+    QByteArray target;
+    if (!SymLink::target(exeLink, target))
+        return QByteArray();
+    if (target.endsWith(" (deleted)"))
+        target.chop(10);
+    return target.mid(target.lastIndexOf('/') + 1);
+}
+
+// True when the run of process pid has surely ended: no process has that
+// number, or the one that has it now runs another program (numbers are given
+// again). One that cannot be looked at counts as a live run, and so does this
+// process: an item of a live run is never removed.
+bool runEnded(qint64 pid) {
+    if (pid > INT_MAX || pid == ::getpid())
+        return false;
+    if (::kill(pid_t(pid), 0) != 0)
+        return errno == ESRCH;
+    static const QByteArray self = programOf(QByteArrayLiteral("/proc/self/exe"));
+    const QByteArray running = programOf("/proc/" + QByteArray::number(pid) + "/exe");
+    return !self.isEmpty() && !running.isEmpty() && running != self;
+}
+
+// A folder that other machines may write into: their runs are not seen from
+// here.
+bool isShared(const QByteArray& folder) {
+    struct statfs fs;
+    if (::statfs(folder.constData(), &fs) != 0)
+        return true;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case NFS_SUPER_MAGIC:
+    case SMB_SUPER_MAGIC:
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case FUSE_SUPER_MAGIC:
+    case V9FS_MAGIC:
+    case AFS_SUPER_MAGIC:
+    case CODA_SUPER_MAGIC:
+    case 0x00C36400UL: // Ceph
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+bool ExportFiles::isTemporaryName(const QByteArray& name) {
+    if (!name.startsWith(kPrefix))
+        return false;
+    const QByteArray rest = name.mid(kPrefix.size());
+    const qsizetype dash = rest.indexOf('-');
+    return dash > 0 && isNumber(rest.left(dash)) && isNumber(rest.mid(dash + 1));
+}
+
+void ExportFiles::clearLeftovers(const QByteArray& folder) {
+    if (isShared(folder))
+        return;
+    for (const QByteArray& name : FileItem::rawNames(folder)) {
+        if (!isTemporaryName(name))
+            continue;
+        const QByteArray rest = name.mid(kPrefix.size());
+        if (runEnded(rest.left(rest.indexOf('-')).toLongLong()))
+            FileItem::removeTree(FileItem::child(folder, name));
+    }
+}
 
 ExportFiles::~ExportFiles() {
     for (const Item& item : std::as_const(fItems))
@@ -27,9 +111,14 @@ ExportFiles::~ExportFiles() {
 
 QByteArray ExportFiles::temporaryName(const QByteArray& path) {
     static std::atomic<quint64> counter{0};
-    const QByteArray name = ".ormelin-export-" + QByteArray::number(qint64(::getpid())) + '-' +
-                            QByteArray::number(++counter);
-    return FileItem::child(FileItem::parentOf(path), name);
+    const QByteArray folder = FileItem::parentOf(path);
+    if (!fCleared.contains(folder)) {
+        fCleared.insert(folder);
+        clearLeftovers(folder);
+    }
+    const QByteArray name =
+        kPrefix + QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(++counter);
+    return FileItem::child(folder, name);
 }
 
 void ExportFiles::startDossier() {
@@ -88,10 +177,45 @@ void ExportFiles::flushAll() {
     }
 }
 
+bool ExportFiles::place(const Item& item) {
+    const FileItem::Kind there = FileItem::kind(item.path);
+    const bool folder =
+        !item.source.isEmpty() && there != FileItem::Missing &&
+        (there == FileItem::Folder || FileItem::kind(item.temporary) == FileItem::Folder);
+    // One rename puts a file or a link in place of another at once.
+    if (!folder)
+        return ::rename(item.temporary.constData(), item.path.constData()) == 0;
+    // A folder is never emptied under its final name: the earlier item leaves
+    // that name in the same step as the new one takes it.
+    if (fSwapping && FileItem::exchange(item.temporary, item.path)) {
+        step(Step::Swapped);
+        FileItem::removeTree(item.temporary);
+        step(Step::EarlierRemoved);
+        return true;
+    }
+    // A file system that cannot swap: the earlier item is moved aside first.
+    QByteArray aside;
+    do
+        aside = temporaryName(item.path);
+    while (FileItem::exists(aside));
+    if (!FileItem::renameNoReplace(item.path, aside))
+        return false;
+    step(Step::MovedAside);
+    if (::rename(item.temporary.constData(), item.path.constData()) != 0) {
+        static_cast<void>(FileItem::renameNoReplace(aside, item.path));
+        return false;
+    }
+    step(Step::PutInPlace);
+    FileItem::removeTree(aside);
+    step(Step::EarlierRemoved);
+    return true;
+}
+
 QStringList ExportFiles::finish() {
     QStringList lines;
     // The contents first: a final name is given to whole items only.
     flushAll();
+    step(Step::Flushed);
     // The copies put in place, by dossier: device and inode.
     QHash<int, QSet<QPair<quint64, quint64>>> placed;
     QList<Item> inPlace;
@@ -105,18 +229,9 @@ QStringList ExportFiles::finish() {
             lines.append(QStringLiteral("Probl\u00E8me d'exportation du fichier ") + item.source +
                          QStringLiteral("  !"));
             problem = true;
-        } else {
-            // A copy replaces whatever holds its name; a written file replaces a
-            // file or a link, never a folder.
-            const FileItem::Kind kind = FileItem::kind(item.path);
-            if (!item.source.isEmpty() &&
-                (kind == FileItem::Folder ||
-                 (kind != FileItem::Missing && FileItem::kind(item.temporary) == FileItem::Folder)))
-                FileItem::removeTree(item.path);
-            if (::rename(item.temporary.constData(), item.path.constData()) != 0) {
-                lines.append(writeProblem(item.path));
-                problem = true;
-            }
+        } else if (!place(item)) {
+            lines.append(writeProblem(item.path));
+            problem = true;
         }
         if (problem) {
             FileItem::removeTree(item.temporary);
@@ -126,6 +241,7 @@ QStringList ExportFiles::finish() {
         placed[item.dossier].insert({now.device, now.inode});
         inPlace.append({item.path, item.path, item.source, item.dossier});
     }
+    step(Step::AllPlaced);
     // Then the names.
     fItems = inPlace;
     flushAll();

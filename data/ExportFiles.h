@@ -2,17 +2,21 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The items an export writes, put under their final names together. Each is
 // written (or copied) under a temporary name beside its final one
-// (".ormelin-export-…", in the same folder); finish() flushes them all to
-// disk with one flush per file system, then renames each onto its final name
-// and flushes the names. So a final name only ever holds a whole item: a crash
-// before finish() has returned leaves at worst temporary items beside the
-// earlier ones, and once it has returned every item is on disk. Paths are
-// bytes, as the file system spells them.
+// (".ormelin-export-<process>-<n>", in the same folder); finish() flushes them
+// all to disk with one flush per file system, then puts each under its final
+// name and flushes the names. So a final name only ever holds a whole item,
+// the earlier one or the new one: a crash before finish() has returned leaves
+// at worst temporary items beside them, and once it has returned every item is
+// on disk. The first item a run writes into a folder removes what ended runs
+// left there under such names. Paths are bytes, as the file system spells them.
 class ExportFiles {
 public:
     ExportFiles() = default;
@@ -33,10 +37,27 @@ public:
     // the copy failed (nothing is left then).
     bool copy(const QByteArray& from, const QByteArray& path, const QString& source);
 
-    // Puts every item in place: a copy replaces whatever holds its final name
-    // (a folder there is removed first), a written file replaces a file or a
-    // link. Gives the report lines of the items that could not be put in place.
+    // Puts every item in place: a copy replaces whatever holds its final name,
+    // a written file replaces a file or a link, never a folder. A folder is
+    // never emptied where it lies: where a folder is put or replaced, the new
+    // item and the earlier one swap names in one step (where the file system
+    // cannot swap, the earlier one is first moved aside in one rename), and
+    // the earlier one is removed under its temporary name. Gives the report
+    // lines of the items that could not be put in place.
     QStringList finish();
+
+    // The moments of finish(), for tests that stop a run there: the contents
+    // flushed; an earlier item swapped with the new one, or moved aside and the
+    // new one renamed into place; the earlier one removed; every item under its
+    // final name (before the names are flushed).
+    enum class Step { Flushed, Swapped, MovedAside, PutInPlace, EarlierRemoved, AllPlaced };
+    void setStepHook(std::function<void(Step)> hook) { fStepHook = std::move(hook); }
+    // False: earlier items are moved aside, as where the file system cannot
+    // swap two names.
+    void setSwapping(bool on) { fSwapping = on; }
+
+    // True when name has the form of a temporary item's name.
+    static bool isTemporaryName(const QByteArray& name);
 
 private:
     struct Item {
@@ -46,12 +67,24 @@ private:
         int dossier;
         bool failed = false;
     };
-    // The next temporary name beside path; another item may hold it.
-    static QByteArray temporaryName(const QByteArray& path);
+    // The next temporary name beside path; another item may hold it. The
+    // first in a folder clears what ended runs left there.
+    QByteArray temporaryName(const QByteArray& path);
+    // Removes the temporary items in folder whose run has ended.
+    static void clearLeftovers(const QByteArray& folder);
     // One flush of each file system that holds items; marks the items of a
     // file system whose flush failed.
     void flushAll();
+    // Puts item under its final name; false when it could not.
+    bool place(const Item& item);
+    void step(Step s) const {
+        if (fStepHook)
+            fStepHook(s);
+    }
 
     QList<Item> fItems;
     int fDossier = 0;
+    QSet<QByteArray> fCleared; // folders whose leftovers are gone
+    std::function<void(Step)> fStepHook;
+    bool fSwapping = true;
 };

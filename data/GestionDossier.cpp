@@ -20,6 +20,13 @@ const SqlText kCreateTable = "create table actes (numero integer ,dateacte date,
 // stays as it is.
 const SqlText kNumberIndex = "create index if not exists ActesNumero on actes (numero)";
 
+// A dossier whose table lacks a column the program reads or writes is not
+// used: its list would show nothing and its writes would fail. Nothing is
+// written to it.
+bool hasItsColumns(SqlDatabase& db) {
+    return db.hasColumns(QStringLiteral("actes"), {"numero", "dateacte", "de", "sujet", "texte"});
+}
+
 void fill(const SqlStatement& st, Acte& a, bool withText) {
     a.fdateacte = st.text("dateacte");
     a.fde = sqltotext(st.text("de"));
@@ -41,7 +48,8 @@ qint64 GestionDossier::InitCreate(qint64 id) {
         if (!FileItem::exists(factesfolder))
             QDir().mkdir(factesfolder);
         if (factes.openOrCreate(factesfolder + QStringLiteral("/Patient.rsdb"), kCreateTable,
-                                kNumberIndex) != SqlDatabase::NotOpened)
+                                kNumberIndex,
+                                [this] { return hasItsColumns(factes); }) != SqlDatabase::NotOpened)
             return 0;
     }
     fRegister.prompter().message(QStringLiteral("Base de données non créée !"));
@@ -53,7 +61,8 @@ bool GestionDossier::openReadOnly(qint64 id) {
     factes.close();
     factesfolder = fRegister.dossierFolder(id);
     return !factesfolder.isEmpty() &&
-           factes.openReadOnly(factesfolder + QStringLiteral("/Patient.rsdb"));
+           factes.openReadOnly(factesfolder + QStringLiteral("/Patient.rsdb"),
+                               [this] { return hasItsColumns(factes); });
 }
 
 void GestionDossier::GetActeHeader(qint64 numero, Acte& a) {

@@ -18,9 +18,12 @@ public:
     SqlDatabase factes;
     QString factesfolder; // the patient's dossier folder; empty when not bound
 
-    qint64 InitCreate(qint64 id); // 0 open, -1 failed (after its message)
+    // 0 open, -1 failed (after its message): also for a database whose table
+    // lacks a column the store uses, which stays untouched.
+    qint64 InitCreate(qint64 id);
     // Binds the store to patient id for reading only: true when the dossier
-    // database exists and holds a schema; then nothing is ever written to it.
+    // database exists and its table has the columns the store uses; then
+    // nothing is ever written to it.
     // False otherwise, without a message and without making anything (the
     // caller binds with InitCreate then).
     bool openReadOnly(qint64 id);

@@ -20,6 +20,15 @@ const SqlText kCreateTable =
 // stays as it is.
 const SqlText kNumberIndex = "create index if not exists MedecinsNumero on medecins (numero)";
 
+// A directory whose table lacks a column the program reads or writes is not
+// used: its list would show nothing and its writes would fail. Nothing is
+// written to it.
+bool hasItsColumns(SqlDatabase& db) {
+    return db.hasColumns(
+        QStringLiteral("medecins"),
+        {"numero", "prenom", "nom", "adresse1", "adresse2", "cp", "ville", "rpps", "zephmail"});
+}
+
 const QString kNotCreated = QStringLiteral("Base de données médecins non créée !");
 
 } // namespace
@@ -35,7 +44,8 @@ qint64 GestionMedecins::InitCreate(const QString& folder) {
         if (!FileItem::exists(folder))
             QDir().mkdir(folder);
         if (fmedecins.openOrCreate(folder + QStringLiteral("/Medecins.rsdb"), kCreateTable,
-                                   kNumberIndex) != SqlDatabase::NotOpened)
+                                   kNumberIndex, [this] { return hasItsColumns(fmedecins); }) !=
+            SqlDatabase::NotOpened)
             return 0;
     }
     fPrompter.message(kNotCreated);

@@ -19,7 +19,9 @@ public:
     SqlDatabase fmedecins;
     QString fBrisoltFolder;
 
-    qint64 InitCreate(const QString& folder); // 0 open, -1 failed (after its message)
+    // 0 open, -1 failed (after its message): also for a directory whose table
+    // lacks a column the program uses, which stays untouched.
+    qint64 InitCreate(const QString& folder);
     bool zephylexists(const QString& prenom, const QString& nom, const QString& zephmail);
     // The writes answer false when nothing was stored.
     [[nodiscard]] bool add(const QString& prenom, const QString& nom, const QString& adresse1,

@@ -26,6 +26,14 @@ const SqlText kCreateTable =
 // stays as it is; an index is no row and changes no reader of the file.
 const SqlText kNumberIndex = "create index if not exists PatientsNumero on Patients (numero)";
 
+// The columns the program reads or writes, besides mtid (which a register
+// made before the attending doctor lacks and gets when opened).
+bool hasItsColumns(SqlDatabase& db) {
+    return db.hasColumns(QStringLiteral("Patients"),
+                         {"numero", "prenom", "nom", "datenaissance", "addligne1", "addligne2",
+                          "addligne3", "cp", "ville", "secu"});
+}
+
 // Binds numero as ?1 and the stored forms of p's columns as ?2 to ?11, in
 // the order prenom, nom, datenaissance, addligne1 to 3, cp, ville, secu, mtid.
 void bindPatient(SqlStatement& st, qint64 numero, const Patient& p) {
@@ -80,12 +88,18 @@ qint64 GestionPatients::InitCreate(const QString& folder) {
     if (!FileItem::exists(fDossiersPatients))
         QDir().mkdir(fDossiersPatients);
 
+    // A register whose table lacks a column is not used: its list would show
+    // nothing and its writes would fail. Nothing is written to it.
+    const auto fits = [this] {
+        if (!hasItsColumns(fpatients))
+            return false;
+        if (!fpatients.hasColumns(QStringLiteral("Patients"), {"mtid"}))
+            static_cast<void>(fpatients.exec("alter table Patients add mtid integer"));
+        return fpatients.hasColumns(QStringLiteral("Patients"), {"mtid"});
+    };
     switch (fpatients.openOrCreate(folder + QStringLiteral("/Patients.rsdb"), kCreateTable,
-                                   kNumberIndex)) {
+                                   kNumberIndex, fits)) {
     case SqlDatabase::OpenedExisting:
-        // Fails once the column is there, which is the usual case.
-        static_cast<void>(fpatients.exec("alter table Patients add mtid integer"));
-        return 0;
     case SqlDatabase::Created:
         return 0;
     case SqlDatabase::NotOpened:

@@ -32,8 +32,11 @@ public:
 
     // The new number, or 0 when not stored.
     [[nodiscard]] qint64 AddPatient(const Patient& p);
-    qint64 Search(const Patient& p);          // exact identity; number or -1
-    qint64 InitCreate(const QString& folder); // 0 open, -1 failed (after its message)
+    qint64 Search(const Patient& p); // exact identity; number or -1
+    // 0 open, -1 failed (after its message): also for a register whose table
+    // lacks a column the program uses, which stays untouched (a register
+    // without mtid gets it).
+    qint64 InitCreate(const QString& folder);
     qint64 GetNewNumero();
     void GetPatient(qint64 numero, Patient& p);
     // False when nothing was stored (a failed write, or no row with that number).

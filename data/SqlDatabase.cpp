@@ -52,8 +52,8 @@ bool SqlDatabase::openExisting(const QString& path) {
     return openCounting(path, SQLITE_OPEN_READWRITE) >= 0;
 }
 
-bool SqlDatabase::openReadOnly(const QString& path) {
-    if (openCounting(path, SQLITE_OPEN_READONLY) > 0)
+bool SqlDatabase::openReadOnly(const QString& path, const Fits& fits) {
+    if (openCounting(path, SQLITE_OPEN_READONLY) > 0 && (!fits || fits()))
         return true;
     close();
     return false;
@@ -66,9 +66,14 @@ bool SqlDatabase::create(const QString& path) {
 }
 
 SqlDatabase::Opening SqlDatabase::openOrCreate(const QString& path, SqlText createTable,
-                                               SqlText createIndex) {
+                                               SqlText createIndex, const Fits& fits) {
     const qint64 entries = openCounting(path, SQLITE_OPEN_READWRITE);
     if (entries > 0) {
+        // A file that cannot serve is left as it is: not even an index.
+        if (fits && !fits()) {
+            close();
+            return NotOpened;
+        }
         // Held by another connection now: made at a later opening.
         static_cast<void>(execIfFree(createIndex));
         return OpenedExisting;
@@ -94,6 +99,23 @@ void SqlDatabase::close() {
 bool SqlDatabase::schemaIsEmpty() {
     SqlStatement st = prepare("select count(*) from sqlite_master");
     return st.next() && st.integer(0) == 0;
+}
+
+QSet<QByteArray> SqlDatabase::columns(const QString& table) {
+    QSet<QByteArray> names;
+    SqlStatement st = prepare("select name from pragma_table_info(?1)");
+    st.bind(1, table);
+    while (st.next())
+        names.insert(st.text(0).toUtf8().toLower());
+    return st.ok() ? names : QSet<QByteArray>();
+}
+
+bool SqlDatabase::hasColumns(const QString& table, std::initializer_list<const char*> names) {
+    const QSet<QByteArray> have = columns(table);
+    for (const char* name : names)
+        if (!have.contains(QByteArray(name).toLower()))
+            return false;
+    return true;
 }
 
 bool SqlDatabase::exec(SqlText sql) {

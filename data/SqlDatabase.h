@@ -3,7 +3,12 @@
 #include "data/SqlStatement.h"
 #include "data/SqlText.h"
 
+#include <QByteArray>
+#include <QSet>
 #include <QString>
+
+#include <functional>
+#include <initializer_list>
 
 struct sqlite3;
 
@@ -19,10 +24,14 @@ public:
     // file and for a file that is not a database (left untouched, connection
     // closed again).
     bool openExisting(const QString& path);
+    // What an existing file must hold to be used (its table's columns, say),
+    // judged before anything is written to it.
+    using Fits = std::function<bool()>;
     // Opens an existing database file for reading only: nothing is ever
     // written to it (no journal rolled back, no table made). False as
-    // openExisting, and for a file whose schema is completely empty.
-    bool openReadOnly(const QString& path);
+    // openExisting, for a file whose schema is completely empty, and for one
+    // that fits (when given) refuses.
+    bool openReadOnly(const QString& path, const Fits& fits = {});
     // Creates a new database file where none exists. False when something is
     // already there or the file cannot be made.
     bool create(const QString& path);
@@ -33,14 +42,22 @@ public:
     // createTable and its index from createIndex, in one transaction. An
     // existing file gets the index when it lacks it and no other connection
     // holds the lock (see execIfFree); it is never replaced, and one that is
-    // not a database stays untouched and gives NotOpened.
-    Opening openOrCreate(const QString& path, SqlText createTable, SqlText createIndex);
+    // not a database stays untouched and gives NotOpened. So does an existing
+    // file that fits (when given) refuses: it is asked first, so a refused
+    // file is not written to (fits itself may write to one it takes).
+    Opening openOrCreate(const QString& path, SqlText createTable, SqlText createIndex,
+                         const Fits& fits = {});
     void close();
     bool isOpen() const { return fDb != nullptr; }
     QString path() const { return fPath; }
 
     // True when the file holds no schema at all (a zero-byte file, say).
     bool schemaIsEmpty();
+    // The names of table's columns as the file declares them, lower-cased;
+    // empty when there is no such table or the schema cannot be read.
+    QSet<QByteArray> columns(const QString& table);
+    // True when table has every one of names (letter case aside).
+    bool hasColumns(const QString& table, std::initializer_list<const char*> names);
     // Runs a statement without parameters to its end; true on success.
     [[nodiscard]] bool exec(SqlText sql);
     // The same, but fails at once instead of waiting when another connection

@@ -345,6 +345,14 @@ bool FileItem::removeFolder(const QByteArray& path) {
     return ::rmdir(path.constData()) == 0;
 }
 
+bool FileItem::exchange(const QByteArray& a, const QByteArray& b, int* errorCode) {
+    const int result =
+        ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
+    if (result != 0 && errorCode)
+        *errorCode = errno;
+    return result == 0;
+}
+
 bool FileItem::removeTree(const QByteArray& path) {
     const Kind k = kind(path);
     if (k == Missing)

@@ -79,6 +79,12 @@ public:
         return renameNoReplace(native(from), native(to), errorCode);
     }
 
+    // Swaps the items at a and b in one step, on one file system (renameat2
+    // with RENAME_EXCHANGE): each name holds the one item or the other at
+    // every moment. errorCode receives errno on failure (EINVAL where the file
+    // system cannot swap).
+    static bool exchange(const QByteArray& a, const QByteArray& b, int* errorCode = nullptr);
+
     static bool makeFolder(const QByteArray& path);
     static bool removeFolder(const QByteArray& path); // an empty folder
 

@@ -5,11 +5,14 @@
 #include "data/Patient.h"
 #include "platform/FileItem.h"
 #include "support/CoreFixture.h"
+#include "support/ReadOnlyItem.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QTest>
 #include <QtEndian>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -82,6 +85,8 @@ private slots:
     void preferencesRead_data();
     void preferencesRead();
     void preferencesWithoutFolder();
+    void failedSaveIsToldAndKeepsTheFile_data();
+    void failedSaveIsToldAndKeepsTheFile();
 };
 
 void TestAppOpen::firstStartUsesDocuments() {
@@ -293,14 +298,14 @@ void TestAppOpen::defaultsWrite29Bytes() {
     f.app.fBrisoltFolder = f.env.path(QStringLiteral("d"));
     TestEnv::makeFolder(f.app.fBrisoltFolder);
     f.app.LoadPreferences();
-    f.app.SavePreferences();
+    QVERIFY(f.app.SavePreferences());
     const QByteArray bytes =
         TestEnv::readFile(f.app.fBrisoltFolder + QStringLiteral("/ormelin.prf"));
     QCOMPARE(bytes.size(), 29);
     QCOMPARE(bytes, int64(1) + QByteArray("\x04.txt") + int64(0) + int64(0));
     // Replaced, not appended to.
     TestEnv::writeFile(f.app.fBrisoltFolder + QStringLiteral("/ormelin.prf"), QByteArray(500, 'z'));
-    f.app.SavePreferences();
+    QVERIFY(f.app.SavePreferences());
     QCOMPARE(TestEnv::readFile(f.app.fBrisoltFolder + QStringLiteral("/ormelin.prf")), bytes);
 }
 
@@ -332,7 +337,7 @@ void TestAppOpen::preferencesLayout() {
     f.app.fexportextension = extension;
     f.app.fexportencoding = 2;
     f.app.fexporteol = 1;
-    f.app.SavePreferences();
+    QVERIFY(f.app.SavePreferences());
     const QByteArray bytes =
         TestEnv::readFile(f.app.fBrisoltFolder + QStringLiteral("/ormelin.prf"));
     QCOMPARE(bytes.size(), 25 + lengthByte);
@@ -392,12 +397,15 @@ void TestAppOpen::preferencesWithoutFolder() {
     f.app.fexportextension = QStringLiteral(".x");
     f.app.LoadPreferences(); // no default data folder: the defaults
     QCOMPARE(f.app.fexportextension, QStringLiteral(".txt"));
-    f.app.SavePreferences(); // nothing to write into
+    QString error;
+    QVERIFY(!f.app.SavePreferences(&error)); // nothing to write into
+    QVERIFY(error.startsWith(QStringLiteral("Les pr\u00E9f\u00E9rences n'ont pas pu \u00EAtre "
+                                            "enregistr\u00E9es !\nElles s'appliquent")));
 
     const QString missing = f.env.path(QStringLiteral("absent"));
     f.app.fBrisoltFolder = missing;
     f.app.fexportextension = QStringLiteral(".y");
-    f.app.SavePreferences();
+    QVERIFY(!f.app.SavePreferences());
     QVERIFY(!QFileInfo::exists(missing));
     f.app.LoadPreferences();
     QCOMPARE(f.app.fexportextension, QStringLiteral(".txt"));
@@ -407,6 +415,68 @@ void TestAppOpen::preferencesWithoutFolder() {
     TestEnv::makeFolder(f.app.fBrisoltFolder + QStringLiteral("/ormelin.prf"));
     f.app.LoadPreferences();
     QCOMPARE(f.app.fexportextension, QStringLiteral(".txt"));
+}
+
+void TestAppOpen::failedSaveIsToldAndKeepsTheFile_data() {
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("read-only folder") << "read-only";
+    QTest::newRow("write cut short (file size limit)") << "size limit";
+    QTest::newRow("a folder under its name") << "folder";
+}
+
+void TestAppOpen::failedSaveIsToldAndKeepsTheFile() {
+    QFETCH(QString, cause);
+    CoreFixture f;
+    const QString folder = f.env.path(QStringLiteral("d"));
+    const QString file = folder + QStringLiteral("/ormelin.prf");
+    f.app.fBrisoltFolder = folder;
+    const QByteArray earlier = prefFile(".avant", 2, 1);
+    if (cause == QLatin1String("folder"))
+        TestEnv::makeFolder(file);
+    else
+        TestEnv::writeFile(file, earlier);
+    f.app.fexportextension = QStringLiteral(".apr\u00E8s");
+    f.app.fexportencoding = 1;
+    f.app.fexporteol = 2;
+
+    QString error;
+    bool saved = true;
+    if (cause == QLatin1String("read-only")) {
+        ReadOnlyItem readOnly(folder);
+        QVERIFY(readOnly.holds());
+        saved = f.app.SavePreferences(&error);
+    } else if (cause == QLatin1String("size limit")) {
+        // Writes past 10 bytes fail (EFBIG) instead of raising the signal.
+        rlimit before{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = 10;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        saved = f.app.SavePreferences(&error);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
+    } else {
+        saved = f.app.SavePreferences(&error);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(error, QStringLiteral("Les pr\u00E9f\u00E9rences n'ont pas pu \u00EAtre "
+                                   "enregistr\u00E9es !\n") +
+                        file +
+                        QStringLiteral("\nElles s'appliquent jusqu'\u00E0 la fermeture du "
+                                       "programme ; au prochain d\u00E9marrage, les "
+                                       "pr\u00E9f\u00E9rences pr\u00E9c\u00E9dentes "
+                                       "reviendront."));
+    // The earlier file stays whole, and nothing is left beside it.
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("ormelin.prf")});
+    if (cause == QLatin1String("folder")) {
+        QVERIFY(QFileInfo(file).isDir());
+    } else {
+        QCOMPARE(TestEnv::readFile(file), earlier);
+        f.app.LoadPreferences();
+        QCOMPARE(f.app.fexportextension, QStringLiteral(".avant"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAppOpen)

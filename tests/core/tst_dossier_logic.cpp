@@ -227,18 +227,15 @@ void TestDossierLogic::unreadableDocuments() {
     QCOMPARE(a.fsujet, QString());
     QVERIFY(lock.release());
 
-    // A table without a column the list reads.
-    GestionDossier old(*fx->app.fGestionPatients);
+    // A table without a column the list reads (which the store does not
+    // open: read here as another program would).
+    SqlDatabase old;
     TestEnv::makeFolder(fx->dataFolder() + "/DossiersPatients/2");
-    {
-        SqlDatabase db;
-        QVERIFY(db.create(fx->dataFolder() + "/DossiersPatients/2/Patient.rsdb"));
-        QVERIFY(db.exec("create table actes (numero integer, dateacte date, texte varchar)"));
-        QVERIFY(db.exec("insert into actes values (1, '2020-01-01', 'x')"));
-    }
-    QCOMPARE(old.InitCreate(2), qint64(0));
+    QVERIFY(old.create(fx->dataFolder() + "/DossiersPatients/2/Patient.rsdb"));
+    QVERIFY(old.exec("create table actes (numero integer, dateacte date, texte varchar)"));
+    QVERIFY(old.exec("insert into actes values (1, '2020-01-01', 'x')"));
     readable = true;
-    QCOMPARE(DocumentListQuery::load(old.factes, search, &readable).size(), qsizetype(0));
+    QCOMPARE(DocumentListQuery::load(old, search, &readable).size(), qsizetype(0));
     QVERIFY(!readable);
     QCOMPARE(DocumentListQuery::unreadableLabel(), QStringLiteral("Documents illisibles"));
     QCOMPARE(DocumentListQuery::unreadableMessage(),

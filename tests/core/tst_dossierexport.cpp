@@ -1,5 +1,6 @@
 #include "data/Acte.h"
 #include "data/DossierExport.h"
+#include "data/ExportFiles.h"
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
@@ -7,10 +8,13 @@
 #include "support/StoreFixture.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -64,6 +68,9 @@ private slots:
     void attachmentsOfOneExportedName();
     void namesThatAreNotText();
     void filesOfARunArePutInPlaceAtItsEnd();
+    void replaceKilledAtEachStep_data();
+    void replaceKilledAtEachStep();
+    void leftoversOfEndedRunsAreRemoved();
 
 private:
     // The export needs no application object: a register, its options and
@@ -263,7 +270,9 @@ void TestDossierExport::reportLines() {
                                       "Le dossier d'exportation n'a pu être créé !\n"));
     fReport.clear();
 
-    // 2: a dossier database that does not open. 3: one without its table.
+    // 2: a dossier database that does not open. 3: one without its table,
+    // which does not open either. 4: one whose rows cannot be read (its
+    // "table" a view that fails on its row: abs() of the lowest integer).
     TestEnv::writeFile(reg().dossierFolder(2) + "/Patient.rsdb", "letter");
     fx->prompter.expectMessage(QStringLiteral("Base de données non créée !"));
     exporter(2);
@@ -273,10 +282,23 @@ void TestDossierExport::reportLines() {
         QVERIFY(db.create(reg().dossierFolder(3) + "/Patient.rsdb"));
         QVERIFY(db.exec("create table other (x integer)"));
     }
+    fx->prompter.expectMessage(QStringLiteral("Base de données non créée !"));
     exporter(3);
+    {
+        SqlDatabase db;
+        TestEnv::makeFolder(reg().dossierFolder(4));
+        QVERIFY(db.create(reg().dossierFolder(4) + "/Patient.rsdb"));
+        QVERIFY(db.exec("create table t (numero integer, dateacte date, de varchar, sujet "
+                        "varchar, texte varchar)"));
+        QVERIFY(db.exec("insert into t values (1, '', '', '', 'x')"));
+        QVERIFY(db.exec("create view actes as select * from t where abs(numero - "
+                        "9223372036854775807 - 2) > 0"));
+    }
+    exporter(4);
     QCOMPARE(report(),
              QStringLiteral("Le dossier du patient 2 n'a pu être ouvert !\n"
-                            "Problème de requête dans la base de données du  patient 3  !\n"));
+                            "Le dossier du patient 3 n'a pu être ouvert !\n"
+                            "Problème de requête dans la base de données du  patient 4  !\n"));
     QVERIFY(QFileInfo(out() + "/___2").isDir()); // a number without row: three empty fields
     fReport.clear();
 
@@ -375,6 +397,215 @@ void TestDossierExport::filesOfARunArePutInPlaceAtItsEnd() {
              QByteArray("a\rb\rc\rd \xC3\xA9\xE2\x82\xAC'"));
     QCOMPARE(TestEnv::readFile(folder + "/2__PJ_scan_1.pdf"), QByteArray("%PDF"));
     QCOMPARE(TestEnv::readFile(folder + "/2__PJ_sub_dir/x"), QByteArray("inner"));
+}
+
+namespace {
+
+// The final names of the replace test: a folder over a folder, a file over a
+// folder, a folder over a file, a file over a file, and a written text.
+const QStringList kFinalNames{"A", "B", "C", "F", "T.txt"};
+
+// What the earlier export left (in folder) and what the new one brings (in
+// source): every item differs.
+void makeEarlierAndNew(const QString& folder, const QString& source) {
+    TestEnv::writeFile(folder + "/A/a", "old a");
+    TestEnv::writeFile(folder + "/A/sub/b", "old b");
+    TestEnv::writeFile(folder + "/B/x", "old x");
+    TestEnv::writeFile(folder + "/C", "old c");
+    TestEnv::writeFile(folder + "/F", "old f");
+    TestEnv::writeFile(folder + "/T.txt", "old t");
+    TestEnv::writeFile(source + "/A/a", "new a");
+    TestEnv::writeFile(source + "/A/sub/b", "new b");
+    TestEnv::writeFile(source + "/A/n", "new n");
+    TestEnv::writeFile(source + "/B", "new b");
+    TestEnv::writeFile(source + "/C/y", "new y");
+    TestEnv::writeFile(source + "/F", "new f");
+    TestEnv::writeFile(source + "/T.txt", "new t");
+}
+
+// The new export of the replace test, through files; true when every item
+// was put in place.
+bool exportNew(ExportFiles& files, const QString& folder, const QString& source) {
+    const QByteArray to = FileItem::native(folder);
+    const QByteArray from = FileItem::native(source);
+    files.startDossier();
+    for (const char* name : {"A", "B", "C", "F"})
+        if (!files.copy(from + '/' + name, to + '/' + name, QString::fromLatin1(name)))
+            return false;
+    return files.write(to + "/T.txt", "new t") && files.finish().isEmpty();
+}
+
+QStringList allNames(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// A process of this program that has ended (and was waited for): its number.
+pid_t endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+} // namespace
+
+void TestDossierExport::replaceKilledAtEachStep_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("occurrence");
+    QTest::addColumn<bool>("swapping");
+    QTest::addColumn<QStringList>("newNames");
+    QTest::addColumn<QString>("aside"); // a name whose earlier item is aside
+    using S = ExportFiles::Step;
+    QTest::newRow("contents flushed") << int(S::Flushed) << 1 << true << QStringList() << "";
+    QTest::newRow("folder swapped with folder")
+        << int(S::Swapped) << 1 << true << QStringList{"A"} << "";
+    QTest::newRow("earlier folder removed")
+        << int(S::EarlierRemoved) << 1 << true << QStringList{"A"} << "";
+    QTest::newRow("file swapped with folder")
+        << int(S::Swapped) << 2 << true << QStringList{"A", "B"} << "";
+    QTest::newRow("folder swapped with file")
+        << int(S::Swapped) << 3 << true << QStringList{"A", "B", "C"} << "";
+    QTest::newRow("all placed, names not flushed")
+        << int(S::AllPlaced) << 1 << true << kFinalNames << "";
+    QTest::newRow("no swap: earlier folder moved aside")
+        << int(S::MovedAside) << 1 << false << QStringList() << "A";
+    QTest::newRow("no swap: new folder in place")
+        << int(S::PutInPlace) << 1 << false << QStringList{"A"} << "";
+    QTest::newRow("no swap: earlier folder removed")
+        << int(S::EarlierRemoved) << 1 << false << QStringList{"A"} << "";
+    QTest::newRow("no swap: file in place of folder")
+        << int(S::PutInPlace) << 2 << false << QStringList{"A", "B"} << "";
+}
+
+void TestDossierExport::replaceKilledAtEachStep() {
+    QFETCH(int, step);
+    QFETCH(int, occurrence);
+    QFETCH(bool, swapping);
+    QFETCH(QStringList, newNames);
+    QFETCH(QString, aside);
+    const QString folder = out() + "/d";
+    const QString source = fx->env.path("new");
+    const QString earlier = fx->env.path("earlier");
+    makeEarlierAndNew(folder, source);
+    QVERIFY(FileItem::copyTree(folder, earlier));
+
+    // The new export, killed at that moment of putting its items in place.
+    constexpr int kStopped = 42;
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ExportFiles files;
+        files.setSwapping(swapping);
+        int seen = 0;
+        files.setStepHook([&](ExportFiles::Step s) {
+            if (int(s) == step && ++seen == occurrence)
+                ::_exit(kStopped);
+        });
+        ::_exit(exportNew(files, folder, source) ? 1 : 2);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), kStopped);
+
+    // Each final name holds the whole earlier item or the whole new one.
+    QStringList hidden;
+    for (const QString& name : allNames(folder))
+        if (name.startsWith(QLatin1Char('.')))
+            hidden.append(name);
+    for (const QString& name : kFinalNames) {
+        const QString at = folder + '/' + name;
+        if (name == aside) {
+            // Between the two renames where names cannot be swapped: the
+            // earlier item waits whole under a temporary name.
+            QVERIFY(!FileItem::exists(at));
+            QVERIFY(std::any_of(hidden.cbegin(), hidden.cend(), [&](const QString& h) {
+                return FileItem::sameTree(folder + '/' + h, earlier + '/' + name);
+            }));
+        } else if (newNames.contains(name)) {
+            QVERIFY2(FileItem::sameTree(at, source + '/' + name), qPrintable(name));
+        } else {
+            QVERIFY2(FileItem::sameTree(at, earlier + '/' + name), qPrintable(name));
+        }
+    }
+
+    // The next export puts every new item in place and removes what the
+    // killed run left.
+    ExportFiles files;
+    files.setSwapping(swapping);
+    QVERIFY(exportNew(files, folder, source));
+    for (const QString& name : kFinalNames)
+        QVERIFY2(FileItem::sameTree(folder + '/' + name, source + '/' + name), qPrintable(name));
+    QCOMPARE(allNames(folder), kFinalNames);
+}
+
+void TestDossierExport::leftoversOfEndedRunsAreRemoved() {
+    const QString folder = out() + "/d";
+    const QString other = out() + "/other";
+    TestEnv::makeFolder(other);
+    const auto name = [](qint64 pid, const char* rest) {
+        return ".ormelin-export-" + QByteArray::number(pid) + rest;
+    };
+    const QByteArray to = FileItem::native(folder);
+
+    // Items of a run that ended: a copied folder, a file, a link.
+    const pid_t ended = endedProcess();
+    TestEnv::writeFile(folder + '/' + name(ended, "-1") + "/x", "left");
+    TestEnv::writeFile(folder + '/' + name(ended, "-2"), "left");
+    QCOMPARE(::symlink("nowhere", (to + '/' + name(ended, "-3")).constData()), 0);
+    // A run still going: a process of this program, waiting on a pipe.
+    int pipeFds[2];
+    QCOMPARE(::pipe2(pipeFds, O_CLOEXEC), 0);
+    const pid_t live = ::fork();
+    QVERIFY(live >= 0);
+    if (live == 0) {
+        char c;
+        ::close(pipeFds[1]);
+        static_cast<void>(::read(pipeFds[0], &c, 1));
+        ::_exit(0);
+    }
+    ::close(pipeFds[0]);
+    TestEnv::writeFile(folder + '/' + name(live, "-1"), "live");
+    // A number given again, to another program: that run has ended.
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    const bool sleeping = sleeper.waitForStarted();
+    if (sleeping)
+        TestEnv::writeFile(folder + '/' + name(sleeper.processId(), "-1"), "reused");
+    // This process's own, and names not quite of the form.
+    const QList<QByteArray> kept{name(::getpid(), "-999999"),
+                                 name(ended, ""),
+                                 name(ended, "-"),
+                                 ".ormelin-export-0" + QByteArray::number(ended) + "-1",
+                                 name(ended, "-01"),
+                                 name(ended, "-1.bak"),
+                                 name(ended, "-1-2"),
+                                 name(ended, "-1").mid(1),
+                                 ".ormelin-export-x-1",
+                                 ".ormelin-retrait." + name(ended, "-1")};
+    for (const QByteArray& k : kept)
+        TestEnv::writeFile(folder + '/' + QString::fromUtf8(k), "kept");
+    // A folder the run does not write into.
+    TestEnv::writeFile(other + '/' + name(ended, "-4"), "elsewhere");
+
+    ExportFiles files;
+    QVERIFY(files.write(to + "/t.txt", "t"));
+    QCOMPARE(files.finish(), QStringList());
+
+    QStringList expected{QStringLiteral("t.txt"), QString::fromUtf8(name(live, "-1"))};
+    for (const QByteArray& k : kept)
+        expected.append(QString::fromUtf8(k));
+    expected.sort();
+    QCOMPARE(allNames(folder), expected);
+    QCOMPARE(allNames(other), QStringList{QString::fromUtf8(name(ended, "-4"))});
+
+    sleeper.kill();
+    sleeper.waitForFinished();
+    ::close(pipeFds[1]);
+    QCOMPARE(::waitpid(live, nullptr, 0), live);
+    QVERIFY2(sleeping, "sleep could not be started");
 }
 
 QTEST_GUILESS_MAIN(TestDossierExport)

@@ -1,12 +1,18 @@
+#include "data/Acte.h"
 #include "data/GestionDossier.h"
+#include "data/GestionMedecins.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "platform/Trash.h"
 #include "support/CoreFixture.h"
 #include "support/FakeDossierWindow.h"
+#include "ui/doctors/DoctorsListQuery.h"
+#include "ui/dossier/DocumentListQuery.h"
+#include "ui/main/PatientListQuery.h"
 
 #include <QDir>
 #include <QTest>
+#include <sqlite3.h>
 
 namespace {
 
@@ -61,6 +67,14 @@ const QString kCreate = QStringLiteral(
     "addligne1 varchar,addligne2 varchar, addligne3 varchar, cp varchar, ville varchar, "
     "secu varchar, idpatient varchar,mtid integer)");
 
+// A database file made by another program: sql run as it is.
+bool makeDatabase(const QString& path, const QByteArray& sql) {
+    sqlite3* db = nullptr;
+    const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+                    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_close(db) == SQLITE_OK && ok;
+}
+
 } // namespace
 
 class TestGestionPatients : public QObject {
@@ -73,6 +87,8 @@ private slots:
     void fileThatIsNotADatabaseStaysUntouched();
     void zeroByteFileGetsItsTable();
     void oldRegisterGetsMtid();
+    void tableLackingAColumn_data();
+    void tableLackingAColumn();
     void storedFormsAndApostrophes();
     void searchIsExact();
     void numbersSkipLeftoverFolders();
@@ -173,6 +189,132 @@ void TestGestionPatients::oldRegisterGetsMtid() {
     QCOMPARE(p.fnom, QString("B"));
     QCOMPARE(p.fmtid, qint64(0));
     QCOMPARE(p.fdatenaissance, QString()); // "0-00-00" reads as empty
+}
+
+void TestGestionPatients::tableLackingAColumn_data() {
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<QByteArray>("sql");
+    QTest::addColumn<bool>("used");
+    const QByteArray patients = "insert into Patients (numero, prenom) values (1, 'Jean');";
+    QTest::newRow("register without nom")
+        << "register"
+        << "create table Patients (numero integer, prenom varchar, datenaissance date, "
+           "addligne1 varchar, addligne2 varchar, addligne3 varchar, cp varchar, ville "
+           "varchar, secu varchar, idpatient varchar, mtid integer);" +
+               patients
+        << false;
+    QTest::newRow("register without secu nor mtid: mtid not added")
+        << "register"
+        << "create table Patients (numero integer, prenom varchar, nom varchar, datenaissance "
+           "date, addligne1 varchar, addligne2 varchar, addligne3 varchar, cp varchar, ville "
+           "varchar);" +
+               patients
+        << false;
+    QTest::newRow("register without its table")
+        << "register" << QByteArray("create table Patient (numero integer, nom varchar);") << false;
+    QTest::newRow("register without idpatient, columns in another order")
+        << "register"
+        << "create table Patients (mtid integer, secu varchar, ville varchar, cp varchar, "
+           "addligne3 varchar, addligne2 varchar, addligne1 varchar, datenaissance date, NOM "
+           "varchar, prenom varchar, numero integer);" +
+               patients
+        << true;
+    const QByteArray actes = "insert into actes (numero, dateacte) values (1, '2024-01-02');";
+    QTest::newRow("dossier without de")
+        << "dossier"
+        << "create table actes (numero integer, dateacte date, sujet varchar, texte varchar, "
+           "typeacte integer);" +
+               actes
+        << false;
+    QTest::newRow("dossier without texte")
+        << "dossier"
+        << "create table actes (numero integer, dateacte date, de varchar, sujet varchar);" + actes
+        << false;
+    QTest::newRow("dossier without typeacte")
+        << "dossier"
+        << "create table actes (numero integer, dateacte date, de varchar, sujet varchar, "
+           "texte varchar);" +
+               actes
+        << true;
+    const QByteArray medecins = "insert into medecins (numero, prenom) values (1, 'Paul');";
+    QTest::newRow("doctors without nom")
+        << "doctors"
+        << "create table medecins (numero integer, prenom varchar, adresse1 varchar, adresse2 "
+           "varchar, cp varchar, ville varchar, rpps varchar, zephmail varchar);" +
+               medecins
+        << false;
+    QTest::newRow("doctors without zephmail")
+        << "doctors"
+        << "create table medecins (numero integer, prenom varchar, nom varchar, adresse1 "
+           "varchar, adresse2 varchar, cp varchar, ville varchar, rpps varchar);" +
+               medecins
+        << false;
+    QTest::newRow("doctors without divers")
+        << "doctors"
+        << "create table medecins (numero integer, prenom varchar, nom varchar, adresse1 "
+           "varchar, adresse2 varchar, cp varchar, ville varchar, rpps varchar, zephmail "
+           "varchar);" +
+               medecins
+        << true;
+}
+
+void TestGestionPatients::tableLackingAColumn() {
+    QFETCH(QString, store);
+    QFETCH(QByteArray, sql);
+    QFETCH(bool, used);
+    // A table without a column the program reads or writes: the store says
+    // so as for a file that is no database, and the file stays as it was
+    // whatever is asked of the store.
+    const QString folder = fx->dataFolder();
+    QString file;
+    if (store == QLatin1String("dossier")) {
+        QCOMPARE(reg().InitCreate(folder), qint64(0));
+        file = dossiers() + "/1/Patient.rsdb";
+        TestEnv::makeFolder(dossiers() + "/1");
+    } else {
+        file = folder + (store == QLatin1String("doctors") ? "/Medecins.rsdb" : "/Patients.rsdb");
+    }
+    QVERIFY(makeDatabase(file, sql));
+    const QByteArray bytes = TestEnv::readFile(file);
+
+    if (store == QLatin1String("register")) {
+        if (!used)
+            fx->prompter.expectMessage(QStringLiteral("Base de données non créée !"));
+        QCOMPARE(reg().InitCreate(folder), qint64(used ? 0 : -1));
+        QCOMPARE(PatientListQuery::load(reg().fpatients, QString()).size(), qsizetype(used));
+        QCOMPARE(reg().AddPatient(patient("A", "B", "")) > 0, used);
+        if (used)
+            return;
+        QVERIFY(!reg().UpdatePatient(1, patient("A", "B", "")));
+        QVERIFY(!reg().DelPatient(1));
+        QVERIFY(!reg().deletemt(1));
+    } else if (store == QLatin1String("dossier")) {
+        GestionDossier d(reg());
+        QCOMPARE(d.openReadOnly(1), used);
+        if (!used)
+            fx->prompter.expectMessage(QStringLiteral("Base de données non créée !"));
+        QCOMPARE(d.InitCreate(1), qint64(used ? 0 : -1));
+        QCOMPARE(DocumentListQuery::load(d.factes, QString()).size(), qsizetype(used));
+        Acte a;
+        a.ftexte = "x";
+        QCOMPARE(d.AddActe(a) > 0, used);
+        if (used)
+            return;
+        QVERIFY(!d.UpdateActe(1, a));
+        QVERIFY(!d.DelActe(1));
+    } else {
+        GestionMedecins& med = *fx->app.fgestionmedecins;
+        if (!used)
+            fx->prompter.expectMessage(QStringLiteral("Base de données médecins non créée !"));
+        QCOMPARE(med.InitCreate(folder), qint64(used ? 0 : -1));
+        QCOMPARE(DoctorsListQuery::load(med.fmedecins, QString()).size(), qsizetype(used));
+        QCOMPARE(med.add("A", "B", "", "", "", "", "", ""), used);
+        if (used)
+            return;
+        QVERIFY(!med.modify(1, "A", "B", "", "", "", "", "", ""));
+        QVERIFY(!med.Delete(1));
+    }
+    QCOMPARE(TestEnv::readFile(file), bytes);
 }
 
 void TestGestionPatients::storedFormsAndApostrophes() {

@@ -828,17 +828,23 @@ void TestDossierWindows::unreadableDossierSaysSo() {
     QVERIFY(lock.release());
     d->close();
 
-    // A table without a column the list reads: told as the window opens.
+    // A table without a column the list reads: told as the window opens, as
+    // for a file that is no database, and the file is left as it is.
+    const QString file = p.reg().dossierFolder(p.patient) + "/Patient.rsdb";
     {
         GestionDossier s(p.reg());
         QCOMPARE(s.InitCreate(p.patient), qint64(0));
         QVERIFY(s.factes.exec("alter table actes drop column de"));
     }
-    p.dialogs.script.expectMessage(unreadable);
+    const QByteArray bytes = TestEnv::readFile(file);
+    p.dialogs.script.expectMessage(QStringLiteral("Base de donn\u00E9es non cr\u00E9\u00E9e !"));
     d = p.open();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(d->ListeActes->rowCountList(), 0);
     QCOMPARE(d->SelcountStatText->text(), QStringLiteral("Documents illisibles"));
+    QTest::mouseClick(d->BevelNouveau, Qt::LeftButton);
+    d->close();
+    QCOMPARE(TestEnv::readFile(file), bytes);
 }
 
 void TestDossierWindows::refusedWritesAreTold() {
@@ -965,7 +971,12 @@ void TestDossierWindows::closingDossierListsNothing() {
         d->close();
     VERIFY_SCRIPT_USED(p->dialogs.script);
     QVERIFY(!a || a->isClosed());
-    QCOMPARE(p->stored(1).fsujet, QStringLiteral("un"));
+    // Read as stored: without its column the dossier no longer opens as a store.
+    SqlDatabase db;
+    QVERIFY(db.openReadOnly(p->reg().dossierFolder(p->patient) + "/Patient.rsdb"));
+    SqlStatement st = db.prepare("select sujet from actes where numero=1");
+    QVERIFY(st.next());
+    QCOMPARE(st.text(0), QStringLiteral("un"));
 }
 
 void TestDossierWindows::patientEditRefreshesEveryHeader() {

@@ -6,6 +6,7 @@
 #include "platform/MenuDispatch.h"
 #include "platform/OWindow.h"
 #include "support/GuiFixture.h"
+#include "support/ReadOnlyItem.h"
 #include "ui/main/WBrisolt.h"
 
 #include <QComboBox>
@@ -73,6 +74,7 @@ private slots:
     void preferencesDialogShowsTheValues_data();
     void preferencesDialogShowsTheValues();
     void preferencesOkWrites();
+    void preferencesFailedSaveIsTold();
     void preferencesCancelKeepsEverything_data();
     void preferencesCancelKeepsEverything();
     void preferencesButtons();
@@ -268,6 +270,36 @@ void TestShellWindows::preferencesOkWrites() {
     QCOMPARE(fProgram->app.fexportextension, QStringLiteral(" \u00E9 sans point"));
     QCOMPARE(fProgram->app.fexportencoding, qint64(1));
     QCOMPARE(fProgram->app.fexporteol, qint64(2));
+}
+
+void TestShellWindows::preferencesFailedSaveIsTold() {
+    const QString file = fProgram->app.fBrisoltFolder + QStringLiteral("/ormelin.prf");
+    const QByteArray earlier = int64(1) + QByteArray("\x04.csv") + int64(2) + int64(1);
+    TestEnv::writeFile(file, earlier);
+    fProgram->app.LoadPreferences();
+    ReadOnlyItem readOnly(fProgram->app.fBrisoltFolder);
+    QVERIFY(readOnly.holds());
+    fProgram->dialogs.expectModal<wPreferences>([](wPreferences& d) {
+        d.TextFieldextension->setText(QStringLiteral(".md"));
+        d.popupeol->setCurrentIndex(2);
+        d.PushButton1->click();
+    });
+    // Told while the dialog is up, naming the file; the dialog then closes
+    // and what was chosen applies until the program ends.
+    fProgram->dialogs.script.expectMessage(
+        QStringLiteral("Les pr\u00E9f\u00E9rences n'ont pas pu \u00EAtre enregistr\u00E9es !\n") +
+        file +
+        QStringLiteral("\nElles s'appliquent jusqu'\u00E0 la fermeture du programme ; au "
+                       "prochain d\u00E9marrage, les pr\u00E9f\u00E9rences pr\u00E9c\u00E9dentes "
+                       "reviendront."));
+    fProgram->app.CreatePrefWindow();
+    VERIFY_SCRIPT_USED(fProgram->dialogs.script);
+    QCOMPARE(fProgram->app.fexportextension, QStringLiteral(".md"));
+    QCOMPARE(fProgram->app.fexporteol, qint64(2));
+    readOnly.release();
+    QCOMPARE(TestEnv::readFile(file), earlier);
+    fProgram->app.LoadPreferences();
+    QCOMPARE(fProgram->app.fexportextension, QStringLiteral(".csv"));
 }
 
 void TestShellWindows::preferencesCancelKeepsEverything_data() {
