@@ -6,6 +6,7 @@
 #include "data/GestionMedecins.h"
 #include "data/GestionPatients.h"
 #include "platform/FileItem.h"
+#include "platform/FolderWatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,8 @@ private:
 App::App(Clock& clock, Locations locations, Prompter& prompter)
     : fClock(clock), fLocations(std::move(locations)), fPrompter(&prompter),
       fCurrentPrompter(std::make_unique<CurrentPrompter>(*this)),
-      fNotices(std::make_unique<WindowNotices>([this] { return mainWindow(); }, ffenlistemed)) {
+      fNotices(std::make_unique<WindowNotices>([this] { return mainWindow(); }, ffenlistemed)),
+      fImportWatch(std::make_unique<FolderWatch>()) {
     fGestionPatients = std::make_unique<GestionPatients>(*fCurrentPrompter, fClock, fNotices.get());
     fgestionmedecins = std::make_unique<GestionMedecins>(*fCurrentPrompter, fNotices.get());
     sInstance = this;
@@ -173,6 +175,7 @@ void App::Event_Open() {
             QDir().mkpath(import);
     }
     fImportFolder = import;
+    fImportWatch->watch(FileItem::native(fImportFolder));
 
     // 5.
     fAboutIsOpened = false;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class FolderWatch;
 class GestionDossier;
 class GestionPatients;
 class GestionMedecins;
@@ -51,6 +52,9 @@ public:
     int currentYear() const;
     const Locations& locations() const { return fLocations; }
     Prompter& prompter() const { return *fPrompter; }
+    // The watch of the import folder, for the whole run from the Open step:
+    // filing does not take a file it sees being written.
+    FolderWatch& importWatch() const { return *fImportWatch; }
     void setPrompter(Prompter& p) { fPrompter = &p; }
     // The main window (WBrisolt), made by the widget side on
     // first use. Null only when no provider is set or the program is quitting.
@@ -90,6 +94,7 @@ private:
     Prompter* fPrompter;
     std::unique_ptr<CurrentPrompter> fCurrentPrompter;
     std::unique_ptr<WindowNotices> fNotices;
+    std::unique_ptr<FolderWatch> fImportWatch;
     std::function<MainWindowLink*()> fMainWindowProvider;
     static App* sInstance;
 };

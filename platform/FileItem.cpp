@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QStringList>
 
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -193,12 +195,28 @@ bool heldForWriting(int fd) {
 }
 
 // The inode flags that stop a removal (immutable, append-only); 0 when unknown.
+// Read without opening the item where the file system tells them (statx).
 int removalFlags(const QByteArray& path) {
+    struct statx sx;
+    constexpr quint64 kAttributes = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, 0, &sx) == 0 &&
+        (sx.stx_attributes_mask & kAttributes) == kAttributes)
+        return ((sx.stx_attributes & STATX_ATTR_IMMUTABLE) ? FS_IMMUTABLE_FL : 0) |
+               ((sx.stx_attributes & STATX_ATTR_APPEND) ? FS_APPEND_FL : 0);
     const Fd fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     int flags = 0;
     if (fd.get() < 0 || ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0)
         return 0;
     return flags & (FS_IMMUTABLE_FL | FS_APPEND_FL);
+}
+
+// The calling thread holds capability in its effective set.
+bool hasCapability(int capability) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    return (data[capability / 32].effective >> (capability % 32)) & 1;
 }
 
 // Items can be added to and removed from the folder at path.
@@ -210,24 +228,49 @@ bool folderWritable(const QByteArray& path) {
            removalFlags(path) == 0;
 }
 
-bool canRemoveInside(const QByteArray& path) {
-    struct stat st;
-    if (::lstat(path.constData(), &st) != 0)
-        return false;
-    if (S_ISDIR(st.st_mode)) {
-        if (!folderWritable(path))
+// The kernel's rules for taking the entry at path (of status entry) out of a
+// writable folder (of status folder), beyond the folder's own: in a sticky
+// folder only the entry's owner, the folder's owner or a process with
+// CAP_FOWNER may; and never an immutable or append-only entry.
+bool mayLeave(const QByteArray& path, const struct stat& entry, const struct stat& folder) {
+    if (folder.st_mode & S_ISVTX) {
+        const uid_t me = ::geteuid();
+        if (entry.st_uid != me && folder.st_uid != me && !hasCapability(CAP_FOWNER))
             return false;
-        // A folder that cannot be listed would look empty to the copy.
-        bool listed = false;
-        const QList<QByteArray> names = FileItem::rawNames(path, &listed);
-        if (!listed)
-            return false;
-        for (const QByteArray& name : names)
-            if (!canRemoveInside(child(path, name)))
-                return false;
-        return true;
     }
-    return !S_ISREG(st.st_mode) || removalFlags(path) == 0;
+    return S_ISLNK(entry.st_mode) || removalFlags(path) == 0;
+}
+
+bool canRemoveInside(const QByteArray& path, const struct stat& st) {
+    if (!S_ISDIR(st.st_mode))
+        return true;
+    if (!folderWritable(path))
+        return false;
+    // A folder that cannot be listed would look empty to the copy.
+    bool listed = false;
+    const QList<QByteArray> names = FileItem::rawNames(path, &listed);
+    if (!listed)
+        return false;
+    for (const QByteArray& name : names) {
+        const QByteArray item = child(path, name);
+        struct stat ist;
+        if (::lstat(item.constData(), &ist) != 0 || !mayLeave(item, ist, st) ||
+            !canRemoveInside(item, ist))
+            return false;
+    }
+    return true;
+}
+
+// The item at path can leave its folder: see canRemoveName.
+bool canLeave(const QByteArray& path, struct stat* st) {
+    const QByteArray parent = FileItem::parentOf(path);
+    struct stat pst;
+    if (::lstat(path.constData(), st) != 0 || ::stat(parent.constData(), &pst) != 0 ||
+        !folderWritable(parent) || !mayLeave(path, *st, pst))
+        return false;
+    // A folder that goes into another one has its ".." rewritten.
+    return !S_ISDIR(st->st_mode) ||
+           ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 } // namespace
@@ -373,11 +416,13 @@ QByteArray FileItem::parentOf(const QByteArray& path) {
 }
 
 bool FileItem::canRemoveTree(const QByteArray& path) {
-    return folderWritable(parentOf(path)) && canRemoveInside(path);
+    struct stat st;
+    return canLeave(path, &st) && canRemoveInside(path, st);
 }
 
 bool FileItem::canRemoveName(const QByteArray& path) {
-    return exists(path) && folderWritable(parentOf(path)) && removalFlags(path) == 0;
+    struct stat st;
+    return canLeave(path, &st);
 }
 
 bool FileItem::flushFolder(const QByteArray& path) {

@@ -93,12 +93,16 @@ public:
     static bool removeTree(const QByteArray& path);
     static bool removeTree(const QString& path) { return removeTree(native(path)); }
     // True when nothing known stops removeTree: every folder of the tree and
-    // the one holding it are writable, on a writable file system, and no item
-    // is marked immutable or append-only.
+    // the one holding it are writable, on a writable file system, and each item
+    // may leave its folder as canRemoveName tells.
     static bool canRemoveTree(const QByteArray& path);
-    // True when nothing known stops the name path from being taken away: its
-    // folder is writable, on a writable file system, and the item is not
-    // marked immutable or append-only. What the item holds is not looked at.
+    // True when the kernel's rules let the item at path leave its folder, for
+    // another name or another folder of the same file system: the folder is
+    // writable and searchable, on a writable file system, neither immutable nor
+    // append-only; in a folder with the sticky bit, the item or the folder
+    // belongs to the process's user, or the process holds CAP_FOWNER; the item
+    // is neither immutable nor append-only; a folder is writable itself. What a
+    // folder holds is not looked at.
     static bool canRemoveName(const QByteArray& path);
     // The folder that holds path ("." for a bare name, "/" for a top item).
     static QByteArray parentOf(const QByteArray& path);

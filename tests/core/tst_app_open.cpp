@@ -4,6 +4,7 @@
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "platform/FileItem.h"
+#include "platform/FolderWatch.h"
 #include "support/CoreFixture.h"
 #include "support/ReadOnlyItem.h"
 
@@ -98,6 +99,14 @@ void TestAppOpen::firstStartUsesDocuments() {
     QCOMPARE(f.app.fImportFolder, docs + QStringLiteral("/OrmelinImport"));
     QVERIFY(QFileInfo(f.app.fBrisoltFolder).isDir());
     QVERIFY(QFileInfo(f.app.fImportFolder).isDir());
+    // Watched from the Open step on: a write there is seen.
+    QCOMPARE(f.app.importWatch().folder(), FileItem::native(f.app.fImportFolder));
+    TestEnv::writeFile(f.app.fImportFolder + QStringLiteral("/B.txt"), "x");
+    QFile writer(f.app.fImportFolder + QStringLiteral("/B.txt"));
+    QVERIFY(writer.open(QIODevice::Append) && writer.write("y") == 1 && writer.flush());
+    QCOMPARE(int(f.app.importWatch().state("B.txt")), int(FolderWatch::Writing));
+    writer.close();
+    QCOMPARE(int(f.app.importWatch().state("B.txt")), int(FolderWatch::Quiet));
     QCOMPARE(f.main.reloads, QList<qint64>{-1});
     QCOMPARE(f.app.fexportextension, QStringLiteral(".txt"));
     QCOMPARE(f.app.fexportencoding, qint64(0));

@@ -5,9 +5,12 @@
 #include "data/hprim.h"
 #include "platform/Charset.h"
 #include "platform/FileItem.h"
+#include "platform/FolderWatch.h"
 #include "platform/Helpers.h"
+#include "support/Capabilities.h"
 #include "support/HprimText.h"
 #include "support/LeaseProbe.h"
+#include "support/OtherUser.h"
 #include "support/ReadOnlyItem.h"
 #include "support/StoreFixture.h"
 #include "ui/main/AttachmentMove.h"
@@ -21,7 +24,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -46,6 +54,43 @@ void replaceFile(const QString& path, const QByteArray& bytes) {
     TestEnv::writeFile(path + QStringLiteral(".part"), bytes);
     QVERIFY(::rename(QFile::encodeName(path + QStringLiteral(".part")).constData(),
                      QFile::encodeName(path).constData()) == 0);
+}
+
+// Sets an inode flag (FS_IMMUTABLE_FL, FS_APPEND_FL) on path for as long as it
+// lives; holds() tells whether the file system took it.
+class InodeFlag {
+public:
+    InodeFlag(const QString& path, int flag) : fPath(QFile::encodeName(path)), fFlag(flag) {
+        fHolds = flag != 0 && change(true);
+    }
+    ~InodeFlag() {
+        if (fHolds)
+            change(false);
+    }
+    InodeFlag(const InodeFlag&) = delete;
+    InodeFlag& operator=(const InodeFlag&) = delete;
+    bool holds() const { return fHolds; }
+
+private:
+    bool change(bool on) {
+        const int fd = ::open(fPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        int flags = 0;
+        const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                          (flags = on ? flags | fFlag : flags & ~fFlag,
+                           ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        if (fd >= 0)
+            ::close(fd);
+        return done;
+    }
+    QByteArray fPath;
+    int fFlag;
+    bool fHolds = false;
+};
+
+// Writes bytes to a new file at path when nothing holds the name: a sender
+// that writes to a name it sees free. True when it wrote.
+bool writeIfFree(const QString& path, const QByteArray& bytes) {
+    return FileItem::writeNew(FileItem::native(path), bytes);
 }
 
 } // namespace
@@ -87,6 +132,18 @@ private slots:
     void otherFilesAreReadForTheDialog_data();
     void otherFilesAreReadForTheDialog();
     void namesThatAreNotUtf8();
+    void anotherUsersWriter_data();
+    void anotherUsersWriter();
+    void removalFollowsTheKernelsRules_data();
+    void removalFollowsTheKernelsRules();
+    void stickyFolderWithAnotherUsersFile();
+    void replacementKeepsItsName_data();
+    void replacementKeepsItsName();
+    void longNameThroughAKill_data();
+    void longNameThroughAKill();
+    void sourceThatCannotBeRemoved_data();
+    void sourceThatCannotBeRemoved();
+    void hiddenItemsAreNamedNeverListed();
 
 private:
     std::unique_ptr<StoreFixture> f;
@@ -600,8 +657,9 @@ void TestFiling::faultsBetweenSteps_data() {
     // The name taken away first: what a sender renames onto it meanwhile stays.
     QTest::newRow("new version renamed onto the name during removal")
         << int(InboxFiling::Taken) << "replace" << int(InboxFiling::Filed) << true;
-    QTest::newRow("new version once moved, another during removal")
-        << int(InboxFiling::Moved) << "replace twice" << replaced << true;
+    // A new version keeps its name all along: a sender never finds it free.
+    QTest::newRow("new version once moved, then a sender writing to a free name")
+        << int(InboxFiling::Moved) << "replace, then a sender" << replaced << true;
     // Still being written: not filed in this run.
     QTest::newRow("writer holding the file open") << -1 << "hold open" << receiving << false;
     QTest::newRow("writer opening the file while read")
@@ -627,8 +685,8 @@ void TestFiling::faultsBetweenSteps() {
     const InboxItem row = rowOf(QStringLiteral("B.txt"));
     const qint64 modified = QFileInfo(file).lastModified().toMSecsSinceEpoch();
 
-    QByteArray left;   // what the import folder must still hold under B.txt
-    QByteArray beside; // and under "B (2).txt"
+    QByteArray left; // what the import folder must still hold under B.txt
+    bool sender = false, senderWrote = false;
     std::unique_ptr<ReadOnlyItem> readOnly;
     std::unique_ptr<QFile> writer;
     bool removable = true;
@@ -645,10 +703,10 @@ void TestFiling::faultsBetweenSteps() {
         } else if (action == QLatin1String("replace")) {
             left = kDupont + "version 2\n";
             replaceFile(file, left);
-        } else if (action == QLatin1String("replace twice")) {
-            beside = kDupont + "version 2\n";
-            replaceFile(file, beside);
-            left = kDupont + "version 3\n"; // while the name is taken away
+        } else if (action == QLatin1String("replace, then a sender")) {
+            left = kDupont + "version 2\n";
+            replaceFile(file, left);
+            sender = true;
         } else if (action == QLatin1String("swap")) {
             left = kDurand;
             replaceFile(file, left);
@@ -672,8 +730,8 @@ void TestFiling::faultsBetweenSteps() {
     filer.fBetweenSteps = [&](InboxFiling::Step s) {
         if (s == step)
             act();
-        else if (s == InboxFiling::Taken && !beside.isEmpty())
-            replaceFile(file, left);
+        else if (sender)
+            senderWrote = writeIfFree(file, kDupont + "version 3\n") || senderWrote;
     };
     if (readOnly && !readOnly->holds())
         QSKIP("no read-only folder here");
@@ -688,8 +746,8 @@ void TestFiling::faultsBetweenSteps() {
     QVERIFY(asked.isEmpty());
     // The file that holds the name now is never removed, whatever was stored.
     QCOMPARE(TestEnv::readFile(file), left);
-    if (!beside.isEmpty())
-        QCOMPARE(TestEnv::readFile(in(QStringLiteral("B (2).txt"))), beside);
+    QVERIFY(!senderWrote);
+    QVERIFY(!FileItem::exists(in(QStringLiteral("B (2).txt"))));
     for (const QString& name : FileItem::names(import))
         QVERIFY2(!name.startsWith(QLatin1String(".ormelin")), qPrintable(name));
     GestionDossier d{reg()};
@@ -778,6 +836,8 @@ void TestFiling::endOfRunMessage_data() {
     QTest::addColumn<QStringList>("notUndone");
     QTest::addColumn<QStringList>("notRemovable");
     QTest::addColumn<QStringList>("receiving");
+    QTest::addColumn<QStringList>("sourcesLeft");
+    QTest::addColumn<QStringList>("notGivenBack");
     QTest::addColumn<QString>("message");
     const QStringList none;
     const QString storedText =
@@ -804,29 +864,46 @@ void TestFiling::endOfRunMessage_data() {
     const QString receivingText = QStringLiteral(
         "Ces fichiers sont encore en cours de réception et n'ont pas été rangés :\n\nE.txt\n"
         "F.txt\n\nRangez-les de nouveau une fois leur réception terminée.");
+    const QString sourcesLeftText = QStringLiteral(
+        "Ces pièces jointes ont été rangées, mais leur original n'a pas pu être supprimé du "
+        "dossier d'importation, où il reste sous un nom caché :\n\n.ormelin-suppression/I\n\nIl "
+        "n'est pas listé et ne sera pas rangé une seconde fois ; il sera supprimé dès que le "
+        "dossier d'importation le permettra.");
+    const QString notGivenBackText = QStringLiteral(
+        "Ces fichiers reçus n'ont pas pu reprendre leur nom dans le dossier d'importation, où ils "
+        "restent sous un nom caché :\n\n.ormelin-retrait/J.txt\n\nIls ne sont pas listés ; ils "
+        "reprendront leur nom dès que le dossier d'importation le permettra.");
     const QStringList stored = {QStringLiteral("A.txt"), QStringLiteral("Résultat.txt")};
     const QStringList replaced = {QStringLiteral("G.txt")};
     const QStringList modified = {QStringLiteral("H.txt")};
     const QStringList notUndone = {QStringLiteral("C.txt (dossier 12, document 5)")};
     const QStringList notRemovable = {QStringLiteral("D.txt")};
     const QStringList receiving = {QStringLiteral("E.txt"), QStringLiteral("F.txt")};
-    QTest::newRow("nothing left") << none << none << none << none << none << none << QString();
+    const QStringList sourcesLeft = {QStringLiteral(".ormelin-suppression/I")};
+    const QStringList notGivenBack = {QStringLiteral(".ormelin-retrait/J.txt")};
+    QTest::newRow("nothing left") << none << none << none << none << none << none << none << none
+                                  << QString();
     QTest::newRow("stored, not removed")
-        << stored << none << none << none << none << none << storedText;
+        << stored << none << none << none << none << none << none << none << storedText;
     QTest::newRow("stored, name taken by another file")
-        << none << replaced << none << none << none << none << replacedText;
+        << none << replaced << none << none << none << none << none << none << replacedText;
     QTest::newRow("stored, file modified since")
-        << none << none << modified << none << none << none << modifiedText;
+        << none << none << modified << none << none << none << none << none << modifiedText;
     QTest::newRow("stored without attachments")
-        << none << none << none << notUndone << none << none << notUndoneText;
+        << none << none << none << notUndone << none << none << none << none << notUndoneText;
     QTest::newRow("not removable")
-        << none << none << none << none << notRemovable << none << notRemovableText;
+        << none << none << none << none << notRemovable << none << none << none << notRemovableText;
     QTest::newRow("being received")
-        << none << none << none << none << none << receiving << receivingText;
+        << none << none << none << none << none << receiving << none << none << receivingText;
+    QTest::newRow("original of copied attachments left")
+        << none << none << none << none << none << none << sourcesLeft << none << sourcesLeftText;
+    QTest::newRow("not given back")
+        << none << none << none << none << none << none << none << notGivenBack << notGivenBackText;
     QTest::newRow("every kind, in one message")
-        << stored << replaced << modified << notUndone << notRemovable << receiving
+        << stored << replaced << modified << notUndone << notRemovable << receiving << sourcesLeft
+        << notGivenBack
         << QStringList({storedText, replacedText, modifiedText, notUndoneText, notRemovableText,
-                        receivingText})
+                        receivingText, sourcesLeftText, notGivenBackText})
                .join(QStringLiteral("\n\n"));
 }
 
@@ -837,6 +914,8 @@ void TestFiling::endOfRunMessage() {
     QFETCH(QStringList, notUndone);
     QFETCH(QStringList, notRemovable);
     QFETCH(QStringList, receiving);
+    QFETCH(QStringList, sourcesLeft);
+    QFETCH(QStringList, notGivenBack);
     QFETCH(QString, message);
     InboxFiling::Left left;
     left.storedNotRemoved = stored;
@@ -845,6 +924,8 @@ void TestFiling::endOfRunMessage() {
     left.notUndone = notUndone;
     left.notRemovable = notRemovable;
     left.beingReceived = receiving;
+    left.sourcesLeft = sourcesLeft;
+    left.notGivenBack = notGivenBack;
     const QString m = InboxFiling::endOfRunMessage(left);
     QCOMPARE(m, message);
     if (!stored.isEmpty()) {
@@ -855,61 +936,78 @@ void TestFiling::endOfRunMessage() {
 
 void TestFiling::removalTakesTheNameFirst_data() {
     QTest::addColumn<QString>("before"); // what happens to B.txt once read
-    QTest::addColumn<bool>("during");    // a new version renamed onto B.txt while it is taken
+    QTest::addColumn<QString>("during"); // and while it is taken away
     QTest::addColumn<int>("result");
     QTest::addColumn<QStringList>("after"); // the folder's names and contents, sorted
-    const int removed = ReceivedRemoval::Removed, other = ReceivedRemoval::NotTheSame;
-    QTest::newRow("the file read") << "" << false << removed << QStringList();
+    const int removed = ReceivedRemoval::Removed, modified = ReceivedRemoval::Modified;
+    QTest::newRow("the file read") << ""
+                                   << "" << removed << QStringList();
     QTest::newRow("new version during removal")
-        << "" << true << removed << QStringList({QStringLiteral("B.txt=v3")});
+        << ""
+        << "replace" << removed << QStringList({QStringLiteral("B.txt=v3")});
+    // Anything else under the name is never taken away: it keeps its name.
     QTest::newRow("new version before removal")
-        << "replace" << false << other << QStringList({QStringLiteral("B.txt=v2")});
-    QTest::newRow("new versions before and during removal")
-        << "replace" << true << other
-        << QStringList({QStringLiteral("B (2).txt=v2"), QStringLiteral("B.txt=v3")});
+        << "replace"
+        << "" << int(ReceivedRemoval::NotTheSame) << QStringList({QStringLiteral("B.txt=v2")});
+    QTest::newRow("appended before removal")
+        << "append"
+        << "" << modified << QStringList({QStringLiteral("B.txt=v1+")});
+    QTest::newRow("gone before removal") << "remove"
+                                         << "" << int(ReceivedRemoval::Gone) << QStringList();
+    // Changed while taken: it goes back, beside a new file that took its name.
+    QTest::newRow("appended during removal")
+        << ""
+        << "append" << modified << QStringList({QStringLiteral("B.txt=v1+")});
+    QTest::newRow("appended during removal, new version meanwhile")
+        << ""
+        << "append, replace" << modified
+        << QStringList({QStringLiteral("B (2).txt=v1+"), QStringLiteral("B.txt=v3")});
     // Neither a name taken nor one beside a folder that would become its attachments.
     QTest::newRow("free names taken")
-        << "replace, occupied" << true << other
+        << ""
+        << "append, replace, occupied" << modified
         << QStringList({QStringLiteral("B (2).txt=x"), QStringLiteral("B (3)/"),
-                        QStringLiteral("B (4).txt=v2"), QStringLiteral("B.txt=v3")});
-    QTest::newRow("gone before removal")
-        << "remove" << false << int(ReceivedRemoval::Gone) << QStringList();
-    QTest::newRow("appended before removal") << "append" << false << int(ReceivedRemoval::Modified)
-                                             << QStringList({QStringLiteral("B.txt=v1+")});
+                        QStringLiteral("B (4).txt=v1+"), QStringLiteral("B.txt=v3")});
 }
 
 void TestFiling::removalTakesTheNameFirst() {
     QFETCH(QString, before);
-    QFETCH(bool, during);
+    QFETCH(QString, during);
     QFETCH(int, result);
     QFETCH(QStringList, after);
     const QString file = in(QStringLiteral("B.txt"));
     TestEnv::writeFile(file, "v1");
     const FileItem::Identity read = FileItem::identityOf(FileItem::native(file));
-    if (before.startsWith(QLatin1String("replace")))
+    const auto append = [&](const QString& path) {
+        QFile grown(path);
+        QVERIFY(grown.open(QIODevice::Append) && grown.write("+") == 1);
+    };
+    if (before == QLatin1String("replace"))
         replaceFile(file, "v2");
-    if (before.endsWith(QLatin1String("occupied"))) {
-        TestEnv::writeFile(in(QStringLiteral("B (2).txt")), "x");
-        TestEnv::makeFolder(in(QStringLiteral("B (3)")));
-    }
     if (before == QLatin1String("remove"))
         QVERIFY(QFile::remove(file));
-    if (before == QLatin1String("append")) {
-        QFile grown(file);
-        QVERIFY(grown.open(QIODevice::Append) && grown.write("+") == 1);
-    }
+    if (before == QLatin1String("append"))
+        append(file);
     QStringList whileTaken;
+    bool taken = false;
     const int r = ReceivedRemoval::removeIfSame(FileItem::native(import), "B.txt", read, [&] {
+        taken = true;
         whileTaken = FileItem::names(import);
-        if (during)
+        whileTaken.sort();
+        if (during.startsWith(QLatin1String("append")))
+            append(in(QStringLiteral(".ormelin-retrait/B.txt")));
+        if (during.contains(QLatin1String("replace")))
             replaceFile(file, "v3");
+        if (during.endsWith(QLatin1String("occupied"))) {
+            TestEnv::writeFile(in(QStringLiteral("B (2).txt")), "x");
+            TestEnv::makeFolder(in(QStringLiteral("B (3)")));
+        }
     });
     QCOMPARE(r, result);
-    // While taken, the file is under a private name and B.txt is free.
-    if (before != QLatin1String("remove")) {
-        QVERIFY(!whileTaken.contains(QStringLiteral("B.txt")));
-        QVERIFY(whileTaken.contains(QStringLiteral(".ormelin-retrait.B.txt")));
-    }
+    // Only the file read is taken: into a private folder, its name left free.
+    QCOMPARE(taken, before.isEmpty());
+    if (taken)
+        QCOMPARE(whileTaken, QStringList({QStringLiteral(".ormelin-retrait")}));
     QStringList got;
     for (const QString& name : FileItem::names(import))
         got.append(FileItem::kind(in(name)) == FileItem::Folder
@@ -934,7 +1032,7 @@ void TestFiling::killWhileTheSourceIsRemoved() {
             return;
         inView = FileItem::names(import);
         // Killed with half of it removed.
-        QVERIFY(QFile::remove(in(QStringLiteral(".ormelin-suppression.B/a.pdf"))));
+        QVERIFY(QFile::remove(in(QStringLiteral(".ormelin-suppression/B/a.pdf"))));
         throw Killed();
     };
     bool killed = false;
@@ -946,7 +1044,7 @@ void TestFiling::killWhileTheSourceIsRemoved() {
     QVERIFY(killed);
     inView.sort();
     QCOMPARE(inView,
-             QStringList({QStringLiteral(".ormelin-suppression.B"), QStringLiteral("B.txt")}));
+             QStringList({QStringLiteral(".ormelin-suppression"), QStringLiteral("B.txt")}));
     // The document has all its attachments; the next listing shows the file
     // alone and leaves no half folder anywhere.
     GestionDossier d{reg()};
@@ -1076,6 +1174,421 @@ void TestFiling::namesThatAreNotUtf8() {
                                         "/scan\xE9.pdf") == FileItem::RegularFile;
     QVERIFY(found);
     FileItem::removeTree(FileItem::native(dossier(durand))); // Qt's clean-up cannot name it
+}
+
+void TestFiling::anotherUsersWriter_data() {
+    QTest::addColumn<QStringList>("steps"); // the writer's; the last one ends its writing
+    QTest::addColumn<int>("watchAfter");    // the watch begins after so many steps
+    QTest::addColumn<bool>("lease");        // root keeps the lease an ordinary user lacks
+    QTest::addColumn<int>("outcome");       // of filing before the last step
+    const int receiving = InboxFiling::BeingReceived;
+    QTest::newRow("paused with the file open")
+        << QStringList({"create B.txt, write", "write, close"}) << 0 << false << receiving;
+    QTest::newRow("renamed in, still open")
+        << QStringList({"create B.part, write, rename B.part B.txt", "write, close"}) << 0 << false
+        << receiving;
+    QTest::newRow("written again after a close")
+        << QStringList({"create B.txt, write, close, open B.txt, write", "write, close"}) << 0
+        << false << receiving;
+    QTest::newRow("written before the watch began, then again")
+        << QStringList({"create B.txt, write", "write", "write, close"}) << 1 << false << receiving;
+    // What the watch cannot see, a lease tells where one can be had.
+    QTest::newRow("written before the watch began only, with a lease")
+        << QStringList({"create B.txt, write", "write, close"}) << 1 << true << receiving;
+    QTest::newRow("closed") << QStringList({"create B.txt, write, close", ""}) << 0 << false
+                            << int(InboxFiling::Filed);
+}
+
+void TestFiling::anotherUsersWriter() {
+    QFETCH(QStringList, steps);
+    QFETCH(int, watchAfter);
+    QFETCH(bool, lease);
+    QFETCH(int, outcome);
+    QVERIFY(::chmod(FileItem::native(import).constData(), 0777) == 0);
+    // The report, then the rest of it, a part at each write.
+    const QList<QByteArray> parts = {kDupont, "suite 1\n", "suite 2\n", "suite 3\n"};
+    QByteArray whole;
+    for (int k = 0; k < steps.join(QLatin1Char(',')).count(QLatin1String("write")); ++k)
+        whole += parts[k];
+    int fd = -1, written = 0; // the child's
+    const auto act = [&](int folder, const QStringList& w) {
+        const QByteArray name = w.value(1).toLatin1();
+        if (w[0] == QLatin1String("create"))
+            fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        else if (w[0] == QLatin1String("open"))
+            fd = ::openat(folder, name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        else if (w[0] == QLatin1String("write")) {
+            const QByteArray& part = parts[written++];
+            return ::write(fd, part.constData(), size_t(part.size())) == ssize_t(part.size());
+        } else if (w[0] == QLatin1String("close"))
+            return ::close(fd) == 0;
+        else if (w[0] == QLatin1String("rename"))
+            return ::renameat(folder, name.constData(), folder,
+                              w.value(2).toLatin1().constData()) == 0;
+        return fd >= 0;
+    };
+    QList<OtherUser::Step> childSteps;
+    for (const QString& step : steps)
+        childSteps.append([&act, step](int folder) {
+            for (const QString& a : step.split(QStringLiteral(", "), Qt::SkipEmptyParts))
+                if (!act(folder, a.split(QLatin1Char(' '))))
+                    return false;
+            return true;
+        });
+    std::unique_ptr<WithoutCapabilities> noLease;
+    if (!lease) {
+        noLease = std::make_unique<WithoutCapabilities>(std::initializer_list<int>{CAP_LEASE});
+        if (!noLease->holds())
+            QSKIP("the lease cannot be taken away here");
+    }
+    OtherUser writer(import, childSteps);
+    if (!writer.started())
+        QSKIP("no other user here");
+    FolderWatch watch;
+    for (int k = 0; k < steps.size() - 1; ++k) {
+        if (k == watchAfter)
+            QVERIFY(watch.watch(FileItem::native(import)));
+        QVERIFY(writer.next());
+    }
+    InboxFiling filer = filing();
+    filer.fWatch = &watch;
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
+    QCOMPARE(int(r.outcome), outcome);
+    if (outcome == InboxFiling::BeingReceived) {
+        QCOMPARE(acteCount(dupont), qint64(0));
+        QCOMPARE(filer.left().beingReceived, QStringList({QStringLiteral("B.txt")}));
+        // Once the writer is done, the whole report is filed.
+        QVERIFY(writer.next());
+        QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("B.txt"))).outcome),
+                 int(InboxFiling::Filed));
+    }
+    QVERIFY(!FileItem::exists(in(QStringLiteral("B.txt"))));
+    QCOMPARE(acteCount(dupont), qint64(1));
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(dupont), 0);
+    Acte a;
+    QVERIFY(d.GetActe(1, a));
+    QCOMPARE(a.ftexte, Charset::decode(whole, Charset::Windows1252));
+}
+
+void TestFiling::removalFollowsTheKernelsRules_data() {
+    QTest::addColumn<int>("mode"); // of the folder
+    QTest::addColumn<uint>("folderOwner");
+    QTest::addColumn<uint>("fileOwner");
+    QTest::addColumn<int>("flag");    // set on the file, or on the folder when negative
+    QTest::addColumn<bool>("fowner"); // the process keeps CAP_FOWNER
+    QTest::addColumn<bool>("removable");
+    const uint other = OtherUser::kUid, another = OtherUser::kUid - 1, me = ::geteuid();
+    QTest::newRow("sticky, another user's file and folder")
+        << 01777 << another << other << 0 << false << false;
+    QTest::newRow("sticky, with CAP_FOWNER") << 01777 << another << other << 0 << true << true;
+    QTest::newRow("sticky, own file") << 01777 << another << me << 0 << false << true;
+    QTest::newRow("sticky, own folder") << 01777 << me << other << 0 << false << true;
+    QTest::newRow("not sticky, another user's file")
+        << 0777 << another << other << 0 << false << true;
+    QTest::newRow("immutable file") << 0777 << me << me << int(FS_IMMUTABLE_FL) << true << false;
+    QTest::newRow("append-only file") << 0777 << me << me << int(FS_APPEND_FL) << true << false;
+    QTest::newRow("immutable folder") << 0777 << me << me << -int(FS_IMMUTABLE_FL) << true << false;
+    QTest::newRow("append-only folder") << 0777 << me << me << -int(FS_APPEND_FL) << true << false;
+}
+
+void TestFiling::removalFollowsTheKernelsRules() {
+    QFETCH(int, mode);
+    QFETCH(uint, folderOwner);
+    QFETCH(uint, fileOwner);
+    QFETCH(int, flag);
+    QFETCH(bool, fowner);
+    QFETCH(bool, removable);
+    if (::geteuid() != 0)
+        QSKIP("only root gives items to other users");
+    const QString folder = f->env.path(QStringLiteral("d"));
+    const QString file = folder + QStringLiteral("/f");
+    TestEnv::writeFile(file, "x");
+    const QByteArray nFolder = FileItem::native(folder), nFile = FileItem::native(file);
+    QVERIFY(::chown(nFile.constData(), fileOwner, fileOwner) == 0);
+    QVERIFY(::chown(nFolder.constData(), folderOwner, folderOwner) == 0);
+    QVERIFY(::chmod(nFolder.constData(), mode_t(mode)) == 0);
+    const InodeFlag flagged(flag < 0 ? folder : file, qAbs(flag));
+    if (flag != 0 && !flagged.holds())
+        QSKIP("no such flag on this file system");
+    bool name = false, tree = false, kernel = false;
+    {
+        std::unique_ptr<WithoutCapabilities> noFowner;
+        if (!fowner) {
+            noFowner =
+                std::make_unique<WithoutCapabilities>(std::initializer_list<int>{CAP_FOWNER});
+            if (!noFowner->holds())
+                QSKIP("CAP_FOWNER cannot be taken away here");
+        }
+        name = FileItem::canRemoveName(nFile);
+        tree = FileItem::canRemoveTree(nFolder);
+        // What the kernel itself says.
+        const QByteArray moved = FileItem::native(folder + QStringLiteral("/g"));
+        kernel = FileItem::renameNoReplace(nFile, moved);
+        if (kernel)
+            QVERIFY(FileItem::renameNoReplace(moved, nFile));
+    }
+    QCOMPARE(kernel, removable);
+    QCOMPARE(name, removable);
+    QCOMPARE(tree, removable);
+}
+
+void TestFiling::stickyFolderWithAnotherUsersFile() {
+    if (::geteuid() != 0)
+        QSKIP("only root gives items to other users");
+    TestEnv::writeFile(in(QStringLiteral("B.txt")), kDupont);
+    TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
+    for (const char* item : {"B.txt", "B", "B/a.pdf"})
+        QVERIFY(::chown(FileItem::native(in(QLatin1String(item))).constData(), OtherUser::kUid,
+                        OtherUser::kUid) == 0);
+    const QByteArray folder = FileItem::native(import);
+    QVERIFY(::chown(folder.constData(), OtherUser::kUid - 1, OtherUser::kUid - 1) == 0);
+    QVERIFY(::chmod(folder.constData(), 01777) == 0);
+    const InboxItem row = rowOf(QStringLiteral("B.txt"));
+    InboxFiling filer = filing();
+    {
+        // As an ordinary user: neither the file's owner nor the folder's.
+        WithoutCapabilities noFowner({CAP_FOWNER});
+        if (!noFowner.holds())
+            QSKIP("CAP_FOWNER cannot be taken away here");
+        QCOMPARE(int(filer.fileRow(row).outcome), int(InboxFiling::NotRemovable));
+    }
+    QCOMPARE(acteCount(dupont), qint64(0));
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("B.txt"))), kDupont);
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("B/a.pdf"))), QByteArray("a"));
+    QCOMPARE(filer.left().notRemovable, QStringList({QStringLiteral("B.txt")}));
+    QVERIFY(filer.left().storedNotRemoved.isEmpty());
+    // Root may: filed once, whole.
+    QCOMPARE(int(filer.fileRow(row).outcome), int(InboxFiling::Filed));
+    QCOMPARE(acteCount(dupont), qint64(1));
+    QCOMPARE(TestEnv::readFile(dossier(dupont) + QStringLiteral("/1/a.pdf")), QByteArray("a"));
+}
+
+void TestFiling::replacementKeepsItsName_data() {
+    QTest::addColumn<bool>("copyRoad");
+    QTest::addColumn<bool>("folderToo"); // the attachment folder is replaced as well
+    QTest::addColumn<int>("at");
+    const int stored = InboxFiling::Stored;
+    QTest::newRow("file replaced once stored") << false << false << stored;
+    QTest::newRow("file and attachments replaced once stored") << false << true << stored;
+    QTest::newRow("across disks, file replaced once stored") << true << false << stored;
+    QTest::newRow("across disks, file and attachments replaced once stored")
+        << true << true << stored;
+    QTest::newRow("across disks, file and attachments replaced once copied")
+        << true << true << int(InboxFiling::Copied);
+}
+
+void TestFiling::replacementKeepsItsName() {
+    QFETCH(bool, copyRoad);
+    QFETCH(bool, folderToo);
+    QFETCH(int, at);
+    const QString file = in(QStringLiteral("B.txt"));
+    const QByteArray v2 = kDupont + "version 2\n";
+    TestEnv::writeFile(file, kDupont);
+    TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a1");
+    InboxFiling filer = filing();
+    filer.fCopyRoad = copyRoad;
+    bool replaced = false, senderWrote = false;
+    filer.fBetweenSteps = [&](InboxFiling::Step s) {
+        if (replaced) {
+            // A sender that writes a new report to a name it finds free.
+            senderWrote = writeIfFree(file, kDupont + "version 3\n") || senderWrote;
+            return;
+        }
+        if (s != at)
+            return;
+        replaced = true;
+        replaceFile(file, v2);
+        if (folderToo) {
+            // The old folder goes, the new one takes its name.
+            TestEnv::writeFile(in(QStringLiteral("B.new/a.pdf")), "a2");
+            QVERIFY(FileItem::renameNoReplace(in(QStringLiteral("B")),
+                                              f->env.path(QStringLiteral("gone"))));
+            QVERIFY(
+                FileItem::renameNoReplace(in(QStringLiteral("B.new")), in(QStringLiteral("B"))));
+        }
+    };
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
+    QCOMPARE(int(r.outcome), int(InboxFiling::StoredReplaced));
+    QCOMPARE(filer.left().replaced, QStringList({QStringLiteral("B.txt")}));
+    // The new version kept its name all along, its attachments with it.
+    QVERIFY(!senderWrote);
+    QCOMPARE(TestEnv::readFile(file), v2);
+    QStringList names = FileItem::names(import);
+    names.sort();
+    QCOMPARE(names, folderToo ? QStringList({QStringLiteral("B"), QStringLiteral("B.txt")})
+                              : QStringList({QStringLiteral("B.txt")}));
+    // The version read is stored with the attachments that were there with it.
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(dupont), 0);
+    Acte a;
+    QVERIFY(d.GetActe(1, a));
+    QCOMPARE(a.ftexte, Charset::decode(kDupont, Charset::Windows1252));
+    const bool before = folderToo && at == InboxFiling::Stored; // replaced before it could move
+    QCOMPARE(TestEnv::readFile(d.attachmentFolder(1) + QStringLiteral("/a.pdf")),
+             before ? QByteArray() : QByteArray("a1"));
+    QCOMPARE(FileItem::names(dossier(dupont)).size(), before ? 1 : 2); // no copy left beside
+    // The new version goes next, with its own attachments.
+    const InboxFiling::Result again = filing().fileRow(rowOf(QStringLiteral("B.txt")));
+    QCOMPARE(int(again.outcome), int(InboxFiling::Filed));
+    QVERIFY(d.GetActe(again.numero, a));
+    QCOMPARE(a.ftexte, Charset::decode(v2, Charset::Windows1252));
+    QCOMPARE(TestEnv::readFile(d.attachmentFolder(again.numero) + QStringLiteral("/a.pdf")),
+             folderToo ? QByteArray("a2") : QByteArray());
+    QVERIFY(FileItem::names(import).isEmpty());
+}
+
+void TestFiling::longNameThroughAKill_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("copyRoad");
+    QTest::newRow("killed while the file is taken away") << int(InboxFiling::Taken) << false;
+    QTest::newRow("killed while the copied source is removed")
+        << int(InboxFiling::SourceAside) << true;
+}
+
+void TestFiling::longNameThroughAKill() {
+    QFETCH(int, step);
+    QFETCH(bool, copyRoad);
+    // 250 bytes, and its attachment folder 246.
+    const QString base(246, QLatin1Char('R'));
+    const QString name = base + QStringLiteral(".txt");
+    TestEnv::writeFile(in(name), kDupont);
+    TestEnv::writeFile(in(base + QStringLiteral("/a.pdf")), "a");
+    TestEnv::writeFile(in(base + QStringLiteral("/sub/x.pdf")), "x");
+    const QString expected = f->env.path(QStringLiteral("expected"));
+    QVERIFY(FileItem::copyTree(in(base), expected));
+    const InboxItem row = rowOf(name);
+
+    // Filing killed at the step, in a process of its own.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        GestionPatients patients(f->prompter, f->clock);
+        if (patients.InitCreate(f->dataFolder()) != 0)
+            ::_exit(2);
+        InboxFiling filer(import, &patients, f->clock, {});
+        filer.fCopyRoad = copyRoad;
+        filer.fBetweenSteps = [step](InboxFiling::Step s) {
+            if (s == step)
+                ::kill(::getpid(), SIGKILL);
+        };
+        filer.fileRow(row);
+        ::_exit(3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), SIGKILL);
+    // Left whole in its private folder...
+    QVERIFY(FileItem::exists(in(step == InboxFiling::Taken
+                                    ? QStringLiteral(".ormelin-retrait/") + name
+                                    : QStringLiteral(".ormelin-suppression/") + base)));
+    // ...and given back whole by the next listing: one row, under its own name.
+    const QList<InboxItem> items = InboxScan::items(import, 2026);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0].name, FileItem::native(name));
+    QCOMPARE(FileItem::names(import), QStringList({name}));
+    QCOMPARE(TestEnv::readFile(in(name)), kDupont);
+    QCOMPARE(acteCount(dupont), qint64(1));
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(dupont), 0);
+    QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(1)));
+}
+
+void TestFiling::sourceThatCannotBeRemoved_data() {
+    QTest::addColumn<int>("step");
+    QTest::newRow("part of it cannot be removed") << int(InboxFiling::SourceAside);
+    QTest::newRow("it cannot leave its name") << int(InboxFiling::Copied);
+}
+
+void TestFiling::sourceThatCannotBeRemoved() {
+    QFETCH(int, step);
+    TestEnv::writeFile(in(QStringLiteral("B.txt")), kDupont);
+    TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
+    TestEnv::writeFile(in(QStringLiteral("B/sub/x.pdf")), "x");
+    const QString expected = f->env.path(QStringLiteral("expected"));
+    QVERIFY(FileItem::copyTree(in(QStringLiteral("B")), expected));
+    InboxFiling filer = filing();
+    filer.fCopyRoad = true;
+    std::unique_ptr<ReadOnlyItem> readOnly;
+    filer.fBetweenSteps = [&](InboxFiling::Step s) {
+        if (s == step)
+            readOnly = std::make_unique<ReadOnlyItem>(
+                s == InboxFiling::Copied ? import
+                                         : in(QStringLiteral(".ormelin-suppression/B/sub")));
+    };
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
+    QVERIFY(readOnly);
+    if (!readOnly->holds())
+        QSKIP("no read-only folder here");
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(dupont), 0);
+    if (step == InboxFiling::Copied) {
+        // Left in place, it would be copied again: the copy goes, nothing is stored.
+        QCOMPARE(int(r.outcome), int(InboxFiling::MoveFailed));
+        readOnly.reset();
+        QCOMPARE(acteCount(dupont), qint64(0));
+        QCOMPARE(FileItem::names(dossier(dupont)), QStringList({QStringLiteral("Patient.rsdb")}));
+        QVERIFY(FileItem::sameTree(expected, in(QStringLiteral("B"))));
+        QCOMPARE(int(filing().fileRow(rowOf(QStringLiteral("B.txt"))).outcome),
+                 int(InboxFiling::Filed));
+        QCOMPARE(acteCount(dupont), qint64(1));
+        QVERIFY(FileItem::names(import).isEmpty());
+        return;
+    }
+    // Filed whole; what stays of the original is hidden, never listed, and named.
+    QCOMPARE(int(r.outcome), int(InboxFiling::SourceLeft));
+    QCOMPARE(acteCount(dupont), qint64(1));
+    QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(1)));
+    QVERIFY(!FileItem::exists(in(QStringLiteral("B.txt"))));
+    QVERIFY(InboxScan::items(import, 2026).isEmpty());
+    filer.noteHidden();
+    QCOMPARE(filer.left().sourcesLeft, QStringList({QStringLiteral(".ormelin-suppression/B")}));
+    QVERIFY(filer.left().storedNotRemoved.isEmpty());
+    QVERIFY(InboxFiling::endOfRunMessage(filer.left())
+                .contains(QStringLiteral("\n.ormelin-suppression/B\n")));
+    // The first listing that can removes it.
+    readOnly.reset();
+    QVERIFY(InboxScan::items(import, 2026).isEmpty());
+    QVERIFY(FileItem::names(import).isEmpty());
+    QCOMPARE(acteCount(dupont), qint64(1));
+}
+
+void TestFiling::hiddenItemsAreNamedNeverListed() {
+    // What kills left: in a private folder, and in an earlier version's form.
+    TestEnv::writeFile(in(QStringLiteral(".ormelin-retrait/R.txt")), kDupont);
+    TestEnv::writeFile(in(QStringLiteral(".ormelin-retrait.S.txt")), kDurand);
+    TestEnv::writeFile(in(QStringLiteral("keep.pdf")), "k");
+    const auto listed = [&] {
+        QStringList names;
+        for (const InboxItem& item : InboxScan::items(import, 2026))
+            names.append(item.fichier());
+        names.sort();
+        return names;
+    };
+    {
+        ReadOnlyItem readOnly(import);
+        if (!readOnly.holds())
+            QSKIP("no read-only folder here");
+        // Nothing can be given back: neither is a row of its own.
+        QCOMPARE(listed(), QStringList({QStringLiteral("keep.pdf")}));
+        InboxFiling filer = filing();
+        QCOMPARE(int(filer.fileRow(dupontRow(".ormelin-retrait.S.txt")).outcome),
+                 int(InboxFiling::Missing));
+        filer.noteHidden();
+        QStringList named = filer.left().notGivenBack;
+        named.sort();
+        QCOMPARE(named, QStringList({QStringLiteral(".ormelin-retrait.S.txt"),
+                                     QStringLiteral(".ormelin-retrait/R.txt")}));
+        QVERIFY(filer.left().sourcesLeft.isEmpty());
+    }
+    // Given back once the folder lets them, and listed then.
+    QCOMPARE(listed(), QStringList({QStringLiteral("R.txt"), QStringLiteral("S.txt"),
+                                    QStringLiteral("keep.pdf")}));
+    InboxFiling filer = filing();
+    filer.noteHidden();
+    QVERIFY(filer.left().notGivenBack.isEmpty());
+    QCOMPARE(acteCount(dupont), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestFiling)

@@ -242,16 +242,24 @@ void TestInbox::attachmentLine() {
 void TestInbox::leftUnderPrivateNamesIsGivenBack_data() {
     QTest::addColumn<QString>("left");   // what a kill left; ending in "/": a folder
     QTest::addColumn<QString>("listed"); // the row it gives; empty: none
-    // A file taken away from its name, not yet removed.
-    QTest::newRow("taken file") << ".ormelin-retrait.R.txt"
+    // A file taken away from its name, not yet removed: in a private folder,
+    // its name whole.
+    QTest::newRow("taken file") << ".ormelin-retrait/R.txt"
                                 << "R.txt";
-    QTest::newRow("taken file whose name was taken again") << ".ormelin-retrait-2.B.txt"
+    QTest::newRow("taken file whose name was taken again") << ".ormelin-retrait-2/B.txt"
                                                            << "B (2).txt";
+    const QString longName = QString(246, QLatin1Char('L')) + QStringLiteral(".txt");
+    QTest::newRow("taken file of 250 bytes") << ".ormelin-retrait/" + longName << longName;
     // The source of a copy across disks, being removed: its copy is whole.
-    QTest::newRow("source being removed") << ".ormelin-suppression.S/"
+    QTest::newRow("source being removed") << ".ormelin-suppression/S/"
                                           << "";
-    QTest::newRow("file being removed") << ".ormelin-suppression-3.D.pdf"
+    QTest::newRow("file being removed") << ".ormelin-suppression-3/D.pdf"
                                         << "";
+    // What an earlier version left beside the name.
+    QTest::newRow("taken file, earlier form") << ".ormelin-retrait.R.txt"
+                                              << "R.txt";
+    QTest::newRow("source being removed, earlier form") << ".ormelin-suppression.S/"
+                                                        << "";
     // Names that only look alike stay as they are.
     QTest::newRow("no number") << ".ormelin-retrait-.R.txt"
                                << ".ormelin-retrait-.R.txt";
@@ -270,9 +278,11 @@ void TestInbox::leftUnderPrivateNamesIsGivenBack() {
     QStringList before;
     for (const InboxItem& item : InboxScan::items(import, 2026))
         before.append(item.fichier());
+    // Nothing stays under the private name, its folder included.
     const QStringList names = FileItem::names(import);
+    const QString top = left.section(QLatin1Char('/'), 0, 0);
     if (listed.isEmpty()) {
-        QVERIFY(!names.contains(left.chopped(left.endsWith(QLatin1Char('/')) ? 1 : 0)));
+        QVERIFY(!names.contains(top));
         QCOMPARE(before.size(), 18);
         return;
     }
@@ -280,7 +290,7 @@ void TestInbox::leftUnderPrivateNamesIsGivenBack() {
     QCOMPARE(before.size(), 19);
     QCOMPARE(TestEnv::readFile(import + QLatin1Char('/') + listed), report);
     if (listed != left)
-        QVERIFY(!names.contains(left));
+        QVERIFY(!names.contains(top));
     // Given back once: the next listing is the same.
     QStringList again;
     for (const InboxItem& item : InboxScan::items(import, 2026))
@@ -290,13 +300,13 @@ void TestInbox::leftUnderPrivateNamesIsGivenBack() {
 
 void TestInbox::givingBackTellsWhetherTheFolderChanged() {
     const QString path = f->env.path(QStringLiteral("given"));
-    TestEnv::writeFile(path + QStringLiteral("/.ormelin-retrait.R.txt"), "r");
-    TestEnv::writeFile(path + QStringLiteral("/.ormelin-suppression.S/half.pdf"), "h");
+    TestEnv::writeFile(path + QStringLiteral("/.ormelin-retrait/R.txt"), "r");
+    TestEnv::writeFile(path + QStringLiteral("/.ormelin-suppression/S/half.pdf"), "h");
     const QByteArray folder = FileItem::native(path);
     QStringList before = FileItem::names(path);
     before.sort();
     {
-        // Nothing can leave its private name: the folder did not change.
+        // Nothing can get its name back: the names listed did not change.
         ReadOnlyItem readOnly(path);
         if (!readOnly.holds())
             QSKIP("no read-only folder here");

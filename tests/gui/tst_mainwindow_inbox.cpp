@@ -7,6 +7,7 @@
 #include "platform/FileItem.h"
 #include "platform/PlainTextArea.h"
 #include "platform/TabPanel.h"
+#include "support/Capabilities.h"
 #include "support/HprimText.h"
 #include "support/LeaseProbe.h"
 #include "support/Program.h"
@@ -28,6 +29,7 @@
 #include <QTextBlock>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +61,8 @@ private slots:
     void unsetImportFolder();
     void leftFilesAreToldOnce();
     void namesThatAreNotUtf8();
+    void writerOfAnotherUserIsNotFiled();
+    void hiddenItemsAreNamed();
 };
 
 void TestMainWindowInbox::tabChangesListTheInbox() {
@@ -271,6 +275,64 @@ void TestMainWindowInbox::namesThatAreNotUtf8() {
     QVERIFY(FileItem::readRegular(pj + "/" + name + ".pdf", bytes));
     QCOMPARE(bytes, QByteArray("pdf"));
     FileItem::removeTree(pj); // Qt's own clean-up cannot name it
+}
+
+void TestMainWindowInbox::writerOfAnotherUserIsNotFiled() {
+    Inbox p;
+    const QString file = p.in(QStringLiteral("B.txt"));
+    TestEnv::writeFile(file, hprimFile("DUPONT", "JEAN", "01/02/1960", 1));
+    // Another user's file, which no lease of an ordinary user tells of.
+    if (::chown(QFile::encodeName(file).constData(), 65534, 65534) != 0)
+        QSKIP("only root gives a file to another user");
+    WithoutCapabilities noLease({CAP_LEASE});
+    if (!noLease.holds())
+        QSKIP("the lease cannot be taken away here");
+    QFile writer(file);
+    QVERIFY(writer.open(QIODevice::Append) && writer.write("ligne 14\n") > 0 && writer.flush());
+    p.showInbox();
+    p.selectFiles({QStringLiteral("B.txt")});
+    InboxFiling::Left receiving;
+    receiving.beingReceived = QStringList({QStringLiteral("B.txt")});
+    p.dialogs.script.expectMessage(InboxFiling::endOfRunMessage(receiving));
+    p.w->PushButtonRanger->click();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(p.names(), QStringList({QStringLiteral("B.txt")}));
+    // The writer done, the whole report is filed.
+    QVERIFY(writer.write("ligne 15\n") > 0);
+    writer.close();
+    p.selectFiles({QStringLiteral("B.txt")});
+    p.w->PushButtonRanger->click();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(p.names(), QStringList());
+    GestionDossier d{*App::get().fGestionPatients};
+    QCOMPARE(d.InitCreate(p.dupont), 0);
+    Acte a;
+    QVERIFY(d.GetActe(1, a));
+    QVERIFY(a.ftexte.contains(QStringLiteral("ligne 15")));
+}
+
+void TestMainWindowInbox::hiddenItemsAreNamed() {
+    Inbox p;
+    // A received file a kill left taken away, and a folder that cannot give it back.
+    TestEnv::writeFile(p.in(QStringLiteral(".ormelin-retrait/R.txt")),
+                       hprimFile("MARTIN", "ANNE", "01/02/1990", 1));
+    {
+        ReadOnlyItem readOnly(p.import);
+        if (!readOnly.holds())
+            QSKIP("no read-only folder here");
+        p.showInbox();
+        QCOMPARE(p.names(), QStringList());
+        InboxFiling::Left hidden;
+        hidden.notGivenBack = QStringList({QStringLiteral(".ormelin-retrait/R.txt")});
+        p.dialogs.script.expectMessage(InboxFiling::endOfRunMessage(hidden));
+        p.w->PushButtonRanger_Action();
+        VERIFY_SCRIPT_USED(p.dialogs.script);
+        QCOMPARE(p.names(), QStringList());
+    }
+    // Given back by the next listing; nothing left to tell.
+    p.w->PushButtonRanger_Action();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(p.names(), QStringList({QStringLiteral("R.txt")}));
 }
 
 QTEST_MAIN(TestMainWindowInbox)

@@ -4,6 +4,7 @@
 #include "app/SuperListBox.h"
 #include "app/WJournal.h"
 #include "data/GestionPatients.h"
+#include "platform/FolderWatch.h"
 #include "platform/Helpers.h"
 #include "platform/TabPanel.h"
 #include "support/HprimText.h"
@@ -13,6 +14,7 @@
 #include "ui/main/WBrisolt.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +23,7 @@ Program::Program() {
     openProgram();
     QDir().mkpath(import);
     app.fImportFolder = import;
+    app.importWatch().watch(QFile::encodeName(import)); // as the Open step does
     w = WBrisolt::instance();
     w->reloadlistepatient(-1);
 }

@@ -47,15 +47,22 @@ void removeLeftCopies(const QByteArray& target) {
 } // namespace
 
 bool AttachmentMove::moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad,
-                              const std::function<void()>& whileRemoving) {
+                              CopySteps& steps) {
     if (!FileItem::exists(source) || FileItem::exists(target))
         return false;
     if (copyRoad)
-        return copyThenRemove(source, target, whileRemoving);
+        return copyThenRemove(source, target, steps);
     int error = 0;
     if (FileItem::renameNoReplace(source, target, &error))
         return true;
-    return error == EXDEV && copyThenRemove(source, target, whileRemoving);
+    return error == EXDEV && copyThenRemove(source, target, steps);
+}
+
+bool AttachmentMove::moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad,
+                              const std::function<void()>& whileRemoving) {
+    CopySteps steps;
+    steps.removing = whileRemoving;
+    return moveItem(source, target, copyRoad, steps);
 }
 
 bool AttachmentMove::moveItem(const QString& source, const QString& target) {
@@ -63,7 +70,7 @@ bool AttachmentMove::moveItem(const QString& source, const QString& target) {
 }
 
 bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& target,
-                                    const std::function<void()>& whileRemoving) {
+                                    CopySteps& steps) {
     if (FileItem::exists(target))
         return false;
     // A source that cannot go whole is not copied: a half-emptied folder left
@@ -71,20 +78,44 @@ bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& 
     if (!FileItem::canRemoveTree(source))
         return false;
     removeLeftCopies(target);
+    const FileItem::Identity original = FileItem::identityOf(source);
     // The copy is built under a name that is not a document number, then
     // renamed in one step once it is on disk and checked.
     const QByteArray copy = freeName(target, "-copie");
-    if (!FileItem::copyTree(source, copy, false, true) || !FileItem::sameTree(source, copy) ||
-        !FileItem::renameNoReplace(copy, target) ||
-        !FileItem::flushFolder(FileItem::parentOf(target))) {
+    const auto takeBack = [&] {
         if (!FileItem::exists(copy) && FileItem::exists(target))
             FileItem::renameNoReplace(target, copy);
         FileItem::removeTree(copy);
+    };
+    if (!FileItem::copyTree(source, copy, false, true) || !FileItem::sameTree(source, copy) ||
+        !FileItem::renameNoReplace(copy, target) ||
+        !FileItem::flushFolder(FileItem::parentOf(target))) {
+        takeBack();
         return false;
     }
-    // A kill while the source is removed leaves no half of it in view.
-    ReceivedRemoval::removeTree(source, whileRemoving);
+    if (steps.copied)
+        steps.copied();
+    // A kill while the source is removed leaves no half of it in view; only
+    // what was copied is removed.
+    switch (ReceivedRemoval::removeTreeIfSame(source, original, steps.removing, &steps.leftOver)) {
+    case ReceivedRemoval::TreeStays:
+        // Left whole in place, it would be moved a second time.
+        takeBack();
+        return false;
+    case ReceivedRemoval::TreeRemoved:
+    case ReceivedRemoval::TreeGone:
+    case ReceivedRemoval::TreeReplaced:
+    case ReceivedRemoval::TreeLeft:
+        break;
+    }
     return true;
+}
+
+bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& target,
+                                    const std::function<void()>& whileRemoving) {
+    CopySteps steps;
+    steps.removing = whileRemoving;
+    return copyThenRemove(source, target, steps);
 }
 
 bool AttachmentMove::copyThenRemove(const QString& source, const QString& target) {

@@ -10,19 +10,37 @@
 // and never following a link. Paths are native.
 class AttachmentMove {
 public:
+    // The moments of the road across file systems (tests act there), and what
+    // it could not finish.
+    struct CopySteps {
+        // The copy is in place; the source has not left its name yet.
+        std::function<void()> copied;
+        // The source has left its name; it is not removed yet.
+        std::function<void()> removing;
+        // Set when part of the source could not be removed: where it stays,
+        // under a private name the inbox never lists (ReceivedRemoval).
+        QByteArray leftOver;
+    };
+
     // Moves the item at source to the new path target. Fails when something is
     // at target already. Across file systems (or always, with copyRoad) the item
-    // is copied as copyThenRemove does; whileRemoving is handed on.
+    // is copied as copyThenRemove does.
+    static bool moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad,
+                         CopySteps& steps);
     static bool moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad = false,
                          const std::function<void()>& whileRemoving = {});
     static bool moveItem(const QString& source, const QString& target);
     // The road across file systems: it first checks that the whole source can
     // be removed, copies it, flushes the copy to disk, compares it with the
     // source, puts it at target in one step, and only then removes the source,
-    // once it has left its name (whileRemoving runs then; tests act there). A
-    // failure before that leaves the source whole and nothing at target. The
-    // copies a kill left beside a numbered target ("<n>-copie") are removed
-    // first.
+    // once it has left its name (ReceivedRemoval::removeTreeIfSame). A source
+    // that could not leave its name takes the copy away again: the move fails,
+    // as does every failure before, leaving the source whole and nothing at
+    // target. Another item that took the source's name meanwhile stays there.
+    // The copies a kill left beside a numbered target ("<n>-copie") are
+    // removed first.
+    static bool copyThenRemove(const QByteArray& source, const QByteArray& target,
+                               CopySteps& steps);
     static bool copyThenRemove(const QByteArray& source, const QByteArray& target,
                                const std::function<void()>& whileRemoving = {});
     static bool copyThenRemove(const QString& source, const QString& target);

@@ -7,6 +7,7 @@
 #include "data/hprim.h"
 #include "platform/ChildName.h"
 #include "platform/Clock.h"
+#include "platform/FolderWatch.h"
 #include "ui/main/AttachmentMove.h"
 #include "ui/main/ReceivedName.h"
 #include "ui/main/ReceivedRemoval.h"
@@ -34,7 +35,9 @@ struct InboxFiling::Row {
     bool receivedText = false;
     hprim header;
     bool isHprim = false;
-    FileItem::Identity identity; // of the file read; invalid for a folder
+    FileItem::Identity identity;    // of the file read; invalid for a folder
+    FileItem::Identity attachments; // of its attachment folder when read; invalid: none
+    bool sourceLeft = false;        // the attachments' copied original could not be removed
 };
 
 InboxFiling::InboxFiling(QString importFolder, GestionPatients* patients, const Clock& clock,
@@ -55,12 +58,15 @@ InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
     GestionDossier dossier(*fPatients);
     if (store(row, dossier, r) && moveOrUndo(row, dossier, r))
         removeReceived(row, r);
+    if (row.sourceLeft && r.outcome == Filed)
+        r.outcome = SourceLeft;
     return r;
 }
 
 bool InboxFiling::readItem(Row& row, Result& r) {
     r.outcome = Missing;
-    if (fImport.isEmpty() || !ChildName::isValid(row.item.name))
+    if (fImport.isEmpty() || !ChildName::isValid(row.item.name) ||
+        ReceivedRemoval::isPrivateName(row.item.name))
         return false;
     row.path = FileItem::child(fImport, row.item.name);
     const FileItem::Kind kind = FileItem::kind(row.path);
@@ -86,7 +92,7 @@ bool InboxFiling::readItem(Row& row, Result& r) {
         r.outcome = Changed;
         return false;
     }
-    if (read == FileItem::BeingWritten || justModified(row.identity)) {
+    if (read == FileItem::BeingWritten || seenWriting(row) || justModified(row.identity)) {
         r.outcome = BeingReceived;
         fLeft.beingReceived.append(row.item.fichier());
         return false;
@@ -97,7 +103,17 @@ bool InboxFiling::readItem(Row& row, Result& r) {
         r.outcome = Changed;
         return false;
     }
+    const QByteArray folder =
+        row.receivedText ? ReceivedName::attachmentFolderName(row.item.name) : QByteArray();
+    if (!folder.isEmpty() && FileItem::kind(FileItem::child(fImport, folder)) == FileItem::Folder)
+        row.attachments = FileItem::identityOf(FileItem::child(fImport, folder));
     return true;
+}
+
+bool InboxFiling::seenWriting(const Row& row) const {
+    // What no lease tells: a writer running as another user.
+    return fWatch && fWatch->folder() == fImport &&
+           fWatch->state(row.item.name) == FolderWatch::Writing;
 }
 
 bool InboxFiling::justModified(const FileItem::Identity& identity) const {
@@ -134,6 +150,11 @@ bool InboxFiling::readyToStore(const Row& row, Result& r) {
         r.outcome = Changed;
         return false;
     }
+    if (seenWriting(row)) {
+        r.outcome = BeingReceived;
+        fLeft.beingReceived.append(row.item.fichier());
+        return false;
+    }
     // Stored but left in the import folder, it would be stored again next time.
     if (!(fCanRemove ? fCanRemove(row.path) : FileItem::canRemoveName(row.path))) {
         r.outcome = NotRemovable;
@@ -166,8 +187,8 @@ bool InboxFiling::store(const Row& row, GestionDossier& dossier, Result& r) {
     return true;
 }
 
-bool InboxFiling::moveOrUndo(const Row& row, GestionDossier& dossier, Result& r) {
-    if (moveAttachments(row.item.name, row.receivedText, dossier.factesfolder, r.numero)) {
+bool InboxFiling::moveOrUndo(Row& row, GestionDossier& dossier, Result& r) {
+    if (moveAttachments(row, dossier.factesfolder, r.numero)) {
         step(Moved);
         return true;
     }
@@ -185,18 +206,24 @@ bool InboxFiling::moveOrUndo(const Row& row, GestionDossier& dossier, Result& r)
     return false;
 }
 
-bool InboxFiling::moveAttachments(const QByteArray& name, bool receivedText, const QString& dossier,
-                                  qint64 numero) {
+bool InboxFiling::moveAttachments(Row& row, const QString& dossier, qint64 numero) {
     // What goes into the dossier: the attachment folder of a received file, or
     // the item itself when it is no received file.
+    const QByteArray& name = row.item.name;
     QByteArray source;
-    if (receivedText) {
+    if (row.receivedText) {
         const QByteArray folder = ReceivedName::attachmentFolderName(name);
         if (folder.isEmpty())
             return true;
         source = FileItem::child(fImport, folder);
         if (FileItem::kind(source) != FileItem::Folder)
             return true; // only a folder is an attachment folder
+        // A folder put in its place since the file was read is a newer
+        // version's: it stays for that version.
+        const FileItem::Identity now = FileItem::identityOf(source);
+        if (row.attachments.isValid() &&
+            (now.device != row.attachments.device || now.inode != row.attachments.inode))
+            return true;
     } else {
         source = FileItem::child(fImport, name);
     }
@@ -210,18 +237,20 @@ bool InboxFiling::moveAttachments(const QByteArray& name, bool receivedText, con
         if (aside.isEmpty())
             return false;
     }
-    const auto removing = [this] { step(SourceAside); };
+    AttachmentMove::CopySteps steps;
+    steps.copied = [this] { step(Copied); };
+    steps.removing = [this] { step(SourceAside); };
     bool moved;
     if (FileItem::kind(source) == FileItem::Folder) {
-        moved = AttachmentMove::moveItem(source, target, fCopyRoad, removing);
+        moved = AttachmentMove::moveItem(source, target, fCopyRoad, steps);
     } else {
         // A file received on its own goes inside the document's folder.
-        moved =
-            FileItem::makeFolder(target) &&
-            AttachmentMove::moveItem(source, FileItem::child(target, name), fCopyRoad, removing);
+        moved = FileItem::makeFolder(target) &&
+                AttachmentMove::moveItem(source, FileItem::child(target, name), fCopyRoad, steps);
         if (!moved)
             FileItem::removeFolder(target);
     }
+    row.sourceLeft = moved && !steps.leftOver.isEmpty();
     if (!moved && !aside.isEmpty())
         FileItem::renameNoReplace(aside, target);
     return moved;
@@ -239,7 +268,7 @@ void InboxFiling::removeReceived(const Row& row, Result& r) {
     case ReceivedRemoval::Gone:
         return;
     case ReceivedRemoval::NotTheSame:
-        // The stored file left with the name: only the new one is there.
+        // Another file holds the name: the one stored is gone from it.
         r.outcome = StoredReplaced;
         fLeft.replaced.append(row.item.fichier());
         return;
@@ -298,5 +327,29 @@ QString InboxFiling::endOfRunMessage(const Left& left) {
                           left.beingReceived,
                           QStringLiteral("Rangez-les de nouveau une fois leur r\u00E9ception "
                                          "termin\u00E9e.")));
+    if (!left.sourcesLeft.isEmpty())
+        parts.append(part(QStringLiteral("Ces pi\u00E8ces jointes ont \u00E9t\u00E9 rang\u00E9es, "
+                                         "mais leur original n'a pas pu \u00EAtre supprim\u00E9 "
+                                         "du dossier d'importation, o\u00F9 il reste sous un nom "
+                                         "cach\u00E9"),
+                          left.sourcesLeft,
+                          QStringLiteral("Il n'est pas list\u00E9 et ne sera pas rang\u00E9 une "
+                                         "seconde fois ; il sera supprim\u00E9 d\u00E8s que le "
+                                         "dossier d'importation le permettra.")));
+    if (!left.notGivenBack.isEmpty())
+        parts.append(part(QStringLiteral("Ces fichiers re\u00E7us n'ont pas pu reprendre leur nom "
+                                         "dans le dossier d'importation, o\u00F9 ils restent sous "
+                                         "un nom cach\u00E9"),
+                          left.notGivenBack,
+                          QStringLiteral("Ils ne sont pas list\u00E9s ; ils reprendront leur nom "
+                                         "d\u00E8s que le dossier d'importation le permettra.")));
     return parts.join(QStringLiteral("\n\n"));
+}
+
+void InboxFiling::noteHidden() {
+    const ReceivedRemoval::Hidden hidden = ReceivedRemoval::hidden(fImport);
+    for (const QByteArray& path : hidden.removing)
+        fLeft.sourcesLeft.append(FileItem::display(path));
+    for (const QByteArray& path : hidden.taken)
+        fLeft.notGivenBack.append(FileItem::display(path));
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 class Clock;
+class FolderWatch;
 class GestionDossier;
 class GestionPatients;
 class hprim;
@@ -15,10 +16,10 @@ class hprim;
 // Files received items into their patients' dossiers, one inbox row at a time.
 //
 // What it guarantees: a document is stored before anything leaves the import
-// folder; a received file is read through one descriptor and removed only
-// when what it takes from the name is that same, unchanged file; a file that
-// changed since it was listed or while it was read, that is still being
-// written, or that could not leave the import folder, is not filed at all; a
+// folder; a received file is read through one descriptor and leaves its name
+// only when the name holds that same, unchanged file; a file that changed
+// since it was listed or while it was read, that is still being written, or
+// that could not leave the import folder, is not filed at all; a
 // refused document or a failed move leaves the file and its attachment folder
 // where they were (the new row is removed again); what was stored but is
 // still in the import folder, changed or not, or whose name another file
@@ -37,9 +38,10 @@ public:
         StoredNotRemoved, // stored, but the received file is still in the import folder
         StoredReplaced,   // stored; another file took its name before removal and stays
         StoredModified,   // stored as read; the file changed since and stays
-        BeingReceived,    // still being written: held open for writing, or just modified
+        BeingReceived,    // still being written (seen, or held for writing), or just modified
         NotRemovable,     // it could not have left the import folder: not stored
         NotUndone,        // the attachments could not be moved, nor the document removed again
+        SourceLeft,       // filed; the attachments' original, copied across disks, stays hidden
     };
 
     // The moments between the steps of filing one row (tests act there).
@@ -50,6 +52,7 @@ public:
         Moved,         // the attachments are in the dossier; the file is not removed yet
         Taken,         // the received file has left its name; it is not removed yet
         SourceAside,   // across disks: the copied source has left its name, not removed yet
+        Copied,        // across disks: the copy is in the dossier; the source is still in place
     };
 
     struct Result {
@@ -76,6 +79,13 @@ public:
         QStringList notRemovable;
         // Not filed: still being written.
         QStringList beingReceived;
+        // Stored with their attachments, copied across disks, whose original
+        // could not be removed: it stays under a private name the inbox never
+        // lists (".ormelin-suppression/B").
+        QStringList sourcesLeft;
+        // Received files taken away that could not get their name back: they
+        // stay under a private name the inbox never lists (".ormelin-retrait/B.txt").
+        QStringList notGivenBack;
     };
 
     // Picks the patient of the received item at path (its name shown) when no
@@ -93,6 +103,9 @@ public:
     Result fileRow(const InboxItem& item);
 
     const Left& left() const { return fLeft; }
+    // Names what stays hidden in the import folder under a private name, once
+    // the inbox has been listed again (which gives back what it can).
+    void noteHidden();
     // The end-of-run message naming the files left, by kind; empty when there
     // is nothing to tell.
     static QString endOfRunMessage(const Left& left);
@@ -103,6 +116,9 @@ public:
     std::function<void(Step)> fBetweenSteps;
     bool fCopyRoad = false;
     std::function<bool(const QByteArray& path)> fCanRemove;
+    // The import folder's watch, when the program runs one: a file it sees
+    // being written is not filed.
+    FolderWatch* fWatch = nullptr;
 
 private:
     struct Row;
@@ -110,10 +126,10 @@ private:
     bool choosePatient(Row& row, Result& r);
     bool readyToStore(const Row& row, Result& r);
     bool store(const Row& row, GestionDossier& dossier, Result& r);
-    bool moveOrUndo(const Row& row, GestionDossier& dossier, Result& r);
-    bool moveAttachments(const QByteArray& name, bool receivedText, const QString& dossier,
-                         qint64 numero);
+    bool moveOrUndo(Row& row, GestionDossier& dossier, Result& r);
+    bool moveAttachments(Row& row, const QString& dossier, qint64 numero);
     void removeReceived(const Row& row, Result& r);
+    bool seenWriting(const Row& row) const;
     bool justModified(const FileItem::Identity& identity) const;
     void step(Step s) const;
 

@@ -60,7 +60,9 @@ QList<InboxItem> InboxScan::items(const QString& importFolder, int currentYear) 
     }
     items.reserve(names.size());
     for (const QByteArray& name : names) {
-        if (ReceivedName::isIgnoredEntry(name))
+        // What could not be given back stays out of view: filing it would
+        // store it a second time.
+        if (ReceivedName::isIgnoredEntry(name) || ReceivedRemoval::isPrivateName(name))
             continue;
         // Only a folder is an attachment folder; a plain file B stays in view.
         if (partners.contains(name) &&

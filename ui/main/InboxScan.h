@@ -21,7 +21,8 @@ public:
     // holding ".txt" is a received document; only regular files are read. An
     // empty importFolder gives no item. currentYear dates the headers'
     // two-digit years. What filing left under a private name when it was
-    // killed is given back first (ReceivedRemoval::giveBack).
+    // killed is given back first (ReceivedRemoval::giveBack); what stays
+    // under one is never listed.
     static QList<InboxItem> items(const QString& importFolder, int currentYear);
     // The item named name in the folder at the native path folder.
     static InboxItem itemFor(const QByteArray& folder, const QByteArray& name, int currentYear);

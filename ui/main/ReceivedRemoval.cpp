@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -16,21 +17,23 @@ QByteArray prefix(Kind kind) {
                          : QByteArrayLiteral(".ormelin-suppression");
 }
 
-constexpr qsizetype kNameMax = 255;
 constexpr int kTries = 1000;
 
-// ".ormelin-retrait." + name, then ".ormelin-retrait-2." + name...
-QByteArray privateName(Kind kind, const QByteArray& name, int k) {
-    QByteArray head = prefix(kind);
-    if (k > 1)
-        head += '-' + QByteArray::number(k);
-    head += '.';
-    // Beyond what a file system takes: the end of the name, ".txt" with it.
-    return head + name.right(kNameMax - head.size());
+// The private folder number k of kind: ".ormelin-retrait", then
+// ".ormelin-retrait-2"...
+QByteArray privateFolder(Kind kind, int k) {
+    return k > 1 ? prefix(kind) + '-' + QByteArray::number(k) : prefix(kind);
 }
 
-// The name a private name of kind was made from; none when it is no such name.
-std::optional<QByteArray> originalName(Kind kind, const QByteArray& entry) {
+// A private name of the folder: a private folder ("name" empty), or the form
+// an earlier version of the program gave an item itself (".ormelin-retrait." +
+// its name).
+struct PrivateName {
+    Kind kind;
+    QByteArray name;
+};
+
+std::optional<PrivateName> parse(Kind kind, const QByteArray& entry) {
     const QByteArray head = prefix(kind);
     if (!entry.startsWith(head))
         return std::nullopt;
@@ -42,23 +45,53 @@ std::optional<QByteArray> originalName(Kind kind, const QByteArray& entry) {
         if (at == digits)
             return std::nullopt;
     }
-    if (at >= entry.size() || entry[at] != '.')
+    if (at == entry.size())
+        return PrivateName{kind, QByteArray()};
+    if (entry[at] != '.' || at + 1 == entry.size())
         return std::nullopt;
-    return entry.mid(at + 1);
+    return PrivateName{kind, entry.mid(at + 1)};
 }
 
-// Renames name of folder to a free private name of kind: the new path, or
-// the empty path (error: errno).
+std::optional<PrivateName> parse(const QByteArray& entry) {
+    if (std::optional<PrivateName> p = parse(Taken, entry))
+        return p;
+    return parse(Removing, entry);
+}
+
+// A private folder the program made: a real folder of this user, never a link
+// a sender put there.
+bool isOwnFolder(const QByteArray& path) {
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// Renames name of folder into a free private folder of kind, under the same
+// name: the new path, or the empty path (error: errno).
 QByteArray stepAside(Kind kind, const QByteArray& folder, const QByteArray& name, int* error) {
     const QByteArray path = FileItem::child(folder, name);
     for (int k = 1; k <= kTries; ++k) {
-        const QByteArray aside = FileItem::child(folder, privateName(kind, name, k));
-        if (FileItem::renameNoReplace(path, aside, error))
-            return aside;
+        const QByteArray aside = FileItem::child(folder, privateFolder(kind, k));
+        const bool made = FileItem::makeFolder(aside);
+        if (!made && errno != EEXIST) {
+            *error = errno;
+            return QByteArray();
+        }
+        if (!isOwnFolder(aside))
+            continue;
+        const QByteArray to = FileItem::child(aside, name);
+        if (FileItem::renameNoReplace(path, to, error))
+            return to;
+        if (made)
+            FileItem::removeFolder(aside);
         if (*error != EEXIST)
             break;
     }
     return QByteArray();
+}
+
+// Removes the private folder of path once it is empty.
+void tidy(const QByteArray& path) {
+    FileItem::removeFolder(FileItem::parentOf(path));
 }
 
 // Puts the item at from back under name in folder, or under a free name the
@@ -80,12 +113,31 @@ bool putBack(const QByteArray& folder, const QByteArray& from, const QByteArray&
     return false;
 }
 
+// What a kill left at path, taken away as kind from name: given back (true)
+// or removed.
+bool undo(Kind kind, const QByteArray& folder, const QByteArray& path, const QByteArray& name) {
+    if (kind == Taken)
+        return putBack(folder, path, name);
+    FileItem::removeTree(path);
+    return false;
+}
+
+bool sameItem(const FileItem::Identity& a, const FileItem::Identity& b) {
+    return a.isValid() && b.isValid() && a.device == b.device && a.inode == b.inode;
+}
+
 } // namespace
 
 ReceivedRemoval::Result ReceivedRemoval::removeIfSame(const QByteArray& folder,
                                                       const QByteArray& name,
                                                       const FileItem::Identity& identity,
                                                       const std::function<void()>& whileTaken) {
+    const FileItem::Identity before = FileItem::identityOf(FileItem::child(folder, name));
+    if (!before.isValid())
+        return Gone;
+    // Anything else under the name keeps it: a sender never sees it free.
+    if (!(before == identity))
+        return sameItem(before, identity) ? Modified : NotTheSame;
     int error = 0;
     const QByteArray taken = stepAside(Taken, folder, name, &error);
     if (taken.isEmpty())
@@ -93,41 +145,92 @@ ReceivedRemoval::Result ReceivedRemoval::removeIfSame(const QByteArray& folder,
     if (whileTaken)
         whileTaken();
     const FileItem::Identity now = FileItem::identityOf(taken);
-    if (now == identity && ::unlink(taken.constData()) == 0)
+    if (now == identity && ::unlink(taken.constData()) == 0) {
+        tidy(taken);
         return Removed;
+    }
     // Gone from its private name: whoever took it has it, under a listed name.
     if (!now.isValid())
         return RemoveFailed;
-    putBack(folder, taken, name);
+    if (putBack(folder, taken, name))
+        tidy(taken);
     if (now == identity)
         return RemoveFailed;
-    return now.device == identity.device && now.inode == identity.inode ? Modified : NotTheSame;
+    return sameItem(now, identity) ? Modified : NotTheSame;
 }
 
-bool ReceivedRemoval::removeTree(const QByteArray& path, const std::function<void()>& whileAside) {
-    const qsizetype slash = path.lastIndexOf('/');
+ReceivedRemoval::TreeResult
+ReceivedRemoval::removeTreeIfSame(const QByteArray& path, const FileItem::Identity& identity,
+                                  const std::function<void()>& whileAside, QByteArray* left) {
+    const FileItem::Identity before = FileItem::identityOf(path);
+    if (!before.isValid())
+        return TreeGone;
+    if (!sameItem(before, identity))
+        return TreeReplaced;
+    const QByteArray folder = FileItem::parentOf(path);
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
     int error = 0;
-    const QByteArray aside =
-        stepAside(Removing, FileItem::parentOf(path), path.mid(slash + 1), &error);
+    const QByteArray aside = stepAside(Removing, folder, name, &error);
     if (aside.isEmpty())
-        return FileItem::removeTree(path);
+        return error == ENOENT ? TreeGone : TreeStays;
+    // Another item renamed onto the name just before it left: it goes back.
+    if (!sameItem(FileItem::identityOf(aside), identity)) {
+        if (putBack(folder, aside, name))
+            tidy(aside);
+        return TreeReplaced;
+    }
     if (whileAside)
         whileAside();
-    return FileItem::removeTree(aside);
+    if (FileItem::removeTree(aside)) {
+        tidy(aside);
+        return TreeRemoved;
+    }
+    if (left)
+        *left = aside;
+    return TreeLeft;
 }
 
 bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>& names) {
     bool changed = false;
     for (const QByteArray& entry : names) {
+        const std::optional<PrivateName> p = parse(entry);
+        if (!p)
+            continue;
         const QByteArray path = FileItem::child(folder, entry);
         // What cannot be given back stays as it is: no change.
-        if (originalName(Removing, entry)) {
-            changed = FileItem::removeTree(path) || changed;
-        } else if (const std::optional<QByteArray> name = originalName(Taken, entry)) {
-            changed = putBack(folder, path, *name) || changed;
+        if (!p->name.isEmpty()) {
+            changed = undo(p->kind, folder, path, p->name) || changed;
+            continue;
         }
+        if (!isOwnFolder(path))
+            continue;
+        for (const QByteArray& name : FileItem::rawNames(path))
+            changed = undo(p->kind, folder, FileItem::child(path, name), name) || changed;
+        FileItem::removeFolder(path);
     }
     return changed;
+}
+
+bool ReceivedRemoval::isPrivateName(const QByteArray& name) {
+    return parse(name).has_value();
+}
+
+ReceivedRemoval::Hidden ReceivedRemoval::hidden(const QByteArray& folder) {
+    Hidden hidden;
+    for (const QByteArray& entry : FileItem::rawNames(folder)) {
+        const std::optional<PrivateName> p = parse(entry);
+        if (!p)
+            continue;
+        QList<QByteArray>& list = p->kind == Taken ? hidden.taken : hidden.removing;
+        const QByteArray path = FileItem::child(folder, entry);
+        if (!p->name.isEmpty()) {
+            list.append(entry);
+        } else if (isOwnFolder(path)) {
+            for (const QByteArray& name : FileItem::rawNames(path))
+                list.append(FileItem::child(entry, name));
+        }
+    }
+    return hidden;
 }
 
 QByteArray ReceivedRemoval::freeName(const QByteArray& name, int k) {

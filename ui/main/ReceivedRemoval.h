@@ -3,41 +3,69 @@
 #include "platform/FileItem.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <functional>
 
 // Takes items out of the import folder without ever removing what a sender put
 // there meanwhile, and without leaving anything half removed under a listed
-// name. An item first leaves its name in one rename, for a private name beside
-// it (".ormelin-retrait." or ".ormelin-suppression." before the name): senders
-// never make such names, and the listing gives back whatever a kill left under
-// them before it lists the folder. Paths are native.
+// name. An item leaves its name only once the name is seen to hold it, in one
+// rename, for a private folder beside it (".ormelin-retrait" for a file being
+// removed, ".ormelin-suppression" for an item whose copy is whole; "-2",
+// "-3"... when the name is taken there) where it keeps its whole name: senders
+// never make such names, the inbox never lists them, and the listing gives
+// back whatever a kill left there before it lists the folder. Paths are native.
 class ReceivedRemoval {
 public:
     enum Result {
         Removed,
         Gone,         // nothing held the name
-        NotTheSame,   // another file held the name: it is back in the import folder
-        Modified,     // the file held the name, changed since: it is back in the import folder
+        NotTheSame,   // another file holds the name: it stays there
+        Modified,     // the file holds the name, changed since: it stays there
         RemoveFailed, // the file stays under its name (or under a name the inbox lists)
     };
     // Removes the file name of folder only when it is the file of identity. A
-    // file taken that is not that one (another file, or that file changed) is
-    // put back under name without replacing anything or, when a new file took
-    // the name meanwhile, under a free name beside it that the inbox lists
-    // ("B (2).txt"). whileTaken runs while the file is under its private name
+    // name that holds anything else keeps it the whole time. Should the file
+    // taken be another after all (a sender's rename in between), it is put back
+    // under name without replacing anything or, when a new file took the name
+    // meanwhile, under a free name beside it that the inbox lists ("B
+    // (2).txt"). whileTaken runs while the file is under its private name
     // (tests act there).
     static Result removeIfSame(const QByteArray& folder, const QByteArray& name,
                                const FileItem::Identity& identity,
                                const std::function<void()>& whileTaken = {});
-    // Removes the item at path with its contents, once it has left its name
-    // in one rename: a kill midway leaves nothing under that name. whileAside
-    // runs once it has left it (tests act there).
-    static bool removeTree(const QByteArray& path, const std::function<void()>& whileAside = {});
+
+    enum TreeResult {
+        TreeRemoved,
+        TreeGone,     // nothing held the name
+        TreeReplaced, // another item holds the name: it stays there
+        TreeStays,    // it could not leave its name: nothing was removed
+        TreeLeft,     // it left its name, but not all of it could be removed
+    };
+    // Removes the item at path with its contents when it is still the item of
+    // identity (device and inode), once it has left its name in one rename: a
+    // kill midway leaves nothing under that name. whileAside runs once it has
+    // left it (tests act there). With TreeLeft, left receives where the rest
+    // stays hidden; the listing tries again.
+    static TreeResult removeTreeIfSame(const QByteArray& path, const FileItem::Identity& identity,
+                                       const std::function<void()>& whileAside = {},
+                                       QByteArray* left = nullptr);
+
     // What a kill left in folder, among its names: a file taken away gets its
     // name back (or a free one the inbox lists); an item that was being
-    // removed is removed. True when the folder changed.
+    // removed is removed. True when an item got a name back: the folder's
+    // listed names changed.
     static bool giveBack(const QByteArray& folder, const QList<QByteArray>& names);
+    // A name of the items taken away: never a received item of its own.
+    static bool isPrivateName(const QByteArray& name);
+    // What stays hidden in folder under private names, as paths inside it
+    // (".ormelin-retrait/B.txt"): files taken away that could not be given
+    // back, and items whose removal could not be finished.
+    struct Hidden {
+        QList<QByteArray> taken;
+        QList<QByteArray> removing;
+    };
+    static Hidden hidden(const QByteArray& folder);
     // The free name number k (2, 3...) for a file that cannot have name back:
     // " (k)" before its first ".txt", or after the name when it holds none.
     static QByteArray freeName(const QByteArray& name, int k);

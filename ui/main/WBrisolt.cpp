@@ -483,12 +483,14 @@ void WBrisolt::RangerSelection() {
                        [this](const QString& path, const hprim& header, bool isHprim) {
                            return SearchOrCreate(path, header, isHprim);
                        });
+    filing.fWatch = &app.importWatch();
     // One row at a time, the last index read again before each row.
     for (int i = 0; i <= ListeRecus->lastIndex(); ++i) {
         if (ListeRecus->isSelected(i))
             filing.fileRow(ListeRecus->rowKey(i).value<InboxItem>());
     }
     ListerImport();
+    filing.noteHidden();
     const QString left = InboxFiling::endOfRunMessage(filing.left());
     if (!left.isEmpty())
         GuiApp::get().dialogs().message(left);
