@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr quint32 kMask = IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE |
-                          IN_DELETE_SELF | IN_MOVE_SELF | IN_EXCL_UNLINK | IN_ONLYDIR;
+constexpr quint32 kMask = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
+                          IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_EXCL_UNLINK | IN_ONLYDIR;
 
 } // namespace
 
@@ -118,7 +118,8 @@ void FolderWatch::take(quint32 mask, quint32 cookie, const QByteArray& name) {
     }
     if (mask & IN_DELETE)
         fWriting.remove(name);
-    if (mask & IN_MODIFY)
+    // A file just created is open for writing, even before its first write.
+    if (mask & (IN_CREATE | IN_MODIFY))
         fWriting.insert(name);
     // Any descriptor open for writing closing: its writes are in. (A second
     // writer that stays open is seen again at its next write.)

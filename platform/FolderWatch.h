@@ -10,7 +10,8 @@ class QSocketNotifier;
 // Tells which items of one folder a process is still writing, whoever runs
 // it: Linux inotify reports every write and every close of a file opened for
 // writing, by any user, wherever the folder can be read. A name is being
-// written from a write to it until a descriptor that wrote closes. Opens are
+// written from its creation or a write to it until a descriptor that wrote
+// closes. Opens are
 // not counted: the program's own reads, and any other reader, are no writers
 // (and inotify merges two equal events in a row, so counts of opens and closes
 // would drift).

@@ -92,6 +92,11 @@ void TestFolderWatch::writtenUntilClosed() {
     QCOMPARE(state("C.txt"), int(FolderWatch::Quiet));
     w.close();
     QCOMPARE(state("B.txt"), int(FolderWatch::Quiet));
+    // Created and held open, nothing written yet: a writer all the same.
+    Writer created(in(QStringLiteral("D.txt")));
+    QCOMPARE(state("D.txt"), int(FolderWatch::Writing));
+    created.close();
+    QCOMPARE(state("D.txt"), int(FolderWatch::Quiet));
     reader.close();
     QCOMPARE(state("C.txt"), int(FolderWatch::Quiet));
 }
