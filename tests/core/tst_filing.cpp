@@ -56,37 +56,6 @@ void replaceFile(const QString& path, const QByteArray& bytes) {
                      QFile::encodeName(path).constData()) == 0);
 }
 
-// Sets an inode flag (FS_IMMUTABLE_FL, FS_APPEND_FL) on path for as long as it
-// lives; holds() tells whether the file system took it.
-class InodeFlag {
-public:
-    InodeFlag(const QString& path, int flag) : fPath(QFile::encodeName(path)), fFlag(flag) {
-        fHolds = flag != 0 && change(true);
-    }
-    ~InodeFlag() {
-        if (fHolds)
-            change(false);
-    }
-    InodeFlag(const InodeFlag&) = delete;
-    InodeFlag& operator=(const InodeFlag&) = delete;
-    bool holds() const { return fHolds; }
-
-private:
-    bool change(bool on) {
-        const int fd = ::open(fPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        int flags = 0;
-        const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                          (flags = on ? flags | fFlag : flags & ~fFlag,
-                           ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-        if (fd >= 0)
-            ::close(fd);
-        return done;
-    }
-    QByteArray fPath;
-    int fFlag;
-    bool fHolds = false;
-};
-
 // Writes bytes to a new file at path when nothing holds the name: a sender
 // that writes to a name it sees free. True when it wrote.
 bool writeIfFree(const QString& path, const QByteArray& bytes) {
@@ -154,6 +123,15 @@ private:
 
     GestionPatients& reg() { return f->reg; }
     QString in(const QString& name) const { return import + QLatin1Char('/') + name; }
+    // B.txt with its attachment folder B (a.pdf holding a, sub/x.pdf); the
+    // path of a copy of B to compare with, empty when it could not be made.
+    QString receivedWithAttachments(const QByteArray& a) {
+        TestEnv::writeFile(in(QStringLiteral("B.txt")), kDupont);
+        TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), a);
+        TestEnv::writeFile(in(QStringLiteral("B/sub/x.pdf")), "x");
+        const QString expected = f->env.path(QStringLiteral("expected"));
+        return FileItem::copyTree(in(QStringLiteral("B")), expected) ? expected : QString();
+    }
     QString dossier(qint64 patient) const { return reg_const().dossierFolder(patient); }
     const GestionPatients& reg_const() const { return f->reg; }
     InboxFiling filing() {
@@ -798,11 +776,8 @@ void TestFiling::acrossDisksWithReadOnlySubfolder() {
         ::stat(QFile::encodeName(import).constData(), &b) == 0 && a.st_dev != b.st_dev;
     if (otherDisk)
         bindRegister(shm.path() + QStringLiteral("/data"));
-    TestEnv::writeFile(in(QStringLiteral("B.txt")), kDupont);
-    TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), QByteArray(100000, 'a'));
-    TestEnv::writeFile(in(QStringLiteral("B/sub/x.pdf")), "x");
-    const QString expected = f->env.path(QStringLiteral("expected"));
-    QVERIFY(FileItem::copyTree(in(QStringLiteral("B")), expected));
+    const QString expected = receivedWithAttachments(QByteArray(100000, 'a'));
+    QVERIFY(!expected.isEmpty());
 
     InboxFiling filer = filing();
     filer.fCopyRoad = !otherDisk;
@@ -1019,11 +994,8 @@ void TestFiling::removalTakesTheNameFirst() {
 
 void TestFiling::killWhileTheSourceIsRemoved() {
     struct Killed {};
-    TestEnv::writeFile(in(QStringLiteral("B.txt")), kDupont);
-    TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
-    TestEnv::writeFile(in(QStringLiteral("B/sub/x.pdf")), "x");
-    const QString expected = f->env.path(QStringLiteral("expected"));
-    QVERIFY(FileItem::copyTree(in(QStringLiteral("B")), expected));
+    const QString expected = receivedWithAttachments("a");
+    QVERIFY(!expected.isEmpty());
     InboxFiling filer = filing();
     filer.fCopyRoad = true;
     QStringList inView;
@@ -1503,11 +1475,8 @@ void TestFiling::sourceThatCannotBeRemoved_data() {
 
 void TestFiling::sourceThatCannotBeRemoved() {
     QFETCH(int, step);
-    TestEnv::writeFile(in(QStringLiteral("B.txt")), kDupont);
-    TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
-    TestEnv::writeFile(in(QStringLiteral("B/sub/x.pdf")), "x");
-    const QString expected = f->env.path(QStringLiteral("expected"));
-    QVERIFY(FileItem::copyTree(in(QStringLiteral("B")), expected));
+    const QString expected = receivedWithAttachments("a");
+    QVERIFY(!expected.isEmpty());
     InboxFiling filer = filing();
     filer.fCopyRoad = true;
     std::unique_ptr<ReadOnlyItem> readOnly;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "support/InodeFlag.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
+#include <memory>
+
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +22,7 @@ public:
         if (::stat(fPath.constData(), &st) == 0)
             fMode = st.st_mode & 07777;
         ::chmod(fPath.constData(), 0555);
-        setImmutable(true);
+        fImmutable = std::make_unique<InodeFlag>(folder, FS_IMMUTABLE_FL);
     }
     ~ReadOnlyItem() { release(); }
     ReadOnlyItem(const ReadOnlyItem&) = delete;
@@ -29,7 +31,7 @@ public:
     void release() {
         if (fReleased)
             return;
-        setImmutable(false);
+        fImmutable.reset();
         ::chmod(fPath.constData(), fMode);
         fReleased = true;
     }
@@ -45,19 +47,8 @@ public:
     }
 
 private:
-    void setImmutable(bool on) {
-        const int fd = ::open(fPath.constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return;
-        int flags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        }
-        ::close(fd);
-    }
-
     QByteArray fPath;
     mode_t fMode = 0755;
     bool fReleased = false;
+    std::unique_ptr<InodeFlag> fImmutable;
 };

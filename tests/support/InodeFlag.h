@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+// Sets an inode flag (FS_IMMUTABLE_FL, FS_APPEND_FL) on path for as long as it
+// lives; holds() tells whether the file system took it.
+class InodeFlag {
+public:
+    InodeFlag(const QString& path, int flag) : fPath(QFile::encodeName(path)), fFlag(flag) {
+        fHolds = flag != 0 && change(true);
+    }
+    ~InodeFlag() {
+        if (fHolds)
+            change(false);
+    }
+    InodeFlag(const InodeFlag&) = delete;
+    InodeFlag& operator=(const InodeFlag&) = delete;
+
+    bool holds() const { return fHolds; }
+
+private:
+    bool change(bool on) {
+        const int fd = ::open(fPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        int flags = 0;
+        const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                          (flags = on ? flags | fFlag : flags & ~fFlag,
+                           ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        if (fd >= 0)
+            ::close(fd);
+        return done;
+    }
+
+    QByteArray fPath;
+    int fFlag;
+    bool fHolds = false;
+};
