@@ -91,11 +91,9 @@ qint64 GestionPatients::InitCreate(const QString& folder) {
     // A register whose table lacks a column is not used: its list would show
     // nothing and its writes would fail. Nothing is written to it.
     const auto fits = [this] {
-        if (!hasItsColumns(fpatients))
-            return false;
-        if (!fpatients.hasColumns(QStringLiteral("Patients"), {"mtid"}))
-            static_cast<void>(fpatients.exec("alter table Patients add mtid integer"));
-        return fpatients.hasColumns(QStringLiteral("Patients"), {"mtid"});
+        return hasItsColumns(fpatients) &&
+               (fpatients.hasColumns(QStringLiteral("Patients"), {"mtid"}) ||
+                fpatients.exec("alter table Patients add mtid integer"));
     };
     switch (fpatients.openOrCreate(folder + QStringLiteral("/Patients.rsdb"), kCreateTable,
                                    kNumberIndex, fits)) {

@@ -26,6 +26,10 @@ public:
         qint64 mtimeNsec = 0;
         bool isValid() const { return size >= 0; }
         bool operator==(const Identity&) const = default;
+        // The same item (device and inode), changed since or not.
+        bool sameItem(const Identity& other) const {
+            return isValid() && other.isValid() && device == other.device && inode == other.inode;
+        }
     };
 
     // The bytes of a QString path, and a path's text for display (bytes that

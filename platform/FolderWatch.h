@@ -11,10 +11,9 @@ class QSocketNotifier;
 // it: Linux inotify reports every write and every close of a file opened for
 // writing, by any user, wherever the folder can be read. A name is being
 // written from its creation or a write to it until a descriptor that wrote
-// closes. Opens are
-// not counted: the program's own reads, and any other reader, are no writers
-// (and inotify merges two equal events in a row, so counts of opens and closes
-// would drift).
+// closes. Opens are not counted: the program's own reads, and any other
+// reader, are no writers (and inotify merges two equal events in a row, so
+// counts of opens and closes would drift).
 //
 // What it cannot see: writes made on another machine (a network share), and
 // a writer that wrote before the watch began and has not written since. Runs

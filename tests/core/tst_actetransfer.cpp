@@ -288,7 +288,7 @@ void TestActeTransfer::moveTakesAttachments() {
     QCOMPARE(besideDatabase(target->store), QList<QByteArray>{"11"});
     // On one file system, the folder itself went across in one rename.
     const FileItem::Identity after = FileItem::identityOf(folder11);
-    QCOMPARE(after.device == before.device && after.inode == before.inode, !copyRoad);
+    QCOMPARE(after.sameItem(before), !copyRoad);
     QCOMPARE(source->listing(), QStringList());
     QCOMPARE(target->listing().mid(10), QStringList({"11=s7", "12=s3"}));
 }

@@ -608,8 +608,12 @@ void TestActePrinter::pageSetupMargins() {
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         auto* unit = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("unitCombo")) : nullptr;
-        if (!unit)
+        if (!unit) {
+            // Not the dialog looked for: closed, so that the test fails instead of waiting.
+            if (dialog)
+                dialog->reject();
             return;
+        }
         seen = true;
         const auto spin = [dialog](const char* name) {
             auto* box = dialog->findChild<QDoubleSpinBox*>(QString::fromLatin1(name));

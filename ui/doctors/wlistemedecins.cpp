@@ -60,7 +60,7 @@ void shareColumns(ListBox* list) {
                     {Prenom, Nom});
 }
 
-// A flat button at text size 12.
+// A bevel button at text size 12.
 QPushButton* small(QPushButton* b) {
     b->setFont(Controls::sized(b->font(), 12));
     return b;

@@ -58,10 +58,8 @@ bool AttachmentMove::moveItem(const QByteArray& source, const QByteArray& target
     return error == EXDEV && copyThenRemove(source, target, steps);
 }
 
-bool AttachmentMove::moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad,
-                              const std::function<void()>& whileRemoving) {
+bool AttachmentMove::moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad) {
     CopySteps steps;
-    steps.removing = whileRemoving;
     return moveItem(source, target, copyRoad, steps);
 }
 
@@ -111,10 +109,8 @@ bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& 
     return true;
 }
 
-bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& target,
-                                    const std::function<void()>& whileRemoving) {
+bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& target) {
     CopySteps steps;
-    steps.removing = whileRemoving;
     return copyThenRemove(source, target, steps);
 }
 

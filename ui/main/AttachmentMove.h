@@ -27,8 +27,7 @@ public:
     // is copied as copyThenRemove does.
     static bool moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad,
                          CopySteps& steps);
-    static bool moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad = false,
-                         const std::function<void()>& whileRemoving = {});
+    static bool moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad = false);
     static bool moveItem(const QString& source, const QString& target);
     // The road across file systems: it first checks that the whole source can
     // be removed, copies it, flushes the copy to disk, compares it with the
@@ -41,8 +40,7 @@ public:
     // removed first.
     static bool copyThenRemove(const QByteArray& source, const QByteArray& target,
                                CopySteps& steps);
-    static bool copyThenRemove(const QByteArray& source, const QByteArray& target,
-                               const std::function<void()>& whileRemoving = {});
+    static bool copyThenRemove(const QByteArray& source, const QByteArray& target);
     static bool copyThenRemove(const QString& source, const QString& target);
     // Renames the item at path to a free name beside it that is not a number
     // ("<name>-ancien-<ticks>", then "-2", "-3"...). The new path, or the empty

@@ -220,9 +220,7 @@ bool InboxFiling::moveAttachments(Row& row, const QString& dossier, qint64 numer
             return true; // only a folder is an attachment folder
         // A folder put in its place since the file was read is a newer
         // version's: it stays for that version.
-        const FileItem::Identity now = FileItem::identityOf(source);
-        if (row.attachments.isValid() &&
-            (now.device != row.attachments.device || now.inode != row.attachments.inode))
+        if (row.attachments.isValid() && !row.attachments.sameItem(FileItem::identityOf(source)))
             return true;
     } else {
         source = FileItem::child(fImport, name);

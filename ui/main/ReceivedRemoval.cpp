@@ -122,10 +122,6 @@ bool undo(Kind kind, const QByteArray& folder, const QByteArray& path, const QBy
     return false;
 }
 
-bool sameItem(const FileItem::Identity& a, const FileItem::Identity& b) {
-    return a.isValid() && b.isValid() && a.device == b.device && a.inode == b.inode;
-}
-
 } // namespace
 
 ReceivedRemoval::Result ReceivedRemoval::removeIfSame(const QByteArray& folder,
@@ -137,7 +133,7 @@ ReceivedRemoval::Result ReceivedRemoval::removeIfSame(const QByteArray& folder,
         return Gone;
     // Anything else under the name keeps it: a sender never sees it free.
     if (!(before == identity))
-        return sameItem(before, identity) ? Modified : NotTheSame;
+        return before.sameItem(identity) ? Modified : NotTheSame;
     int error = 0;
     const QByteArray taken = stepAside(Taken, folder, name, &error);
     if (taken.isEmpty())
@@ -156,7 +152,7 @@ ReceivedRemoval::Result ReceivedRemoval::removeIfSame(const QByteArray& folder,
         tidy(taken);
     if (now == identity)
         return RemoveFailed;
-    return sameItem(now, identity) ? Modified : NotTheSame;
+    return now.sameItem(identity) ? Modified : NotTheSame;
 }
 
 ReceivedRemoval::TreeResult
@@ -165,7 +161,7 @@ ReceivedRemoval::removeTreeIfSame(const QByteArray& path, const FileItem::Identi
     const FileItem::Identity before = FileItem::identityOf(path);
     if (!before.isValid())
         return TreeGone;
-    if (!sameItem(before, identity))
+    if (!before.sameItem(identity))
         return TreeReplaced;
     const QByteArray folder = FileItem::parentOf(path);
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
@@ -174,7 +170,7 @@ ReceivedRemoval::removeTreeIfSame(const QByteArray& path, const FileItem::Identi
     if (aside.isEmpty())
         return error == ENOENT ? TreeGone : TreeStays;
     // Another item renamed onto the name just before it left: it goes back.
-    if (!sameItem(FileItem::identityOf(aside), identity)) {
+    if (!FileItem::identityOf(aside).sameItem(identity)) {
         if (putBack(folder, aside, name))
             tidy(aside);
         return TreeReplaced;

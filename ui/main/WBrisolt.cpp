@@ -135,7 +135,7 @@ void WBrisolt::CreateControls() {
     ConnectControls();
 }
 
-// Then the flat command buttons and the labels.
+// Then the bevel buttons and the labels.
 void WBrisolt::CreateButtonsAndLabels(AnchorLayout& layout) {
     using enum AnchorLayout::Anchor;
 
