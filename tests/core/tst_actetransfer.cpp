@@ -9,6 +9,7 @@
 #include "support/ReadOnlyItem.h"
 #include "ui/dossier/ActeDragPayload.h"
 #include "ui/dossier/ActeTransfer.h"
+#include "ui/main/ReceivedRemoval.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -105,6 +106,7 @@ private slots:
     void copyOrMove();
     void moveTakesAttachments_data();
     void moveTakesAttachments();
+    void originalThatCannotAllGo();
     void attachmentsThatCannotGo_data();
     void attachmentsThatCannotGo();
     void answerNoTouchesNothing();
@@ -291,6 +293,50 @@ void TestActeTransfer::moveTakesAttachments() {
     QCOMPARE(after.sameItem(before), !copyRoad);
     QCOMPARE(source->listing(), QStringList());
     QCOMPARE(target->listing().mid(10), QStringList({"11=s7", "12=s3"}));
+}
+
+void TestActeTransfer::originalThatCannotAllGo() {
+    // Across disks, part of the copied original cannot be removed once it has
+    // left its name: the move stands, the rest stays hidden and is named.
+    writeTree(attachments(*source, 7));
+    const QByteArray expected = FileItem::native(fx->env.path("expected"));
+    QVERIFY(FileItem::copyTree(attachments(*source, 7), expected));
+    const QByteArray dossier12 = FileItem::native(source->store.factesfolder);
+    std::unique_ptr<ReadOnlyItem> readOnly;
+    ActeTransfer::Seams seams;
+    seams.copyRoad = true;
+    seams.removing = [&] {
+        const QList<QByteArray> hidden = ReceivedRemoval::hidden(dossier12).removing;
+        QCOMPARE(hidden.size(), 1);
+        readOnly = std::make_unique<ReadOnlyItem>(
+            QFile::decodeName(FileItem::child(dossier12, hidden[0])));
+    };
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    prompter.expectMessage(
+        "Le document 7 a été déplacé avec ses pièces jointes, mais une partie de leur original "
+        "n'a pas pu être supprimée du dossier patient 12 : elle y reste, cachée, jusqu'au "
+        "prochain déplacement depuis ce dossier.");
+    auto steps = ActeTransfer::run("12:7\t", ActeTransfer::Move, source->party(), target->party(),
+                                   prompter, seams);
+    QVERIFY(readOnly);
+    if (!readOnly->holds())
+        QSKIP("no read-only folder here");
+    QCOMPARE(outcomes(steps), QList({ActeTransfer::Done}));
+    QVERIFY(!steps[0].originalLeft.isEmpty());
+    QVERIFY(FileItem::sameTree(expected, attachments(*target, 11)));
+    QCOMPARE(source->listing(), QStringList({"3=s3"}));
+    QCOMPARE(ReceivedRemoval::hidden(dossier12).removing.size(), 1);
+
+    // The next move out of that dossier removes what was left.
+    readOnly.reset();
+    seams.removing = {};
+    QVERIFY(FileItem::makeFolder(attachments(*source, 3)));
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    steps = ActeTransfer::run("12:3\t", ActeTransfer::Move, source->party(), target->party(),
+                              prompter, seams);
+    QCOMPARE(outcomes(steps), QList({ActeTransfer::Done}));
+    QVERIFY(steps[0].originalLeft.isEmpty());
+    QCOMPARE(besideDatabase(source->store), QList<QByteArray>());
 }
 
 void TestActeTransfer::attachmentsThatCannotGo_data() {

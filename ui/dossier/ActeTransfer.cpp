@@ -4,6 +4,7 @@
 #include "data/GestionDossier.h"
 #include "platform/FileItem.h"
 #include "ui/main/AttachmentMove.h"
+#include "ui/main/ReceivedRemoval.h"
 
 namespace {
 
@@ -11,16 +12,25 @@ enum class Attachments { None, Moved, Stayed };
 
 // Moves the attachment folder of document numero of from to that of newNumero
 // of to. Only a real folder is an attachment folder; anything else in its
-// place stays.
+// place stays. Across disks, originalLeft receives where part of the copied
+// original stays hidden when it could not all be removed.
 Attachments moveAttachments(const GestionDossier& from, qint64 numero, const GestionDossier& to,
-                            qint64 newNumero, bool copyRoad) {
+                            qint64 newNumero, const ActeTransfer::Seams& seams,
+                            QByteArray& originalLeft) {
     const QByteArray source = FileItem::native(from.attachmentFolder(numero));
     if (source.isEmpty() || FileItem::kind(source) != FileItem::Folder)
         return Attachments::None;
+    // What an earlier move could not finish removing was copied whole: it goes now.
+    const QByteArray folder = FileItem::native(from.factesfolder);
+    ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder));
     const QString target = to.attachmentFolder(newNumero);
+    AttachmentMove::CopySteps steps;
+    steps.removing = seams.removing;
     // Never merged into nor put in place of what holds the new number's name.
-    if (target.isEmpty() || !AttachmentMove::moveItem(source, FileItem::native(target), copyRoad))
+    if (target.isEmpty() ||
+        !AttachmentMove::moveItem(source, FileItem::native(target), seams.copyRoad, steps))
         return Attachments::Stayed;
+    originalLeft = steps.leftOver;
     return Attachments::Moved;
 }
 
@@ -115,8 +125,8 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
     if (action == Move) {
         if (seams.stored)
             seams.stored(step.newNumero);
-        const Attachments attachments =
-            moveAttachments(*source.store, numero, *target.store, step.newNumero, seams.copyRoad);
+        const Attachments attachments = moveAttachments(*source.store, numero, *target.store,
+                                                        step.newNumero, seams, step.originalLeft);
         if (attachments == Attachments::Stayed) {
             // Not moved: the source keeps the document and its attachments.
             if (target.store->DelActe(step.newNumero)) {
@@ -139,9 +149,11 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
 }
 
 QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qint64 targetPatient) {
-    QStringList unreadable, notStored, notRemoved, notRemovedMoved, stayed, notUndone;
+    QStringList unreadable, notStored, notRemoved, notRemovedMoved, stayed, notUndone, originalLeft;
     for (const Step& s : steps) {
         const QString n = QString::number(s.piece.acte);
+        if (!s.originalLeft.isEmpty())
+            originalLeft.append(n);
         if (s.outcome == Unreadable)
             unreadable.append(n);
         else if (s.outcome == NotStored)
@@ -198,5 +210,16 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
              QStringLiteral(" (elles n'ont pas pu y être transférées) ; ils se trouvent encore "
                             "dans le dossier patient ") +
              from + QStringLiteral(", avec leurs pièces jointes."));
+    tell(lines, originalLeft,
+         QStringLiteral(" a été déplacé avec ses pièces jointes, mais une partie de leur "
+                        "original n'a pas pu être supprimée du dossier patient ") +
+             from +
+             QStringLiteral(" : elle y reste, cachée, jusqu'au prochain déplacement depuis ce "
+                            "dossier."),
+         QStringLiteral(" ont été déplacés avec leurs pièces jointes, mais une partie de leur "
+                        "original n'a pas pu être supprimée du dossier patient ") +
+             from +
+             QStringLiteral(" : elle y reste, cachée, jusqu'au prochain déplacement depuis ce "
+                            "dossier."));
     return lines.join(QLatin1Char('\n'));
 }

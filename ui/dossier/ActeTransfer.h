@@ -50,6 +50,9 @@ public:
         Outcome outcome = Declined;
         qint64 newNumero = -1;         // in the target dossier, when stored
         bool attachmentsMoved = false; // its attachment folder is now the new document's
+        // Across disks: where part of the copied original stays hidden in the
+        // source dossier folder, when it could not all be removed.
+        QByteArray originalLeft = {};
     };
 
     // Seams for tests: attachments always take the road across disks; stored
@@ -57,6 +60,8 @@ public:
     struct Seams {
         bool copyRoad = false;
         std::function<void(qint64 newNumero)> stored;
+        // Across disks: the copy is in place and the original has left its name.
+        std::function<void()> removing;
     };
 
     static QString question(Action action, qint64 sourcePatient, qint64 targetPatient);
