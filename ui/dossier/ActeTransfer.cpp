@@ -210,16 +210,14 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
              QStringLiteral(" (elles n'ont pas pu y être transférées) ; ils se trouvent encore "
                             "dans le dossier patient ") +
              from + QStringLiteral(", avec leurs pièces jointes."));
+    const QString originalStays =
+        QStringLiteral("original n'a pas pu être supprimée du dossier patient ") + from +
+        QStringLiteral(" : elle y reste, cachée, jusqu'au prochain déplacement depuis ce "
+                       "dossier.");
     tell(lines, originalLeft,
-         QStringLiteral(" a été déplacé avec ses pièces jointes, mais une partie de leur "
-                        "original n'a pas pu être supprimée du dossier patient ") +
-             from +
-             QStringLiteral(" : elle y reste, cachée, jusqu'au prochain déplacement depuis ce "
-                            "dossier."),
-         QStringLiteral(" ont été déplacés avec leurs pièces jointes, mais une partie de leur "
-                        "original n'a pas pu être supprimée du dossier patient ") +
-             from +
-             QStringLiteral(" : elle y reste, cachée, jusqu'au prochain déplacement depuis ce "
-                            "dossier."));
+         QStringLiteral(" a été déplacé avec ses pièces jointes, mais une partie de leur ") +
+             originalStays,
+         QStringLiteral(" ont été déplacés avec leurs pièces jointes, mais une partie de leur ") +
+             originalStays);
     return lines.join(QLatin1Char('\n'));
 }
