@@ -274,11 +274,11 @@ bool App::SavePreferences(QString* error) {
                 f.commit();
     }
     if (!saved && error)
-        *error = QStringLiteral("Les pr\u00E9f\u00E9rences n'ont pas pu \u00EAtre "
-                                "enregistr\u00E9es !\n") +
+        *error = QStringLiteral("Les préférences n'ont pas pu être "
+                                "enregistrées !\n") +
                  (fBrisoltFolder.isEmpty() ? QString() : path + QLatin1Char('\n')) +
-                 QStringLiteral("Elles s'appliquent jusqu'\u00E0 la fermeture du programme ; "
-                                "au prochain d\u00E9marrage, les pr\u00E9f\u00E9rences "
-                                "pr\u00E9c\u00E9dentes reviendront.");
+                 QStringLiteral("Elles s'appliquent jusqu'à la fermeture du programme ; "
+                                "au prochain démarrage, les préférences "
+                                "précédentes reviendront.");
     return saved;
 }

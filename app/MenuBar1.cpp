@@ -31,8 +31,8 @@ void MenuBar1::Untitled0() {
                        {"UntitledMenu3", "-", {}, Separator, 0},
                        {"FichierReconstruire", "Reconstruire...", {}, Item, 0},
                        {"UntitledSeparator", "-", {}, Separator, 0},
-                       {"pagesetup", QStringLiteral("Format d'impression\u2026"), {}, Item, 0},
-                       {"FichierImprimer", QStringLiteral("Imprimer\u2026"),
+                       {"pagesetup", QStringLiteral("Format d'impression…"), {}, Item, 0},
+                       {"FichierImprimer", QStringLiteral("Imprimer…"),
                         QKeySequence(Qt::CTRL | Qt::Key_P), Item, 0},
                        {"UntitledMenu2", "-", {}, Separator, 0},
                        {"FileQuit", "Quitter", QKeySequence(Qt::CTRL | Qt::Key_Q), QuitItem, 0},
@@ -42,7 +42,7 @@ void MenuBar1::Untitled0() {
 
 void MenuBar1::Untitled1() {
     fMenus.append({QStringLiteral("EditMenu"),
-                   QStringLiteral("\u00C9dition"),
+                   QStringLiteral("Édition"),
                    {
                        {"EditUndo", "Annuler", QKeySequence(Qt::CTRL | Qt::Key_Z), Item, 0},
                        {"UntitledMenu1", "-", {}, Separator, 0},
@@ -50,29 +50,22 @@ void MenuBar1::Untitled1() {
                        {"EditCopy", "Copier", QKeySequence(Qt::CTRL | Qt::Key_C), Item, 0},
                        {"EditPaste", "Coller", QKeySequence(Qt::CTRL | Qt::Key_V), Item, 0},
                        {"EditClear", "Effacer", {}, Item, 0},
-                       {"ToutSelectionner", QStringLiteral("Tout S\u00E9lectionner"),
+                       {"ToutSelectionner", QStringLiteral("Tout Sélectionner"),
                         QKeySequence(Qt::CTRL | Qt::Key_A), Item, 2},
                        {"UntitledMenu0", "-", {}, Separator, 0},
-                       {"EditPrfrences",
-                        QStringLiteral("Pr\u00E9f\u00E9rences\u2026"),
-                        {},
-                        PreferencesItem,
-                        0},
+                       {"EditPrfrences", QStringLiteral("Préférences…"), {}, PreferencesItem, 0},
                    }});
 }
 
 void MenuBar1::Untitled2() {
-    fMenus.append({QStringLiteral("Aide"),
-                   QStringLiteral("Aide"),
-                   {
-                       {"Newversions", QStringLiteral("Mises \u00E0 jour\u2026"), {}, Item, 0},
-                       {"UntitledSeparator0", "-", {}, Separator, 0},
-                       {"AppleAProposdeBrisolt",
-                        QStringLiteral("A Propos de Ormelin\u2026"),
-                        {},
-                        AboutItem,
-                        0},
-                   }});
+    fMenus.append(
+        {QStringLiteral("Aide"),
+         QStringLiteral("Aide"),
+         {
+             {"Newversions", QStringLiteral("Mises à jour…"), {}, Item, 0},
+             {"UntitledSeparator0", "-", {}, Separator, 0},
+             {"AppleAProposdeBrisolt", QStringLiteral("A Propos de Ormelin…"), {}, AboutItem, 0},
+         }});
 }
 
 void MenuBar1::installOn(QMainWindow* window) const {

@@ -22,7 +22,7 @@ QLabel* makeLabel(AnchorLayout& layout, const AnchorLayout::Row& row, int size, 
 Wabout::Wabout() {
     setObjectName(QStringLiteral("Wabout"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("\u00C0 propos de Ormelin"));
+    setWindowTitle(QStringLiteral("À propos de Ormelin"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
     setFixedSize(312, 106);

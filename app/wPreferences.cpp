@@ -14,7 +14,7 @@
 
 wPreferences::wPreferences() {
     setObjectName(QStringLiteral("wPreferences"));
-    setWindowTitle(QStringLiteral("Pr\u00E9f\u00E9rences"));
+    setWindowTitle(QStringLiteral("Préférences"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
     setFixedSize(638, 228);

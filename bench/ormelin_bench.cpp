@@ -402,8 +402,8 @@ void benchLongLine(GuiApp& app, WBrisolt* w) {
     const qint64 id = app.fGestionPatients->AddPatient(p);
     QString line;
     while (line.size() < 10 * 1024 * 1024)
-        line += QStringLiteral("H\u00E9moglobine 13,3 g/dl (12,5 \u00E0 15,5) ; h\u00E9matocrite "
-                               "40,1 % (37 \u00E0 47) ; leucocytes 6 800/mm3. ");
+        line += QStringLiteral("Hémoglobine 13,3 g/dl (12,5 à 15,5) ; hématocrite "
+                               "40,1 % (37 à 47) ; leucocytes 6 800/mm3. ");
     line.truncate(10 * 1024 * 1024);
     QString cut;
     cut.reserve(line.size() + line.size() / 100 + 1);
@@ -459,7 +459,7 @@ void makeDirectory(GestionMedecins& store) {
         ins.bind(1, qint64(n))
             .bind(2, texttosql(pick(kFirst, n * 7)))
             .bind(3, texttosql(nom))
-            .bind(4, texttosql(QStringLiteral("%1 rue de l'\u00C9glise").arg(n % 200)))
+            .bind(4, texttosql(QStringLiteral("%1 rue de l'Église").arg(n % 200)))
             .bind(5, QStringLiteral("%1").arg(10000 + n % 89000))
             .bind(6, texttosql(pick(kTowns, n * 3)))
             .bind(7, QStringLiteral("10%1").arg(n, 9, 10, QLatin1Char('0')))
@@ -638,7 +638,7 @@ void benchInboxFromOutside(WBrisolt* w, const QString& import) {
         p.waitForFinished(-1);
         p.readAllStandardOutput();
     });
-    const QByteArray step = "\"Re\xC3\xA7u\" tab to " + QByteArray::number(rows) + " rows shown";
+    const QByteArray step = "\"Reçu\" tab to " + QByteArray::number(rows) + " rows shown";
     report(step.constData(), tab, head);
 }
 

@@ -20,7 +20,7 @@ namespace {
 const QByteArray kPrefix = QByteArrayLiteral(".ormelin-export-");
 
 QString writeProblem(const QByteArray& path) {
-    return QStringLiteral("Probl\u00E8me d'\u00E9criture du fichier ") + FileItem::display(path) +
+    return QStringLiteral("Problème d'écriture du fichier ") + FileItem::display(path) +
            QStringLiteral("  !");
 }
 
@@ -226,7 +226,7 @@ QStringList ExportFiles::finish() {
             lines.append(writeProblem(item.path));
         } else if (!item.source.isEmpty() && there.isValid() &&
                    placed.value(item.dossier).contains({there.device, there.inode})) {
-            lines.append(QStringLiteral("Probl\u00E8me d'exportation du fichier ") + item.source +
+            lines.append(QStringLiteral("Problème d'exportation du fichier ") + item.source +
                          QStringLiteral("  !"));
             problem = true;
         } else if (!place(item)) {

@@ -29,11 +29,11 @@ void TestAppHelpers::apostrophes_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("readBack");
-    QTest::newRow("two apostrophes") << QStringLiteral("l'\u00E9t\u00E9 d'une femme")
-                                     << QStringLiteral("l\u00AC\u00E9t\u00E9 d\u00ACune femme")
-                                     << QStringLiteral("l'\u00E9t\u00E9 d'une femme");
+    QTest::newRow("two apostrophes")
+        << QStringLiteral("l'été d'une femme") << QStringLiteral("l¬été d¬une femme")
+        << QStringLiteral("l'été d'une femme");
     QTest::newRow("stored sign of its own")
-        << QStringLiteral("a\u00ACb") << QStringLiteral("a\u00ACb") << QStringLiteral("a'b");
+        << QStringLiteral("a¬b") << QStringLiteral("a¬b") << QStringLiteral("a'b");
     QTest::newRow("empty") << QString() << QString() << QString();
     QTest::newRow("nothing else escaped")
         << QStringLiteral("\"x\" ; -- %_\\") << QStringLiteral("\"x\" ; -- %_\\")
@@ -61,8 +61,7 @@ void TestAppHelpers::spacendigits_data() {
                                   << "123456";
     QTest::newRow("empty") << ""
                            << "     ";
-    QTest::newRow("counts characters")
-        << QStringLiteral("\u00E9\u00E9") << QStringLiteral("   \u00E9\u00E9");
+    QTest::newRow("counts characters") << QStringLiteral("éé") << QStringLiteral("   éé");
 }
 
 void TestAppHelpers::spacendigits() {
@@ -203,9 +202,8 @@ void TestAppHelpers::titleCase_data() {
     QTest::addColumn<QString>("canonical");
     QTest::newRow("simple") << "jean"
                             << "Jean";
-    QTest::newRow("accented") << QStringLiteral("\u00E9lodie") << QStringLiteral("\u00C9lodie");
-    QTest::newRow("inner accent") << QStringLiteral("h\u00E9l\u00E8ne")
-                                  << QStringLiteral("H\u00E9l\u00E8ne");
+    QTest::newRow("accented") << QStringLiteral("élodie") << QStringLiteral("Élodie");
+    QTest::newRow("inner accent") << QStringLiteral("hélène") << QStringLiteral("Hélène");
     QTest::newRow("hyphen") << "jean-pierre"
                             << "Jean-Pierre";
     QTest::newRow("apostrophe") << "d'artagnan"
@@ -216,7 +214,7 @@ void TestAppHelpers::titleCase_data() {
                                  << "  Marie  Claire ";
     QTest::newRow("digits") << "rue du 8 mai"
                             << "Rue Du 8 Mai";
-    QTest::newRow("cedilla") << QStringLiteral("\u00E7a") << QStringLiteral("\u00C7a");
+    QTest::newRow("cedilla") << QStringLiteral("ça") << QStringLiteral("Ça");
     QTest::newRow("empty") << ""
                            << "";
 }
@@ -235,9 +233,9 @@ void TestAppHelpers::titleCase() {
 
 void TestAppHelpers::appendLineToChaine() {
     QString chaine;
-    for (const char* line : {"premier", "", "second", "", "troisi\u00E8me"})
+    for (const char* line : {"premier", "", "second", "", "troisième"})
         ::AppendLineToChaine(QString::fromUtf8(line), chaine);
-    QCOMPARE(chaine, QStringLiteral("premier\nsecond\ntroisi\u00E8me\n"));
+    QCOMPARE(chaine, QStringLiteral("premier\nsecond\ntroisième\n"));
 
     QString blanks = QStringLiteral("a\n");
     ::AppendLineToChaine(QStringLiteral("  "), blanks);

@@ -17,8 +17,8 @@
 
 namespace {
 
-const QString kUnreachable = QStringLiteral(
-    "Pas d'acc\u00E8s \u00E0 la base de donn\u00E9es indiqu\u00E9e dans ormelin.conf");
+const QString kUnreachable =
+    QStringLiteral("Pas d'accès à la base de données indiquée dans ormelin.conf");
 
 // Answers every message box with OK and keeps its text: for starts in which the
 // stores may report their own failure.
@@ -148,17 +148,16 @@ void TestAppOpen::configurationMovesTheDatabasesOnly_data() {
     QTest::newRow("absolute folder") << QByteArray("<DATAFOLDER>@/bases</DATAFOLDER>") << "bases"
                                      << "bases";
     QTest::newRow("attributes and other text")
-        << QByteArray("# r\u00E9glage\n<conf><DATAFOLDER lieu=\"nas\">@/bases</DATAFOLDER></conf>")
+        << QByteArray("# réglage\n<conf><DATAFOLDER lieu=\"nas\">@/bases</DATAFOLDER></conf>")
         << "bases"
         << "bases";
     QTest::newRow("first element counts")
         << QByteArray("<DATAFOLDER>@/bases</DATAFOLDER><DATAFOLDER>/nowhere</DATAFOLDER>")
         << "bases"
         << "bases";
-    QTest::newRow("accented name")
-        << QByteArray("<DATAFOLDER>@/Donn\xC3\xA9"
-                      "es</DATAFOLDER>")
-        << QStringLiteral("Donn\u00E9es") << QStringLiteral("Donn\u00E9es");
+    QTest::newRow("accented name") << QByteArray("<DATAFOLDER>@/Donn\xC3\xA9"
+                                                 "es</DATAFOLDER>")
+                                   << QStringLiteral("Données") << QStringLiteral("Données");
     QTest::newRow("backslash escapes")
         << QByteArray("<DATAFOLDER>@/Mon\\ Disque/\\b</DATAFOLDER>") << "Mon Disque/b"
         << "Mon Disque/b";
@@ -323,8 +322,7 @@ void TestAppOpen::preferencesLayout_data() {
     QTest::addColumn<int>("lengthByte");
     QTest::addColumn<QString>("readBack");
     QTest::newRow("empty") << "" << 0 << "";
-    QTest::newRow("e-acute counts two bytes")
-        << QStringLiteral(".\u00E9") << 3 << QStringLiteral(".\u00E9");
+    QTest::newRow("e-acute counts two bytes") << QStringLiteral(".é") << 3 << QStringLiteral(".é");
     QTest::newRow("255 bytes kept")
         << QString(255, QLatin1Char('a')) << 255 << QString(255, QLatin1Char('a'));
     QTest::newRow("300 bytes cut")
@@ -408,8 +406,8 @@ void TestAppOpen::preferencesWithoutFolder() {
     QCOMPARE(f.app.fexportextension, QStringLiteral(".txt"));
     QString error;
     QVERIFY(!f.app.SavePreferences(&error)); // nothing to write into
-    QVERIFY(error.startsWith(QStringLiteral("Les pr\u00E9f\u00E9rences n'ont pas pu \u00EAtre "
-                                            "enregistr\u00E9es !\nElles s'appliquent")));
+    QVERIFY(error.startsWith(QStringLiteral("Les préférences n'ont pas pu être "
+                                            "enregistrées !\nElles s'appliquent")));
 
     const QString missing = f.env.path(QStringLiteral("absent"));
     f.app.fBrisoltFolder = missing;
@@ -444,7 +442,7 @@ void TestAppOpen::failedSaveIsToldAndKeepsTheFile() {
         TestEnv::makeFolder(file);
     else
         TestEnv::writeFile(file, earlier);
-    f.app.fexportextension = QStringLiteral(".apr\u00E8s");
+    f.app.fexportextension = QStringLiteral(".après");
     f.app.fexportencoding = 1;
     f.app.fexporteol = 2;
 
@@ -469,12 +467,12 @@ void TestAppOpen::failedSaveIsToldAndKeepsTheFile() {
         saved = f.app.SavePreferences(&error);
     }
     QVERIFY(!saved);
-    QCOMPARE(error, QStringLiteral("Les pr\u00E9f\u00E9rences n'ont pas pu \u00EAtre "
-                                   "enregistr\u00E9es !\n") +
+    QCOMPARE(error, QStringLiteral("Les préférences n'ont pas pu être "
+                                   "enregistrées !\n") +
                         file +
-                        QStringLiteral("\nElles s'appliquent jusqu'\u00E0 la fermeture du "
-                                       "programme ; au prochain d\u00E9marrage, les "
-                                       "pr\u00E9f\u00E9rences pr\u00E9c\u00E9dentes "
+                        QStringLiteral("\nElles s'appliquent jusqu'à la fermeture du "
+                                       "programme ; au prochain démarrage, les "
+                                       "préférences précédentes "
                                        "reviendront."));
     // The earlier file stays whole, and nothing is left beside it.
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

@@ -83,10 +83,10 @@ void TestDoctorsLogic::initTestCase() {
     QVERIFY(fDb.exec(kTable));
     // Table order differs from number order: the list keeps the table's.
     insert(fDb, 7, "Jean", "Martin", "Paris", "10001234567", "jean.martin@zephyl.fr");
-    insert(fDb, 2, "Anne", "D\u00ACArtagnan", "Lyon", "10009876543", "anne@zephyl.fr");
-    insert(fDb, 123456, "\u00C9lise", "Roma", "Martigues", "", "roma@zephyl.fr");
+    insert(fDb, 2, "Anne", "D¬Artagnan", "Lyon", "10009876543", "anne@zephyl.fr");
+    insert(fDb, 123456, "Élise", "Roma", "Martigues", "", "roma@zephyl.fr");
     insert(fDb, 40, " Paul", "Bl_nc", "Nice", "2_3", "martin@zephyl.fr");
-    insert(fDb, 41, "L\u00E9a", "Blanc", "Toulon", "", "");
+    insert(fDb, 41, "Léa", "Blanc", "Toulon", "", "");
 }
 
 void TestDoctorsLogic::everyDoctorInTableOrderWithTheirCells() {
@@ -125,8 +125,8 @@ void TestDoctorsLogic::search_data() {
     QTest::newRow("blank, untrimmed") << " " << QList<qint64>{40};
     QTest::newRow("percent lists everyone") << "%" << QList<qint64>{7, 2, 123456, 40, 41};
     QTest::newRow("underscore is any one character") << "bl_nc" << QList<qint64>{40, 41};
-    QTest::newRow("accents keep their case") << "\u00E9lise" << QList<qint64>{};
-    QTest::newRow("accent in the same case") << "\u00C9lise" << QList<qint64>{123456};
+    QTest::newRow("accents keep their case") << "élise" << QList<qint64>{};
+    QTest::newRow("accent in the same case") << "Élise" << QList<qint64>{123456};
     QTest::newRow("quote and semicolon are text")
         << "'; drop table medecins; --" << QList<qint64>{};
 }
@@ -146,12 +146,12 @@ void TestDoctorsLogic::columnsFoundByName() {
                     "varchar, adresse2 varchar, adresse1 varchar, nom varchar, prenom varchar, "
                     "numero integer)"));
     QVERIFY(db.exec("insert into medecins values ('z@z', '123', 'Brest', '29200', 'b', 'a', "
-                    "'Nom', 'Pr\u00E9nom', 9)"));
+                    "'Nom', 'Prénom', 9)"));
     using enum DoctorsListQuery::Column;
     const ListRows rows = DoctorsListQuery::load(db, QStringLiteral("123"));
     QCOMPARE(rowNumbers(rows, Numero), QList<qint64>{9});
     const QStringList expected = ListRows::byColumn(ColumnCount, {{Numero, "    9"},
-                                                                  {Prenom, "Pr\u00E9nom"},
+                                                                  {Prenom, "Prénom"},
                                                                   {Nom, "Nom"},
                                                                   {Adresse, "a"},
                                                                   {CP, "29200"},
@@ -181,10 +181,10 @@ void TestDoctorsLogic::rowOf() {
 void TestDoctorsLogic::countLabel_data() {
     QTest::addColumn<qint64>("n");
     QTest::addColumn<QString>("label");
-    QTest::newRow("0") << qint64(0) << QStringLiteral("0 m\u00E9decin trouv\u00E9");
-    QTest::newRow("1") << qint64(1) << QStringLiteral("1 m\u00E9decin trouv\u00E9");
-    QTest::newRow("2") << qint64(2) << QStringLiteral("2 m\u00E9decin trouv\u00E9s");
-    QTest::newRow("10000") << qint64(10000) << QStringLiteral("10000 m\u00E9decin trouv\u00E9s");
+    QTest::newRow("0") << qint64(0) << QStringLiteral("0 médecin trouvé");
+    QTest::newRow("1") << qint64(1) << QStringLiteral("1 médecin trouvé");
+    QTest::newRow("2") << qint64(2) << QStringLiteral("2 médecin trouvés");
+    QTest::newRow("10000") << qint64(10000) << QStringLiteral("10000 médecin trouvés");
 }
 
 void TestDoctorsLogic::countLabel() {
@@ -242,7 +242,7 @@ void TestDoctorsLogic::entryOkRule() {
 
 void TestDoctorsLogic::entryHandsTextsAsTyped() {
     DoctorEntryForm f;
-    f.prenom = QStringLiteral(" J\u00E9r\u00F4me ");
+    f.prenom = QStringLiteral(" Jérôme ");
     f.nom = QStringLiteral("d'Arc");
     f.adresse1 = QStringLiteral("a1");
     f.adresse2 = QStringLiteral("a2");
@@ -253,8 +253,8 @@ void TestDoctorsLogic::entryHandsTextsAsTyped() {
     Receiver r;
     f.handTo(r, -1);
     f.handTo(r, 12);
-    QCOMPARE(r.calls, (QStringList{"add| J\u00E9r\u00F4me |d'Arc|a1|a2|cp|v|r|z",
-                                   "modify|12| J\u00E9r\u00F4me |d'Arc|a1|a2|cp|v|r|z"}));
+    QCOMPARE(r.calls, (QStringList{"add| Jérôme |d'Arc|a1|a2|cp|v|r|z",
+                                   "modify|12| Jérôme |d'Arc|a1|a2|cp|v|r|z"}));
 }
 
 QTEST_GUILESS_MAIN(TestDoctorsLogic)

@@ -92,8 +92,8 @@ void TestDossierLogic::search_data() {
     QTest::newRow("empty") << "" << all;
     QTest::newRow("ASCII letters in any case") << "hop" << QList<qint64>{1};
     QTest::newRow("upper case typed") << "HoP" << QList<qint64>{1};
-    QTest::newRow("accented letter only as typed") << QStringLiteral("h\u00F4p") << QList<qint64>{};
-    QTest::newRow("accented letter, same case") << QStringLiteral("H\u00D4P") << QList<qint64>{2};
+    QTest::newRow("accented letter only as typed") << QStringLiteral("hôp") << QList<qint64>{};
+    QTest::newRow("accented letter, same case") << QStringLiteral("HÔP") << QList<qint64>{2};
     QTest::newRow("apostrophe") << "l'i" << QList<qint64>{2};
     QTest::newRow("apostrophe alone") << "'" << QList<qint64>{2};
     QTest::newRow("percent lists all") << "%" << all;
@@ -110,8 +110,7 @@ void TestDossierLogic::search() {
     QFETCH(QString, text);
     QFETCH(QList<qint64>, found);
     insert(*fDossier, 1, "2020-01-01", "Labo", "HOPITAL", "hop");
-    insert(*fDossier, 2, "2020-01-02", QStringLiteral("l'infirmi\u00E8re"),
-           QStringLiteral("H\u00D4PITAL"));
+    insert(*fDossier, 2, "2020-01-02", QStringLiteral("l'infirmière"), QStringLiteral("HÔPITAL"));
     insert(*fDossier, 3, "2020-01-03", "", "");
     insert(*fDossier, 4, "2020-01-04", "Dr 50%", "rx_main");
     insert(*fDossier, 5, "2020-01-05", " Dupont", "secret", "zzz");
@@ -122,15 +121,15 @@ void TestDossierLogic::search() {
 }
 
 void TestDossierLogic::rowsShowStoredValues() {
-    insert(*fDossier, 7, "", QStringLiteral("l'h\u00F4pital"), "Sujet 'cit\u00E9'", "long text");
+    insert(*fDossier, 7, "", QStringLiteral("l'hôpital"), "Sujet 'cité'", "long text");
     insert(*fDossier, 123456, "2021-12-31", "De", "S");
     const ListRows rows = DocumentListQuery::load(fDossier->factes, QString());
     QCOMPARE(rows.size(), qsizetype(2));
     using enum DocumentListQuery::Column;
     QCOMPARE(rows.cell(0, Numero), QString("    7"));
     QCOMPARE(rows.cell(0, Date), QString());
-    QCOMPARE(rows.cell(0, De), QStringLiteral("l'h\u00F4pital"));
-    QCOMPARE(rows.cell(0, Sujet), QStringLiteral("Sujet 'cit\u00E9'"));
+    QCOMPARE(rows.cell(0, De), QStringLiteral("l'hôpital"));
+    QCOMPARE(rows.cell(0, Sujet), QStringLiteral("Sujet 'cité'"));
     QCOMPARE(rows.cell(0, ColumnCount), QString()); // the text is never read
     QCOMPARE(rows.cell(1, Numero), QString("123456"));
     QCOMPARE(rows.cell(1, Date), QString("2021-12-31"));
@@ -139,10 +138,10 @@ void TestDossierLogic::rowsShowStoredValues() {
 void TestDossierLogic::countLabel_data() {
     QTest::addColumn<qint64>("n");
     QTest::addColumn<QString>("label");
-    QTest::newRow("0") << qint64(0) << QStringLiteral("0 courrier trouv\u00E9");
-    QTest::newRow("1") << qint64(1) << QStringLiteral("1 courrier trouv\u00E9");
-    QTest::newRow("2") << qint64(2) << QStringLiteral("2 courriers trouv\u00E9s");
-    QTest::newRow("10000") << qint64(10000) << QStringLiteral("10000 courriers trouv\u00E9s");
+    QTest::newRow("0") << qint64(0) << QStringLiteral("0 courrier trouvé");
+    QTest::newRow("1") << qint64(1) << QStringLiteral("1 courrier trouvé");
+    QTest::newRow("2") << qint64(2) << QStringLiteral("2 courriers trouvés");
+    QTest::newRow("10000") << qint64(10000) << QStringLiteral("10000 courriers trouvés");
 }
 
 void TestDossierLogic::countLabel() {
@@ -239,7 +238,7 @@ void TestDossierLogic::unreadableDocuments() {
     QVERIFY(!readable);
     QCOMPARE(DocumentListQuery::unreadableLabel(), QStringLiteral("Documents illisibles"));
     QCOMPARE(DocumentListQuery::unreadableMessage(),
-             QStringLiteral("Les documents de ce dossier n'ont pas pu \u00EAtre lus !"));
+             QStringLiteral("Les documents de ce dossier n'ont pas pu être lus !"));
 }
 
 void TestDossierLogic::header_data() {
@@ -318,7 +317,7 @@ void TestDossierLogic::attachmentStates_data() {
     QTest::addColumn<QStringList>("items"); // null: no folder
     QTest::addColumn<bool>("visible");
     QTest::addColumn<QString>("names");
-    const QString none = QStringLiteral("<< Aucune pi\u00E8ce jointe >>");
+    const QString none = QStringLiteral("<< Aucune pièce jointe >>");
     QTest::newRow("read-only, no folder") << true << QStringList() << false << "";
     QTest::newRow("read-only, empty folder") << true << QStringList{""} << true << "";
     QTest::newRow("read-only, names") << true << QStringList{"a.pdf"} << true << "a.pdf";
@@ -412,12 +411,12 @@ void TestDossierLogic::attachmentFolderNotOpened() {
     if (cause == "launcher")
         fx->prompter.expectOpenUrl(false);
     // Named, so that the user can open it himself.
-    const QString told = QStringLiteral("Le dossier des pi\u00E8ces jointes n'a pas pu \u00EAtre "
+    const QString told = QStringLiteral("Le dossier des pièces jointes n'a pas pu être "
                                         "ouvert.");
     fx->prompter.expectMessage(
         folder.isEmpty()
             ? told
-            : told + QStringLiteral("\nVous pouvez l'ouvrir vous-m\u00EAme, il se trouve ici :\n") +
+            : told + QStringLiteral("\nVous pouvez l'ouvrir vous-même, il se trouve ici :\n") +
                   folder);
     QVERIFY(!ActeAttachments::open(folder, fx->prompter));
     VERIFY_SCRIPT_USED(fx->prompter);
@@ -465,22 +464,19 @@ void TestDossierLogic::failedSaveMessages_data() {
     QTest::addColumn<bool>("byProgram");
     QTest::addColumn<QString>("second");
     QTest::addColumn<bool>("keepOpen");
-    const QString kept =
-        QStringLiteral("Le sujet et le texte ont \u00E9t\u00E9 copi\u00E9s dans le "
-                       "fichier :\n/d/Non enregistr\u00E9s/x.txt");
-    QTest::newRow("kept, user") << "/d/Non enregistr\u00E9s/x.txt" << false << kept << false;
-    QTest::newRow("kept, program") << "/d/Non enregistr\u00E9s/x.txt" << true << kept << false;
+    const QString kept = QStringLiteral("Le sujet et le texte ont été copiés dans le "
+                                        "fichier :\n/d/Non enregistrés/x.txt");
+    QTest::newRow("kept, user") << "/d/Non enregistrés/x.txt" << false << kept << false;
+    QTest::newRow("kept, program") << "/d/Non enregistrés/x.txt" << true << kept << false;
     QTest::newRow("nowhere, user")
         << QString() << false
-        << QStringLiteral(
-               "Le sujet et le texte n'ont pu \u00EAtre copi\u00E9s dans aucun fichier : "
-               "la fen\u00EAtre reste ouverte pour que vous puissiez les copier.")
+        << QStringLiteral("Le sujet et le texte n'ont pu être copiés dans aucun fichier : "
+                          "la fenêtre reste ouverte pour que vous puissiez les copier.")
         << true;
     QTest::newRow("nowhere, program")
         << QString() << true
-        << QStringLiteral(
-               "Le sujet et le texte n'ont pu \u00EAtre copi\u00E9s dans aucun fichier : "
-               "la fen\u00EAtre se ferme et les modifications sont perdues.")
+        << QStringLiteral("Le sujet et le texte n'ont pu être copiés dans aucun fichier : "
+                          "la fenêtre se ferme et les modifications sont perdues.")
         << false;
 }
 
@@ -490,8 +486,7 @@ void TestDossierLogic::failedSaveMessages() {
     QFETCH(QString, second);
     QFETCH(bool, keepOpen);
     const ActeSaving::Failure f = ActeSaving::failure(file, byProgram);
-    QCOMPARE(f.message,
-             QStringLiteral("Le document n'a pas pu \u00EAtre enregistr\u00E9 !\n") + second);
+    QCOMPARE(f.message, QStringLiteral("Le document n'a pas pu être enregistré !\n") + second);
     QCOMPARE(f.keepOpen, keepOpen);
 }
 
@@ -500,8 +495,8 @@ void TestDossierLogic::recoveryFileName_data() {
     QTest::addColumn<QString>("nom");
     QTest::addColumn<QString>("name");
     const QString end = QStringLiteral("patient 12 - document 7 - 2026-03-04 05-06-07.txt");
-    QTest::newRow("plain") << "Jean" << QStringLiteral("D'Ar\u00E7on")
-                           << QStringLiteral("Jean D'Ar\u00E7on - ") + end;
+    QTest::newRow("plain") << "Jean" << QStringLiteral("D'Arçon")
+                           << QStringLiteral("Jean D'Arçon - ") + end;
     QTest::newRow("no name") << ""
                              << "" << end;
     QTest::newRow("blanks") << " Jean "
@@ -540,20 +535,20 @@ void TestDossierLogic::recoveryFileWrite() {
     Acte a;
     a.fdateacte = "2020-01-02";
     a.fde = "Labo";
-    a.fsujet = QStringLiteral("l'\u00E9t\u00E9");
+    a.fsujet = QStringLiteral("l'été");
     a.ftexte = QStringLiteral("l1\r\nl2\u00A0\n");
     const QByteArray bytes = ActeRecovery::contents(p, 12, 7, a);
     QCOMPARE(bytes, QStringLiteral("Patient : Jean D'Arc (12)\nDocument : 7\nDate : 2020-01-02\n"
-                                   "De : Labo\nSujet : l'\u00E9t\u00E9\n\nl1\r\nl2\u00A0\n")
+                                   "De : Labo\nSujet : l'été\n\nl1\r\nl2\u00A0\n")
                         .toUtf8());
 
     const QString data = fx->env.path("d");
     const QString home = fx->env.path("h");
     TestEnv::makeFolder(data);
     TestEnv::makeFolder(home);
-    const QString kept = data + QStringLiteral("/Non enregistr\u00E9s");
+    const QString kept = data + QStringLiteral("/Non enregistrés");
     QCOMPARE(ActeRecovery::places(data, home),
-             (QStringList{kept, home + QStringLiteral("/Non enregistr\u00E9s"), home}));
+             (QStringList{kept, home + QStringLiteral("/Non enregistrés"), home}));
     QCOMPARE(ActeRecovery::places(QString(), home).size(), 2);
 
     // The folder is made; a taken name is never replaced, a link never followed.
@@ -566,8 +561,8 @@ void TestDossierLogic::recoveryFileWrite() {
     QVERIFY(!QFileInfo::exists(fx->env.path("elsewhere")));
 
     // A place that cannot take it hands on to the next.
-    TestEnv::writeFile(data + "/Non enregistr\u00E9s2", "file");
-    const QStringList blocked{data + "/Non enregistr\u00E9s2", data + "/missing/deeper", home};
+    TestEnv::writeFile(data + "/Non enregistrés2", "file");
+    const QStringList blocked{data + "/Non enregistrés2", data + "/missing/deeper", home};
     QCOMPARE(ActeRecovery::write(blocked, "b.txt", "three"), home + "/b.txt");
     QCOMPARE(ActeRecovery::write(blocked.mid(0, 2), "b.txt", "three"), QString());
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kText = QStringLiteral("a\r\nb\nc\rd \u00E9\u20AC'");
+const QString kText = QStringLiteral("a\r\nb\nc\rd é€'");
 
 Acte acte(const QString& date, const QString& texte) {
     Acte a;
@@ -170,8 +170,7 @@ void TestDossierExport::filtrernom_data() {
     QTest::addColumn<QString>("filtered");
     QTest::newRow("six characters") << "a:b/c\\d e*f?g"
                                     << "a_b_c_d_e_f_g";
-    QTest::newRow("kept") << QStringLiteral("l'\u00E9t\u00E9.-_\tx")
-                          << QStringLiteral("l'\u00E9t\u00E9.-_\tx");
+    QTest::newRow("kept") << QStringLiteral("l'été.-_\tx") << QStringLiteral("l'été.-_\tx");
     QTest::newRow("empty") << ""
                            << "";
 }

@@ -67,8 +67,7 @@ private:
 void ExportWindow::exporterdossier() {
     fMain.events << QStringLiteral("export %1 from %2").arg(fId).arg(fSlot);
     if (fMain.failing.contains(fId))
-        *fMain.report +=
-            QStringLiteral("Le dossier du patient %1 n'a pu \u00EAtre ouvert !\n").arg(fId);
+        *fMain.report += QStringLiteral("Le dossier du patient %1 n'a pu être ouvert !\n").arg(fId);
 }
 
 void ExportWindow::closeWindow() {
@@ -79,11 +78,11 @@ void ExportWindow::closeWindow() {
 }
 
 const QString kDone =
-    QStringLiteral("Exportation termin\u00E9e. Nombre de dossiers-patient export\u00E9s : ");
-const QString kIncomplete = QStringLiteral("\nL'exportation n'est pas compl\u00E8te !");
+    QStringLiteral("Exportation terminée. Nombre de dossiers-patient exportés : ");
+const QString kIncomplete = QStringLiteral("\nL'exportation n'est pas complète !");
 
 QString problem(qint64 n) {
-    return QStringLiteral("Probl\u00E8me d'exportation patient %1 fermez les dossiers patients "
+    return QStringLiteral("Problème d'exportation patient %1 fermez les dossiers patients "
                           "avant d'exporter\n")
         .arg(n);
 }
@@ -186,7 +185,7 @@ void TestDossiersExport::exporterLineHidesTheCount() {
     QVERIFY(e.run({1, 2, 3}, report, folder));
     QCOMPARE(e.count(), 3);
     QCOMPARE(report,
-             QStringLiteral("Le dossier du patient 2 n'a pu \u00EAtre ouvert !\n") + kIncomplete);
+             QStringLiteral("Le dossier du patient 2 n'a pu être ouvert !\n") + kIncomplete);
 }
 
 void TestDossiersExport::nothingSelected() {

@@ -350,7 +350,7 @@ void TestFiling::storeNotOpenedLeavesFileAndFolder() {
     TestEnv::writeFile(in(QStringLiteral("B.txt")),
                        hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024"));
     TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
-    f->prompter.expectMessage(QStringLiteral("Base de donn\u00E9es non cr\u00E9\u00E9e !"));
+    f->prompter.expectMessage(QStringLiteral("Base de données non créée !"));
     QCOMPARE(int(filing().fileRow(rowOf(QStringLiteral("B.txt"))).outcome),
              int(InboxFiling::StoreNotOpened));
     QVERIFY(FileItem::exists(in(QStringLiteral("B.txt"))));

@@ -69,7 +69,7 @@ void TestGestionDossier::newDossier() {
     QVERIFY(st.next());
     QCOMPARE(st.text(0), QString("CREATE TABLE actes (numero integer ,dateacte date, de varchar, "
                                  "sujet varchar,texte varchar,typeacte integer)"));
-    QCOMPARE(d.AddActe(acte("2024-03-05", QStringLiteral("moi-m\u00EAme"), "", "")), qint64(1));
+    QCOMPARE(d.AddActe(acte("2024-03-05", QStringLiteral("moi-même"), "", "")), qint64(1));
 
     // An existing file is opened as it is.
     GestionDossier again(*fx->app.fGestionPatients);
@@ -77,7 +77,7 @@ void TestGestionDossier::newDossier() {
     Acte a;
     again.GetActe(1, a);
     QCOMPARE(a.fdateacte, QString("2024-03-05"));
-    QCOMPARE(a.fde, QStringLiteral("moi-m\u00EAme"));
+    QCOMPARE(a.fde, QStringLiteral("moi-même"));
 
     // A file that is not a database stays as it is.
     TestEnv::writeFile(folder(4) + "/Patient.rsdb", "letter");
@@ -112,8 +112,8 @@ void TestGestionDossier::textsComeBackExactly() {
     SqlStatement st = d.factes.prepare("select de, sujet, texte from actes where numero=?1");
     st.bind(1, n);
     QVERIFY(st.next());
-    QCOMPARE(st.text(0), QStringLiteral("Dr O\u00ACBrien"));
-    QCOMPARE(st.text(1), QStringLiteral("l\u00ACobjet"));
+    QCOMPARE(st.text(0), QStringLiteral("Dr O¬Brien"));
+    QCOMPARE(st.text(1), QStringLiteral("l¬objet"));
     QCOMPARE(st.text(2), texttosql(text));
 
     Acte a;

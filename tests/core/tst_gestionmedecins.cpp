@@ -81,13 +81,13 @@ void TestGestionMedecins::newDirectoryAndNumbers() {
 
 void TestGestionMedecins::apostrophesAndReads() {
     QCOMPARE(med().InitCreate(fx->dataFolder()), qint64(0));
-    QVERIFY(med().add("Jean-Luc", "O'Neil", "l'Orme", "", "75'", QStringLiteral("S\u00ACte"), "1'2",
+    QVERIFY(med().add("Jean-Luc", "O'Neil", "l'Orme", "", "75'", QStringLiteral("S¬te"), "1'2",
                       "o'neil@z"));
     SqlStatement raw = med().fmedecins.prepare(
         "select nom, cp, ville, typeof(adresse2), typeof(divers1) from medecins");
     QVERIFY(raw.next());
-    QCOMPARE(raw.text(0), QStringLiteral("O\u00ACNeil"));
-    QCOMPARE(raw.text(1), QStringLiteral("75\u00AC"));
+    QCOMPARE(raw.text(0), QStringLiteral("O¬Neil"));
+    QCOMPARE(raw.text(1), QStringLiteral("75¬"));
     QCOMPARE(raw.text(3), QString("text"));
     QCOMPARE(raw.text(4), QString("null"));
 

@@ -322,15 +322,15 @@ void TestGestionPatients::storedFormsAndApostrophes() {
     Patient p = patient("Jeanne", "D'Arc", "1412-01-06");
     p.fadresse1 = "l'Orme";
     p.fcp = "88'";
-    p.fville = QStringLiteral("Domr\u00E9my");
+    p.fville = QStringLiteral("Domrémy");
     p.fsecu = "2'12";
     p.fmtid = 3;
     const qint64 n = reg().AddPatient(p);
     QCOMPARE(n, qint64(1));
 
     // Converted columns hold "¬", raw ones the apostrophe; empty is text, not NULL.
-    QCOMPARE(rawText(reg().fpatients, n, "nom"), QStringLiteral("D\u00ACArc"));
-    QCOMPARE(rawText(reg().fpatients, n, "addligne1"), QStringLiteral("l\u00ACOrme"));
+    QCOMPARE(rawText(reg().fpatients, n, "nom"), QStringLiteral("D¬Arc"));
+    QCOMPARE(rawText(reg().fpatients, n, "addligne1"), QStringLiteral("l¬Orme"));
     QCOMPARE(rawText(reg().fpatients, n, "cp"), QString("88'"));
     QCOMPARE(rawText(reg().fpatients, n, "secu"), QString("2'12"));
     SqlStatement st = reg().fpatients.prepare(
@@ -351,7 +351,7 @@ void TestGestionPatients::storedFormsAndApostrophes() {
     QCOMPARE(reg().Search(p), n);
 
     // A "¬" typed by the user comes back as an apostrophe.
-    p.fnom = QStringLiteral("O\u00ACNeil");
+    p.fnom = QStringLiteral("O¬Neil");
     QVERIFY(reg().UpdatePatient(n, p));
     reg().GetPatient(n, back);
     QCOMPARE(back.fnom, QString("O'Neil"));

@@ -111,8 +111,7 @@ void TestHprim::reading_data() {
         << joinLines(withLine(std, 9, "2024-04-03"), "\n") << qint64(1) << notHprim("2024-04-03");
     QTest::newRow("bytes 0x80 and 0xE9")
         << joinLines(withLine(withLine(std, 2, "\xE9LODIE"), 10, "\t\x80 Labo "), "\n") << qint64(0)
-        << with(with(kStandard, 2, QStringLiteral("\u00C9lodie")), 10,
-                QStringLiteral("\u20AC Labo"));
+        << with(with(kStandard, 2, QStringLiteral("Élodie")), 10, QStringLiteral("€ Labo"));
 }
 
 void TestHprim::reading() {

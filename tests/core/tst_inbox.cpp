@@ -222,7 +222,7 @@ void TestInbox::displayDecodesWindows1252() {
     write(QStringLiteral("W.txt"), bytes);
     const InboxDisplay d = InboxDisplay::forItem(import, QStringLiteral("W.txt"));
     QCOMPARE(d.text, Charset::decode(bytes, Charset::Windows1252));
-    QVERIFY(d.text.contains(QStringLiteral("12 \u20AC\r\n\u00C3\u00A9t")));
+    QVERIFY(d.text.contains(QStringLiteral("12 €\r\nÃ©t")));
 }
 
 void TestInbox::attachmentLine() {

@@ -73,7 +73,7 @@ void TestListRows::structuredKey() {
 void TestListRows::cellsOfAnyLength() {
     ListRows rows;
     const QString longText(70000, QLatin1Char('x'));
-    const QString odd = QString(QChar(0)) + QChar(0xD800) + QStringLiteral("\u00E9");
+    const QString odd = QString(QChar(0)) + QChar(0xD800) + QStringLiteral("é");
     rows.append({longText, odd, QString(), QStringLiteral("end")});
     rows.append(QStringList());
     QCOMPARE(rows.cell(0, 0), longText);

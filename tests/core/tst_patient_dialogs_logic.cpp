@@ -142,8 +142,8 @@ void TestPatientDialogsLogic::okWritesTitleCaseAndTypedFields() {
     f.aaaa = QStringLiteral("1970");
     f.mm = QStringLiteral("1");
     f.jj = QStringLiteral("2");
-    f.adresse1 = QStringLiteral("12 rue de l'\u00E9glise");
-    f.adresse2 = QStringLiteral("b\u00E2timent b");
+    f.adresse1 = QStringLiteral("12 rue de l'église");
+    f.adresse2 = QStringLiteral("bâtiment b");
     f.adresse3 = QStringLiteral("lieu-dit");
     f.cp = QStringLiteral(" 75 001 ");
     f.ville = QStringLiteral("paris cedex");
@@ -152,8 +152,8 @@ void TestPatientDialogsLogic::okWritesTitleCaseAndTypedFields() {
     QCOMPARE(p.fprenom, QStringLiteral("Jean-Pierre"));
     QCOMPARE(p.fnom, QStringLiteral("De La Fontaine"));
     QCOMPARE(p.fdatenaissance, QStringLiteral("1970-01-02"));
-    QCOMPARE(p.fadresse1, QStringLiteral("12 Rue De L'\u00C9glise"));
-    QCOMPARE(p.fadresse2, QStringLiteral("B\u00E2timent B"));
+    QCOMPARE(p.fadresse1, QStringLiteral("12 Rue De L'Église"));
+    QCOMPARE(p.fadresse2, QStringLiteral("Bâtiment B"));
     QCOMPARE(p.fadresse3, QStringLiteral("Lieu-Dit"));
     QCOMPARE(p.fcp, QStringLiteral(" 75 001 "));
     QCOMPARE(p.fville, QStringLiteral("paris cedex"));
@@ -217,18 +217,17 @@ void TestPatientDialogsLogic::destructionWarnings_data() {
     QTest::addColumn<qint64>("n");
     QTest::addColumn<QString>("dossiers");
     QTest::addColumn<QString>("documents");
-    const QString start = QStringLiteral(
-        "Attention, op\u00E9ration irrerversible : voulez-vous r\u00E9ellement d\u00E9truire ");
-    QTest::newRow("two") << qint64(2)
-                         << start + QStringLiteral("les 2 dossiers s\u00E9lectionn\u00E9s ?")
-                         << start + QStringLiteral("les 2 documents s\u00E9lectionn\u00E9s ?");
+    const QString start =
+        QStringLiteral("Attention, opération irrerversible : voulez-vous réellement détruire ");
+    QTest::newRow("two") << qint64(2) << start + QStringLiteral("les 2 dossiers sélectionnés ?")
+                         << start + QStringLiteral("les 2 documents sélectionnés ?");
     QTest::newRow("many") << qint64(12345)
-                          << start + QStringLiteral("les 12345 dossiers s\u00E9lectionn\u00E9s ?")
-                          << start + QStringLiteral("les 12345 documents s\u00E9lectionn\u00E9s ?");
+                          << start + QStringLiteral("les 12345 dossiers sélectionnés ?")
+                          << start + QStringLiteral("les 12345 documents sélectionnés ?");
     for (qint64 n : {qint64(1), qint64(0), qint64(-4)})
         QTest::addRow("singular %lld", static_cast<long long>(n))
-            << n << start + QStringLiteral("le dossier s\u00E9lectionn\u00E9 ?")
-            << start + QStringLiteral("le document s\u00E9lectionn\u00E9 ?");
+            << n << start + QStringLiteral("le dossier sélectionné ?")
+            << start + QStringLiteral("le document sélectionné ?");
 }
 
 void TestPatientDialogsLogic::destructionWarnings() {
@@ -241,15 +240,13 @@ void TestPatientDialogsLogic::notDeletedMessages_data() {
     QTest::addColumn<qint64>("n");
     QTest::addColumn<QString>("patients");
     QTest::addColumn<QString>("documents");
-    QTest::newRow("one") << qint64(1)
-                         << QStringLiteral("Un patient n'a pas pu \u00EAtre supprim\u00E9 !")
-                         << QStringLiteral("Un document n'a pas pu \u00EAtre supprim\u00E9 !");
-    QTest::newRow("two") << qint64(2)
-                         << QStringLiteral("2 patients n'ont pas pu \u00EAtre supprim\u00E9s !")
-                         << QStringLiteral("2 documents n'ont pas pu \u00EAtre supprim\u00E9s !");
-    QTest::newRow("many")
-        << qint64(12345) << QStringLiteral("12345 patients n'ont pas pu \u00EAtre supprim\u00E9s !")
-        << QStringLiteral("12345 documents n'ont pas pu \u00EAtre supprim\u00E9s !");
+    QTest::newRow("one") << qint64(1) << QStringLiteral("Un patient n'a pas pu être supprimé !")
+                         << QStringLiteral("Un document n'a pas pu être supprimé !");
+    QTest::newRow("two") << qint64(2) << QStringLiteral("2 patients n'ont pas pu être supprimés !")
+                         << QStringLiteral("2 documents n'ont pas pu être supprimés !");
+    QTest::newRow("many") << qint64(12345)
+                          << QStringLiteral("12345 patients n'ont pas pu être supprimés !")
+                          << QStringLiteral("12345 documents n'ont pas pu être supprimés !");
 }
 
 void TestPatientDialogsLogic::notDeletedMessages() {

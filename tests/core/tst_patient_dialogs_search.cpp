@@ -146,7 +146,7 @@ void TestPatientDialogsSearch::typedSearch_data() {
     QTest::newRow("underscore") << "J_an" << QList<qint64>{1};
     QTest::newRow("town") << "lup" << QList<qint64>{5};
     QTest::newRow("birth date is not searched") << "1985" << QList<qint64>{};
-    QTest::newRow("accents must match") << "\u00C9" << QList<qint64>{};
+    QTest::newRow("accents must match") << "É" << QList<qint64>{};
 }
 
 void TestPatientDialogsSearch::typedSearch() {
@@ -160,7 +160,7 @@ void TestPatientDialogsSearch::typedSearch() {
 
 void TestPatientDialogsSearch::rowsShowStoredForms() {
     Patient p;
-    p.fprenom = QStringLiteral("L\u00E9a");
+    p.fprenom = QStringLiteral("Léa");
     p.fnom = QStringLiteral("O'Neil");
     p.fdatenaissance = QStringLiteral("0-00-00");
     p.fcp = QStringLiteral("01000");

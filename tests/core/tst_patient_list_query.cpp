@@ -46,9 +46,9 @@ void TestPatientListQuery::initTestCase() {
         QStringLiteral("75001"), QStringLiteral("Paris"));
     add(2, QStringLiteral("Anne"), QStringLiteral("Durand"), QStringLiteral("0-00-00"),
         QStringLiteral("13000"), QStringLiteral("Marseille"));
-    add(3, QStringLiteral("Luc"), QStringLiteral("D\u00ACArtagnan"), QString(),
-        QStringLiteral("06500"), QStringLiteral("Lyon"));
-    add(12345, QStringLiteral("\u00C9ric"), QStringLiteral("Roma"), QStringLiteral("2001-12-31"),
+    add(3, QStringLiteral("Luc"), QStringLiteral("D¬Artagnan"), QString(), QStringLiteral("06500"),
+        QStringLiteral("Lyon"));
+    add(12345, QStringLiteral("Éric"), QStringLiteral("Roma"), QStringLiteral("2001-12-31"),
         QStringLiteral("06000"), QStringLiteral("Nice"));
     add(40, QStringLiteral(" Paul"), QStringLiteral("Bl_nc"), QStringLiteral("1999-01-01"),
         QString(), QStringLiteral("Toulon"));
@@ -83,12 +83,12 @@ void TestPatientListQuery::search_data() {
     QTest::newRow("first name") << "luc" << L{3};
     QTest::newRow("town") << "nic" << L{12345};
     QTest::newRow("apostrophe matches the stored form") << "d'art" << L{3};
-    QTest::newRow("stored form typed") << "D\u00ACa" << L{3};
+    QTest::newRow("stored form typed") << "D¬a" << L{3};
     QTest::newRow("percent is a wildcard") << "%tin" << L{1};
     QTest::newRow("underscore is a wildcard") << "M_r" << L{2, 1};
     QTest::newRow("underscore also matches itself") << "bl_n" << L{40};
-    QTest::newRow("accented letters keep their case") << "\u00E9r" << L{};
-    QTest::newRow("accented letter exact") << "\u00C9r" << L{12345};
+    QTest::newRow("accented letters keep their case") << "ér" << L{};
+    QTest::newRow("accented letter exact") << "Ér" << L{12345};
     QTest::newRow("leading blank") << " " << L{40};
     QTest::newRow("blank then letter") << " p" << L{40};
     QTest::newRow("postcode is not searched") << "75" << L{};
@@ -111,10 +111,10 @@ void TestPatientListQuery::unopenedRegisterGivesNoRows() {
 void TestPatientListQuery::countLabel_data() {
     QTest::addColumn<qint64>("n");
     QTest::addColumn<QString>("label");
-    QTest::newRow("0") << qint64(0) << QStringLiteral("0 patient trouv\u00E9");
-    QTest::newRow("1") << qint64(1) << QStringLiteral("1 patient trouv\u00E9");
-    QTest::newRow("2") << qint64(2) << QStringLiteral("2 patients trouv\u00E9s");
-    QTest::newRow("100000") << qint64(100000) << QStringLiteral("100000 patients trouv\u00E9s");
+    QTest::newRow("0") << qint64(0) << QStringLiteral("0 patient trouvé");
+    QTest::newRow("1") << qint64(1) << QStringLiteral("1 patient trouvé");
+    QTest::newRow("2") << qint64(2) << QStringLiteral("2 patients trouvés");
+    QTest::newRow("100000") << qint64(100000) << QStringLiteral("100000 patients trouvés");
 }
 
 void TestPatientListQuery::countLabel() {

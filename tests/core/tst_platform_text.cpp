@@ -29,15 +29,13 @@ void TestPlatformText::decode_data() {
     QTest::addColumn<int>("set");
     QTest::addColumn<QString>("text");
     QTest::newRow("1252 e-acute and euro")
-        << QByteArray("\xE9\x80") << int(Charset::Windows1252) << QStringLiteral("\u00E9\u20AC");
+        << QByteArray("\xE9\x80") << int(Charset::Windows1252) << QStringLiteral("é€");
     QTest::newRow("1252 undefined byte")
         << QByteArray("\x81") << int(Charset::Windows1252) << QStringLiteral("\u0081");
     QTest::newRow("macroman e-acute")
-        << QByteArray("\x8E") << int(Charset::MacRoman) << QStringLiteral("\u00E9");
-    QTest::newRow("latin1") << QByteArray("\xE9") << int(Charset::Latin1)
-                            << QStringLiteral("\u00E9");
-    QTest::newRow("utf8") << QByteArray("\xC3\xA9") << int(Charset::Utf8)
-                          << QStringLiteral("\u00E9");
+        << QByteArray("\x8E") << int(Charset::MacRoman) << QStringLiteral("é");
+    QTest::newRow("latin1") << QByteArray("\xE9") << int(Charset::Latin1) << QStringLiteral("é");
+    QTest::newRow("utf8") << QByteArray("\xC3\xA9") << int(Charset::Utf8) << QStringLiteral("é");
 }
 
 void TestPlatformText::decode() {
@@ -51,10 +49,10 @@ void TestPlatformText::encodeReplacesWhatTheSetCannotHold_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("set");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("latin1 euro") << QStringLiteral("a\u20ACb") << int(Charset::Latin1)
+    QTest::newRow("latin1 euro") << QStringLiteral("a€b") << int(Charset::Latin1)
                                  << QByteArray("a?b");
     QTest::newRow("macroman e-acute, tilde-n")
-        << QStringLiteral("\u00E9\u00F1") << int(Charset::MacRoman) << QByteArray("\x8E\x96");
+        << QStringLiteral("éñ") << int(Charset::MacRoman) << QByteArray("\x8E\x96");
     QTest::newRow("macroman CJK") << QStringLiteral("\u4E2D") << int(Charset::MacRoman)
                                   << QByteArray("?");
     QTest::newRow("emoji is one character")

@@ -123,7 +123,7 @@ void TestReconstruction::rebuildsMissingRowsOnly() {
         GestionDossier d(reg);
         QCOMPARE(d.InitCreate(13), 0);
     }
-    r.addActe(14, QStringLiteral("Note tap\u00E9e dans le programme"));
+    r.addActe(14, QStringLiteral("Note tapée dans le programme"));
     // Names that are not dossier numbers, and one too long for a number.
     for (const char* name : {"12a", "abc", ".5", " 12", "123456789012345678901234567890"})
         QVERIFY(QDir(r.dossiers()).mkdir(QString::fromLatin1(name)));
@@ -147,12 +147,12 @@ void TestReconstruction::rebuildsMissingRowsOnly() {
         r.lines,
         (QStringList{QStringLiteral("Parcours des dossiers ormelin..."),
                      QStringLiteral("Dossier 7 manquant"), QStringLiteral("Dossier 12 manquant"),
-                     QStringLiteral("Dossier 12 recr\u00E9\u00E9 (Jean Dupont 1950-03-02)"),
+                     QStringLiteral("Dossier 12 recréé (Jean Dupont 1950-03-02)"),
                      QStringLiteral("Dossier 13 manquant"), QStringLiteral("Dossier 14 manquant"),
-                     QStringLiteral("Dossier 14 recr\u00E9\u00E9 (???? ???? )"),
-                     QStringLiteral("2 patients recr\u00E9\u00E9s"),
-                     QStringLiteral("2 dossiers trouv\u00E9s n'ont pas pu \u00EAtre "
-                                    "recr\u00E9\u00E9s, voir listing ci-dessus")}));
+                     QStringLiteral("Dossier 14 recréé (???? ???? )"),
+                     QStringLiteral("2 patients recréés"),
+                     QStringLiteral("2 dossiers trouvés n'ont pas pu être "
+                                    "recréés, voir listing ci-dessus")}));
     QCOMPARE(rebuild.missingCount(), 4);
     QCOMPARE(rebuild.recreatedCount(), 2);
     QVERIFY(r.f.prompter.messages.isEmpty());
@@ -163,7 +163,7 @@ void TestReconstruction::rebuildsMissingRowsOnly() {
     QCOMPARE(p12.fnom, QStringLiteral("Dupont"));
     QCOMPARE(p12.fprenom, QStringLiteral("Jean"));
     QCOMPARE(p12.fdatenaissance, QStringLiteral("1950-03-02"));
-    QCOMPARE(p12.fadresse1, QStringLiteral("1 rue de l'\u00C9glise"));
+    QCOMPARE(p12.fadresse1, QStringLiteral("1 rue de l'Église"));
     QCOMPARE(p12.fcp, QStringLiteral("75001"));
     QCOMPARE(p12.fville, QStringLiteral("Paris"));
     QCOMPARE(p12.fsecu, QStringLiteral("1500375001001"));
@@ -199,10 +199,9 @@ void TestReconstruction::rebuildsMissingRowsOnly() {
     QCOMPARE(
         r.lines.mid(1),
         (QStringList{QStringLiteral("Dossier 7 manquant"), QStringLiteral("Dossier 13 manquant"),
-                     QStringLiteral("Dossier 7 manquant"),
-                     QStringLiteral("Aucun patient recr\u00E9\u00E9"),
-                     QStringLiteral("3 dossiers trouv\u00E9s n'ont pas pu \u00EAtre "
-                                    "recr\u00E9\u00E9s, voir listing ci-dessus")}));
+                     QStringLiteral("Dossier 7 manquant"), QStringLiteral("Aucun patient recréé"),
+                     QStringLiteral("3 dossiers trouvés n'ont pas pu être "
+                                    "recréés, voir listing ci-dessus")}));
 }
 
 void TestReconstruction::emptyFolderRecreatesNothing() {
@@ -211,7 +210,7 @@ void TestReconstruction::emptyFolderRecreatesNothing() {
     Reconstruction rebuild = r.rebuild();
     rebuild.run();
     QCOMPARE(r.lines, (QStringList{QStringLiteral("Parcours des dossiers ormelin..."),
-                                   QStringLiteral("Aucun patient recr\u00E9\u00E9")}));
+                                   QStringLiteral("Aucun patient recréé")}));
 }
 
 void TestReconstruction::failedInsertionIsJournalled() {
@@ -223,20 +222,19 @@ void TestReconstruction::failedInsertionIsJournalled() {
                                    "new.numero = 3 begin select raise(abort,'x'); end;"));
     Reconstruction rebuild = r.rebuild();
     rebuild.run();
-    QCOMPARE(
-        r.lines.mid(1),
-        (QStringList{QStringLiteral("Dossier 3 manquant"),
-                     QStringLiteral("Erreur recr\u00E9ation Dossier 3 (Paul Martin 1960-05-04)"),
-                     QStringLiteral("Dossier 4 manquant"),
-                     QStringLiteral("Dossier 4 recr\u00E9\u00E9 (Luc Martin 1962-05-04)"),
-                     QStringLiteral("1 patient recr\u00E9\u00E9"),
-                     QStringLiteral("Un dossier trouv\u00E9 n'a pas pu \u00EAtre "
-                                    "recr\u00E9\u00E9, voir listing ci-dessus")}));
+    QCOMPARE(r.lines.mid(1),
+             (QStringList{QStringLiteral("Dossier 3 manquant"),
+                          QStringLiteral("Erreur recréation Dossier 3 (Paul Martin 1960-05-04)"),
+                          QStringLiteral("Dossier 4 manquant"),
+                          QStringLiteral("Dossier 4 recréé (Luc Martin 1962-05-04)"),
+                          QStringLiteral("1 patient recréé"),
+                          QStringLiteral("Un dossier trouvé n'a pas pu être "
+                                         "recréé, voir listing ci-dessus")}));
 }
 
 void TestReconstruction::unboundRegisterFindsNoDossiers() {
     Run r;
-    r.f.prompter.expectMessage(QStringLiteral("Aucun dossier Ormelin trouv\u00E9 !"));
+    r.f.prompter.expectMessage(QStringLiteral("Aucun dossier Ormelin trouvé !"));
     Reconstruction rebuild = r.rebuild();
     rebuild.run();
     QCOMPARE(r.lines, QStringList{QStringLiteral("Parcours des dossiers ormelin...")});
@@ -292,17 +290,16 @@ void TestReconstruction::rowsAreCommittedBeforeAMessage() {
     };
     Reconstruction rebuild(reg, prompter, 2026, r.journal());
     rebuild.run();
-    QCOMPARE(prompter.messages,
-             QStringList{QStringLiteral("Base de donn\u00E9es non cr\u00E9\u00E9e !")});
-    QCOMPARE(r.lines.mid(1),
-             (QStringList{QStringLiteral("Dossier 12 manquant"),
-                          QStringLiteral("Dossier 12 recr\u00E9\u00E9 (Paul Martin 1960-05-04)"),
-                          QStringLiteral("Dossier 3 manquant"),
-                          QStringLiteral("Dossier 3 recr\u00E9\u00E9 (Luc Martin 1962-05-04)"),
-                          QStringLiteral("Dossier 9 manquant"),
-                          QStringLiteral("2 patients recr\u00E9\u00E9s"),
-                          QStringLiteral("Un dossier trouv\u00E9 n'a pas pu \u00EAtre "
-                                         "recr\u00E9\u00E9, voir listing ci-dessus")}));
+    QCOMPARE(prompter.messages, QStringList{QStringLiteral("Base de données non créée !")});
+    QCOMPARE(
+        r.lines.mid(1),
+        (QStringList{QStringLiteral("Dossier 12 manquant"),
+                     QStringLiteral("Dossier 12 recréé (Paul Martin 1960-05-04)"),
+                     QStringLiteral("Dossier 3 manquant"),
+                     QStringLiteral("Dossier 3 recréé (Luc Martin 1962-05-04)"),
+                     QStringLiteral("Dossier 9 manquant"), QStringLiteral("2 patients recréés"),
+                     QStringLiteral("Un dossier trouvé n'a pas pu être "
+                                    "recréé, voir listing ci-dessus")}));
     QCOMPARE(committedRows(registerPath), 2);
 }
 
@@ -317,15 +314,14 @@ void TestReconstruction::failedCommitIsJournalled() {
     Reconstruction rebuild = r.rebuild();
     rebuild.run();
     sqlite3_commit_hook(r.reg().fpatients.handle(), nullptr, nullptr);
-    QCOMPARE(
-        r.lines.mid(1),
-        (QStringList{QStringLiteral("Dossier 3 manquant"),
-                     QStringLiteral("Erreur recr\u00E9ation Dossier 3 (Paul Martin 1960-05-04)"),
-                     QStringLiteral("Dossier 4 manquant"),
-                     QStringLiteral("Erreur recr\u00E9ation Dossier 4 (Luc Martin 1962-05-04)"),
-                     QStringLiteral("Aucun patient recr\u00E9\u00E9"),
-                     QStringLiteral("2 dossiers trouv\u00E9s n'ont pas pu \u00EAtre "
-                                    "recr\u00E9\u00E9s, voir listing ci-dessus")}));
+    QCOMPARE(r.lines.mid(1),
+             (QStringList{QStringLiteral("Dossier 3 manquant"),
+                          QStringLiteral("Erreur recréation Dossier 3 (Paul Martin 1960-05-04)"),
+                          QStringLiteral("Dossier 4 manquant"),
+                          QStringLiteral("Erreur recréation Dossier 4 (Luc Martin 1962-05-04)"),
+                          QStringLiteral("Aucun patient recréé"),
+                          QStringLiteral("2 dossiers trouvés n'ont pas pu être "
+                                         "recréés, voir listing ci-dessus")}));
     QCOMPARE(rebuild.recreatedCount(), 0);
     QCOMPARE(rowsWithNumber(r.reg(), 3), 0);
 }

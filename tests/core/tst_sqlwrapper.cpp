@@ -71,7 +71,7 @@ void TestSqlWrapper::textKeepsNulAndEmptyIsNotNull() {
     SqlDatabase db;
     QVERIFY(db.create(env.path("text.rsdb")));
     QVERIFY(db.exec("create table t (a varchar, b varchar)"));
-    const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b\u20AC");
+    const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b€");
     SqlStatement ins = db.prepare("insert into t (a, b) values (?1, ?2)");
     QVERIFY(ins.bind(1, withNul).bind(2, QString()).exec());
     SqlStatement st = db.prepare("select a, b, typeof(b) from t");

@@ -148,13 +148,13 @@ void TestDoctorsList::browseWindowOpens() {
     p.put(1, "Anne", "Durand");
     wlistemedecins* w = p.browse();
     QVERIFY(w && w->isVisible());
-    QCOMPARE(w->windowTitle(), QStringLiteral("Liste des m\u00E9decins"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Liste des médecins"));
     QCOMPARE(w->centralWidget()->size(), QSize(1041, 402));
     QCOMPARE(w->minimumSize(), w->maximumSize());
     // Rows in the table's order, none selected.
     QCOMPARE(listed(*w), (QList<qint64>{3, 1}));
     QCOMPARE(w->ListeMedecins->cell(0, DoctorsListQuery::Numero), QStringLiteral("    3"));
-    QCOMPARE(w->SelcountStatText->text(), QStringLiteral("2 m\u00E9decin trouv\u00E9s"));
+    QCOMPARE(w->SelcountStatText->text(), QStringLiteral("2 médecin trouvés"));
     QCOMPARE(w->ListeMedecins->listIndex(), -1);
     QVERIFY(editButtons(*w, false));
     QVERIFY(w->bnew->isEnabled() && w->BevelButton5->isEnabled());
@@ -170,7 +170,7 @@ void TestDoctorsList::browseWindowOpens() {
     // A search reload leaves no row selected.
     QTest::keyClicks(w->searchfield, QStringLiteral("mar"));
     QCOMPARE(listed(*w), QList<qint64>{3});
-    QCOMPARE(w->SelcountStatText->text(), QStringLiteral("1 m\u00E9decin trouv\u00E9"));
+    QCOMPARE(w->SelcountStatText->text(), QStringLiteral("1 médecin trouvé"));
     QVERIFY(editButtons(*w, false));
 
     // A second request brings the same window.
@@ -340,7 +340,7 @@ void TestDoctorsList::nouveauAdds() {
     p.dialogs.expectModal<WnouveauMedecin>([&](WnouveauMedecin& d) {
         dialog = &d;
         QCOMPARE(d.fid, qint64(-1));
-        fill(d, "J\u00E9r\u00F4me", "D'Arc", "jd@zephyl.fr");
+        fill(d, "Jérôme", "D'Arc", "jd@zephyl.fr");
         d.OKButton->click();
         QVERIFY(d.isClosed());
     });
@@ -352,7 +352,7 @@ void TestDoctorsList::nouveauAdds() {
     // The adding window ends without a selection, also when it is the held one.
     QCOMPARE(w->ListeMedecins->listIndex(), -1);
     QVERIFY(editButtons(*w, false));
-    QCOMPARE(p.stored(), (QStringList{"1 Anne Durand", "2 J\u00E9r\u00F4me D\u00ACArc"}));
+    QCOMPARE(p.stored(), (QStringList{"1 Anne Durand", "2 Jérôme D¬Arc"}));
 }
 
 void TestDoctorsList::duplicateDroppedSilently() {
@@ -414,7 +414,7 @@ void TestDoctorsList::modifierRewritesTheDoctor() {
     w->searchfield->setText(QStringLiteral("mar"));
     select(*w, 1);
     p.dialogs.expectModal<WnouveauMedecin>([](WnouveauMedecin& d) {
-        QCOMPARE(d.windowTitle(), QStringLiteral("Nouveau M\u00E9decin"));
+        QCOMPARE(d.windowTitle(), QStringLiteral("Nouveau Médecin"));
         QCOMPARE(d.fid, qint64(1));
         const QStringList shown{d.EPrenom->text(),   d.ENom->text(),   d.EAdresse->text(),
                                 d.EAdresse2->text(), d.ECP->text(),    d.EVille->text(),
@@ -497,8 +497,7 @@ void TestDoctorsList::refusedWritesAreTold() {
     x.fmtid = 1;
     const qint64 patient = p.reg().AddPatient(x);
     wlistemedecins* w = p.browse();
-    const QString notStored =
-        QStringLiteral("Le m\u00E9decin n'a pas pu \u00EAtre enregistr\u00E9 !");
+    const QString notStored = QStringLiteral("Le médecin n'a pas pu être enregistré !");
 
     QVERIFY(p.med().fmedecins.exec(
         "create trigger t before insert on medecins begin select raise(abort,'x'); end"));
@@ -525,8 +524,7 @@ void TestDoctorsList::refusedWritesAreTold() {
     QVERIFY(p.med().fmedecins.exec(
         "create trigger u before delete on medecins begin select raise(abort,'x'); end"));
     select(*w, 1);
-    p.dialogs.script.expectMessage(
-        QStringLiteral("Le m\u00E9decin n'a pas pu \u00EAtre supprim\u00E9 !"));
+    p.dialogs.script.expectMessage(QStringLiteral("Le médecin n'a pas pu être supprimé !"));
     w->bdelete->click();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(p.stored(), QStringList{"1 Jean Martin"});
@@ -537,9 +535,9 @@ void TestDoctorsList::refusedWritesAreTold() {
     QVERIFY(p.reg().fpatients.exec(
         "create trigger v before update on Patients begin select raise(abort,'x'); end"));
     select(*w, 1);
-    p.dialogs.script.expectMessage(QStringLiteral(
-        "Le m\u00E9decin a \u00E9t\u00E9 supprim\u00E9, mais ses patients n'ont pas pu "
-        "\u00EAtre mis \u00E0 jour !"));
+    p.dialogs.script.expectMessage(
+        QStringLiteral("Le médecin a été supprimé, mais ses patients n'ont pas pu "
+                       "être mis à jour !"));
     w->bdelete->click();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QVERIFY(p.stored().isEmpty());
@@ -575,7 +573,7 @@ void TestDoctorsList::entryDialog() {
     wlistemedecins* w = p.browse();
     WnouveauMedecin d(w);
     d.initcreate(w);
-    QCOMPARE(d.windowTitle(), QStringLiteral("Nouveau M\u00E9decin"));
+    QCOMPARE(d.windowTitle(), QStringLiteral("Nouveau Médecin"));
     QCOMPARE(d.size(), QSize(741, 262));
     QCOMPARE(d.fid, qint64(-1));
     QVERIFY(!d.OKButton->isEnabled());
@@ -587,7 +585,7 @@ void TestDoctorsList::entryDialog() {
     QTest::keyClick(d.ENom, Qt::Key_Backspace);
     QVERIFY(!d.OKButton->isEnabled());
     QTest::keyClicks(d.ENom, QStringLiteral(" Martin "));
-    QTest::keyClicks(d.EVille, QStringLiteral("L'\u00CEle"));
+    QTest::keyClicks(d.EVille, QStringLiteral("L'Île"));
     // Keyboard order: the eight fields, then OK and Annuler.
     const QList<QWidget*> order{d.EPrenom, d.ENom,  d.EAdresse, d.EAdresse2, d.ECP,
                                 d.EVille,  d.ERPPS, d.EZephyl,  d.OKButton,  d.CancelButton};
@@ -598,7 +596,7 @@ void TestDoctorsList::entryDialog() {
     QCOMPARE(p.stored(), QStringList{"1 Jean  Martin "});
     QString prenom, nom, a1, a2, cp, ville, rpps, zeph;
     QVERIFY(p.med().getdatafor(1, prenom, nom, a1, a2, cp, ville, rpps, zeph));
-    QCOMPARE(ville, QStringLiteral("L'\u00CEle"));
+    QCOMPARE(ville, QStringLiteral("L'Île"));
 }
 
 void TestDoctorsList::entryDialogClosedWithoutOk_data() {
@@ -640,7 +638,7 @@ void TestDoctorsList::quittingClosesTheBrowseWindow() {
 
 void TestDoctorsList::attendingDoctorChosen() {
     Doctors p;
-    p.put(3, "J\u00E9r\u00F4me", "D\u00ACArc & Fils");
+    p.put(3, "Jérôme", "D¬Arc & Fils");
     p.put(8, "Anne", "Durand");
     const qint64 patient = p.add("Paul", "Patient", "1970-01-01", 8);
     const qint64 other = p.add("Lise", "Autre", "1970-01-01", 8);
@@ -652,7 +650,7 @@ void TestDoctorsList::attendingDoctorChosen() {
     p.dialogs.expectModal<wlistemedecins>([&](wlistemedecins& c) {
         QCOMPARE(d->ftempfenlistemed.data(), &c);
         QVERIFY(c.fchoosemode && !c.pushok->isEnabled());
-        QCOMPARE(c.windowTitle(), QStringLiteral("Liste des m\u00E9decins"));
+        QCOMPARE(c.windowTitle(), QStringLiteral("Liste des médecins"));
         select(c, 3);
         c.pushok->click();
     });
@@ -666,8 +664,7 @@ void TestDoctorsList::attendingDoctorChosen() {
     QCOMPARE(p.get(other).fmtid, qint64(8));
     QCOMPARE(p.get(patient).fnom, QStringLiteral("Patient"));
     // "&" shows as itself, never as a shortcut mark.
-    QCOMPARE(d->mt->text(),
-             QStringLiteral("\u2068J\u00E9r\u00F4me\u2069 \u2068D'Arc && Fils\u2069"));
+    QCOMPARE(d->mt->text(), QStringLiteral("\u2068Jérôme\u2069 \u2068D'Arc && Fils\u2069"));
     // The browse window is still the held one.
     QCOMPARE(p.app.ffenlistemed.object(), held);
 }

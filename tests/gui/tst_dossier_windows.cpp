@@ -33,14 +33,14 @@
 
 namespace {
 
-const QString kNone = QStringLiteral("<< Aucune pi\u00E8ce jointe >>");
-const QString kUnreadable = QStringLiteral(
-    "Le document n'a pas pu \u00EAtre lu : la fen\u00EAtre ne montre pas son contenu (son "
-    "dossier est peut-\u00EAtre utilis\u00E9 par un autre programme).\nCe que vous y "
-    "\u00E9crirez ne le remplacera pas : cela sera copi\u00E9 dans un fichier \u00E0 la "
-    "fermeture de la fen\u00EAtre.");
+const QString kNone = QStringLiteral("<< Aucune pièce jointe >>");
+const QString kUnreadable =
+    QStringLiteral("Le document n'a pas pu être lu : la fenêtre ne montre pas son contenu (son "
+                   "dossier est peut-être utilisé par un autre programme).\nCe que vous y "
+                   "écrirez ne le remplacera pas : cela sera copié dans un fichier à la "
+                   "fermeture de la fenêtre.");
 const QString kUnreadableMark =
-    QStringLiteral("Document illisible : son contenu n'est pas affich\u00E9");
+    QStringLiteral("Document illisible : son contenu n'est pas affiché");
 
 // Why a document window's save fails.
 enum SaveFailure { Refused, RowDeleted, NumberUnreadable, FileReplaced, Locked, LockedWhileRead };
@@ -186,8 +186,7 @@ void TestDossierWindows::dossierLayoutAndFirstLoad() {
     QCOMPARE(d->BevelNouveau->geometry(), QRect(11, 119, 87, 22));
     QCOMPARE(d->ListeActes->geometry(), QRect(11, 182, 697, 375));
     QCOMPARE(d->PushButtonmodifier->mapTo(d, QPoint(0, 0)), QPoint(623, 85));
-    QCOMPARE(d->searchfield->toolTip(),
-             QStringLiteral("Crit\u00E8re de recherche (exp\u00E9diteur, sujet)"));
+    QCOMPARE(d->searchfield->toolTip(), QStringLiteral("Critère de recherche (expéditeur, sujet)"));
     QCOMPARE(d->StaticText1->text(), QStringLiteral("M.Traitant : "));
 
     QCOMPARE(d->windowTitle(), QStringLiteral("Jean Dupont / 1950-03-02"));
@@ -198,7 +197,7 @@ void TestDossierWindows::dossierLayoutAndFirstLoad() {
     QCOMPARE(Dossiers::listed(d), (QList<qint64>{1, 2}));
     QCOMPARE(d->ListeActes->cell(0, DocumentListQuery::Numero), QStringLiteral("    1"));
     QCOMPARE(d->ListeActes->cell(1, DocumentListQuery::De), QStringLiteral("Dr X"));
-    QCOMPARE(d->SelcountStatText->text(), QStringLiteral("2 courriers trouv\u00E9s"));
+    QCOMPARE(d->SelcountStatText->text(), QStringLiteral("2 courriers trouvés"));
     QCOMPARE(d->ListeActes->selCount(), 0);
     QVERIFY(!d->BevelButtonSupprimer->isEnabled());
     QVERIFY(!d->BevelButtonVoir->isEnabled());
@@ -237,18 +236,18 @@ void TestDossierWindows::selectionEnablesButtons() {
 void TestDossierWindows::searchAndClear() {
     Dossiers p;
     p.add("Labo", "HOPITAL", "t");
-    p.add(QStringLiteral("l'h\u00F4pital"), "Lettre", "t");
+    p.add(QStringLiteral("l'hôpital"), "Lettre", "t");
     p.add("Dr X", "Radio", "hopital in the text only");
     wDossierPatient* d = p.open();
     QTest::keyClicks(d->searchfield, "hop");
     QCOMPARE(Dossiers::listed(d), QList<qint64>{1});
-    QCOMPARE(d->SelcountStatText->text(), QStringLiteral("1 courrier trouv\u00E9"));
+    QCOMPARE(d->SelcountStatText->text(), QStringLiteral("1 courrier trouvé"));
     d->searchfield->setText(QStringLiteral("l'h"));
     QCOMPARE(Dossiers::listed(d), QList<qint64>{2});
-    QCOMPARE(d->ListeActes->cell(0, DocumentListQuery::De), QStringLiteral("l'h\u00F4pital"));
+    QCOMPARE(d->ListeActes->cell(0, DocumentListQuery::De), QStringLiteral("l'hôpital"));
     d->searchfield->setText(QStringLiteral("nothing"));
     QCOMPARE(Dossiers::listed(d), QList<qint64>{});
-    QCOMPARE(d->SelcountStatText->text(), QStringLiteral("0 courrier trouv\u00E9"));
+    QCOMPARE(d->SelcountStatText->text(), QStringLiteral("0 courrier trouvé"));
 
     // A document closed while a search hides it is not listed nor selected.
     d->searchfield->setText(QStringLiteral("Radio"));
@@ -341,7 +340,7 @@ void TestDossierWindows::nouveauCreatesAndOpens() {
     QVERIFY(a && a->isVisible());
     QCOMPARE(a->fNumeroActe, qint64(3));
     QCOMPARE(p.stored(3).fdateacte, QStringLiteral("2026-12-14"));
-    QCOMPARE(p.stored(3).fde, QStringLiteral("moi-m\u00EAme"));
+    QCOMPARE(p.stored(3).fde, QStringLiteral("moi-même"));
     QCOMPARE(Dossiers::selectedNumber(d), qint64(3));
     QCOMPARE(d->ListeActes->cell(2, DocumentListQuery::Date), QStringLiteral("2026-12-14"));
     QVERIFY(!a->CheckBoxReadOnly->isChecked());
@@ -379,7 +378,7 @@ void TestDossierWindows::nouveauWithoutStoreOrSlotDoesNothing() {
     p.w->reloadlistepatient(-1);
     p.w->ListePatients->setListIndex(0);
     QCOMPARE(p.w->ListePatients->numberKey(0), other);
-    p.dialogs.script.expectMessage(QStringLiteral("Base de donn\u00E9es non cr\u00E9\u00E9e !"));
+    p.dialogs.script.expectMessage(QStringLiteral("Base de données non créée !"));
     p.w->VoirDossier();
     wDossierPatient* e = p.w->fwDossier.at(0);
     QVERIFY(e);
@@ -408,7 +407,7 @@ void TestDossierWindows::deletionSavesOpenWindowsThenDeletes() {
         c.PushButtonDetruire->click();
     });
     QTest::mouseClick(d->BevelButtonSupprimer, Qt::LeftButton);
-    QVERIFY(message.endsWith(QStringLiteral("les 3 documents s\u00E9lectionn\u00E9s ?")));
+    QVERIFY(message.endsWith(QStringLiteral("les 3 documents sélectionnés ?")));
     QVERIFY(!a || a->isClosed());
     QCOMPARE(Dossiers::slotDocuments(d), QList<qint64>(6, -1));
     for (qint64 n : {1, 2, 4})
@@ -434,7 +433,7 @@ void TestDossierWindows::deletionCancelled() {
         c.PushButtonAnnuler->click();
     });
     d->BevelButtonSupprimer_Action();
-    QVERIFY(message.endsWith(QStringLiteral("le document s\u00E9lectionn\u00E9 ?")));
+    QVERIFY(message.endsWith(QStringLiteral("le document sélectionné ?")));
     QVERIFY(p.exists(1));
     QCOMPARE(Dossiers::selectedNumber(d), qint64(1)); // not reloaded
     VERIFY_SCRIPT_USED(p.dialogs.script);
@@ -442,7 +441,7 @@ void TestDossierWindows::deletionCancelled() {
 
 void TestDossierWindows::documentLayoutAndReadOnlyRules() {
     Dossiers p;
-    p.add(QStringLiteral("l'h\u00F4pital"), "Sujet", "Le texte", "");
+    p.add(QStringLiteral("l'hôpital"), "Sujet", "Le texte", "");
     wDossierPatient* d = p.open();
     wActe* a = Dossiers::voir(d, 1);
     QVERIFY(a);
@@ -458,7 +457,7 @@ void TestDossierWindows::documentLayoutAndReadOnlyRules() {
     QCOMPARE(a->windowTitle(), d->windowTitle());
     QCOMPARE(a->Header1->text(), d->Header1->text());
     QCOMPARE(a->Header2->text(), d->Header2->text());
-    QCOMPARE(a->DeActe->text(), QStringLiteral("l'h\u00F4pital"));
+    QCOMPARE(a->DeActe->text(), QStringLiteral("l'hôpital"));
     QCOMPARE(a->dateacte->text(), QString());
     QCOMPARE(a->CorpsActe->toPlainText(), QStringLiteral("Le texte"));
     // A document with a text opens read-only; no folder: no button, no names.
@@ -509,7 +508,7 @@ void TestDossierWindows::typingIntoTheSubjectAsTheWindowOpens() {
 
 void TestDossierWindows::untouchedDocumentSavedByteForByte() {
     Dossiers p;
-    const QString texte = QStringLiteral("ligne 1\r\nligne 2\rligne 3\u00A0fin\n\u00A0'cit\u00E9'");
+    const QString texte = QStringLiteral("ligne 1\r\nligne 2\rligne 3\u00A0fin\n\u00A0'cité'");
     const QString sujet = QStringLiteral("a\u00A0b 'c'");
     p.add("Labo", sujet, texte);
     wDossierPatient* d = p.open();
@@ -621,7 +620,7 @@ void TestDossierWindows::failedSaveIsReported() {
     }
     a->sujetacte->setText(QStringLiteral("lost"));
     a->CorpsActe->moveCursor(QTextCursor::End);
-    a->CorpsActe->insertPlainText(QStringLiteral("\ntap\u00E9"));
+    a->CorpsActe->insertPlainText(QStringLiteral("\ntapé"));
     switch (cause) {
     case Refused:
         QVERIFY(
@@ -655,13 +654,12 @@ void TestDossierWindows::failedSaveIsReported() {
     QCOMPARE(Dossiers::selectedNumber(d), qint64(2));
 
     const QString kept = p.dataFolder() +
-                         QStringLiteral("/Non enregistr\u00E9s/Jean Dupont - patient ") +
+                         QStringLiteral("/Non enregistrés/Jean Dupont - patient ") +
                          QString::number(p.patient) + QStringLiteral(" - document ") +
                          QString::number(shown) + QStringLiteral(" - 2026-12-14 10-00-00.txt");
     p.dialogs.script.expectMessage(
-        QStringLiteral(
-            "Le document n'a pas pu \u00EAtre enregistr\u00E9 !\nLe sujet et le texte ont "
-            "\u00E9t\u00E9 copi\u00E9s dans le fichier :\n") +
+        QStringLiteral("Le document n'a pas pu être enregistré !\nLe sujet et le texte ont "
+                       "été copiés dans le fichier :\n") +
         kept);
     a->_Close_Action();
     VERIFY_SCRIPT_USED(p.dialogs.script);
@@ -674,7 +672,7 @@ void TestDossierWindows::failedSaveIsReported() {
     QCOMPARE(TestEnv::readFile(kept),
              (QStringLiteral("Patient : Jean Dupont (") + QString::number(p.patient) +
               QStringLiteral(")\nDocument : ") + QString::number(shown) + QLatin1Char('\n') +
-              loaded + QStringLiteral("\ntap\u00E9"))
+              loaded + QStringLiteral("\ntapé"))
                  .toUtf8());
     if (cause == Locked)
         QVERIFY(lock->release());
@@ -700,18 +698,18 @@ void TestDossierWindows::unsavedKeptNowhere() {
     wDossierPatient* d = p->open();
     QVERIFY(d->fGestionDossier->factes.exec(
         "create trigger t before update on actes begin select raise(abort,'x'); end"));
-    const QString fromHome = QStringLiteral("/Non enregistr\u00E9s/Jean Dupont - patient ") +
+    const QString fromHome = QStringLiteral("/Non enregistrés/Jean Dupont - patient ") +
                              QString::number(p->patient) +
                              QStringLiteral(" - document 1 - 2026-12-14 10-00-00.txt");
-    const QString failed = QStringLiteral("Le document n'a pas pu \u00EAtre enregistr\u00E9 !\n");
+    const QString failed = QStringLiteral("Le document n'a pas pu être enregistré !\n");
 
     // The databases' folder cannot take it: the home folder does.
-    TestEnv::writeFile(p->dataFolder() + QStringLiteral("/Non enregistr\u00E9s"), "file");
+    TestEnv::writeFile(p->dataFolder() + QStringLiteral("/Non enregistrés"), "file");
     QPointer<wActe> a = Dossiers::voir(d, 1);
     a->sujetacte->setText(QStringLiteral("typed"));
     p->dialogs.script.expectMessage(failed +
-                                    QStringLiteral("Le sujet et le texte ont \u00E9t\u00E9 "
-                                                   "copi\u00E9s dans le fichier :\n") +
+                                    QStringLiteral("Le sujet et le texte ont été "
+                                                   "copiés dans le fichier :\n") +
                                     QDir::homePath() + fromHome);
     a->close();
     VERIFY_SCRIPT_USED(p->dialogs.script);
@@ -725,8 +723,8 @@ void TestDossierWindows::unsavedKeptNowhere() {
     a = Dossiers::voir(d, 1);
     a->sujetacte->setText(QStringLiteral("typed again"));
     p->dialogs.script.expectMessage(
-        failed + QStringLiteral("Le sujet et le texte n'ont pu \u00EAtre copi\u00E9s dans aucun "
-                                "fichier : la fen\u00EAtre reste ouverte pour que vous puissiez "
+        failed + QStringLiteral("Le sujet et le texte n'ont pu être copiés dans aucun "
+                                "fichier : la fenêtre reste ouverte pour que vous puissiez "
                                 "les copier."));
     a->_Close_Action();
     VERIFY_SCRIPT_USED(p->dialogs.script);
@@ -739,8 +737,8 @@ void TestDossierWindows::unsavedKeptNowhere() {
         p->dialogs.expectModal<wConfirmerDestructionDossiers>(
             [](wConfirmerDestructionDossiers& c) { c.PushButtonDetruire->click(); });
     p->dialogs.script.expectMessage(
-        failed + QStringLiteral("Le sujet et le texte n'ont pu \u00EAtre copi\u00E9s dans aucun "
-                                "fichier : la fen\u00EAtre se ferme et les modifications sont "
+        failed + QStringLiteral("Le sujet et le texte n'ont pu être copiés dans aucun "
+                                "fichier : la fenêtre se ferme et les modifications sont "
                                 "perdues."));
     if (closing == 0) {
         d->close();
@@ -804,7 +802,7 @@ void TestDossierWindows::unreadableDossierSaysSo() {
     Dossiers p;
     p.add("Labo", "s", "t");
     const QString unreadable =
-        QStringLiteral("Les documents de ce dossier n'ont pas pu \u00EAtre lus !");
+        QStringLiteral("Les documents de ce dossier n'ont pas pu être lus !");
     wDossierPatient* d = p.open();
     SqlDatabase& db = d->fGestionDossier->factes;
 
@@ -820,7 +818,7 @@ void TestDossierWindows::unreadableDossierSaysSo() {
     QVERIFY(lock.release());
     d->reloadlisteActes(-1);
     QCOMPARE(Dossiers::listed(d), QList<qint64>{1});
-    QCOMPARE(d->SelcountStatText->text(), QStringLiteral("1 courrier trouv\u00E9"));
+    QCOMPARE(d->SelcountStatText->text(), QStringLiteral("1 courrier trouvé"));
     QVERIFY(lock.lock());
     p.dialogs.script.expectMessage(unreadable);
     d->reloadlisteActes(-1);
@@ -837,7 +835,7 @@ void TestDossierWindows::unreadableDossierSaysSo() {
         QVERIFY(s.factes.exec("alter table actes drop column de"));
     }
     const QByteArray bytes = TestEnv::readFile(file);
-    p.dialogs.script.expectMessage(QStringLiteral("Base de donn\u00E9es non cr\u00E9\u00E9e !"));
+    p.dialogs.script.expectMessage(QStringLiteral("Base de données non créée !"));
     d = p.open();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(d->ListeActes->rowCountList(), 0);
@@ -859,16 +857,14 @@ void TestDossierWindows::refusedWritesAreTold() {
     Dossiers::select(d, {1, 2});
     p.dialogs.expectModal<wConfirmerDestructionDossiers>(
         [](wConfirmerDestructionDossiers& c) { c.PushButtonDetruire->click(); });
-    p.dialogs.script.expectMessage(
-        QStringLiteral("2 documents n'ont pas pu \u00EAtre supprim\u00E9s !"));
+    p.dialogs.script.expectMessage(QStringLiteral("2 documents n'ont pas pu être supprimés !"));
     d->DestructionSelection();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(Dossiers::listed(d), (QList<qint64>{1, 2}));
 
     // A new document refused: no window.
     QVERIFY(db.exec("create trigger u before insert on actes begin select raise(abort,'x'); end"));
-    p.dialogs.script.expectMessage(
-        QStringLiteral("Le nouveau document n'a pas pu \u00EAtre cr\u00E9\u00E9 !"));
+    p.dialogs.script.expectMessage(QStringLiteral("Le nouveau document n'a pas pu être créé !"));
     d->Nouveau();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(Dossiers::slotDocuments(d), QList<qint64>(6, -1));
@@ -878,7 +874,7 @@ void TestDossierWindows::refusedWritesAreTold() {
         "create trigger v before update on Patients begin select raise(abort,'x'); end"));
     p.dialogs.expectModal<WInfosPatient>([](WInfosPatient& w) { w.PushButton1->click(); });
     p.dialogs.script.expectMessage(
-        QStringLiteral("La fiche du patient n'a pas pu \u00EAtre enregistr\u00E9e !"));
+        QStringLiteral("La fiche du patient n'a pas pu être enregistrée !"));
     d->CreateInfoPatientWindow(p.patient);
     VERIFY_SCRIPT_USED(p.dialogs.script);
 }
@@ -900,8 +896,8 @@ void TestDossierWindows::attachmentsButton() {
 
     // No file manager: the user is told where the folder is.
     const QString told = QStringLiteral(
-        "Le dossier des pi\u00E8ces jointes n'a pas pu \u00EAtre ouvert.\nVous pouvez l'ouvrir "
-        "vous-m\u00EAme, il se trouve ici :\n");
+        "Le dossier des pièces jointes n'a pas pu être ouvert.\nVous pouvez l'ouvrir "
+        "vous-même, il se trouve ici :\n");
     p.dialogs.script.expectOpenUrl(false);
     p.dialogs.script.expectMessage(told + folder1);
     a->pjbutton_Action();

@@ -94,10 +94,10 @@ private slots:
         for (QAction* a : menu->actions())
             if (!a->isSeparator())
                 items << a->text().section(QLatin1Char('\t'), 0, 0);
-        QCOMPARE(items, (QStringList{QStringLiteral("&Annuler"), QStringLiteral("&R\u00E9tablir"),
+        QCOMPARE(items, (QStringList{QStringLiteral("&Annuler"), QStringLiteral("&Rétablir"),
                                      QStringLiteral("Co&uper"), QStringLiteral("Cop&ier"),
                                      QStringLiteral("Co&ller"), QStringLiteral("Supprimer"),
-                                     QStringLiteral("Tout s\u00E9lectionner")}));
+                                     QStringLiteral("Tout sélectionner")}));
     }
 
     void pageSetup() {
@@ -156,9 +156,9 @@ private slots:
                 dialogs.chooseFolder(QStringLiteral("Choisir un dossier"), QString(),
                                      QStringLiteral("OK"), root);
             });
-        QCOMPARE(headings, (QStringList{QStringLiteral("Nom"), QStringLiteral("Taille"),
-                                        QStringLiteral("Type"),
-                                        QStringLiteral("Derni\u00E8re modification")}));
+        QCOMPARE(headings,
+                 (QStringList{QStringLiteral("Nom"), QStringLiteral("Taille"),
+                              QStringLiteral("Type"), QStringLiteral("Dernière modification")}));
         QCOMPARE(row.value(0), QStringLiteral("Dossiers"));
         QCOMPARE(row.value(2), QStringLiteral("Dossier"));
         QCOMPARE(row.value(3),
@@ -168,11 +168,10 @@ private slots:
                  qPrintable(QStringLiteral("%1 in %2").arg(dateWidth).arg(dateRoom)));
         QCOMPARE(types, QStringList{QStringLiteral("Dossiers")});
         tips.sort();
-        QCOMPARE(tips, (QStringList{
-                           QStringLiteral("Cr\u00E9er un nouveau dossier"),
-                           QStringLiteral("Dossier parent"), QStringLiteral("Pr\u00E9c\u00E9dent"),
-                           QStringLiteral("Suivant"), QStringLiteral("Vue d\u00E9taill\u00E9e"),
-                           QStringLiteral("Vue en liste")}));
+        QCOMPARE(tips, (QStringList{QStringLiteral("Créer un nouveau dossier"),
+                                    QStringLiteral("Dossier parent"), QStringLiteral("Précédent"),
+                                    QStringLiteral("Suivant"), QStringLiteral("Vue détaillée"),
+                                    QStringLiteral("Vue en liste")}));
     }
 
     // The print dialog's options, among them those Qt's translation lacks.
@@ -190,8 +189,7 @@ private slots:
             [&] { dialogs.printDialog(printer); });
         for (const QString& french :
              {QStringLiteral("Impression recto-verso"), QStringLiteral("Non"),
-              QStringLiteral("Reliure c\u00F4t\u00E9 long"),
-              QStringLiteral("Reliure c\u00F4t\u00E9 court")})
+              QStringLiteral("Reliure côté long"), QStringLiteral("Reliure côté court")})
             QVERIFY2(texts.contains(french), qPrintable(french + " in " + texts.join(u',')));
     }
 };

@@ -47,7 +47,7 @@ void addActe(qint64 patient, const QString& texte) {
 }
 
 const QString kDone =
-    QStringLiteral("Exportation termin\u00E9e. Nombre de dossiers-patient export\u00E9s : ");
+    QStringLiteral("Exportation terminée. Nombre de dossiers-patient exportés : ");
 
 // Counts the dossier windows shown while it is installed on the application.
 class DossierShows : public QObject {
@@ -81,17 +81,17 @@ private slots:
 
 void TestMainWindowPatients::listSearchCountAndButtons() {
     Program p;
-    QCOMPARE(p.w->SelcountStatText->text(), QStringLiteral("0 patient trouv\u00E9"));
+    QCOMPARE(p.w->SelcountStatText->text(), QStringLiteral("0 patient trouvé"));
     QVERIFY(p.selectionButtons(false));
     QCOMPARE(p.addIn("Jean", "Martin", "Paris"), 1);
     QCOMPARE(p.addIn("Anne", "Durand", "Marseille"), 2);
     QCOMPARE(p.addIn("Luc", "D'Artagnan", "Lyon"), 3);
-    QCOMPARE(p.addIn("Zo\u00E9", "Roma", "Nice"), 4);
+    QCOMPARE(p.addIn("Zoé", "Roma", "Nice"), 4);
     // Each insertion refilled the list, newest first.
     QCOMPARE(p.listed(), (QList<qint64>{4, 3, 2, 1}));
     QCOMPARE(p.w->ListePatients->cell(3, PatientListQuery::Dossier), QStringLiteral("    1"));
     QCOMPARE(p.w->ListePatients->cell(1, PatientListQuery::Nom), QStringLiteral("D'Artagnan"));
-    QCOMPARE(p.w->SelcountStatText->text(), QStringLiteral("4 patients trouv\u00E9s"));
+    QCOMPARE(p.w->SelcountStatText->text(), QStringLiteral("4 patients trouvés"));
 
     p.w->ListePatients->setSelected(1, true);
     QVERIFY(p.selectionButtons(true));
@@ -101,12 +101,12 @@ void TestMainWindowPatients::listSearchCountAndButtons() {
     // Every keystroke filters again.
     QTest::keyClicks(p.w->searchfield, QStringLiteral("MA"));
     QCOMPARE(p.listed(), (QList<qint64>{2, 1}));
-    QCOMPARE(p.w->SelcountStatText->text(), QStringLiteral("2 patients trouv\u00E9s"));
+    QCOMPARE(p.w->SelcountStatText->text(), QStringLiteral("2 patients trouvés"));
     QTest::keyClick(p.w->searchfield, Qt::Key_R);
     QCOMPARE(p.listed(), (QList<qint64>{2, 1}));
     QTest::keyClick(p.w->searchfield, Qt::Key_T);
     QCOMPARE(p.listed(), (QList<qint64>{1}));
-    QCOMPARE(p.w->SelcountStatText->text(), QStringLiteral("1 patient trouv\u00E9"));
+    QCOMPARE(p.w->SelcountStatText->text(), QStringLiteral("1 patient trouvé"));
 
     p.w->searchfield->setText(QStringLiteral("d'a"));
     QCOMPARE(p.listed(), (QList<qint64>{3}));
@@ -114,7 +114,7 @@ void TestMainWindowPatients::listSearchCountAndButtons() {
     QCOMPARE(p.listed(), (QList<qint64>{4, 3, 2, 1}));
     p.w->searchfield->setText(QStringLiteral("zz"));
     QCOMPARE(p.listed(), QList<qint64>{});
-    QCOMPARE(p.w->SelcountStatText->text(), QStringLiteral("0 patient trouv\u00E9"));
+    QCOMPARE(p.w->SelcountStatText->text(), QStringLiteral("0 patient trouvé"));
 
     // A refill leaves nothing selected.
     p.w->searchfield->setText(QString());
@@ -236,9 +236,9 @@ void TestMainWindowPatients::rebuildWritesToTheJournal() {
     Program p;
     const QString confirm = QStringLiteral(
         "Cet utilitaire va parcourir l'arborescence du dossier Ormelin pour trouver "
-        "d'\u00E9ventuels patients manquant dans la liste (suite \u00E0 un accident disque dur par "
-        "exemple), et recr\u00E9\u00E9er \u00E0 partir des ent\u00EAtes hprim, les "
-        "\u00E9ventuels patients manquants. Cette fonction ne supprime aucun patient.");
+        "d'éventuels patients manquant dans la liste (suite à un accident disque dur par "
+        "exemple), et recrééer à partir des entêtes hprim, les "
+        "éventuels patients manquants. Cette fonction ne supprime aucun patient.");
     addActe(12, hprimText("DUPONT", "JEAN", "02/03/1950"));
     p.dialogs.script.expectMessage(confirm, Prompter::AnswerOk);
     QVERIFY(p.w->_FichierReconstruire_Action());
@@ -248,8 +248,8 @@ void TestMainWindowPatients::rebuildWritesToTheJournal() {
     QVERIFY(qobject_cast<QWidget*>(journal.data())->isVisible());
     const QStringList first{QStringLiteral("Parcours des dossiers ormelin..."),
                             QStringLiteral("Dossier 12 manquant"),
-                            QStringLiteral("Dossier 12 recr\u00E9\u00E9 (Jean Dupont 1950-03-02)"),
-                            QStringLiteral("1 patient recr\u00E9\u00E9"), QString()};
+                            QStringLiteral("Dossier 12 recréé (Jean Dupont 1950-03-02)"),
+                            QStringLiteral("1 patient recréé"), QString()};
     QCOMPARE(p.journalLines(), first);
     QCOMPARE(p.listed(), QList<qint64>{12});
 
@@ -259,7 +259,7 @@ void TestMainWindowPatients::rebuildWritesToTheJournal() {
     QCOMPARE(p.app.fjournal.object(), journal.data());
     QStringList both = first.mid(0, 4);
     both << QStringLiteral("Parcours des dossiers ormelin...")
-         << QStringLiteral("Aucun patient recr\u00E9\u00E9") << QString();
+         << QStringLiteral("Aucun patient recréé") << QString();
     QCOMPARE(p.journalLines(), both);
 
     // Closed: the next run opens a new, empty journal.
@@ -269,9 +269,8 @@ void TestMainWindowPatients::rebuildWritesToTheJournal() {
     p.w->_FichierReconstruire_Action();
     QVERIFY(p.app.fjournal);
     QVERIFY(p.app.fjournal.object() != journal.data());
-    QCOMPARE(p.journalLines(),
-             (QStringList{QStringLiteral("Parcours des dossiers ormelin..."),
-                          QStringLiteral("Aucun patient recr\u00E9\u00E9"), QString()}));
+    QCOMPARE(p.journalLines(), (QStringList{QStringLiteral("Parcours des dossiers ormelin..."),
+                                            QStringLiteral("Aucun patient recréé"), QString()}));
 }
 
 void TestMainWindowPatients::rebuildSurvivesTheJournalClosingMidRun() {
@@ -287,8 +286,7 @@ void TestMainWindowPatients::rebuildSurvivesTheJournalClosingMidRun() {
     p.dialogs.script.expectMessage(Reconstruction::confirmationText(), Prompter::AnswerOk);
     p.w->_FichierReconstruire_Action();
     disconnect(c);
-    QCOMPARE(p.journalLines(),
-             (QStringList{QStringLiteral("1 patient recr\u00E9\u00E9"), QString()}));
+    QCOMPARE(p.journalLines(), (QStringList{QStringLiteral("1 patient recréé"), QString()}));
 }
 
 void TestMainWindowPatients::exportThroughOpenAndTemporaryWindows() {
@@ -353,9 +351,9 @@ void TestMainWindowPatients::exportWithEverySlotTaken() {
         [&shown](WRapportExportation& r) { shown = r.TextArea1->toPlainText(); });
     p.w->exporterDossiers();
     VERIFY_SCRIPT_USED(p.dialogs.script);
-    QCOMPARE(shown, QStringLiteral("Probl\u00E8me d'exportation patient 7 fermez les dossiers "
+    QCOMPARE(shown, QStringLiteral("Problème d'exportation patient 7 fermez les dossiers "
                                    "patients avant d'exporter\n\nL'exportation n'est pas "
-                                   "compl\u00E8te !"));
+                                   "complète !"));
     QCOMPARE(p.slotPatients(), (QList<qint64>{1, 2, 3, 4, 5, 6}));
     QCOMPARE(QDir(dest).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }

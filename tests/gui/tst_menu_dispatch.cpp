@@ -108,17 +108,16 @@ void TestMenuDispatch::menuBarDefinition() {
                          (a->isSeparator() ? QStringLiteral("-") : a->text()) + QLatin1Char('=') +
                          a->shortcut().toString(QKeySequence::PortableText);
     }
-    QCOMPARE(menus,
-             QStringList({QStringLiteral("FileMenu=Fichier"),
-                          QStringLiteral("EditMenu=\u00C9dition"), QStringLiteral("Aide=Aide")}));
+    QCOMPARE(menus, QStringList({QStringLiteral("FileMenu=Fichier"),
+                                 QStringLiteral("EditMenu=Édition"), QStringLiteral("Aide=Aide")}));
     QCOMPARE(items, QStringList({
                         QStringLiteral("Nouveau=Nouveau=Ctrl+N"),
                         QStringLiteral("Close=Fermer=Ctrl+W"),
                         QStringLiteral("UntitledMenu3=-="),
                         QStringLiteral("FichierReconstruire=Reconstruire...="),
                         QStringLiteral("UntitledSeparator=-="),
-                        QStringLiteral("pagesetup=Format d'impression\u2026="),
-                        QStringLiteral("FichierImprimer=Imprimer\u2026=Ctrl+P"),
+                        QStringLiteral("pagesetup=Format d'impression…="),
+                        QStringLiteral("FichierImprimer=Imprimer…=Ctrl+P"),
                         QStringLiteral("UntitledMenu2=-="),
                         QStringLiteral("FileQuit=Quitter=Ctrl+Q"),
                         QStringLiteral("UntitledMenu10=="),
@@ -128,12 +127,12 @@ void TestMenuDispatch::menuBarDefinition() {
                         QStringLiteral("EditCopy=Copier=Ctrl+C"),
                         QStringLiteral("EditPaste=Coller=Ctrl+V"),
                         QStringLiteral("EditClear=Effacer="),
-                        QStringLiteral("ToutSelectionner=Tout S\u00E9lectionner=Ctrl+A"),
+                        QStringLiteral("ToutSelectionner=Tout Sélectionner=Ctrl+A"),
                         QStringLiteral("UntitledMenu0=-="),
-                        QStringLiteral("EditPrfrences=Pr\u00E9f\u00E9rences\u2026="),
-                        QStringLiteral("Newversions=Mises \u00E0 jour\u2026="),
+                        QStringLiteral("EditPrfrences=Préférences…="),
+                        QStringLiteral("Newversions=Mises à jour…="),
                         QStringLiteral("UntitledSeparator0=-="),
-                        QStringLiteral("AppleAProposdeBrisolt=A Propos de Ormelin\u2026="),
+                        QStringLiteral("AppleAProposdeBrisolt=A Propos de Ormelin…="),
                     }));
 }
 
@@ -221,7 +220,7 @@ void TestMenuDispatch::mainWindowSelectAll() {
     WBrisolt* w = WBrisolt::instance();
     QVERIFY(showActive(w));
     // Set the search text first: changing it reloads the patient list.
-    w->searchfield->setText(QStringLiteral("dur\u00E9"));
+    w->searchfield->setText(QStringLiteral("duré"));
     w->searchfield->deselect();
     w->TabPanel1->setCurrentIndex(tab);
     fill(w->ListePatients, 3);
@@ -236,8 +235,7 @@ void TestMenuDispatch::mainWindowSelectAll() {
 
     QCOMPARE(w->ListePatients->selCount(), patientsSelected ? 3 : 1);
     QCOMPARE(w->ListeRecus->selCount(), inboxSelected ? 4 : 1);
-    QCOMPARE(w->searchfield->selectedText(),
-             fieldSelected ? QStringLiteral("dur\u00E9") : QString());
+    QCOMPARE(w->searchfield->selectedText(), fieldSelected ? QStringLiteral("duré") : QString());
     QCOMPARE(QApplication::focusWidget(), target);
 }
 
@@ -315,13 +313,13 @@ void TestMenuDispatch::selectAllControls() {
     QVERIFY(!field._ToutSelectionner_Action(2));
     QCOMPARE(field.cursorPosition(), 0);
     QVERIFY(!field.hasSelectedText());
-    field.setText(QStringLiteral("H\u00E9l\u00E8ne"));
+    field.setText(QStringLiteral("Hélène"));
     field.setReadOnly(true);
     QVERIFY(!field._ToutSelectionner_Action(2));
     QCOMPARE(field.selectionStart(), 0);
     QCOMPARE(field.selectionLength(), 6);
     QVERIFY(field.isReadOnly());
-    QCOMPARE(field.text(), QStringLiteral("H\u00E9l\u00E8ne"));
+    QCOMPARE(field.text(), QStringLiteral("Hélène"));
     // No length limit.
     field.setText(QString(40000, QLatin1Char('a')));
     QCOMPARE(field.text().size(), 40000);

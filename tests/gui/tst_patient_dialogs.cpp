@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kNotCreated = QStringLiteral("Le patient n'a pas pu \u00EAtre cr\u00E9\u00E9 !");
+const QString kNotCreated = QStringLiteral("Le patient n'a pas pu être créé !");
 
 // The patient numbers a search dialog's list shows, sorted (Program reads the
 // main window's list).
@@ -122,8 +122,8 @@ void TestPatientDialogs::detailsWindow() {
     QVERIFY(d.PushButton1->isDefault());
     QCOMPARE(d.PushButton1->text(), QStringLiteral("OK"));
     QCOMPARE(d.PushButton2->text(), QStringLiteral("Annuler"));
-    QCOMPARE(d.StaticText4->text(), QStringLiteral("N\u00E9(e) le :"));
-    QCOMPARE(d.StaticText6->text(), QStringLiteral("n\u00B0 SS :"));
+    QCOMPARE(d.StaticText4->text(), QStringLiteral("Né(e) le :"));
+    QCOMPARE(d.StaticText6->text(), QStringLiteral("n° SS :"));
     QCOMPARE(d.EditFieldjj->geometry(), QRect(99, 102, 29, 22));
     QCOMPARE(d.EditFieldville->geometry(), QRect(176, 227, 144, 22));
     QCOMPARE(d.PushButton2->geometry(), QRect(177, 310, 69, 20));
@@ -293,14 +293,14 @@ void TestPatientDialogs::createDuplicate() {
                     QStringLiteral("07"), QStringLiteral("1985"));
         d.PushButton1->click();
     });
-    prog.dialogs.script.expectMessage(QStringLiteral("Patient d\u00E9j\u00E0 existant"));
+    prog.dialogs.script.expectMessage(QStringLiteral("Patient déjà existant"));
     // Two patients without a birth date and the same names are the same identity.
     prog.dialogs.expectModal<WInfosPatient>([](WInfosPatient& d) {
         fillDetails(d, QStringLiteral("Anne"), QStringLiteral("Martin"), QString(),
                     QStringLiteral("1"), QStringLiteral("2000"));
         d.PushButton1->click();
     });
-    prog.dialogs.script.expectMessage(QStringLiteral("Patient d\u00E9j\u00E0 existant"));
+    prog.dialogs.script.expectMessage(QStringLiteral("Patient déjà existant"));
     Patient p, q;
     QCOMPARE(prog.main().CreateInfoPatientWindow(-1, p), jean);
     QCOMPARE(prog.main().CreateInfoPatientWindow(-1, q), anne);
@@ -396,7 +396,7 @@ void TestPatientDialogs::editCancelled() {
 
 void TestPatientDialogs::deleteSelection_data() {
     QTest::addColumn<bool>("confirm");
-    QTest::newRow("D\u00E9truire") << true;
+    QTest::newRow("Détruire") << true;
     QTest::newRow("Annuler") << false;
 }
 
@@ -445,7 +445,7 @@ void TestPatientDialogs::editAndDeleteRefusedAreTold() {
         d.PushButton1->click();
     });
     prog.dialogs.script.expectMessage(
-        QStringLiteral("La fiche du patient n'a pas pu \u00EAtre enregistr\u00E9e !"));
+        QStringLiteral("La fiche du patient n'a pas pu être enregistrée !"));
     w.BevelButtonmodifier->click();
     VERIFY_SCRIPT_USED(prog.dialogs.script);
     QCOMPARE(prog.get(a).fnom, QStringLiteral("Martin"));
@@ -454,8 +454,7 @@ void TestPatientDialogs::editAndDeleteRefusedAreTold() {
         w.ListePatients->setSelected(prog.rowOf(n), true);
     prog.dialogs.expectModal<wConfirmerDestructionDossiers>(
         [](wConfirmerDestructionDossiers& d) { d.PushButtonDetruire->click(); });
-    prog.dialogs.script.expectMessage(
-        QStringLiteral("2 patients n'ont pas pu \u00EAtre supprim\u00E9s !"));
+    prog.dialogs.script.expectMessage(QStringLiteral("2 patients n'ont pas pu être supprimés !"));
     w.BevelButtonsupprimer->click();
     VERIFY_SCRIPT_USED(prog.dialogs.script);
     QCOMPARE(prog.listed(), (QList<qint64>{b, a})); // the newest first
@@ -488,14 +487,14 @@ void TestPatientDialogs::confirmationAnswers_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key"); // 0: click on "Détruire"; -1: the close box
     QTest::addColumn<bool>("destroy");
-    QTest::newRow("Return on D\u00E9truire") << "detruire" << int(Qt::Key_Return) << false;
-    QTest::newRow("Enter on D\u00E9truire") << "detruire" << int(Qt::Key_Enter) << false;
-    QTest::newRow("Escape on D\u00E9truire") << "detruire" << int(Qt::Key_Escape) << false;
+    QTest::newRow("Return on Détruire") << "detruire" << int(Qt::Key_Return) << false;
+    QTest::newRow("Enter on Détruire") << "detruire" << int(Qt::Key_Enter) << false;
+    QTest::newRow("Escape on Détruire") << "detruire" << int(Qt::Key_Escape) << false;
     QTest::newRow("Return on Annuler") << "annuler" << int(Qt::Key_Return) << false;
     QTest::newRow("Escape on Annuler") << "annuler" << int(Qt::Key_Escape) << false;
     QTest::newRow("Space on Annuler") << "annuler" << int(Qt::Key_Space) << false;
-    QTest::newRow("Space on D\u00E9truire") << "detruire" << int(Qt::Key_Space) << true;
-    QTest::newRow("click D\u00E9truire") << "detruire" << 0 << true;
+    QTest::newRow("Space on Détruire") << "detruire" << int(Qt::Key_Space) << true;
+    QTest::newRow("click Détruire") << "detruire" << 0 << true;
     QTest::newRow("close box") << "detruire" << -1 << false;
 }
 
@@ -537,8 +536,7 @@ void TestPatientDialogs::searchWindow() {
     QVERIFY(d.OKButton->isDefault());
     QCOMPARE(d.BevelButton1->focusPolicy(), Qt::NoFocus);
     QCOMPARE(d.Listepatients->selectionMode(), QAbstractItemView::SingleSelection);
-    QCOMPARE(d.GroupBox1->title(),
-             QStringLiteral("Informations Patient de l'acte \u00E0 classer :"));
+    QCOMPARE(d.GroupBox1->title(), QStringLiteral("Informations Patient de l'acte à classer :"));
     QCOMPARE(d.Header1->parentWidget(), d.GroupBox1);
     QCOMPARE(d.Header1->mapTo(&d, QPoint(0, 0)), QPoint(25, 35));
     // No control follows the window's edges.
@@ -656,7 +654,7 @@ void TestPatientDialogs::searchTypingAndSelection() {
 void TestPatientDialogs::searchOkGivesTheSelectedPatient() {
     Program prog;
     Patient big;
-    big.fprenom = QStringLiteral("Zo\u00E9");
+    big.fprenom = QStringLiteral("Zoé");
     big.fnom = QStringLiteral("Grand");
     big.fdatenaissance = QStringLiteral("0-00-00");
     QVERIFY(prog.reg().RecreatePatient(big, 123456));
@@ -668,7 +666,7 @@ void TestPatientDialogs::searchOkGivesTheSelectedPatient() {
         QCOMPARE(d.Listepatients->cell(row, PatientListQuery::Naissance),
                  QStringLiteral("0-00-00"));
         d.Listepatients->setListIndex(row);
-        QCOMPARE(d.DetailPatient->text(), QStringLiteral("Zo\u00E9 Grand\n \n"));
+        QCOMPARE(d.DetailPatient->text(), QStringLiteral("Zoé Grand\n \n"));
         QCOMPARE(d.DetailPatient2->text(), QString());
         d.show(); // Return reaches only a visible default button
         QTest::keyClick(d.searchfield, Qt::Key_Return);
@@ -717,7 +715,7 @@ void TestPatientDialogs::searchNouveauCreates() {
         prog.writeHprim(QStringLiteral("courrier.txt"), "JEAN", "DUPONT", "23/07/1985");
     prog.dialogs.expectModal<wFindDossier>([&](wFindDossier& d) {
         prog.dialogs.expectModal<WInfosPatient>([](WInfosPatient& infos) {
-            infos.EditFieldadresse3->setText(QStringLiteral("b\u00E2t c"));
+            infos.EditFieldadresse3->setText(QStringLiteral("bât c"));
             infos.PushButton1->click();
         });
         d.nouveaubutton->click();
@@ -733,7 +731,7 @@ void TestPatientDialogs::searchNouveauCreates() {
     QCOMPARE(p.fdatenaissance, QStringLiteral("1985-07-23"));
     QCOMPARE(p.fcp, QStringLiteral("75001"));
     QCOMPARE(p.fsecu, QStringLiteral("185077"));
-    QCOMPARE(p.fadresse3, QStringLiteral("B\u00E2t C"));
+    QCOMPARE(p.fadresse3, QStringLiteral("Bât C"));
     QVERIFY(prog.rowOf(n) >= 0);
 }
 
@@ -747,7 +745,7 @@ void TestPatientDialogs::searchNouveauExistingIdentity() {
     prog.dialogs.expectModal<wFindDossier>([&](wFindDossier& d) {
         prog.dialogs.expectModal<WInfosPatient>(
             [](WInfosPatient& infos) { infos.PushButton1->click(); });
-        prog.dialogs.script.expectMessage(QStringLiteral("Patient d\u00E9j\u00E0 existant"));
+        prog.dialogs.script.expectMessage(QStringLiteral("Patient déjà existant"));
         d.nouveaubutton->click();
     });
     QCOMPARE(searchOrCreate(prog, path), jean);

@@ -115,16 +115,16 @@ void TestShellWindows::layouts_data() {
                               << "PushButton1" << QRect(549, 188, 69, 20) << "OK";
     QTest::newRow("prefs title") << "wPreferences"
                                  << "StaticText1" << QRect(20, 14, 412, 24)
-                                 << QStringLiteral("Pr\u00E9f\u00E9rences d'exporation :");
+                                 << QStringLiteral("Préférences d'exporation :");
     QTest::newRow("prefs extension") << "wPreferences"
                                      << "TextFieldextension" << QRect(401, 57, 81, 22) << "";
     QTest::newRow("prefs label ext")
         << "wPreferences"
         << "Labelextension" << QRect(34, 57, 359, 20)
-        << QStringLiteral("Extension au nom des fichiers texte export\u00E9s :");
-    QTest::newRow("prefs label set") << "wPreferences"
-                                     << "Labelextension1" << QRect(94, 90, 208, 20)
-                                     << QStringLiteral("Jeu de caract\u00E8res :");
+        << QStringLiteral("Extension au nom des fichiers texte exportés :");
+    QTest::newRow("prefs label set")
+        << "wPreferences"
+        << "Labelextension1" << QRect(94, 90, 208, 20) << QStringLiteral("Jeu de caractères :");
     QTest::newRow("prefs encoding")
         << "wPreferences"
         << "popupencoding" << QRect(314, 91, 168, 20) << "UTF-8|MacRoman|ISO-Latin1";
@@ -161,8 +161,8 @@ void TestShellWindows::layouts() {
     QFETCH(QString, text);
     // title, size, fixed size
     const QHash<QString, std::tuple<QString, QSize, bool>> windows = {
-        {"wPreferences", {QStringLiteral("Pr\u00E9f\u00E9rences"), QSize(638, 228), true}},
-        {"Wabout", {QStringLiteral("\u00C0 propos de Ormelin"), QSize(312, 106), true}},
+        {"wPreferences", {QStringLiteral("Préférences"), QSize(638, 228), true}},
+        {"Wabout", {QStringLiteral("À propos de Ormelin"), QSize(312, 106), true}},
         {"WJournal", {QStringLiteral("Journal"), QSize(637, 314), false}},
         {"WRapportExportation", {QStringLiteral("Rapport d'exportation"), QSize(600, 400), false}},
     };
@@ -255,19 +255,19 @@ void TestShellWindows::preferencesDialogShowsTheValues() {
 void TestShellWindows::preferencesOkWrites() {
     fProgram->app.LoadPreferences();
     fProgram->dialogs.expectModal<wPreferences>([](wPreferences& d) {
-        d.TextFieldextension->setText(QStringLiteral(" \u00E9 sans point"));
+        d.TextFieldextension->setText(QStringLiteral(" é sans point"));
         d.popupencoding->setCurrentIndex(1);
         d.popupeol->setCurrentIndex(2);
         d.PushButton1->click();
         QVERIFY(d.isClosed());
     });
     fProgram->app.CreatePrefWindow();
-    QCOMPARE(fProgram->app.fexportextension, QStringLiteral(" \u00E9 sans point"));
+    QCOMPARE(fProgram->app.fexportextension, QStringLiteral(" é sans point"));
     QCOMPARE(fProgram->app.fexportencoding, qint64(1));
     QCOMPARE(fProgram->app.fexporteol, qint64(2));
     // The next start reads them back.
     fProgram->app.LoadPreferences();
-    QCOMPARE(fProgram->app.fexportextension, QStringLiteral(" \u00E9 sans point"));
+    QCOMPARE(fProgram->app.fexportextension, QStringLiteral(" é sans point"));
     QCOMPARE(fProgram->app.fexportencoding, qint64(1));
     QCOMPARE(fProgram->app.fexporteol, qint64(2));
 }
@@ -287,10 +287,9 @@ void TestShellWindows::preferencesFailedSaveIsTold() {
     // Told while the dialog is up, naming the file; the dialog then closes
     // and what was chosen applies until the program ends.
     fProgram->dialogs.script.expectMessage(
-        QStringLiteral("Les pr\u00E9f\u00E9rences n'ont pas pu \u00EAtre enregistr\u00E9es !\n") +
-        file +
-        QStringLiteral("\nElles s'appliquent jusqu'\u00E0 la fermeture du programme ; au "
-                       "prochain d\u00E9marrage, les pr\u00E9f\u00E9rences pr\u00E9c\u00E9dentes "
+        QStringLiteral("Les préférences n'ont pas pu être enregistrées !\n") + file +
+        QStringLiteral("\nElles s'appliquent jusqu'à la fermeture du programme ; au "
+                       "prochain démarrage, les préférences précédentes "
                        "reviendront."));
     fProgram->app.CreatePrefWindow();
     VERIFY_SCRIPT_USED(fProgram->dialogs.script);
@@ -450,18 +449,17 @@ void TestShellWindows::journalText() {
     auto* j = new WJournal;
     QVERIFY(j->isVisible());
     QCOMPARE(j->EditField1->toPlainText(), QString());
-    j->AppendToJournal(QStringLiteral("Dossier 12 : <b>recr\u00E9\u00E9</b>"));
+    j->AppendToJournal(QStringLiteral("Dossier 12 : <b>recréé</b>"));
     j->AppendToJournal(QString());
     j->AppendToJournal(QStringLiteral("fin\n"));
-    QCOMPARE(j->EditField1->toPlainText(),
-             QStringLiteral("Dossier 12 : <b>recr\u00E9\u00E9</b>\n\nfin\n\n"));
+    QCOMPARE(j->EditField1->toPlainText(), QStringLiteral("Dossier 12 : <b>recréé</b>\n\nfin\n\n"));
     // What the user typed without a line end is continued on the same line.
     QTextCursor c(j->EditField1->document());
     c.movePosition(QTextCursor::End);
     c.insertText(QStringLiteral("note"));
     j->AppendToJournal(QStringLiteral(" suite"));
     QCOMPARE(j->EditField1->toPlainText(),
-             QStringLiteral("Dossier 12 : <b>recr\u00E9\u00E9</b>\n\nfin\n\nnote suite\n"));
+             QStringLiteral("Dossier 12 : <b>recréé</b>\n\nfin\n\nnote suite\n"));
 }
 
 void TestShellWindows::journalReference() {

@@ -24,7 +24,7 @@ namespace {
 QString reportLine(int n) {
     QString line;
     while (line.size() < n)
-        line += QStringLiteral("H\u00E9moglobine 13,3 g/dl ");
+        line += QStringLiteral("Hémoglobine 13,3 g/dl ");
     line.truncate(n);
     return line;
 }
@@ -278,7 +278,7 @@ void TestTextAreas::fieldsShowTheStart_data() {
 // the focus; typing and undoing do not move the cursor back there.
 void TestTextAreas::fieldsShowTheStart() {
     QFETCH(QString, field);
-    const QString sender = QStringLiteral("labo.fake Institut factice de biologie m\u00E9dicale");
+    const QString sender = QStringLiteral("labo.fake Institut factice de biologie médicale");
     const QString town = QStringLiteral("Vieux-Villeuil Sire Berthoult-sur-Marne");
     Program p;
     QLineEdit* shown = nullptr;

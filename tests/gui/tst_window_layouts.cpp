@@ -221,7 +221,7 @@ void TestWindowLayouts::noControlsOverlap_data() {
     QTest::newRow("journal") << Opener([](Windows& p) -> QWidget* { return p.own(new WJournal); });
     QTest::newRow("export report") << Opener([](Windows& p) -> QWidget* {
         auto* w = p.own(new WRapportExportation);
-        w->initcreate(QStringLiteral("Dossier 1 : export\u00E9"));
+        w->initcreate(QStringLiteral("Dossier 1 : exporté"));
         return w;
     });
 }

@@ -36,7 +36,7 @@ ListRows rowsOf(SqlStatement& st) {
 
 QStringList DoctorsListQuery::headings() {
     return ListRows::byColumn(ColumnCount, {{Numero, QStringLiteral("#")},
-                                            {Prenom, QStringLiteral("Pr\u00E9nom")},
+                                            {Prenom, QStringLiteral("Prénom")},
                                             {Nom, QStringLiteral("Nom")},
                                             {Adresse, QStringLiteral("Adresse")},
                                             {CP, QStringLiteral("CP")},
@@ -63,6 +63,6 @@ qsizetype DoctorsListQuery::rowOf(const ListRows& rows, qint64 n) {
 }
 
 QString DoctorsListQuery::countLabel(qint64 n) {
-    return QString::number(n) + (n > 1 ? QStringLiteral(" m\u00E9decin trouv\u00E9s")
-                                       : QStringLiteral(" m\u00E9decin trouv\u00E9"));
+    return QString::number(n) +
+           (n > 1 ? QStringLiteral(" médecin trouvés") : QStringLiteral(" médecin trouvé"));
 }

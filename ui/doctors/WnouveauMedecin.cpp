@@ -28,7 +28,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
 
 WnouveauMedecin::WnouveauMedecin(QWidget* parent) : ODialog(parent) {
     setObjectName(QStringLiteral("WnouveauMedecin"));
-    setWindowTitle(QStringLiteral("Nouveau M\u00E9decin"));
+    setWindowTitle(QStringLiteral("Nouveau Médecin"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
@@ -39,9 +39,9 @@ WnouveauMedecin::WnouveauMedecin(QWidget* parent) : ODialog(parent) {
 
 void WnouveauMedecin::CreateControls() {
     EPrenom = makeField(this, "EPrenom", {118, 47, 251, 22});
-    StaticText1 = makeLabel(this, "StaticText1", QStringLiteral("Informations M\u00E9decin"),
-                            {20, 15, 349, 20});
-    StaticText2 = makeLabel(this, "StaticText2", QStringLiteral("Pr\u00E9nom :"), {49, 48, 64, 20});
+    StaticText1 =
+        makeLabel(this, "StaticText1", QStringLiteral("Informations Médecin"), {20, 15, 349, 20});
+    StaticText2 = makeLabel(this, "StaticText2", QStringLiteral("Prénom :"), {49, 48, 64, 20});
     ENom = makeField(this, "ENom", {118, 80, 251, 22});
     StaticText3 = makeLabel(this, "StaticText3", QStringLiteral("Nom :"), {49, 81, 64, 20});
     EAdresse = makeField(this, "EAdresse", {118, 120, 251, 22});

@@ -26,7 +26,7 @@ namespace {
 constexpr int kWidth = 1041;
 constexpr int kHeight = 402;
 
-const QString kNotStored = QStringLiteral("Le m\u00E9decin n'a pas pu \u00EAtre enregistr\u00E9 !");
+const QString kNotStored = QStringLiteral("Le médecin n'a pas pu être enregistré !");
 
 GestionMedecins* directory() {
     return App::exists() ? App::get().fgestionmedecins.get() : nullptr;
@@ -74,7 +74,7 @@ wlistemedecins::wlistemedecins(QWidget* parent) : OWindow<QMainWindow>(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
-    setWindowTitle(QStringLiteral("Liste des m\u00E9decins"));
+    setWindowTitle(QStringLiteral("Liste des médecins"));
     MenuBar1::instance().installOn(this);
     CreateControls();
     MenuDispatch::instance().addWindowHandler(this, QStringLiteral("Close"),
@@ -301,13 +301,12 @@ void wlistemedecins::deletemedecin() {
     const bool deleted = d && d->Delete(numero);
     loadlistemedecins(-1);
     if (d && !deleted) {
-        GuiApp::get().dialogs().message(
-            QStringLiteral("Le m\u00E9decin n'a pas pu \u00EAtre supprim\u00E9 !"));
+        GuiApp::get().dialogs().message(QStringLiteral("Le médecin n'a pas pu être supprimé !"));
         return; // still there: still its patients' doctor
     }
     if (App::exists() && App::get().fGestionPatients &&
         !App::get().fGestionPatients->deletemt(numero))
         GuiApp::get().dialogs().message(
-            QStringLiteral("Le m\u00E9decin a \u00E9t\u00E9 supprim\u00E9, mais ses patients "
-                           "n'ont pas pu \u00EAtre mis \u00E0 jour !"));
+            QStringLiteral("Le médecin a été supprimé, mais ses patients "
+                           "n'ont pas pu être mis à jour !"));
 }

@@ -21,7 +21,7 @@ ActeAttachments::State ActeAttachments::of(const QString& folder, bool readOnly)
         }
     }
     if (!readOnly && s.names.isEmpty())
-        s.names = QStringLiteral("<< Aucune pi\u00E8ce jointe >>");
+        s.names = QStringLiteral("<< Aucune pièce jointe >>");
     return s;
 }
 
@@ -41,10 +41,8 @@ bool ActeAttachments::open(const QString& folder, Prompter& prompter) {
 }
 
 QString ActeAttachments::notOpenedMessage(const QString& folder) {
-    QString text =
-        QStringLiteral("Le dossier des pi\u00E8ces jointes n'a pas pu \u00EAtre ouvert.");
+    QString text = QStringLiteral("Le dossier des pièces jointes n'a pas pu être ouvert.");
     if (!folder.isEmpty())
-        text +=
-            QStringLiteral("\nVous pouvez l'ouvrir vous-m\u00EAme, il se trouve ici :\n") + folder;
+        text += QStringLiteral("\nVous pouvez l'ouvrir vous-même, il se trouve ici :\n") + folder;
     return text;
 }

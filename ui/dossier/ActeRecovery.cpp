@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kFolder = QStringLiteral("Non enregistr\u00E9s");
+const QString kFolder = QStringLiteral("Non enregistrés");
 
 // Keeps the whole name within a file system's 255 bytes.
 const int kNameLength = 50;

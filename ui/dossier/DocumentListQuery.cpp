@@ -44,8 +44,8 @@ QStringList DocumentListQuery::headings() {
 }
 
 QString DocumentListQuery::countLabel(qint64 n) {
-    return QString::number(n) + (n > 1 ? QStringLiteral(" courriers trouv\u00E9s")
-                                       : QStringLiteral(" courrier trouv\u00E9"));
+    return QString::number(n) +
+           (n > 1 ? QStringLiteral(" courriers trouvés") : QStringLiteral(" courrier trouvé"));
 }
 
 QString DocumentListQuery::unreadableLabel() {
@@ -53,7 +53,7 @@ QString DocumentListQuery::unreadableLabel() {
 }
 
 QString DocumentListQuery::unreadableMessage() {
-    return QStringLiteral("Les documents de ce dossier n'ont pas pu \u00EAtre lus !");
+    return QStringLiteral("Les documents de ce dossier n'ont pas pu être lus !");
 }
 
 DocumentListQuery::Listing DocumentListQuery::list(SqlDatabase& db, const QString& search,

@@ -360,12 +360,12 @@ qint64 wDossierPatient::GetNewWActeNumber() {
 void wDossierPatient::CreateNewWActe(qint64 slot) {
     Acte a;
     a.SetDefaultDate(App::get().clock());
-    a.fde = QStringLiteral("moi-m\u00EAme");
+    a.fde = QStringLiteral("moi-même");
     const qint64 n = fGestionDossier->AddActe(a);
     if (n <= 0) {
         // No window on a document that is not there.
         GuiApp::get().dialogs().message(
-            QStringLiteral("Le nouveau document n'a pas pu \u00EAtre cr\u00E9\u00E9 !"));
+            QStringLiteral("Le nouveau document n'a pas pu être créé !"));
         return;
     }
     OpenWActe(slot, n);
@@ -469,6 +469,6 @@ void wDossierPatient::choosemt() {
     p.fmtid = n;
     if (!app.fGestionPatients->UpdatePatient(fID, p))
         GuiApp::get().dialogs().message(
-            QStringLiteral("Le m\u00E9decin traitant n'a pas pu \u00EAtre enregistr\u00E9 !"));
+            QStringLiteral("Le médecin traitant n'a pas pu être enregistré !"));
     updatemt();
 }

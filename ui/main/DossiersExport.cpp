@@ -33,7 +33,7 @@ bool DossiersExport::run(const QList<qint64>& patients, QString& report, QString
         // serves the next patient.
         const WindowRef<DossierWindowLink> w = fMain.openDossierForExport(n);
         if (!w) {
-            report += QStringLiteral("Probl\u00E8me d'exportation patient ") + QString::number(n) +
+            report += QStringLiteral("Problème d'exportation patient ") + QString::number(n) +
                       QStringLiteral(" fermez les dossiers patients avant d'exporter\n");
             continue;
         }
@@ -47,10 +47,9 @@ bool DossiersExport::run(const QList<qint64>& patients, QString& report, QString
         report += line + QLatin1Char('\n');
 
     if (report.isEmpty())
-        report = QStringLiteral(
-                     "Exportation termin\u00E9e. Nombre de dossiers-patient export\u00E9s : ") +
+        report = QStringLiteral("Exportation terminée. Nombre de dossiers-patient exportés : ") +
                  QString::number(fCount);
     else
-        report += QStringLiteral("\nL'exportation n'est pas compl\u00E8te !");
+        report += QStringLiteral("\nL'exportation n'est pas complète !");
     return true;
 }

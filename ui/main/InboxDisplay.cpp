@@ -8,7 +8,7 @@
 #include <QStringList>
 
 const QString InboxDisplay::kIntrouvable = QStringLiteral("Fichier introuvable !!!");
-const QString InboxDisplay::kPJSeules = QStringLiteral("Pi\u00E8ce(s) jointe(s) uniquement");
+const QString InboxDisplay::kPJSeules = QStringLiteral("Pièce(s) jointe(s) uniquement");
 const QString InboxDisplay::kIllisible = QStringLiteral("Illisible !");
 const QString InboxDisplay::kNonImportable =
     QStringLiteral("Ormelin ne peut importer ce type de fichier !");

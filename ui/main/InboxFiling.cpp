@@ -287,60 +287,59 @@ QString InboxFiling::endOfRunMessage(const Left& left) {
         QStringLiteral("Les ranger de nouveau les enregistrerait une seconde fois.");
     QStringList parts;
     if (!left.storedNotRemoved.isEmpty())
-        parts.append(part(QStringLiteral("Ces documents ont \u00E9t\u00E9 rang\u00E9s, mais leur "
-                                         "fichier est rest\u00E9 dans le dossier d'importation"),
+        parts.append(part(QStringLiteral("Ces documents ont été rangés, mais leur "
+                                         "fichier est resté dans le dossier d'importation"),
                           left.storedNotRemoved, twice));
     if (!left.replaced.isEmpty())
-        parts.append(part(QStringLiteral("Ces documents ont \u00E9t\u00E9 rang\u00E9s, mais un "
+        parts.append(part(QStringLiteral("Ces documents ont été rangés, mais un "
                                          "autre fichier a pris leur nom dans le dossier "
                                          "d'importation"),
                           left.replaced,
                           QStringLiteral("Les fichiers qui portent maintenant ces noms n'ont pas "
-                                         "\u00E9t\u00E9 rang\u00E9s.")));
+                                         "été rangés.")));
     if (!left.modified.isEmpty())
-        parts.append(part(QStringLiteral("Ces documents ont \u00E9t\u00E9 rang\u00E9s tels "
-                                         "qu'ils ont \u00E9t\u00E9 lus, mais leur fichier a "
-                                         "\u00E9t\u00E9 modifi\u00E9 ensuite et est rest\u00E9 "
+        parts.append(part(QStringLiteral("Ces documents ont été rangés tels "
+                                         "qu'ils ont été lus, mais leur fichier a "
+                                         "été modifié ensuite et est resté "
                                          "dans le dossier d'importation"),
                           left.modified,
-                          QStringLiteral("Leurs modifications n'ont pas \u00E9t\u00E9 "
-                                         "rang\u00E9es ; les ranger de nouveau enregistrerait "
-                                         "leur fichier en entier, \u00E0 c\u00F4t\u00E9 du "
-                                         "document d\u00E9j\u00E0 rang\u00E9.")));
+                          QStringLiteral("Leurs modifications n'ont pas été "
+                                         "rangées ; les ranger de nouveau enregistrerait "
+                                         "leur fichier en entier, à côté du "
+                                         "document déjà rangé.")));
     if (!left.notUndone.isEmpty())
-        parts.append(part(QStringLiteral("Ces documents ont \u00E9t\u00E9 enregistr\u00E9s sans "
-                                         "leurs pi\u00E8ces jointes, qui n'ont pas pu \u00EAtre "
-                                         "d\u00E9plac\u00E9es ; leur fichier et leurs pi\u00E8ces "
-                                         "jointes sont rest\u00E9s dans le dossier d'importation"),
+        parts.append(part(QStringLiteral("Ces documents ont été enregistrés sans "
+                                         "leurs pièces jointes, qui n'ont pas pu être "
+                                         "déplacées ; leur fichier et leurs pièces "
+                                         "jointes sont restés dans le dossier d'importation"),
                           left.notUndone, twice));
     if (!left.notRemovable.isEmpty())
-        parts.append(
-            part(QStringLiteral("Ces fichiers n'ont pas \u00E9t\u00E9 rang\u00E9s, car ils "
-                                "ne peuvent pas \u00EAtre retir\u00E9s du dossier "
-                                "d'importation"),
-                 left.notRemovable));
+        parts.append(part(QStringLiteral("Ces fichiers n'ont pas été rangés, car ils "
+                                         "ne peuvent pas être retirés du dossier "
+                                         "d'importation"),
+                          left.notRemovable));
     if (!left.beingReceived.isEmpty())
-        parts.append(part(QStringLiteral("Ces fichiers sont encore en cours de r\u00E9ception et "
-                                         "n'ont pas \u00E9t\u00E9 rang\u00E9s"),
+        parts.append(part(QStringLiteral("Ces fichiers sont encore en cours de réception et "
+                                         "n'ont pas été rangés"),
                           left.beingReceived,
-                          QStringLiteral("Rangez-les de nouveau une fois leur r\u00E9ception "
-                                         "termin\u00E9e.")));
+                          QStringLiteral("Rangez-les de nouveau une fois leur réception "
+                                         "terminée.")));
     if (!left.sourcesLeft.isEmpty())
-        parts.append(part(QStringLiteral("Ces pi\u00E8ces jointes ont \u00E9t\u00E9 rang\u00E9es, "
-                                         "mais leur original n'a pas pu \u00EAtre supprim\u00E9 "
-                                         "du dossier d'importation, o\u00F9 il reste sous un nom "
-                                         "cach\u00E9"),
+        parts.append(part(QStringLiteral("Ces pièces jointes ont été rangées, "
+                                         "mais leur original n'a pas pu être supprimé "
+                                         "du dossier d'importation, où il reste sous un nom "
+                                         "caché"),
                           left.sourcesLeft,
-                          QStringLiteral("Il n'est pas list\u00E9 et ne sera pas rang\u00E9 une "
-                                         "seconde fois ; il sera supprim\u00E9 d\u00E8s que le "
+                          QStringLiteral("Il n'est pas listé et ne sera pas rangé une "
+                                         "seconde fois ; il sera supprimé dès que le "
                                          "dossier d'importation le permettra.")));
     if (!left.notGivenBack.isEmpty())
-        parts.append(part(QStringLiteral("Ces fichiers re\u00E7us n'ont pas pu reprendre leur nom "
-                                         "dans le dossier d'importation, o\u00F9 ils restent sous "
-                                         "un nom cach\u00E9"),
+        parts.append(part(QStringLiteral("Ces fichiers reçus n'ont pas pu reprendre leur nom "
+                                         "dans le dossier d'importation, où ils restent sous "
+                                         "un nom caché"),
                           left.notGivenBack,
-                          QStringLiteral("Ils ne sont pas list\u00E9s ; ils reprendront leur nom "
-                                         "d\u00E8s que le dossier d'importation le permettra.")));
+                          QStringLiteral("Ils ne sont pas listés ; ils reprendront leur nom "
+                                         "dès que le dossier d'importation le permettra.")));
     return parts.join(QStringLiteral("\n\n"));
 }
 

@@ -74,7 +74,7 @@ QList<InboxItem> InboxScan::items(const QString& importFolder, int currentYear) 
 }
 
 QStringList InboxScan::headings() {
-    return ListRows::byColumn(ColumnCount, {{Prenom, QStringLiteral("Pr\u00E9nom")},
+    return ListRows::byColumn(ColumnCount, {{Prenom, QStringLiteral("Prénom")},
                                             {Nom, QStringLiteral("Nom")},
                                             {Naissance, QStringLiteral("Naissance")},
                                             {CP, QStringLiteral("CP")},

@@ -5,7 +5,7 @@
 
 QStringList PatientListQuery::headings() {
     return ListRows::byColumn(ColumnCount, {{Dossier, QStringLiteral("Dossier")},
-                                            {Prenom, QStringLiteral("Pr\u00E9nom")},
+                                            {Prenom, QStringLiteral("Prénom")},
                                             {Nom, QStringLiteral("Nom")},
                                             {Naissance, QStringLiteral("Naissance")},
                                             {CP, QStringLiteral("CP")},
@@ -51,6 +51,6 @@ ListRows PatientListQuery::load(SqlDatabase& db, const QString& search) {
 }
 
 QString PatientListQuery::countLabel(qint64 n) {
-    return QString::number(n) + (n > 1 ? QStringLiteral(" patients trouv\u00E9s")
-                                       : QStringLiteral(" patient trouv\u00E9"));
+    return QString::number(n) +
+           (n > 1 ? QStringLiteral(" patients trouvés") : QStringLiteral(" patient trouvé"));
 }

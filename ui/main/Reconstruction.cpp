@@ -19,9 +19,9 @@ Reconstruction::Reconstruction(GestionPatients& register_, Prompter& prompter, i
 QString Reconstruction::confirmationText() {
     return QStringLiteral(
         "Cet utilitaire va parcourir l'arborescence du dossier Ormelin pour trouver "
-        "d'\u00E9ventuels patients manquant dans la liste (suite \u00E0 un accident disque dur "
-        "par exemple), et recr\u00E9\u00E9er \u00E0 partir des ent\u00EAtes hprim, les "
-        "\u00E9ventuels "
+        "d'éventuels patients manquant dans la liste (suite à un accident disque dur "
+        "par exemple), et recrééer à partir des entêtes hprim, les "
+        "éventuels "
         "patients manquants. Cette fonction ne supprime aucun patient.");
 }
 
@@ -41,7 +41,7 @@ void Reconstruction::run() {
     const QString folder = fRegister.fDossiersPatients;
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         flush();
-        fPrompter.message(QStringLiteral("Aucun dossier Ormelin trouv\u00E9 !"));
+        fPrompter.message(QStringLiteral("Aucun dossier Ormelin trouvé !"));
         return;
     }
 
@@ -73,17 +73,17 @@ void Reconstruction::run() {
 
     const qint64 notRecreated = fMissing - fRecreated;
     if (fRecreated > 1)
-        note(QString::number(fRecreated) + QStringLiteral(" patients recr\u00E9\u00E9s"));
+        note(QString::number(fRecreated) + QStringLiteral(" patients recréés"));
     else if (fRecreated == 1)
-        note(QString::number(fRecreated) + QStringLiteral(" patient recr\u00E9\u00E9"));
+        note(QString::number(fRecreated) + QStringLiteral(" patient recréé"));
     else
-        note(QStringLiteral("Aucun patient recr\u00E9\u00E9"));
+        note(QStringLiteral("Aucun patient recréé"));
     if (notRecreated == 1)
-        note(QStringLiteral("Un dossier trouv\u00E9 n'a pas pu \u00EAtre recr\u00E9\u00E9, "
+        note(QStringLiteral("Un dossier trouvé n'a pas pu être recréé, "
                             "voir listing ci-dessus"));
     else if (notRecreated > 1)
         note(QString::number(notRecreated) +
-             QStringLiteral(" dossiers trouv\u00E9s n'ont pas pu \u00EAtre recr\u00E9\u00E9s, "
+             QStringLiteral(" dossiers trouvés n'ont pas pu être recréés, "
                             "voir listing ci-dessus"));
     flush();
 }
@@ -115,10 +115,10 @@ void Reconstruction::rebuild(qint64 numero) {
                              QLatin1Char(' ') + h.fnaissance + QLatin1Char(')');
     if (fRegister.RecreatePatient(p, numero)) {
         ++fRecreated;
-        note(QStringLiteral("Dossier ") + n + QStringLiteral(" recr\u00E9\u00E9") + identity,
-             numero, identity);
+        note(QStringLiteral("Dossier ") + n + QStringLiteral(" recréé") + identity, numero,
+             identity);
     } else {
-        note(QStringLiteral("Erreur recr\u00E9ation Dossier ") + n + identity);
+        note(QStringLiteral("Erreur recréation Dossier ") + n + identity);
     }
 }
 
@@ -130,8 +130,8 @@ void Reconstruction::journalLost(const QList<qint64>& lost) {
     for (Line& line : fLines) {
         if (line.recreated == 0 || !lost.contains(line.recreated))
             continue;
-        line.text = QStringLiteral("Erreur recr\u00E9ation Dossier ") +
-                    QString::number(line.recreated) + line.identity;
+        line.text = QStringLiteral("Erreur recréation Dossier ") + QString::number(line.recreated) +
+                    line.identity;
         line.recreated = 0;
         --fRecreated;
     }

@@ -332,13 +332,12 @@ qint64 WBrisolt::CreateInfoPatientWindow(qint64 numero, Patient& p) {
     // The duplicate check is for new patients only.
     const qint64 existing = patients->Search(p);
     if (existing != -1) {
-        GuiApp::get().dialogs().message(QStringLiteral("Patient d\u00E9j\u00E0 existant"));
+        GuiApp::get().dialogs().message(QStringLiteral("Patient déjà existant"));
         return existing;
     }
     numero = patients->AddPatient(p);
     if (numero == 0)
-        GuiApp::get().dialogs().message(
-            QStringLiteral("Le patient n'a pas pu \u00EAtre cr\u00E9\u00E9 !"));
+        GuiApp::get().dialogs().message(QStringLiteral("Le patient n'a pas pu être créé !"));
     return numero;
 }
 

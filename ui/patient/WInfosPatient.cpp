@@ -56,15 +56,15 @@ void WInfosPatient::CreateControls() {
     PushButton1->setDefault(true);
     PushButton2 = Controls::button(this, "PushButton2", QStringLiteral("Annuler"));
     PushButton2->setGeometry(177, 310, 69, 20);
-    StaticText2 = Controls::label(this, "StaticText2", QStringLiteral("Pr\u00E9nom :"), right);
+    StaticText2 = Controls::label(this, "StaticText2", QStringLiteral("Prénom :"), right);
     StaticText2->setGeometry(32, 46, 62, 20);
     StaticText3 = Controls::label(this, "StaticText3", QStringLiteral("Nom :"), right);
     StaticText3->setGeometry(32, 75, 62, 20);
-    StaticText4 = Controls::label(this, "StaticText4", QStringLiteral("N\u00E9(e) le :"), right);
+    StaticText4 = Controls::label(this, "StaticText4", QStringLiteral("Né(e) le :"), right);
     StaticText4->setGeometry(32, 103, 62, 20);
     StaticText5 = Controls::label(this, "StaticText5", QStringLiteral("Adresse :"), right);
     StaticText5->setGeometry(32, 154, 62, 20);
-    StaticText6 = Controls::label(this, "StaticText6", QStringLiteral("n\u00B0 SS :"), right);
+    StaticText6 = Controls::label(this, "StaticText6", QStringLiteral("n° SS :"), right);
     StaticText6->setGeometry(32, 272, 62, 20);
 
     const QList<QWidget*> order{
@@ -114,7 +114,7 @@ void WInfosPatient::editPatient(QWidget* parent, GestionPatients* patients, qint
     GuiApp::get().dialogs().runModal(dialog);
     if (dialog.fokpressed && patients && !patients->UpdatePatient(numero, p))
         GuiApp::get().dialogs().message(
-            QStringLiteral("La fiche du patient n'a pas pu \u00EAtre enregistr\u00E9e !"));
+            QStringLiteral("La fiche du patient n'a pas pu être enregistrée !"));
 }
 
 InfosPatientForm WInfosPatient::form() const {

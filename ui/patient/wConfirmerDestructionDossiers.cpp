@@ -32,8 +32,7 @@ void wConfirmerDestructionDossiers::CreateControls() {
     commentaire->setGeometry(39, 44, 444, 44);
 
     // Neither default nor auto-default: Return must never reach it.
-    PushButtonDetruire =
-        Controls::button(this, "PushButtonDetruire", QStringLiteral("D\u00E9truire"));
+    PushButtonDetruire = Controls::button(this, "PushButtonDetruire", QStringLiteral("Détruire"));
     PushButtonDetruire->setGeometry(414, 121, 69, 20);
 
     PushButtonAnnuler = Controls::button(this, "PushButtonAnnuler", QStringLiteral("Annuler"));
