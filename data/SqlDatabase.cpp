@@ -101,19 +101,15 @@ bool SqlDatabase::schemaIsEmpty() {
     return st.next() && st.integer(0) == 0;
 }
 
-QSet<QByteArray> SqlDatabase::columns(const QString& table) {
-    QSet<QByteArray> names;
-    SqlStatement st = prepare("select name from pragma_table_info(?1)");
-    st.bind(1, table);
-    while (st.next())
-        names.insert(st.text(0).toUtf8().toLower());
-    return st.ok() ? names : QSet<QByteArray>();
-}
-
 bool SqlDatabase::hasColumns(const QString& table, std::initializer_list<const char*> names) {
-    const QSet<QByteArray> have = columns(table);
+    if (!fDb)
+        return false;
+    // A lookup in the schema the opening has read: no statement to prepare,
+    // so that a rebuild opening a thousand dossiers is not slowed by it.
+    const QByteArray t = table.toUtf8();
     for (const char* name : names)
-        if (!have.contains(QByteArray(name).toLower()))
+        if (sqlite3_table_column_metadata(fDb, "main", t.constData(), name, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr) != SQLITE_OK)
             return false;
     return true;
 }

@@ -4,7 +4,6 @@
 #include "data/SqlText.h"
 
 #include <QByteArray>
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -53,10 +52,8 @@ public:
 
     // True when the file holds no schema at all (a zero-byte file, say).
     bool schemaIsEmpty();
-    // The names of table's columns as the file declares them, lower-cased;
-    // empty when there is no such table or the schema cannot be read.
-    QSet<QByteArray> columns(const QString& table);
-    // True when table has every one of names (letter case aside).
+    // True when table (a table, not a view) has every one of names, letter
+    // case aside; false when the schema cannot be read.
     bool hasColumns(const QString& table, std::initializer_list<const char*> names);
     // Runs a statement without parameters to its end; true on success.
     [[nodiscard]] bool exec(SqlText sql);

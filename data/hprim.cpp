@@ -40,6 +40,20 @@ qint64 hprim::LoadFromFile(const QString& path, int currentYear) {
     return LoadFromBytes(bytes, currentYear);
 }
 
+qsizetype hprim::headerLength(QStringView text) {
+    const qsizetype n = text.size();
+    qsizetype pos = 0;
+    for (int i = 0; i < kHeaderLines && pos < n; ++i) {
+        qsizetype end = pos;
+        while (end < n && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        pos = end + 1;
+        if (end + 1 < n && text[end] == u'\r' && text[end + 1] == u'\n')
+            ++pos;
+    }
+    return qMin(pos, n);
+}
+
 qint64 hprim::LoadFromBytes(const QByteArray& bytes, int currentYear) {
     fTexte = decode(bytes);
     // One byte is one character in this set: a line of the bytes is the same

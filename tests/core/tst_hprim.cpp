@@ -131,6 +131,15 @@ void TestHprim::reading() {
     QCOMPARE(fromBytes.LoadFromBytes(bytes, kYear), result);
     QCOMPARE(fields(fromBytes), fields(fromFile));
     QCOMPARE(fromBytes.fTexte, fromFile.fTexte);
+
+    // The rebuild reads a stored text's header from its first lines only.
+    const QString text = fromFile.fTexte;
+    const QStringView header = QStringView(text).first(hprim::headerLength(text));
+    hprim fromHeader;
+    QCOMPARE(fromHeader.LoadFromBytes(Charset::encode(header, Charset::Windows1252), kYear),
+             result);
+    QCOMPARE(fields(fromHeader), fields(fromFile));
+    QVERIFY(!header.contains(u"Body"));
 }
 
 void TestHprim::unreadableItemsGiveMinusOne_data() {

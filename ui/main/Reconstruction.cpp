@@ -105,9 +105,12 @@ void Reconstruction::rebuild(qint64 numero) {
         return;
 
     // The header is read from the stored text in memory, as a received file
-    // would be read: Windows-1252 bytes.
+    // would be read: Windows-1252 bytes. Only its lines are encoded: a long
+    // text would cost the rebuild far more than its header.
     hprim h;
-    h.LoadFromBytes(Charset::encode(a.ftexte, Charset::Windows1252), fCurrentYear);
+    h.LoadFromBytes(Charset::encode(QStringView(a.ftexte).first(hprim::headerLength(a.ftexte)),
+                                    Charset::Windows1252),
+                    fCurrentYear);
     Patient p;
     p.loadfromhprim(h);
 
