@@ -1,5 +1,6 @@
 #include "data/ExportFiles.h"
 
+#include "platform/ChildName.h"
 #include "platform/FileItem.h"
 #include "platform/SymLink.h"
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -18,6 +20,8 @@
 namespace {
 
 const QByteArray kPrefix = QByteArrayLiteral(".ormelin-export-");
+// The note beside an earlier item moved aside: its temporary name and this.
+const QByteArray kNoteSuffix = QByteArrayLiteral(".nom");
 
 QString writeProblem(const QByteArray& path) {
     return QStringLiteral("Problème d'écriture du fichier ") + FileItem::display(path) +
@@ -46,15 +50,33 @@ QByteArray programOf(const QByteArray& exeLink) {
     return target.mid(target.lastIndexOf('/') + 1);
 }
 
+// True when process pid has ended but its parent has not yet taken its end
+// (a zombie: a run killed a moment ago may stay one for seconds).
+bool isZombie(qint64 pid) {
+    const int fd =
+        ::open(("/proc/" + QByteArray::number(pid) + "/stat").constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buf[512];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    ::close(fd);
+    // "pid (command) state ...": the command may hold spaces and parentheses.
+    const QByteArray line(buf, n > 0 ? n : 0);
+    const qsizetype end = line.lastIndexOf(')');
+    return end >= 0 && line.mid(end + 1, 2) == " Z";
+}
+
 // True when the run of process pid has surely ended: no process has that
-// number, or the one that has it now runs another program (numbers are given
-// again). One that cannot be looked at counts as a live run, and so does this
-// process: an item of a live run is never removed.
+// number, the one that has it is a zombie, or it now runs another program
+// (numbers are given again). One that cannot be looked at counts as a live
+// run, and so does this process: an item of a live run is never removed.
 bool runEnded(qint64 pid) {
     if (pid > INT_MAX || pid == ::getpid())
         return false;
     if (::kill(pid_t(pid), 0) != 0)
         return errno == ESRCH;
+    if (isZombie(pid))
+        return true;
     static const QByteArray self = programOf(QByteArrayLiteral("/proc/self/exe"));
     const QByteArray running = programOf("/proc/" + QByteArray::number(pid) + "/exe");
     return !self.isEmpty() && !running.isEmpty() && running != self;
@@ -82,6 +104,62 @@ bool isShared(const QByteArray& folder) {
     }
 }
 
+QByteArray noteOf(const QByteArray& item) {
+    return item + kNoteSuffix;
+}
+
+bool isNoteName(const QByteArray& name) {
+    return name.endsWith(kNoteSuffix) &&
+           ExportFiles::isTemporaryName(name.chopped(kNoteSuffix.size()));
+}
+
+// The process number in a temporary item's or a note's name.
+qint64 runOf(const QByteArray& name) {
+    const QByteArray rest = name.mid(kPrefix.size());
+    return rest.left(rest.indexOf('-')).toLongLong();
+}
+
+// Writes a note holding bytes, on disk with its name when it returns true
+// (nothing is left otherwise).
+bool writeNote(const QByteArray& path, const QByteArray& bytes) {
+    if (!FileItem::writeNew(path, bytes))
+        return false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool flushed = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        flushed = ::close(fd) == 0 && flushed;
+    if (flushed && FileItem::flushFolder(FileItem::parentOf(path)))
+        return true;
+    ::unlink(path.constData());
+    return false;
+}
+
+// Follows the note of an ended run beside the earlier item it moved aside:
+// the item goes back under its final name while that name is empty, and is
+// removed once the name holds another; the note goes then. An item whose note
+// cannot be read stays where it is.
+void settleNote(const QByteArray& folder, const QByteArray& noteName) {
+    const QByteArray note = FileItem::child(folder, noteName);
+    const QByteArray aside = note.chopped(kNoteSuffix.size());
+    if (FileItem::exists(aside)) {
+        QByteArray finalName;
+        if (!FileItem::readRegular(note, finalName) || !ChildName::isValid(finalName) ||
+            finalName.size() > NAME_MAX)
+            return;
+        const QByteArray path = FileItem::child(folder, finalName);
+        if (!FileItem::renameNoReplace(aside, path)) {
+            if (!FileItem::exists(path))
+                return;
+            // The note first: with the name taken, the earlier item is a mere
+            // leftover, and a removal cut short never goes back under it.
+            if (::unlink(note.constData()) == 0)
+                FileItem::removeTree(aside);
+            return;
+        }
+    }
+    ::unlink(note.constData());
+}
+
 } // namespace
 
 bool ExportFiles::isTemporaryName(const QByteArray& name) {
@@ -95,12 +173,16 @@ bool ExportFiles::isTemporaryName(const QByteArray& name) {
 void ExportFiles::clearLeftovers(const QByteArray& folder) {
     if (isShared(folder))
         return;
-    for (const QByteArray& name : FileItem::rawNames(folder)) {
-        if (!isTemporaryName(name))
-            continue;
-        const QByteArray rest = name.mid(kPrefix.size());
-        if (runEnded(rest.left(rest.indexOf('-')).toLongLong()))
-            FileItem::removeTree(FileItem::child(folder, name));
+    const QList<QByteArray> names = FileItem::rawNames(folder);
+    // Earlier items moved aside first: their final names may be empty.
+    for (const QByteArray& name : names)
+        if (isNoteName(name) && runEnded(runOf(name)))
+            settleNote(folder, name);
+    for (const QByteArray& name : names) {
+        const QByteArray item = FileItem::child(folder, name);
+        // An item with a note is dealt with through its note only.
+        if (isTemporaryName(name) && !FileItem::exists(noteOf(item)) && runEnded(runOf(name)))
+            FileItem::removeTree(item);
     }
 }
 
@@ -116,9 +198,14 @@ QByteArray ExportFiles::temporaryName(const QByteArray& path) {
         fCleared.insert(folder);
         clearLeftovers(folder);
     }
-    const QByteArray name =
-        kPrefix + QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(++counter);
-    return FileItem::child(folder, name);
+    // A name that a note of a killed run of the same process number gives
+    // its earlier item is passed over: that item is to go back.
+    QByteArray name;
+    do
+        name = FileItem::child(folder, kPrefix + QByteArray::number(qint64(::getpid())) + '-' +
+                                           QByteArray::number(++counter));
+    while (FileItem::exists(noteOf(name)));
+    return name;
 }
 
 void ExportFiles::startDossier() {
@@ -193,19 +280,30 @@ bool ExportFiles::place(const Item& item) {
         step(Step::EarlierRemoved);
         return true;
     }
-    // A file system that cannot swap: the earlier item is moved aside first.
+    // A file system that cannot swap: the earlier item is moved aside first,
+    // and a note on disk beside it holds its final name, so that the item goes
+    // back there if this run ends before the new one has taken the name.
     QByteArray aside;
     do
         aside = temporaryName(item.path);
     while (FileItem::exists(aside));
-    if (!FileItem::renameNoReplace(item.path, aside))
+    const QByteArray note = noteOf(aside);
+    if (!writeNote(note, item.path.mid(item.path.lastIndexOf('/') + 1)))
         return false;
+    step(Step::NoteWritten);
+    if (!FileItem::renameNoReplace(item.path, aside)) {
+        ::unlink(note.constData());
+        return false;
+    }
     step(Step::MovedAside);
     if (::rename(item.temporary.constData(), item.path.constData()) != 0) {
-        static_cast<void>(FileItem::renameNoReplace(aside, item.path));
+        // Left with its note when it cannot go back: the next run puts it back.
+        if (FileItem::renameNoReplace(aside, item.path))
+            ::unlink(note.constData());
         return false;
     }
     step(Step::PutInPlace);
+    ::unlink(note.constData());
     FileItem::removeTree(aside);
     step(Step::EarlierRemoved);
     return true;

@@ -15,8 +15,12 @@
 // name and flushes the names. So a final name only ever holds a whole item,
 // the earlier one or the new one: a crash before finish() has returned leaves
 // at worst temporary items beside them, and once it has returned every item is
-// on disk. The first item a run writes into a folder removes what ended runs
-// left there under such names. Paths are bytes, as the file system spells them.
+// on disk. Where an earlier item is moved aside (a file system that cannot swap
+// two names), a note beside it (its temporary name and ".nom"), on disk before
+// it moves, holds its final name. The first item a run writes into a folder
+// removes what ended runs left there under such names (a zombie's run has
+// ended), but an earlier item with its note goes back under its final name
+// while that name is empty. Paths are bytes, as the file system spells them.
 class ExportFiles {
 public:
     ExportFiles() = default;
@@ -47,10 +51,18 @@ public:
     QStringList finish();
 
     // The moments of finish(), for tests that stop a run there: the contents
-    // flushed; an earlier item swapped with the new one, or moved aside and the
-    // new one renamed into place; the earlier one removed; every item under its
-    // final name (before the names are flushed).
-    enum class Step { Flushed, Swapped, MovedAside, PutInPlace, EarlierRemoved, AllPlaced };
+    // flushed; an earlier item swapped with the new one, or its note written,
+    // the item moved aside and the new one renamed into place; the earlier one
+    // removed; every item under its final name (before the names are flushed).
+    enum class Step {
+        Flushed,
+        Swapped,
+        NoteWritten,
+        MovedAside,
+        PutInPlace,
+        EarlierRemoved,
+        AllPlaced
+    };
     void setStepHook(std::function<void(Step)> hook) { fStepHook = std::move(hook); }
     // False: earlier items are moved aside, as where the file system cannot
     // swap two names.
@@ -67,10 +79,11 @@ private:
         int dossier;
         bool failed = false;
     };
-    // The next temporary name beside path; another item may hold it. The
-    // first in a folder clears what ended runs left there.
+    // The next temporary name beside path; another item may hold it, but no
+    // note names it. The first in a folder clears what ended runs left there.
     QByteArray temporaryName(const QByteArray& path);
-    // Removes the temporary items in folder whose run has ended.
+    // Removes the temporary items in folder whose run has ended; puts an
+    // earlier item moved aside back under its final name while that is empty.
     static void clearLeftovers(const QByteArray& folder);
     // One flush of each file system that holds items; marks the items of a
     // file system whose flush failed.

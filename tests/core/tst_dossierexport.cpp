@@ -70,6 +70,8 @@ private slots:
     void filesOfARunArePutInPlaceAtItsEnd();
     void replaceKilledAtEachStep_data();
     void replaceKilledAtEachStep();
+    void replaceKilledTwiceWithoutSwap_data();
+    void replaceKilledTwiceWithoutSwap();
     void leftoversOfEndedRunsAreRemoved();
 
 private:
@@ -439,6 +441,68 @@ QStringList allNames(const QString& folder) {
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+// A child process of the test, waited for when it goes if nobody did before;
+// until then an ended one stays a zombie.
+struct Child {
+    pid_t pid = -1;
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { reap(); }
+    void reap() {
+        if (pid > 0)
+            ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+};
+
+// Runs the new export of the replace test in a child process that ends at the
+// occurrence-th moment step of putting its items in place, as a kill would.
+// run keeps the child, not waited for: true when it ended there.
+bool killedAt(Child& run, const QString& folder, const QString& source, bool swapping, int step,
+              int occurrence) {
+    constexpr int kStopped = 42;
+    run.pid = ::fork();
+    if (run.pid < 0)
+        return false;
+    if (run.pid == 0) {
+        ExportFiles files;
+        files.setSwapping(swapping);
+        int seen = 0;
+        files.setStepHook([&](ExportFiles::Step s) {
+            if (int(s) == step && ++seen == occurrence)
+                ::_exit(kStopped);
+        });
+        ::_exit(exportNew(files, folder, source) ? 1 : 2);
+    }
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(run.pid), &info, WEXITED | WNOWAIT) == 0 &&
+           info.si_code == CLD_EXITED && info.si_status == kStopped;
+}
+
+// What is wrong with the final names of the replace test: each holds the whole
+// earlier item or the whole new one; where emptyAllowed, one may be empty
+// while a hidden item holds its whole earlier item. Empty when all is right.
+QString notWhole(const QString& folder, const QString& source, const QString& earlier,
+                 bool emptyAllowed) {
+    const QStringList names = allNames(folder);
+    for (const QString& name : kFinalNames) {
+        const QString at = folder + '/' + name;
+        const QString before = earlier + '/' + name;
+        if (FileItem::exists(at)) {
+            if (!FileItem::sameTree(at, source + '/' + name) && !FileItem::sameTree(at, before))
+                return name + QStringLiteral(" holds neither whole item");
+        } else if (!emptyAllowed ||
+                   std::none_of(names.cbegin(), names.cend(), [&](const QString& h) {
+                       return h.startsWith(QLatin1Char('.')) &&
+                              FileItem::sameTree(folder + '/' + h, before);
+                   })) {
+            return name + QStringLiteral(" is empty and its earlier item gone");
+        }
+    }
+    return QString();
+}
+
 // A process of this program that has ended (and was waited for): its number.
 pid_t endedProcess() {
     const pid_t child = ::fork();
@@ -468,8 +532,12 @@ void TestDossierExport::replaceKilledAtEachStep_data() {
         << int(S::Swapped) << 3 << true << QStringList{"A", "B", "C"} << "";
     QTest::newRow("all placed, names not flushed")
         << int(S::AllPlaced) << 1 << true << kFinalNames << "";
+    QTest::newRow("no swap: note of the earlier folder written")
+        << int(S::NoteWritten) << 1 << false << QStringList() << "";
     QTest::newRow("no swap: earlier folder moved aside")
         << int(S::MovedAside) << 1 << false << QStringList() << "A";
+    QTest::newRow("no swap: earlier file moved aside")
+        << int(S::MovedAside) << 3 << false << QStringList{"A", "B"} << "C";
     QTest::newRow("no swap: new folder in place")
         << int(S::PutInPlace) << 1 << false << QStringList{"A"} << "";
     QTest::newRow("no swap: earlier folder removed")
@@ -491,23 +559,9 @@ void TestDossierExport::replaceKilledAtEachStep() {
     QVERIFY(FileItem::copyTree(folder, earlier));
 
     // The new export, killed at that moment of putting its items in place.
-    constexpr int kStopped = 42;
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        ExportFiles files;
-        files.setSwapping(swapping);
-        int seen = 0;
-        files.setStepHook([&](ExportFiles::Step s) {
-            if (int(s) == step && ++seen == occurrence)
-                ::_exit(kStopped);
-        });
-        ::_exit(exportNew(files, folder, source) ? 1 : 2);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), kStopped);
+    Child run;
+    QVERIFY(killedAt(run, folder, source, swapping, step, occurrence));
+    run.reap();
 
     // Each final name holds the whole earlier item or the whole new one.
     QStringList hidden;
@@ -540,6 +594,72 @@ void TestDossierExport::replaceKilledAtEachStep() {
     QCOMPARE(allNames(folder), kFinalNames);
 }
 
+void TestDossierExport::replaceKilledTwiceWithoutSwap_data() {
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("firstAt");
+    QTest::addColumn<int>("second"); // -1: a run that writes another file only
+    QTest::addColumn<int>("secondAt");
+    using S = ExportFiles::Step;
+    QTest::newRow("note written; a run elsewhere") << int(S::NoteWritten) << 1 << -1 << 0;
+    QTest::newRow("folder moved aside; a run elsewhere") << int(S::MovedAside) << 1 << -1 << 0;
+    QTest::newRow("file moved aside; a run elsewhere") << int(S::MovedAside) << 3 << -1 << 0;
+    QTest::newRow("new folder in place; a run elsewhere") << int(S::PutInPlace) << 1 << -1 << 0;
+    QTest::newRow("folder moved aside; killed after the copies")
+        << int(S::MovedAside) << 1 << int(S::Flushed) << 1;
+    QTest::newRow("folder moved aside; killed between the renames")
+        << int(S::MovedAside) << 1 << int(S::MovedAside) << 1;
+    QTest::newRow("folder moved aside; killed at the next folder")
+        << int(S::MovedAside) << 1 << int(S::MovedAside) << 2;
+    QTest::newRow("folder moved aside; killed with the new folder in")
+        << int(S::MovedAside) << 1 << int(S::PutInPlace) << 1;
+    QTest::newRow("file moved aside; killed after the copies")
+        << int(S::MovedAside) << 3 << int(S::Flushed) << 1;
+    QTest::newRow("note written; killed between the renames")
+        << int(S::NoteWritten) << 1 << int(S::MovedAside) << 1;
+    QTest::newRow("new folder in place; killed at the next folder")
+        << int(S::PutInPlace) << 1 << int(S::MovedAside) << 2;
+}
+
+void TestDossierExport::replaceKilledTwiceWithoutSwap() {
+    QFETCH(int, first);
+    QFETCH(int, firstAt);
+    QFETCH(int, second);
+    QFETCH(int, secondAt);
+    const QString folder = out() + "/d";
+    const QString source = fx->env.path("new");
+    const QString earlier = fx->env.path("earlier");
+    makeEarlierAndNew(folder, source);
+    QVERIFY(FileItem::copyTree(folder, earlier));
+
+    // The killed runs stay zombies until the test ends: they have ended all
+    // the same.
+    Child firstRun;
+    QVERIFY(killedAt(firstRun, folder, source, false, first, firstAt));
+    QCOMPARE(notWhole(folder, source, earlier, true), QString());
+    QStringList names = kFinalNames;
+    Child secondRun;
+    if (second < 0) {
+        // What the killed run left goes, an earlier item back under its name.
+        ExportFiles files;
+        files.setSwapping(false);
+        QVERIFY(files.write(FileItem::native(folder) + "/U.txt", "u"));
+        QCOMPARE(files.finish(), QStringList());
+        QCOMPARE(notWhole(folder, source, earlier, false), QString());
+        names.append(QStringLiteral("U.txt"));
+        QCOMPARE(allNames(folder), names);
+    } else {
+        QVERIFY(killedAt(secondRun, folder, source, false, second, secondAt));
+        QCOMPARE(notWhole(folder, source, earlier, true), QString());
+    }
+
+    ExportFiles files;
+    files.setSwapping(false);
+    QVERIFY(exportNew(files, folder, source));
+    for (const QString& name : kFinalNames)
+        QVERIFY2(FileItem::sameTree(folder + '/' + name, source + '/' + name), qPrintable(name));
+    QCOMPARE(allNames(folder), names);
+}
+
 void TestDossierExport::leftoversOfEndedRunsAreRemoved() {
     const QString folder = out() + "/d";
     const QString other = out() + "/other";
@@ -567,6 +687,31 @@ void TestDossierExport::leftoversOfEndedRunsAreRemoved() {
     }
     ::close(pipeFds[0]);
     TestEnv::writeFile(folder + '/' + name(live, "-1"), "live");
+    // A run that ended and that its parent has not waited for yet (a zombie).
+    Child zombie;
+    zombie.pid = ::fork();
+    QVERIFY(zombie.pid >= 0);
+    if (zombie.pid == 0)
+        ::_exit(0);
+    siginfo_t info{};
+    QCOMPARE(::waitid(P_PID, id_t(zombie.pid), &info, WEXITED | WNOWAIT), 0);
+    TestEnv::writeFile(folder + '/' + name(zombie.pid, "-1"), "left");
+    TestEnv::writeFile(folder + '/' + name(zombie.pid, "-2") + "/x", "left");
+    // Earlier items moved aside, each with the note of its final name: back
+    // under an empty name, removed where the name holds another item, kept
+    // for a live run or a note that cannot be read; a note alone goes.
+    const auto aside = [&](qint64 pid, const char* n, const QByteArray& finalName) {
+        TestEnv::writeFile(folder + '/' + name(pid, n) + "/x", "earlier " + finalName);
+        TestEnv::writeFile(folder + '/' + name(pid, n) + ".nom", finalName);
+    };
+    aside(ended, "-5", "E");
+    aside(ended, "-6", "G");
+    TestEnv::writeFile(folder + "/G", "new g");
+    TestEnv::writeFile(folder + '/' + name(ended, "-7.nom"), "H");
+    aside(zombie.pid, "-3", "Z");
+    aside(live, "-2", "L");
+    TestEnv::writeFile(folder + '/' + name(ended, "-8") + "/x", "earlier");
+    TestEnv::writeFile(folder + '/' + name(ended, "-8.nom") + "/x", "M");
     // A number given again, to another program: that run has ended.
     QProcess sleeper;
     sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
@@ -580,6 +725,8 @@ void TestDossierExport::leftoversOfEndedRunsAreRemoved() {
                                  ".ormelin-export-0" + QByteArray::number(ended) + "-1",
                                  name(ended, "-01"),
                                  name(ended, "-1.bak"),
+                                 name(ended, "-1.nom.bak"),
+                                 name(ended, "-01.nom"),
                                  name(ended, "-1-2"),
                                  name(ended, "-1").mid(1),
                                  ".ormelin-export-x-1",
@@ -593,11 +740,17 @@ void TestDossierExport::leftoversOfEndedRunsAreRemoved() {
     QVERIFY(files.write(to + "/t.txt", "t"));
     QCOMPARE(files.finish(), QStringList());
 
-    QStringList expected{QStringLiteral("t.txt"), QString::fromUtf8(name(live, "-1"))};
-    for (const QByteArray& k : kept)
+    QStringList expected{QStringLiteral("t.txt"), QStringLiteral("E"), QStringLiteral("G"),
+                         QStringLiteral("Z")};
+    for (const QByteArray& k :
+         kept + QList<QByteArray>{name(live, "-1"), name(live, "-2"), name(live, "-2.nom"),
+                                  name(ended, "-8"), name(ended, "-8.nom")})
         expected.append(QString::fromUtf8(k));
     expected.sort();
     QCOMPARE(allNames(folder), expected);
+    QCOMPARE(TestEnv::readFile(folder + "/E/x"), QByteArray("earlier E"));
+    QCOMPARE(TestEnv::readFile(folder + "/G"), QByteArray("new g"));
+    QCOMPARE(TestEnv::readFile(folder + "/Z/x"), QByteArray("earlier Z"));
     QCOMPARE(allNames(other), QStringList{QString::fromUtf8(name(ended, "-4"))});
 
     sleeper.kill();
