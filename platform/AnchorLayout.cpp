@@ -1,6 +1,7 @@
 #include "platform/AnchorLayout.h"
 
 #include "platform/Controls.h"
+#include "platform/ElidedLabel.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -49,12 +50,22 @@ void AnchorLayout::dress(QWidget* control, const Row& row) {
     place(control, row);
 }
 
+void AnchorLayout::placeLabel(QLabel* label, const Row& row) {
+    if (row.tip)
+        label->setToolTip(utf8(row.tip));
+    place(label, row);
+}
+
 QLabel* AnchorLayout::label(const Row& row, Qt::Alignment alignment, QWidget* parent) {
     QLabel* l =
         Controls::label(parent ? parent : fContainer, row.name, utf8(row.caption), alignment);
-    if (row.tip)
-        l->setToolTip(utf8(row.tip));
-    place(l, row);
+    placeLabel(l, row);
+    return l;
+}
+
+ElidedLabel* AnchorLayout::elidedLabel(const Row& row, Qt::Alignment alignment) {
+    ElidedLabel* l = Controls::elidedLabel(fContainer, row.name, utf8(row.caption), alignment);
+    placeLabel(l, row);
     return l;
 }
 

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QRect>
 
+class ElidedLabel;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -49,10 +50,12 @@ public:
         dress(control, row);
         return control;
     }
-    // Controls::label, Controls::button and Controls::bevel, made from a row
-    // and placed.
+    // Controls::label, Controls::elidedLabel, Controls::button and
+    // Controls::bevel, made from a row and placed.
     QLabel* label(const Row& row, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter,
                   QWidget* parent = nullptr);
+    ElidedLabel* elidedLabel(const Row& row,
+                             Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
     QPushButton* button(const Row& row, QWidget* parent = nullptr);
     QPushButton* bevel(const Row& row);
     // Widens a placed control to its size hint (its caption whole in the
@@ -69,6 +72,7 @@ protected:
 
 private:
     void dress(QWidget* control, const Row& row);
+    void placeLabel(QLabel* label, const Row& row);
     void place(QWidget* control, const Row& row);
     struct Placement {
         QPointer<QWidget> control;

@@ -1,17 +1,31 @@
 #include "platform/Controls.h"
 
+#include "platform/ElidedLabel.h"
+
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
 
+void Controls::setUpLabel(QLabel* label, const char* name, const QString& text,
+                          Qt::Alignment alignment) {
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setAlignment(alignment);
+}
+
 QLabel* Controls::label(QWidget* parent, const char* name, const QString& text,
                         Qt::Alignment alignment) {
     auto* l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setAlignment(alignment);
+    setUpLabel(l, name, text, alignment);
+    return l;
+}
+
+ElidedLabel* Controls::elidedLabel(QWidget* parent, const char* name, const QString& text,
+                                   Qt::Alignment alignment) {
+    auto* l = new ElidedLabel(parent);
+    setUpLabel(l, name, text, alignment);
     return l;
 }
 

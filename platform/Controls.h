@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 
+class ElidedLabel;
 class QLabel;
 class QMainWindow;
 class QPushButton;
@@ -17,6 +18,11 @@ public:
     // user is never markup. The default alignment is QLabel's own.
     static QLabel* label(QWidget* parent, const char* name, const QString& text = QString(),
                          Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+    // The same for a text that may not fit: only whole lines are drawn, the
+    // last ending with "…" when the text goes on (a list of names).
+    static ElidedLabel* elidedLabel(QWidget* parent, const char* name,
+                                    const QString& text = QString(),
+                                    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
     // A push button that Return never presses unless it is the dialog's default,
     // whichever button has the focus.
     static QPushButton* button(QWidget* parent, const char* name, const QString& caption,
@@ -36,4 +42,8 @@ public:
     static QFont courier(int size);
     // Shows a window, or brings it to the front (restored) when it is open.
     static void bringToFront(QWidget* window);
+
+private:
+    static void setUpLabel(QLabel* label, const char* name, const QString& text,
+                           Qt::Alignment alignment);
 };

@@ -61,6 +61,8 @@ private slots:
     void unsetImportFolder();
     void leftFilesAreToldOnce();
     void namesThatAreNotUtf8();
+    void attachmentFolderNotOpenedIsTold_data();
+    void attachmentFolderNotOpenedIsTold();
     void writerOfAnotherUserIsNotFiled();
     void hiddenItemsAreNamed();
 };
@@ -275,6 +277,58 @@ void TestMainWindowInbox::namesThatAreNotUtf8() {
     QVERIFY(FileItem::readRegular(pj + "/" + name + ".pdf", bytes));
     QCOMPARE(bytes, QByteArray("pdf"));
     FileItem::removeTree(pj); // Qt's own clean-up cannot name it
+}
+
+void TestMainWindowInbox::attachmentFolderNotOpenedIsTold_data() {
+    QTest::addColumn<QString>("change");  // what happens to its folder before the press
+    QTest::addColumn<QByteArray>("name"); // the received file's, as the folder gives it
+    QTest::addColumn<QString>("shown");   // the same name as the user reads it
+    QTest::newRow("no file manager") << "none" << QByteArray("B") << "B";
+    // "Résultat" written on a Latin-1 system.
+    QTest::newRow("no file manager, name not UTF-8")
+        << "none" << QByteArray("R\xE9sultat") << "R\uFFFDsultat";
+    QTest::newRow("folder gone") << "gone" << QByteArray("B") << "B";
+    QTest::newRow("a file in its place") << "file" << QByteArray("B") << "B";
+    QTest::newRow("a link in its place") << "link" << QByteArray("B") << "B";
+}
+
+// The press on "Pièces jointes" that opens nothing tells where the folder is,
+// in the document window's words; it never makes the folder nor opens what
+// took its place.
+void TestMainWindowInbox::attachmentFolderNotOpenedIsTold() {
+    QFETCH(QString, change);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    Inbox p;
+    const QByteArray folder = FileItem::native(p.import) + "/" + name;
+    QVERIFY(FileItem::writeNew(folder + ".txt", hprimFile("DUPONT", "JEAN", "01/02/1960", 3)));
+    QVERIFY(FileItem::makeFolder(folder));
+    QVERIFY(FileItem::writeNew(folder + "/" + name + ".pdf", "pdf"));
+    p.showInbox();
+    p.selectFiles({shown + QStringLiteral(".txt")});
+    QVERIFY(p.pjShown());
+
+    const QString elsewhere = p.env.path(QStringLiteral("ailleurs"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    if (change != QLatin1String("none"))
+        QVERIFY(FileItem::removeTree(folder));
+    if (change == QLatin1String("file"))
+        QVERIFY(FileItem::writeNew(folder, "file"));
+    if (change == QLatin1String("link"))
+        QCOMPARE(::symlink(FileItem::native(elsewhere).constData(), folder.constData()), 0);
+    const FileItem::Kind left = FileItem::kind(folder);
+
+    if (change == QLatin1String("none"))
+        p.dialogs.script.expectOpenUrl(false);
+    p.dialogs.script.expectMessage(
+        QStringLiteral("Le dossier des pièces jointes n'a pas pu être ouvert.\nVous pouvez "
+                       "l'ouvrir vous-même, il se trouve ici :\n") +
+        p.in(shown));
+    p.w->pjbutton->click();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(FileItem::kind(folder), left); // nothing made, nothing removed
+    FileItem::removeTree(folder);           // Qt's own clean-up cannot name it
+    FileItem::removeTree(folder + ".txt");
 }
 
 void TestMainWindowInbox::writerOfAnotherUserIsNotFiled() {

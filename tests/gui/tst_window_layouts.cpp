@@ -6,6 +6,7 @@
 #include "data/GestionDossier.h"
 #include "data/GestionMedecins.h"
 #include "data/Patient.h"
+#include "platform/ElidedLabel.h"
 #include "platform/TabPanel.h"
 #include "support/AddDocument.h"
 #include "support/Program.h"
@@ -162,6 +163,8 @@ private slots:
     void noControlsOverlap();
     void attachmentButtonEndsWhereTheNamesBegin_data();
     void attachmentButtonEndsWhereTheNamesBegin();
+    void attachmentNamesShowWhenTheyAreCut_data();
+    void attachmentNamesShowWhenTheyAreCut();
 };
 
 void TestWindowLayouts::cleanup() {
@@ -301,6 +304,84 @@ void TestWindowLayouts::attachmentButtonEndsWhereTheNamesBegin() {
         QCOMPARE(button->geometry().right() + 1 + gap, names->x());
         QCOMPARE(names->x(), namesLeft);
         QCOMPARE(names->parentWidget()->width() - names->geometry().right() - 1, namesMargin);
+    }
+}
+
+void TestWindowLayouts::attachmentNamesShowWhenTheyAreCut_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("added"); // attachments added to those of the fixture
+    QTest::addColumn<bool>("cut");  // at the window's first size
+    QTest::newRow("Reçu, few names") << "main" << 0 << false;
+    QTest::newRow("Reçu, many names") << "main" << 16 << true;
+    QTest::newRow("document, few names") << "document" << 1 << false;
+    QTest::newRow("document, many names") << "document" << 18 << true;
+}
+
+// Attachment names that do not all fit show as the whole lines the label
+// holds, each within its width, the last ending with "…"; the label's text
+// stays the whole list. A wider window shows more of them.
+void TestWindowLayouts::attachmentNamesShowWhenTheyAreCut() {
+    QFETCH(QString, window);
+    QFETCH(int, added);
+    QFETCH(bool, cut);
+    const QChar ellipsis(0x2026);
+    Windows p;
+    QWidget* shown = nullptr;
+    ElidedLabel* names = nullptr;
+    QString folder;
+    if (window == "main")
+        folder = p.in(QStringLiteral("B"));
+    else
+        folder = p.dossier()->fGestionDossier->attachmentFolder(p.document);
+    for (int i = 1; i <= added; ++i)
+        TestEnv::writeFile(folder + QStringLiteral("/compte rendu de biologie %1.pdf").arg(i),
+                           "pdf");
+    QStringList all = QDir(folder).entryList(QDir::Files);
+    all.sort();
+    if (window == "main") {
+        p.showInbox();
+        p.selectFiles({QStringLiteral("B.txt")});
+        shown = p.w;
+        names = p.w->PJnames;
+    } else {
+        wDossierPatient* d = p.w->fwDossier.at(0);
+        d->OpenWActe(0, p.document);
+        shown = d->fwActes.at(0);
+        names = d->fwActes.at(0)->PJnames;
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QStringList listed = names->text().split(QStringLiteral(", "));
+    listed.sort();
+    QCOMPARE(listed, all);
+
+    qsizetype before = -1;
+    for (const QSize size : {shown->size(), QSize(1100, 850), QSize(1920, 1080)}) {
+        QVERIFY(resizeTo(shown, size));
+        const QStringList lines = names->shownLines();
+        const QString at = QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height()) +
+                           lines.join(QLatin1Char('|'));
+        const QFontMetrics metrics(names->font(), names);
+        // Whole lines only, and as many as the label holds.
+        const int room = 1 + (names->height() - metrics.height()) / metrics.lineSpacing();
+        QVERIFY2(!lines.isEmpty() && lines.size() <= room, qPrintable(at));
+        for (const QString& line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= names->width(), qPrintable(at));
+        // The names wrap at their blanks, which the lines leave out.
+        QString drawn = lines.join(QLatin1Char(' '));
+        if (drawn.endsWith(ellipsis)) {
+            QCOMPARE(lines.size(), room);
+            QVERIFY2(!lines.mid(0, lines.size() - 1).join(QLatin1Char(' ')).contains(ellipsis),
+                     qPrintable(at));
+            drawn.chop(1);
+            QVERIFY2(names->text().startsWith(drawn) && drawn.size() < names->text().size(),
+                     qPrintable(at));
+            QVERIFY2(drawn.size() > before, qPrintable(at)); // wider, more is shown
+        } else {
+            QCOMPARE(drawn, names->text());
+        }
+        if (before < 0)
+            QCOMPARE(drawn != names->text(), cut);
+        before = drawn.size();
     }
 }
 

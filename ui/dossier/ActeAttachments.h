@@ -24,6 +24,7 @@ public:
     // cannot be made or no launcher takes it, tells the user where it is.
     // True when a launcher took it.
     static bool open(const QString& folder, Prompter& prompter);
-    // What the user is told then, the folder named on a line of its own.
+    // What the user is told then, the folder named on a line of its own; the
+    // inbox's button tells the same of a received attachment folder.
     static QString notOpenedMessage(const QString& folder);
 };

@@ -63,7 +63,8 @@ void wActe::CreateControls() {
     pjbutton = layout.bevel({"pjbutton", "Pièces jointes", 15, 524, 105, 22, Left | Right | Bottom,
                              "Ouvre le dossier contenant les pièces jointes liées à ce "
                              "courrier."});
-    PJnames = layout.label({"PJnames", nullptr, 130, 524, 455, 46, Left | Right | Bottom}, topLeft);
+    PJnames =
+        layout.elidedLabel({"PJnames", nullptr, 130, 524, 455, 46, Left | Right | Bottom}, topLeft);
     // Both widen with the window: the button ends where the names begin.
     layout.stopAt(pjbutton, PJnames);
     CheckBoxReadOnly = layout.add<QCheckBox>(

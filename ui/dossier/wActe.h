@@ -2,6 +2,7 @@
 
 #include "app/WindowLinks.h"
 #include "data/Acte.h"
+#include "platform/ElidedLabel.h"
 #include "platform/OWindow.h"
 
 #include <QMainWindow>
@@ -42,7 +43,7 @@ public:
     QLabel* StaticText2;
     QLabel* StaticText3;
     QPushButton* pjbutton;
-    QLabel* PJnames;
+    ElidedLabel* PJnames;
     QCheckBox* CheckBoxReadOnly;
 
     // --- control handlers ---

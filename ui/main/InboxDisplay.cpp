@@ -3,9 +3,12 @@
 #include "platform/Charset.h"
 #include "platform/ChildName.h"
 #include "platform/FileItem.h"
+#include "platform/Prompter.h"
+#include "ui/dossier/ActeAttachments.h"
 #include "ui/main/ReceivedName.h"
 
 #include <QStringList>
+#include <QUrl>
 
 const QString InboxDisplay::kIntrouvable = QStringLiteral("Fichier introuvable !!!");
 const QString InboxDisplay::kPJSeules = QStringLiteral("Pièce(s) jointe(s) uniquement");
@@ -59,4 +62,20 @@ QString InboxDisplay::attachmentLine(const QByteArray& folder) {
 
 QString InboxDisplay::attachmentLine(const QString& folder) {
     return attachmentLine(FileItem::native(folder));
+}
+
+bool InboxDisplay::openAttachments(const QString& importFolder, const QByteArray& name,
+                                   Prompter& prompter) {
+    if (name.isEmpty())
+        return false;
+    QByteArray path;
+    if (!importFolder.isEmpty() && ChildName::isValid(name))
+        path = FileItem::child(FileItem::native(importFolder), name);
+    // The address carries the name's own bytes: a QString path would name
+    // another item when they are not UTF-8.
+    if (!path.isEmpty() && FileItem::kind(path) == FileItem::Folder &&
+        prompter.openUrl(QUrl::fromEncoded("file://" + path.toPercentEncoding("/"))))
+        return true;
+    prompter.message(ActeAttachments::notOpenedMessage(FileItem::display(path)));
+    return false;
 }

@@ -10,10 +10,8 @@
 #include "data/Patient.h"
 #include "data/hprim.h"
 #include "platform/AnchorLayout.h"
-#include "platform/ChildName.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
-#include "platform/FileItem.h"
 #include "platform/MenuDispatch.h"
 #include "platform/PlainTextArea.h"
 #include "platform/TabPanel.h"
@@ -39,7 +37,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QUrl>
 
 namespace {
 
@@ -166,7 +163,7 @@ void WBrisolt::CreateButtonsAndLabels(AnchorLayout& layout) {
                              "Ouvre le dossier contenant les pièces jointes associés à ce "
                              "courrier."});
     TabPanel1->attach(Recu, pjbutton);
-    PJnames = layout.label({"PJnames", nullptr, 130, 513, 640, 20, Left | Right | Bottom});
+    PJnames = layout.elidedLabel({"PJnames", nullptr, 130, 513, 640, 20, Left | Right | Bottom});
     TabPanel1->attach(Recu, PJnames);
     // Both widen with the window: the button ends where the names begin.
     layout.stopAt(pjbutton, PJnames);
@@ -405,12 +402,7 @@ void WBrisolt::BevelButton4_Action() {
 }
 
 void WBrisolt::pjbutton_Action() {
-    const QString import = App::get().fImportFolder;
-    if (fPJFolderName.isEmpty() || import.isEmpty() || !ChildName::isValid(fPJFolderName))
-        return;
-    // The address carries the name's own bytes, UTF-8 or not.
-    const QByteArray path = FileItem::child(FileItem::native(import), fPJFolderName);
-    GuiApp::get().dialogs().openUrl(QUrl::fromEncoded("file://" + path.toPercentEncoding("/")));
+    InboxDisplay::openAttachments(App::get().fImportFolder, fPJFolderName, GuiApp::get().dialogs());
 }
 
 bool WBrisolt::_FichierReconstruire_Action() {

@@ -2,6 +2,7 @@
 
 #include "app/WindowLinks.h"
 #include "app/WindowTable.h"
+#include "platform/ElidedLabel.h"
 #include "platform/OWindow.h"
 
 #include <QMainWindow>
@@ -53,7 +54,7 @@ public:
     QPushButton* BevelButton4;
     QPushButton* BevelButtonVoirDossier;
     QPushButton* pjbutton;
-    QLabel* PJnames;
+    ElidedLabel* PJnames;
     QPushButton* BevelButton5;
     QPushButton* BevelButtonExporterDosiers;
     QLabel* statictextversion;
