@@ -3,6 +3,7 @@
 #include "platform/FileItem.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <sqlite3.h>
 
 namespace {
@@ -104,12 +105,26 @@ bool SqlDatabase::schemaIsEmpty() {
 bool SqlDatabase::hasColumns(const QString& table, std::initializer_list<const char*> names) {
     if (!fDb)
         return false;
-    // A lookup in the schema the opening has read: no statement to prepare,
-    // so that a rebuild opening a thousand dossiers is not slowed by it.
+    // A lookup in the schema the opening has read, with no statement to
+    // prepare: a rebuild opening a thousand dossiers is not slowed by it.
     const QByteArray t = table.toUtf8();
+    bool found = true;
     for (const char* name : names)
-        if (sqlite3_table_column_metadata(fDb, "main", t.constData(), name, nullptr, nullptr,
-                                          nullptr, nullptr, nullptr) != SQLITE_OK)
+        found =
+            found && sqlite3_table_column_metadata(fDb, "main", t.constData(), name, nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (found)
+        return true;
+    // The lookup knows tables only: a view's columns are read as declared.
+    QSet<QByteArray> have;
+    SqlStatement st = prepare("select name from pragma_table_info(?1)");
+    st.bind(1, table);
+    while (st.next())
+        have.insert(st.text(0).toUtf8().toLower());
+    if (!st.ok())
+        return false;
+    for (const char* name : names)
+        if (!have.contains(QByteArray(name).toLower()))
             return false;
     return true;
 }

@@ -52,8 +52,8 @@ public:
 
     // True when the file holds no schema at all (a zero-byte file, say).
     bool schemaIsEmpty();
-    // True when table (a table, not a view) has every one of names, letter
-    // case aside; false when the schema cannot be read.
+    // True when table has every one of names (letter case aside); false when
+    // the schema cannot be read.
     bool hasColumns(const QString& table, std::initializer_list<const char*> names);
     // Runs a statement without parameters to its end; true on success.
     [[nodiscard]] bool exec(SqlText sql);
