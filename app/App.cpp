@@ -175,6 +175,8 @@ void App::Event_Open() {
             QDir().mkpath(import);
     }
     fImportFolder = import;
+    // A watch that could not start keeps that to tell at the next filing,
+    // which then takes nothing on its word.
     fImportWatch->watch(FileItem::native(fImportFolder));
 
     // 5.

@@ -53,7 +53,8 @@ public:
     const Locations& locations() const { return fLocations; }
     Prompter& prompter() const { return *fPrompter; }
     // The watch of the import folder, for the whole run from the Open step:
-    // filing does not take a file it sees being written.
+    // filing does not take a file it sees being written, and takes one whose
+    // writer it saw close.
     FolderWatch& importWatch() const { return *fImportWatch; }
     void setPrompter(Prompter& p) { fPrompter = &p; }
     // The main window (WBrisolt), made by the widget side on

@@ -179,19 +179,21 @@ bool sameFileBytes(const QByteArray& a, const QByteArray& b) {
     }
 }
 
-// True when a descriptor holds the file of fd open for writing: a read lease
-// is refused then. A lease that cannot be had for another reason (another
-// owner's file without CAP_LEASE, a file system without leases) tells nothing.
-bool heldForWriting(int fd) {
+// What a read lease tells of the writers of the file of fd: it is refused
+// while a descriptor holds the file open for writing. A lease that cannot be
+// had for another reason (another owner's file without CAP_LEASE, a file
+// system without leases) tells nothing.
+enum class Writers { None, Open, Untold };
+Writers leaseWriters(int fd) {
     // A writer opening the file while the lease is held is signalled to us:
     // SIGWINCH is ignored by default, where SIGIO would end the program.
     if (::fcntl(fd, F_SETSIG, SIGWINCH) != 0)
-        return false;
+        return Writers::Untold;
     if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
         ::fcntl(fd, F_SETLEASE, F_UNLCK);
-        return false;
+        return Writers::None;
     }
-    return errno == EAGAIN;
+    return errno == EAGAIN ? Writers::Open : Writers::Untold;
 }
 
 // The inode flags that stop a removal (immutable, append-only); 0 when unknown.
@@ -331,9 +333,11 @@ bool FileItem::readRegular(const QByteArray& path, QByteArray& out, int maxLines
 
 FileItem::ReadResult FileItem::readWhole(const QByteArray& path, QByteArray& out,
                                          Identity& identity, const std::function<void()>& whileOpen,
-                                         int maxLines) {
+                                         int maxLines, bool* noWriter, bool askLease) {
     out.clear();
     identity = Identity();
+    if (noWriter)
+        *noWriter = false;
     struct stat before;
     const Fd fd(openRegular(path, &before));
     if (fd.get() < 0)
@@ -344,7 +348,8 @@ FileItem::ReadResult FileItem::readWhole(const QByteArray& path, QByteArray& out
         return NotRegular;
     if (whileOpen)
         whileOpen();
-    if (heldForWriting(fd.get()))
+    const Writers writers = askLease ? leaseWriters(fd.get()) : Writers::Untold;
+    if (writers == Writers::Open)
         return BeingWritten;
     struct stat after;
     if (::fstat(fd.get(), &after) != 0)
@@ -354,6 +359,8 @@ FileItem::ReadResult FileItem::readWhole(const QByteArray& path, QByteArray& out
         !(identityOf(path) == identity))
         return ChangedWhileRead;
     out = std::move(data);
+    if (noWriter)
+        *noWriter = writers == Writers::None;
     return Read;
 }
 

@@ -66,12 +66,16 @@ public:
     // through a link. identity is the file's before and after the reading;
     // ChangedWhileRead when they differ, when the bytes read are not its size,
     // or when the name no longer names that file once read; BeingWritten when
-    // a descriptor holds it open for writing once read (told where the file's
-    // owner may take a read lease on it: always for root). whileOpen runs
+    // a descriptor holds it open for writing once read (told by a read lease,
+    // which only the file's owner or CAP_LEASE may take, on a file system
+    // with leases: always for root). noWriter tells whether that lease was
+    // taken, so that no descriptor held the file open for writing; without
+    // askLease none is asked, as where none can be had. whileOpen runs
     // between the reading and the checks (tests act there). With maxLines >= 0,
     // reading may stop once the first maxLines lines and their ends are in.
     static ReadResult readWhole(const QByteArray& path, QByteArray& out, Identity& identity,
-                                const std::function<void()>& whileOpen = {}, int maxLines = -1);
+                                const std::function<void()>& whileOpen = {}, int maxLines = -1,
+                                bool* noWriter = nullptr, bool askLease = true);
     // The identity of what lies at path (links not followed); invalid when nothing.
     static Identity identityOf(const QByteArray& path);
 

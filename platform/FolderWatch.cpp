@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -26,10 +27,9 @@ bool FolderWatch::watch(const QByteArray& folder) {
     if (folder.isEmpty())
         return false;
     fFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fFd < 0)
-        return false;
-    if (::inotify_add_watch(fFd, folder.constData(), kMask) < 0) {
+    if (fFd < 0 || ::inotify_add_watch(fFd, folder.constData(), kMask) < 0) {
         stop();
+        fLapse = NotStarted;
         return false;
     }
     fFolder = folder;
@@ -49,11 +49,16 @@ void FolderWatch::stop() {
         ::close(fFd);
     fFd = -1;
     fFolder.clear();
-    fWriting.clear();
-    fLost = false;
+    forget();
     fGone = false;
+    fLapse = NoLapse;
+}
+
+void FolderWatch::forget() {
+    fWriting.clear();
+    fClosed.clear();
     fMovedCookie = 0;
-    fMovedWriting = false;
+    fMovedState = Unknown;
 }
 
 FolderWatch::State FolderWatch::state(const QByteArray& name) {
@@ -62,7 +67,17 @@ FolderWatch::State FolderWatch::state(const QByteArray& name) {
         return Unknown;
     if (fWriting.contains(name))
         return Writing;
-    return fLost ? Unknown : Quiet;
+    return fClosed.contains(name) ? Closed : Unknown;
+}
+
+FolderWatch::Lapse FolderWatch::takeLapse() {
+    drain();
+    return std::exchange(fLapse, NoLapse);
+}
+
+void FolderWatch::feed(quint32 mask, const QByteArray& name, quint32 cookie) {
+    drain();
+    take(mask, cookie, name);
 }
 
 void FolderWatch::drain() {
@@ -90,39 +105,48 @@ void FolderWatch::take(quint32 mask, quint32 cookie, const QByteArray& name) {
     if (fGone)
         return;
     if (mask & IN_Q_OVERFLOW) {
-        // A close may be among what was lost: nothing seen before is sure.
-        fWriting.clear();
-        fLost = true;
+        // A close, or a write after it, may be among what was lost: nothing
+        // seen before is sure.
+        forget();
+        fLapse = LostTrack;
         return;
     }
     if (mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
         // The folder is gone from its path, or the watch with it: what comes
         // next is of another place.
-        fWriting.clear();
+        forget();
         fGone = true;
+        fLapse = LostTrack;
         return;
     }
     if (name.isEmpty() || (mask & IN_ISDIR))
         return;
     if (mask & IN_MOVED_FROM) {
         fMovedCookie = cookie;
-        fMovedWriting = fWriting.remove(name);
+        fMovedState = fWriting.remove(name) ? Writing : fClosed.remove(name) ? Closed : Unknown;
     }
     if (mask & IN_MOVED_TO) {
-        // A file that came from elsewhere: nothing seen of it yet.
-        const bool writing = cookie != 0 && cookie == fMovedCookie && fMovedWriting;
-        if (writing)
+        // A file that came from elsewhere: nothing seen of its writer yet.
+        const State moved = cookie != 0 && cookie == fMovedCookie ? fMovedState : Unknown;
+        fWriting.remove(name);
+        fClosed.remove(name);
+        if (moved == Writing)
             fWriting.insert(name);
-        else
-            fWriting.remove(name);
+        else if (moved == Closed)
+            fClosed.insert(name);
     }
-    if (mask & IN_DELETE)
+    if (mask & IN_DELETE) {
         fWriting.remove(name);
+        fClosed.remove(name);
+    }
     // A file just created is open for writing, even before its first write.
-    if (mask & (IN_CREATE | IN_MODIFY))
+    if (mask & (IN_CREATE | IN_MODIFY)) {
         fWriting.insert(name);
+        fClosed.remove(name);
+    }
     // Any descriptor open for writing closing: its writes are in. (A second
-    // writer that stays open is seen again at its next write.)
-    if (mask & IN_CLOSE_WRITE)
-        fWriting.remove(name);
+    // writer that stays open is seen again at its next write.) A close after
+    // no creation or write seen tells nothing of a writer from before.
+    if ((mask & IN_CLOSE_WRITE) && fWriting.remove(name))
+        fClosed.insert(name);
 }

@@ -16,15 +16,23 @@ class QSocketNotifier;
 // counts of opens and closes would drift).
 //
 // What it cannot see: writes made on another machine (a network share), and
-// a writer that wrote before the watch began and has not written since. Runs
-// on the thread that makes it: the event loop drains what arrives, and every
-// question drains first.
+// a writer that wrote before the watch began, or before events were lost,
+// and has not written since: such a name is Unknown, never taken as done.
+// Runs on the thread that makes it: the event loop drains what arrives, and
+// every question drains first.
 class FolderWatch {
 public:
     enum State {
-        Quiet,   // no write seen since the last close of a writer
-        Writing, // written to, not closed since
-        Unknown, // not watching, or events were lost (an overflow, the folder gone)
+        Unknown, // nothing seen of its writer: not watching, no creation or write
+                 // seen since the watch began or since events were lost, the folder gone
+        Writing, // created or written to, not closed since
+        Closed,  // its writer closed it after the last creation or write seen
+    };
+    // What the watch failed to see since last asked.
+    enum Lapse {
+        NoLapse,
+        NotStarted, // the folder could not be watched (no inotify instance left, no folder)
+        LostTrack,  // events were lost (an overflow), or the folder left its path
     };
 
     FolderWatch();
@@ -33,26 +41,33 @@ public:
     FolderWatch& operator=(const FolderWatch&) = delete;
 
     // Watches the folder at the native path folder from now on, in place of
-    // any folder watched before. False when it cannot be watched.
+    // any folder watched before. False when it cannot be watched (NotStarted).
     bool watch(const QByteArray& folder);
     void stop();
     // The folder watched; empty when none.
     const QByteArray& folder() const { return fFolder; }
     // What was seen of the item name of the folder, up to now.
     State state(const QByteArray& name);
+    // The latest lapse since the last call, cleared by it: each is told once.
+    Lapse takeLapse();
+
+    // Takes one event as if the kernel sent it now, after those it has sent
+    // (tests: an overflow).
+    void feed(quint32 mask, const QByteArray& name = {}, quint32 cookie = 0);
 
 private:
     void drain();
     void take(quint32 mask, quint32 cookie, const QByteArray& name);
+    void forget();
 
     int fFd = -1;
     QByteArray fFolder;
     QSet<QByteArray> fWriting;
-    // Events were lost since the watch began: a name not seen writing since is unknown.
-    bool fLost = false;
+    QSet<QByteArray> fClosed;
     bool fGone = false; // the folder left its path: nothing is known any more
+    Lapse fLapse = NoLapse;
     // The last name that moved away: a move within the folder keeps its state.
     quint32 fMovedCookie = 0;
-    bool fMovedWriting = false;
+    State fMovedState = Unknown;
     std::unique_ptr<QSocketNotifier> fNotifier;
 };

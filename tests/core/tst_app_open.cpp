@@ -106,7 +106,8 @@ void TestAppOpen::firstStartUsesDocuments() {
     QVERIFY(writer.open(QIODevice::Append) && writer.write("y") == 1 && writer.flush());
     QCOMPARE(int(f.app.importWatch().state("B.txt")), int(FolderWatch::Writing));
     writer.close();
-    QCOMPARE(int(f.app.importWatch().state("B.txt")), int(FolderWatch::Quiet));
+    QCOMPARE(int(f.app.importWatch().state("B.txt")), int(FolderWatch::Closed));
+    QCOMPARE(int(f.app.importWatch().takeLapse()), int(FolderWatch::NoLapse));
     QCOMPARE(f.main.reloads, QList<qint64>{-1});
     QCOMPARE(f.app.fexportextension, QStringLiteral(".txt"));
     QCOMPARE(f.app.fexportencoding, qint64(0));

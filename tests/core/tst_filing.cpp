@@ -10,6 +10,7 @@
 #include "support/Capabilities.h"
 #include "support/HprimText.h"
 #include "support/LeaseProbe.h"
+#include "support/NoDescriptorLeft.h"
 #include "support/OtherUser.h"
 #include "support/ReadOnlyItem.h"
 #include "support/StoreFixture.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -103,6 +105,10 @@ private slots:
     void namesThatAreNotUtf8();
     void anotherUsersWriter_data();
     void anotherUsersWriter();
+    void unvouchedFileWaitsForAMinute_data();
+    void unvouchedFileWaitsForAMinute();
+    void watchLapseIsToldOnce_data();
+    void watchLapseIsToldOnce();
     void removalFollowsTheKernelsRules_data();
     void removalFollowsTheKernelsRules();
     void stickyFolderWithAnotherUsersFile();
@@ -1167,6 +1173,9 @@ void TestFiling::anotherUsersWriter_data() {
     // What the watch cannot see, a lease tells where one can be had.
     QTest::newRow("written before the watch began only, with a lease")
         << QStringList({"create B.txt, write", "write, close"}) << 1 << true << receiving;
+    // Neither sees it: nothing vouches for it until its writer is seen closing.
+    QTest::newRow("written before the watch began only, without a lease")
+        << QStringList({"create B.txt, write", "write, close"}) << 1 << false << receiving;
     QTest::newRow("closed") << QStringList({"create B.txt, write, close", ""}) << 0 << false
                             << int(InboxFiling::Filed);
 }
@@ -1217,11 +1226,21 @@ void TestFiling::anotherUsersWriter() {
     if (!writer.started())
         QSKIP("no other user here");
     FolderWatch watch;
-    for (int k = 0; k < steps.size() - 1; ++k) {
+    // Every step but the last before filing; the watch begins before step watchAfter.
+    for (int k = 0; k < steps.size(); ++k) {
         if (k == watchAfter)
             QVERIFY(watch.watch(FileItem::native(import)));
-        QVERIFY(writer.next());
+        if (k < steps.size() - 1)
+            QVERIFY(writer.next());
     }
+    // Filed ten seconds after the last write: no minute of quiet vouches for it.
+    const auto tenSecondsLater = [&] {
+        const FileItem::Identity written =
+            FileItem::identityOf(FileItem::native(in(QStringLiteral("B.txt"))));
+        f->clock.fNow = QDateTime::fromMSecsSinceEpoch(written.mtimeSec * 1000 +
+                                                       written.mtimeNsec / 1000000 + 10000);
+    };
+    tenSecondsLater();
     InboxFiling filer = filing();
     filer.fWatch = &watch;
     const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
@@ -1231,6 +1250,7 @@ void TestFiling::anotherUsersWriter() {
         QCOMPARE(filer.left().beingReceived, QStringList({QStringLiteral("B.txt")}));
         // Once the writer is done, the whole report is filed.
         QVERIFY(writer.next());
+        tenSecondsLater();
         QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("B.txt"))).outcome),
                  int(InboxFiling::Filed));
     }
@@ -1241,6 +1261,135 @@ void TestFiling::anotherUsersWriter() {
     Acte a;
     QVERIFY(d.GetActe(1, a));
     QCOMPARE(a.ftexte, Charset::decode(whole, Charset::Windows1252));
+}
+
+void TestFiling::unvouchedFileWaitsForAMinute_data() {
+    QTest::addColumn<QString>("watch"); // what the watch saw of the writing of B.txt
+    QTest::addColumn<bool>("lease");    // a read lease can be had on it
+    QTest::addColumn<int>("after");     // seconds from its last change to the clock's time
+    QTest::addColumn<bool>("filed");
+    QTest::newRow("no watch, changed a moment ago") << "none" << false << 10 << false;
+    QTest::newRow("no watch, quiet not quite a minute") << "none" << false << 59 << false;
+    QTest::newRow("no watch, quiet a minute") << "none" << false << 60 << true;
+    QTest::newRow("watch that could not start, changed a moment ago")
+        << "not started" << false << 10 << false;
+    QTest::newRow("watch that could not start, quiet a minute")
+        << "not started" << false << 61 << true;
+    QTest::newRow("watch started after the write, changed a moment ago")
+        << "started after" << false << 10 << false;
+    QTest::newRow("watch started after the write, quiet a minute")
+        << "started after" << false << 61 << true;
+    QTest::newRow("watch that saw its writer close") << "closed" << false << 10 << true;
+    QTest::newRow("watch that saw its writer close, then lost events")
+        << "closed, lost" << false << 10 << false;
+    QTest::newRow("watch that saw its writer close, then lost events, quiet a minute")
+        << "closed, lost" << false << 61 << true;
+    QTest::newRow("watch that lost events, then saw its writer close")
+        << "lost, closed" << false << 10 << true;
+    QTest::newRow("no watch, the lease taken") << "none" << true << 10 << true;
+}
+
+void TestFiling::unvouchedFileWaitsForAMinute() {
+    QFETCH(QString, watch);
+    QFETCH(bool, lease);
+    QFETCH(int, after);
+    QFETCH(bool, filed);
+    const QString file = in(QStringLiteral("B.txt"));
+    FolderWatch w;
+    if (watch == QLatin1String("not started")) {
+        NoDescriptorLeft none;
+        if (!none.holds())
+            QSKIP("the descriptor limit cannot be lowered here");
+        QVERIFY(!w.watch(FileItem::native(import)));
+    } else if (watch != QLatin1String("none") && watch != QLatin1String("started after")) {
+        QVERIFY(w.watch(FileItem::native(import)));
+    }
+    if (watch == QLatin1String("lost, closed"))
+        w.feed(IN_Q_OVERFLOW);
+    TestEnv::writeFile(file, kDupont);
+    if (watch == QLatin1String("started after"))
+        QVERIFY(w.watch(FileItem::native(import)));
+    if (watch == QLatin1String("closed, lost"))
+        w.feed(IN_Q_OVERFLOW);
+    const FileItem::Identity identity = FileItem::identityOf(FileItem::native(file));
+    f->clock.fNow = QDateTime::fromMSecsSinceEpoch(identity.mtimeSec * 1000 +
+                                                   identity.mtimeNsec / 1000000 + after * 1000);
+
+    InboxFiling filer = filing();
+    filer.fLease = lease;
+    if (watch != QLatin1String("none"))
+        filer.fWatch = &w;
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
+    QVERIFY(asked.isEmpty());
+    if (!filed) {
+        QCOMPARE(int(r.outcome), int(InboxFiling::BeingReceived));
+        QCOMPARE(filer.left().beingReceived, QStringList({QStringLiteral("B.txt")}));
+        QCOMPARE(acteCount(dupont), qint64(0));
+        QCOMPARE(TestEnv::readFile(file), kDupont);
+        return;
+    }
+    QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+    QVERIFY(filer.left().beingReceived.isEmpty());
+    QVERIFY(!FileItem::exists(file));
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(dupont), 0);
+    Acte a;
+    QVERIFY(d.GetActe(r.numero, a));
+    QCOMPARE(a.ftexte, Charset::decode(kDupont, Charset::Windows1252));
+}
+
+void TestFiling::watchLapseIsToldOnce_data() {
+    QTest::addColumn<QString>("lapse");
+    QTest::addColumn<QString>("message"); // of the first filing after it
+    const QString lost = QStringLiteral(
+        "La surveillance du dossier d'importation a perdu le fil des écritures. Un fichier reçu "
+        "dont rien ne garantit que l'écriture est terminée n'est rangé qu'après une minute sans "
+        "modification.");
+    QTest::newRow("could not start")
+        << "not started"
+        << QStringLiteral("Le dossier d'importation n'est pas surveillé : la surveillance n'a pas "
+                          "pu démarrer. Un fichier reçu dont rien ne garantit que l'écriture est "
+                          "terminée n'est rangé qu'après une minute sans modification.");
+    QTest::newRow("lost events") << "overflow" << lost;
+    QTest::newRow("the folder left its path") << "moved" << lost;
+}
+
+void TestFiling::watchLapseIsToldOnce() {
+    QFETCH(QString, lapse);
+    QFETCH(QString, message);
+    FolderWatch w;
+    if (lapse == QLatin1String("not started")) {
+        NoDescriptorLeft none;
+        if (!none.holds())
+            QSKIP("the descriptor limit cannot be lowered here");
+        QVERIFY(!w.watch(FileItem::native(import)));
+    } else {
+        QVERIFY(w.watch(FileItem::native(import)));
+    }
+    if (lapse == QLatin1String("overflow"))
+        w.feed(IN_Q_OVERFLOW);
+    if (lapse == QLatin1String("moved")) {
+        QVERIFY(FileItem::renameNoReplace(FileItem::native(import),
+                                          FileItem::native(f->env.path(QStringLiteral("moved")))));
+        TestEnv::makeFolder(import);
+    }
+    // Each run files a file the lease vouches for; the lapse is told by the first.
+    const auto run = [&](const QString& name) {
+        TestEnv::writeFile(in(name), kDupont);
+        InboxFiling filer = filing();
+        filer.fWatch = &w;
+        const InboxFiling::Outcome outcome = filer.fileRow(rowOf(name)).outcome;
+        return outcome == InboxFiling::Filed ? InboxFiling::endOfRunMessage(filer.left())
+                                             : QStringLiteral("not filed");
+    };
+    QCOMPARE(run(QStringLiteral("A.txt")), message);
+    QCOMPARE(run(QStringLiteral("B.txt")), QString());
+    // Each lapse once: a second overflow is told again.
+    if (lapse == QLatin1String("overflow")) {
+        w.feed(IN_Q_OVERFLOW);
+        QCOMPARE(run(QStringLiteral("C.txt")), message);
+        QCOMPARE(run(QStringLiteral("D.txt")), QString());
+    }
 }
 
 void TestFiling::removalFollowsTheKernelsRules_data() {

@@ -1,5 +1,6 @@
 #include "platform/FileItem.h"
 #include "platform/FolderWatch.h"
+#include "support/NoDescriptorLeft.h"
 #include "support/TestEnv.h"
 #include "ui/main/InboxScan.h"
 
@@ -8,6 +9,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
@@ -49,9 +51,12 @@ private slots:
     void namesFollowTheItems_data();
     void namesFollowTheItems();
     void writerFromBeforeTheWatch();
+    void lostEventsMakeItUnknown_data();
     void lostEventsMakeItUnknown();
     void theEventLoopKeepsUp();
     void folderGone();
+    void watchThatCouldNotStart_data();
+    void watchThatCouldNotStart();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -68,6 +73,7 @@ void TestFolderWatch::init() {
     QCOMPARE(state("B.txt"), int(FolderWatch::Unknown)); // not watching
     QVERIFY(watch.watch(FileItem::native(folder)));
     QCOMPARE(watch.folder(), FileItem::native(folder));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
 }
 
 void TestFolderWatch::cleanup() {
@@ -77,7 +83,8 @@ void TestFolderWatch::cleanup() {
 
 void TestFolderWatch::writtenUntilClosed() {
     TestEnv::writeFile(in(QStringLiteral("C.txt")), "c");
-    QCOMPARE(state("C.txt"), int(FolderWatch::Quiet));
+    QCOMPARE(state("C.txt"), int(FolderWatch::Closed));
+    QCOMPARE(state("E.txt"), int(FolderWatch::Unknown)); // nothing seen of it
     Writer w(in(QStringLiteral("B.txt")));
     QVERIFY(w.write());
     QCOMPARE(state("B.txt"), int(FolderWatch::Writing));
@@ -89,65 +96,73 @@ void TestFolderWatch::writtenUntilClosed() {
     QVERIFY(reader.open(QIODevice::ReadOnly));
     QCOMPARE(InboxScan::items(folder, 2026).size(), 2);
     QCOMPARE(state("B.txt"), int(FolderWatch::Writing));
-    QCOMPARE(state("C.txt"), int(FolderWatch::Quiet));
+    QCOMPARE(state("C.txt"), int(FolderWatch::Closed));
     w.close();
-    QCOMPARE(state("B.txt"), int(FolderWatch::Quiet));
+    QCOMPARE(state("B.txt"), int(FolderWatch::Closed));
     // Created and held open, nothing written yet: a writer all the same.
     Writer created(in(QStringLiteral("D.txt")));
     QCOMPARE(state("D.txt"), int(FolderWatch::Writing));
     created.close();
-    QCOMPARE(state("D.txt"), int(FolderWatch::Quiet));
+    QCOMPARE(state("D.txt"), int(FolderWatch::Closed));
     reader.close();
-    QCOMPARE(state("C.txt"), int(FolderWatch::Quiet));
+    QCOMPARE(state("C.txt"), int(FolderWatch::Closed));
+    // Written again: not done until closed again.
+    Writer again(in(QStringLiteral("C.txt")));
+    QVERIFY(again.write());
+    QCOMPARE(state("C.txt"), int(FolderWatch::Writing));
+    again.close();
+    QCOMPARE(state("C.txt"), int(FolderWatch::Closed));
 }
 
 void TestFolderWatch::namesFollowTheItems_data() {
-    QTest::addColumn<QString>("action"); // on B.part, held open and written
-    QTest::addColumn<QString>("writing");
-    QTest::addColumn<QString>("quiet");
-    QTest::newRow("renamed within the folder") << "rename B.txt"
-                                               << "B.txt"
-                                               << "B.part";
-    QTest::newRow("renamed onto a file") << "replace"
-                                         << "B.txt"
-                                         << "B.part";
-    QTest::newRow("renamed out of the folder") << "out"
-                                               << ""
-                                               << "B.part";
-    QTest::newRow("removed, a new file under its name") << "remove"
-                                                        << ""
-                                                        << "B.part";
+    QTest::addColumn<QString>("action"); // B.txt written and closed; B.part held open and written
+    QTest::addColumn<int>("txt");        // what B.txt is then
+    QTest::addColumn<int>("part");       // and B.part
+    const int unknown = FolderWatch::Unknown, writing = FolderWatch::Writing,
+              closed = FolderWatch::Closed;
+    QTest::newRow("renamed within the folder") << "rename B.txt" << writing << unknown;
+    QTest::newRow("renamed onto a file") << "replace" << writing << unknown;
+    QTest::newRow("closed, then renamed within the folder")
+        << "close, rename B.txt" << closed << unknown;
+    QTest::newRow("renamed out of the folder") << "out" << closed << unknown;
+    QTest::newRow("removed, a new file under its name") << "remove" << closed << closed;
+    // Its writer was never seen: it may still hold it open.
+    QTest::newRow("written elsewhere, renamed onto a name") << "in" << unknown << writing;
 }
 
 void TestFolderWatch::namesFollowTheItems() {
     QFETCH(QString, action);
-    QFETCH(QString, writing);
-    QFETCH(QString, quiet);
+    QFETCH(int, txt);
+    QFETCH(int, part);
     TestEnv::writeFile(in(QStringLiteral("B.txt")), "old");
     Writer w(in(QStringLiteral("B.part")));
     QVERIFY(w.write());
-    const QByteArray part = FileItem::native(in(QStringLiteral("B.part")));
-    if (action == QLatin1String("rename B.txt")) {
+    const QByteArray partPath = FileItem::native(in(QStringLiteral("B.part")));
+    const QByteArray txtPath = FileItem::native(in(QStringLiteral("B.txt")));
+    if (action.startsWith(QLatin1String("close")))
+        w.close();
+    if (action.endsWith(QLatin1String("rename B.txt"))) {
         QVERIFY(QFile::remove(in(QStringLiteral("B.txt"))));
-        QVERIFY(FileItem::renameNoReplace(part, FileItem::native(in(QStringLiteral("B.txt")))));
+        QVERIFY(FileItem::renameNoReplace(partPath, txtPath));
     } else if (action == QLatin1String("replace")) {
-        QVERIFY(::rename(part.constData(),
-                         FileItem::native(in(QStringLiteral("B.txt"))).constData()) == 0);
+        QVERIFY(::rename(partPath.constData(), txtPath.constData()) == 0);
     } else if (action == QLatin1String("out")) {
         QVERIFY(FileItem::renameNoReplace(
-            part, FileItem::native(env->path(QStringLiteral("elsewhere")))));
-    } else {
+            partPath, FileItem::native(env->path(QStringLiteral("elsewhere")))));
+    } else if (action == QLatin1String("remove")) {
         QVERIFY(QFile::remove(in(QStringLiteral("B.part"))));
         TestEnv::writeFile(in(QStringLiteral("B.part")), "new");
+    } else {
+        const QString elsewhere = env->path(QStringLiteral("elsewhere"));
+        TestEnv::writeFile(elsewhere, "new");
+        QVERIFY(::rename(QFile::encodeName(elsewhere).constData(), txtPath.constData()) == 0);
     }
-    if (!writing.isEmpty())
-        QCOMPARE(int(watch.state(writing.toLatin1())), int(FolderWatch::Writing));
-    QCOMPARE(int(watch.state(quiet.toLatin1())), int(FolderWatch::Quiet));
-    if (writing.isEmpty())
-        QCOMPARE(state("B.txt"), int(FolderWatch::Quiet));
+    QCOMPARE(state("B.txt"), txt);
+    QCOMPARE(state("B.part"), part);
     // Writes through a descriptor of a file moved away or removed are not the name's.
-    QVERIFY(w.write());
-    QCOMPARE(state("B.part"), int(FolderWatch::Quiet));
+    w.write();
+    QCOMPARE(state("B.txt"), txt);
+    QCOMPARE(state("B.part"), part);
 }
 
 void TestFolderWatch::writerFromBeforeTheWatch() {
@@ -155,28 +170,59 @@ void TestFolderWatch::writerFromBeforeTheWatch() {
     Writer w(in(QStringLiteral("B.txt")));
     QVERIFY(w.write());
     QVERIFY(watch.watch(FileItem::native(folder)));
-    // What it wrote before cannot be seen; its next write is.
-    QCOMPARE(state("B.txt"), int(FolderWatch::Quiet));
+    // What it wrote before cannot be seen: nothing tells it is done.
+    QCOMPARE(state("B.txt"), int(FolderWatch::Unknown));
+    // Another descriptor opened for writing and closed, writing nothing (a
+    // "touch"): the paused writer is still there.
+    Writer(in(QStringLiteral("B.txt")), O_WRONLY).close();
+    QCOMPARE(state("B.txt"), int(FolderWatch::Unknown));
+    // Its next write is seen, and its close.
     QVERIFY(w.write());
     QCOMPARE(state("B.txt"), int(FolderWatch::Writing));
+    w.close();
+    QCOMPARE(state("B.txt"), int(FolderWatch::Closed));
+}
+
+void TestFolderWatch::lostEventsMakeItUnknown_data() {
+    QTest::addColumn<bool>("kernel"); // the kernel's queue overflows, or the overflow is fed
+    QTest::newRow("the kernel's queue overflows") << true;
+    QTest::newRow("an overflow told") << false;
 }
 
 void TestFolderWatch::lostEventsMakeItUnknown() {
+    QFETCH(bool, kernel);
     const int limit = maxQueuedEvents();
-    if (limit <= 0 || limit > 1000000)
+    if (kernel && (limit <= 0 || limit > 1000000))
         QSKIP("the kernel's queue is too long to overflow here");
+    TestEnv::writeFile(in(QStringLiteral("C.txt")), "c");
+    QCOMPARE(state("C.txt"), int(FolderWatch::Closed));
     Writer a(in(QStringLiteral("A.txt"))), b(in(QStringLiteral("B.txt")));
-    // Two names in turn, so that no two events in a row merge; nothing drains.
-    for (int k = 0; k <= limit / 2 + 10; ++k)
+    if (kernel) {
+        // Two names in turn, so that no two events in a row merge; nothing drains.
+        for (int k = 0; k <= limit / 2 + 10; ++k)
+            QVERIFY(a.write() && b.write());
+        a.close();
+    } else {
         QVERIFY(a.write() && b.write());
-    a.close();
-    // The close of A may be among what was lost: nothing before is sure.
+        a.close();
+        QCOMPARE(state("A.txt"), int(FolderWatch::Closed));
+        watch.feed(IN_Q_OVERFLOW);
+    }
+    // The close of A may be among what was lost, and so may a write to C
+    // after its close: nothing before is sure.
     QCOMPARE(state("A.txt"), int(FolderWatch::Unknown));
     QCOMPARE(state("B.txt"), int(FolderWatch::Unknown));
+    QCOMPARE(state("C.txt"), int(FolderWatch::Unknown));
+    // Told once.
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::LostTrack));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
+    // What is seen afterwards counts again.
     QVERIFY(b.write());
     QCOMPARE(state("B.txt"), int(FolderWatch::Writing));
     b.close();
-    QCOMPARE(state("B.txt"), int(FolderWatch::Unknown));
+    QCOMPARE(state("B.txt"), int(FolderWatch::Closed));
+    QCOMPARE(state("A.txt"), int(FolderWatch::Unknown));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
 }
 
 void TestFolderWatch::theEventLoopKeepsUp() {
@@ -190,20 +236,62 @@ void TestFolderWatch::theEventLoopKeepsUp() {
             QCoreApplication::processEvents();
     }
     a.close();
-    QCOMPARE(state("A.txt"), int(FolderWatch::Quiet));
+    QCOMPARE(state("A.txt"), int(FolderWatch::Closed));
     QCOMPARE(state("B.txt"), int(FolderWatch::Writing));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
 }
 
 void TestFolderWatch::folderGone() {
+    TestEnv::writeFile(in(QStringLiteral("C.txt")), "c");
     Writer w(in(QStringLiteral("B.txt")));
     QVERIFY(w.write());
     QVERIFY(FileItem::renameNoReplace(FileItem::native(folder),
                                       FileItem::native(env->path(QStringLiteral("moved")))));
     TestEnv::makeFolder(folder);
+    TestEnv::writeFile(in(QStringLiteral("C.txt")), "c");
     QCOMPARE(state("B.txt"), int(FolderWatch::Unknown));
+    QCOMPARE(state("C.txt"), int(FolderWatch::Unknown));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::LostTrack));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
     // Watched again, from then on.
     QVERIFY(watch.watch(FileItem::native(folder)));
-    QCOMPARE(state("B.txt"), int(FolderWatch::Quiet));
+    QCOMPARE(state("C.txt"), int(FolderWatch::Unknown));
+    TestEnv::writeFile(in(QStringLiteral("B.txt")), "b");
+    QCOMPARE(state("B.txt"), int(FolderWatch::Closed));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
+}
+
+void TestFolderWatch::watchThatCouldNotStart_data() {
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("no descriptor left") << "no descriptor";
+    QTest::newRow("no such folder") << "no folder";
+}
+
+void TestFolderWatch::watchThatCouldNotStart() {
+    QFETCH(QString, cause);
+    watch.stop();
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse)); // stopping is no lapse
+    bool started;
+    if (cause == QLatin1String("no descriptor")) {
+        NoDescriptorLeft none;
+        if (!none.holds())
+            QSKIP("the descriptor limit cannot be lowered here");
+        started = watch.watch(FileItem::native(folder));
+    } else {
+        started = watch.watch(FileItem::native(in(QStringLiteral("absent"))));
+    }
+    QVERIFY(!started);
+    QVERIFY(watch.folder().isEmpty());
+    // Nothing is known of any writer, and it says so once.
+    TestEnv::writeFile(in(QStringLiteral("B.txt")), "b");
+    QCOMPARE(state("B.txt"), int(FolderWatch::Unknown));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NotStarted));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
+    // Started at a later try: nothing to tell.
+    QVERIFY(watch.watch(FileItem::native(folder)));
+    TestEnv::writeFile(in(QStringLiteral("C.txt")), "c");
+    QCOMPARE(state("C.txt"), int(FolderWatch::Closed));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
 }
 
 QTEST_GUILESS_MAIN(TestFolderWatch)

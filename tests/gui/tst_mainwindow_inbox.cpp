@@ -5,6 +5,7 @@
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "platform/FileItem.h"
+#include "platform/FolderWatch.h"
 #include "platform/PlainTextArea.h"
 #include "platform/TabPanel.h"
 #include "support/Capabilities.h"
@@ -64,6 +65,7 @@ private slots:
     void attachmentFolderNotOpenedIsTold_data();
     void attachmentFolderNotOpenedIsTold();
     void writerOfAnotherUserIsNotFiled();
+    void watchThatCouldNotStartIsToldOnce();
     void hiddenItemsAreNamed();
 };
 
@@ -363,6 +365,28 @@ void TestMainWindowInbox::writerOfAnotherUserIsNotFiled() {
     Acte a;
     QVERIFY(d.GetActe(1, a));
     QVERIFY(a.ftexte.contains(QStringLiteral("ligne 15")));
+}
+
+void TestMainWindowInbox::watchThatCouldNotStartIsToldOnce() {
+    Inbox p;
+    QVERIFY(!p.app.importWatch().watch(QFile::encodeName(p.in(QStringLiteral("absent")))));
+    TestEnv::writeFile(p.in(QStringLiteral("A.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 1));
+    TestEnv::writeFile(p.in(QStringLiteral("B.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 2));
+    p.showInbox();
+    // The lease vouches for both: filed, and the first filing tells that the
+    // folder is not watched.
+    p.selectFiles({QStringLiteral("A.txt")});
+    InboxFiling::Left notWatched;
+    notWatched.watch = FolderWatch::NotStarted;
+    p.dialogs.script.expectMessage(InboxFiling::endOfRunMessage(notWatched));
+    p.w->PushButtonRanger->click();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(p.names(), QStringList({QStringLiteral("B.txt")}));
+    // Told once.
+    p.selectFiles({QStringLiteral("B.txt")});
+    p.w->PushButtonRanger->click();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(p.names(), QStringList());
 }
 
 void TestMainWindowInbox::hiddenItemsAreNamed() {

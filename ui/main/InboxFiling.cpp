@@ -16,6 +16,9 @@ namespace {
 
 // A file modified less than this before it is read may still be being written.
 constexpr qint64 kSettleMs = 2000;
+// A file that neither the lease nor the watch vouches for is taken as done
+// once unchanged this long: a writer that paused longer has surely stopped.
+constexpr qint64 kQuietMs = 60000;
 
 // One part of the end-of-run message: what happened, the names, what it means.
 QString part(const QString& what, const QStringList& names, const QString& meaning = {}) {
@@ -53,6 +56,7 @@ void InboxFiling::step(Step s) const {
 InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
     Result r;
     Row row(item);
+    noteWatch();
     if (!readItem(row, r) || !choosePatient(row, r) || !readyToStore(row, r))
         return r;
     GestionDossier dossier(*fPatients);
@@ -83,16 +87,17 @@ bool InboxFiling::readItem(Row& row, Result& r) {
         return false;
     // Another file is read too, for the patient's choice; only its header.
     QByteArray bytes;
+    bool noWriter = false;
     const FileItem::ReadResult read = FileItem::readWhole(
         row.path, bytes, row.identity, [this] { step(Read); },
-        row.receivedText ? -1 : hprim::kHeaderLines);
+        row.receivedText ? -1 : hprim::kHeaderLines, &noWriter, fLease);
     if (read == FileItem::NotRegular)
         return !row.receivedText; // another file that cannot be opened: blank panes
     if (read == FileItem::ChangedWhileRead) {
         r.outcome = Changed;
         return false;
     }
-    if (read == FileItem::BeingWritten || seenWriting(row) || justModified(row.identity)) {
+    if (read == FileItem::BeingWritten || !writerDone(row, noWriter)) {
         r.outcome = BeingReceived;
         fLeft.beingReceived.append(row.item.fichier());
         return false;
@@ -110,16 +115,37 @@ bool InboxFiling::readItem(Row& row, Result& r) {
     return true;
 }
 
-bool InboxFiling::seenWriting(const Row& row) const {
-    // What no lease tells: a writer running as another user.
-    return fWatch && fWatch->folder() == fImport &&
-           fWatch->state(row.item.name) == FolderWatch::Writing;
+bool InboxFiling::writerDone(const Row& row, bool noWriter) const {
+    // The watch tells what no lease does: a writer running as another user.
+    const FolderWatch::State seen = watchState(row);
+    if (seen == FolderWatch::Writing || justModified(row.identity))
+        return false;
+    // Unknown is not done: a writer that paused before the watch began, or
+    // when it lost events, or while it could not run.
+    return noWriter || seen == FolderWatch::Closed || quietLong(row.identity);
+}
+
+FolderWatch::State InboxFiling::watchState(const Row& row) const {
+    return fWatch && fWatch->folder() == fImport ? fWatch->state(row.item.name)
+                                                 : FolderWatch::Unknown;
 }
 
 bool InboxFiling::justModified(const FileItem::Identity& identity) const {
     const qint64 modified = identity.mtimeSec * 1000 + identity.mtimeNsec / 1000000;
     // Either way: the sender's clock may be a little ahead.
     return qAbs(fClock.now().toMSecsSinceEpoch() - modified) < kSettleMs;
+}
+
+bool InboxFiling::quietLong(const FileItem::Identity& identity) const {
+    const qint64 modified = identity.mtimeSec * 1000 + identity.mtimeNsec / 1000000;
+    return fClock.now().toMSecsSinceEpoch() - modified >= kQuietMs;
+}
+
+void InboxFiling::noteWatch() {
+    if (!fWatch)
+        return;
+    if (const FolderWatch::Lapse lapse = fWatch->takeLapse(); lapse != FolderWatch::NoLapse)
+        fLeft.watch = lapse;
 }
 
 bool InboxFiling::choosePatient(Row& row, Result& r) {
@@ -150,7 +176,7 @@ bool InboxFiling::readyToStore(const Row& row, Result& r) {
         r.outcome = Changed;
         return false;
     }
-    if (seenWriting(row)) {
+    if (watchState(row) == FolderWatch::Writing) {
         r.outcome = BeingReceived;
         fLeft.beingReceived.append(row.item.fichier());
         return false;
@@ -324,6 +350,15 @@ QString InboxFiling::endOfRunMessage(const Left& left) {
                           left.beingReceived,
                           QStringLiteral("Rangez-les de nouveau une fois leur réception "
                                          "terminée.")));
+    if (left.watch != FolderWatch::NoLapse)
+        parts.append((left.watch == FolderWatch::NotStarted
+                          ? QStringLiteral("Le dossier d'importation n'est pas surveillé : "
+                                           "la surveillance n'a pas pu démarrer.")
+                          : QStringLiteral("La surveillance du dossier d'importation a perdu "
+                                           "le fil des écritures.")) +
+                     QStringLiteral(" Un fichier reçu dont rien ne garantit que l'écriture est "
+                                    "terminée n'est rangé qu'après une minute sans "
+                                    "modification."));
     if (!left.sourcesLeft.isEmpty())
         parts.append(part(QStringLiteral("Ces pièces jointes ont été rangées, "
                                          "mais leur original n'a pas pu être supprimé "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileItem.h"
+#include "platform/FolderWatch.h"
 #include "ui/main/InboxItem.h"
 
 #include <QString>
@@ -8,7 +9,6 @@
 #include <functional>
 
 class Clock;
-class FolderWatch;
 class GestionDossier;
 class GestionPatients;
 class hprim;
@@ -18,12 +18,13 @@ class hprim;
 // What it guarantees: a document is stored before anything leaves the import
 // folder; a received file is read through one descriptor and leaves its name
 // only when the name holds that same, unchanged file; a file that changed
-// since it was listed or while it was read, that is still being written, or
-// that could not leave the import folder, is not filed at all; a
-// refused document or a failed move leaves the file and its attachment folder
-// where they were (the new row is removed again); what was stored but is
-// still in the import folder, changed or not, or whose name another file
-// took, is reported, never counted as filed.
+// since it was listed or while it was read, that is still being written or
+// whose writer nothing shows to have finished, or that could not leave the
+// import folder, is not filed at all; a refused document or a failed move
+// leaves the file and its attachment folder where they were (the new row is
+// removed again); what was stored but is still in the import folder, changed
+// or not, or whose name another file took, is reported, never counted as
+// filed.
 class InboxFiling {
 public:
     enum Outcome {
@@ -38,7 +39,8 @@ public:
         StoredNotRemoved, // stored, but the received file is still in the import folder
         StoredReplaced,   // stored; another file took its name before removal and stays
         StoredModified,   // stored as read; the file changed since and stays
-        BeingReceived,    // still being written (seen, or held for writing), or just modified
+        BeingReceived,    // still being written (seen, or held for writing), just modified,
+                          // or nothing vouches that its writer has finished
         NotRemovable,     // it could not have left the import folder: not stored
         NotUndone,        // the attachments could not be moved, nor the document removed again
         SourceLeft,       // filed; the attachments' original, copied across disks, stays hidden
@@ -77,7 +79,7 @@ public:
         QStringList notUndone;
         // Not filed: they could not have left the import folder.
         QStringList notRemovable;
-        // Not filed: still being written.
+        // Not filed: still being written, or not shown to be done.
         QStringList beingReceived;
         // Stored with their attachments, copied across disks, whose original
         // could not be removed: it stays under a private name the inbox never
@@ -86,6 +88,9 @@ public:
         // Received files taken away that could not get their name back: they
         // stay under a private name the inbox never lists (".ormelin-retrait/B.txt").
         QStringList notGivenBack;
+        // The import folder's watch could not start, or lost track of the
+        // writes, since the user was last told.
+        FolderWatch::Lapse watch = FolderWatch::NoLapse;
     };
 
     // Picks the patient of the received item at path (its name shown) when no
@@ -96,7 +101,8 @@ public:
         std::function<qint64(const QString& path, const hprim& header, bool isHprim)>;
 
     // clock dates documents without a date, the headers' two-digit years and
-    // tells how long ago a received file was modified.
+    // tells how long ago a received file was modified (a file that nothing
+    // else vouches for is filed a minute after its last change).
     InboxFiling(QString importFolder, GestionPatients* patients, const Clock& clock,
                 ChoosePatient choose);
 
@@ -117,8 +123,12 @@ public:
     bool fCopyRoad = false;
     std::function<bool(const QByteArray& path)> fCanRemove;
     // The import folder's watch, when the program runs one: a file it sees
-    // being written is not filed.
+    // being written is not filed, one whose writer it saw close is; what it
+    // failed to see is told once, by the next run that has it.
     FolderWatch* fWatch = nullptr;
+    // False: the lease tells nothing, as on a file system without leases or
+    // for another user's file (tests).
+    bool fLease = true;
 
 private:
     struct Row;
@@ -129,8 +139,11 @@ private:
     bool moveOrUndo(Row& row, GestionDossier& dossier, Result& r);
     bool moveAttachments(Row& row, const QString& dossier, qint64 numero);
     void removeReceived(const Row& row, Result& r);
-    bool seenWriting(const Row& row) const;
+    bool writerDone(const Row& row, bool noWriter) const;
+    FolderWatch::State watchState(const Row& row) const;
     bool justModified(const FileItem::Identity& identity) const;
+    bool quietLong(const FileItem::Identity& identity) const;
+    void noteWatch();
     void step(Step s) const;
 
     QString fImportFolder;
