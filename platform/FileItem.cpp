@@ -151,32 +151,37 @@ bool readLines(int fd, qint64 sizeHint, int maxLines, qint64 firstChunk, QByteAr
     }
 }
 
-bool sameFileBytes(const QByteArray& a, const QByteArray& b) {
-    struct stat sa, sb;
-    const Fd fa(openRegular(a, &sa));
-    const Fd fb(openRegular(b, &sb));
-    if (fa.get() < 0 || fb.get() < 0 || sa.st_size != sb.st_size)
+// The open files fa and fb (of status sa and sb) hold the same bytes.
+bool sameBytes(int fa, const struct stat& sa, int fb, const struct stat& sb) {
+    if (fa < 0 || fb < 0 || sa.st_size != sb.st_size)
         return false;
     constexpr qint64 kChunk = 1 << 16;
     QByteArray ba(kChunk, Qt::Uninitialized), bb(kChunk, Qt::Uninitialized);
     for (;;) {
-        const qint64 na = readSome(fa.get(), ba.data(), kChunk);
+        const qint64 na = readSome(fa, ba.data(), kChunk);
         if (na < 0)
             return false;
         qint64 got = 0;
         while (got < na) {
-            const qint64 nb = readSome(fb.get(), bb.data() + got, na - got);
+            const qint64 nb = readSome(fb, bb.data() + got, na - got);
             if (nb <= 0)
                 return false;
             got += nb;
         }
         if (na == 0) {
             char extra;
-            return readSome(fb.get(), &extra, 1) == 0;
+            return readSome(fb, &extra, 1) == 0;
         }
         if (memcmp(ba.constData(), bb.constData(), size_t(na)) != 0)
             return false;
     }
+}
+
+bool sameFileBytes(const QByteArray& a, const QByteArray& b) {
+    struct stat sa, sb;
+    const Fd fa(openRegular(a, &sa));
+    const Fd fb(openRegular(b, &sb));
+    return sameBytes(fa.get(), sa, fb.get(), sb);
 }
 
 // What a read lease tells of the writers of the file of fd: it is refused
@@ -535,6 +540,28 @@ bool FileItem::sameTree(const QByteArray& a, const QByteArray& b) {
     default:
         return false;
     }
+}
+
+bool FileItem::sameAs(const QByteArray& path, const QByteArray& other, Identity& identity) {
+    identity = Identity();
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode)) {
+        QByteArray a, b;
+        if (!SymLink::target(path, a) || !SymLink::target(other, b) || a != b)
+            return false;
+        identity = identityFrom(st);
+        return identityOf(path) == identity;
+    }
+    struct stat sa, sb, after;
+    const Fd fa(openRegular(path, &sa));
+    const Fd fb(openRegular(other, &sb));
+    if (!sameBytes(fa.get(), sa, fb.get(), sb) || ::fstat(fa.get(), &after) != 0)
+        return false;
+    identity = identityFrom(sa);
+    // Written while read: what was compared is not what it holds.
+    return identityFrom(after) == identity;
 }
 
 QList<QByteArray> FileItem::rawNames(const QByteArray& folder, bool* listed) {

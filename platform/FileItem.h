@@ -138,6 +138,11 @@ public:
     static bool sameTree(const QString& a, const QString& b) {
         return sameTree(native(a), native(b));
     }
+    // True when the item at path, a regular file or a link, is the same as the
+    // one at other (bytes, or link target) and did not change while compared;
+    // identity receives its identity as compared. A folder or any other kind
+    // is never the same.
+    static bool sameAs(const QByteArray& path, const QByteArray& other, Identity& identity);
 
     // The names of a folder's items, in the file system's order, dot-files
     // included ("." and ".." left out), as the folder gives them. listed tells

@@ -5,6 +5,7 @@
 #include "platform/Helpers.h"
 #include "support/CoreFixture.h"
 #include "support/FakeDossierWindow.h"
+#include "support/InodeFlag.h"
 #include "support/LockedDatabase.h"
 #include "support/ReadOnlyItem.h"
 #include "ui/dossier/ActeDragPayload.h"
@@ -106,7 +107,12 @@ private slots:
     void copyOrMove();
     void moveTakesAttachments_data();
     void moveTakesAttachments();
+    void originalThatCannotAllGo_data();
     void originalThatCannotAllGo();
+    void changesDuringTheMoveStay_data();
+    void changesDuringTheMoveStay();
+    void copyThatCannotBeTakenBack_data();
+    void copyThatCannotBeTakenBack();
     void attachmentsThatCannotGo_data();
     void attachmentsThatCannotGo();
     void answerNoTouchesNothing();
@@ -295,7 +301,14 @@ void TestActeTransfer::moveTakesAttachments() {
     QCOMPARE(target->listing().mid(10), QStringList({"11=s7", "12=s3"}));
 }
 
+void TestActeTransfer::originalThatCannotAllGo_data() {
+    QTest::addColumn<bool>("nextHasAttachments"); // the document moved next
+    QTest::newRow("next move with attachments") << true;
+    QTest::newRow("next move without attachments") << false;
+}
+
 void TestActeTransfer::originalThatCannotAllGo() {
+    QFETCH(bool, nextHasAttachments);
     // Across disks, part of the copied original cannot be removed once it has
     // left its name: the move stands, the rest stays hidden and is named.
     writeTree(attachments(*source, 7));
@@ -330,13 +343,142 @@ void TestActeTransfer::originalThatCannotAllGo() {
     // The next move out of that dossier removes what was left.
     readOnly.reset();
     seams.removing = {};
-    QVERIFY(FileItem::makeFolder(attachments(*source, 3)));
+    if (nextHasAttachments)
+        QVERIFY(FileItem::makeFolder(attachments(*source, 3)));
     prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
     steps = ActeTransfer::run("12:3\t", ActeTransfer::Move, source->party(), target->party(),
                               prompter, seams);
     QCOMPARE(outcomes(steps), QList({ActeTransfer::Done}));
     QVERIFY(steps[0].originalLeft.isEmpty());
     QCOMPARE(besideDatabase(source->store), QList<QByteArray>());
+}
+
+void TestActeTransfer::changesDuringTheMoveStay_data() {
+    QTest::addColumn<QString>("step"); // when a program writes into the original
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("kept"); // what stays in the first dossier, named
+    QTest::newRow("file added once copied")
+        << "copied"
+        << "add" << QStringList{QStringLiteral("7/nouveau.pdf")};
+    QTest::newRow("file added during the removal")
+        << "removing"
+        << "add" << QStringList{QStringLiteral("7/nouveau.pdf")};
+    QTest::newRow("file changed once copied")
+        << "copied"
+        << "change" << QStringList{QStringLiteral("7/compte-rendu.pdf")};
+    QTest::newRow("file changed during the removal")
+        << "removing"
+        << "change" << QStringList{QStringLiteral("7/compte-rendu.pdf")};
+}
+
+void TestActeTransfer::changesDuringTheMoveStay() {
+    QFETCH(QString, step);
+    QFETCH(QString, action);
+    QFETCH(QStringList, kept);
+    writeTree(attachments(*source, 7));
+    const QByteArray expected = FileItem::native(fx->env.path("expected"));
+    QVERIFY(FileItem::copyTree(attachments(*source, 7), expected));
+    const QByteArray dossier12 = FileItem::native(source->store.factesfolder);
+    const auto act = [&] {
+        QByteArray original = attachments(*source, 7);
+        if (step == "removing") {
+            const QList<QByteArray> hidden = ReceivedRemoval::hidden(dossier12).removing;
+            QCOMPARE(hidden.size(), 1);
+            original = FileItem::child(dossier12, hidden[0]);
+        }
+        if (action == "add") {
+            QVERIFY(FileItem::writeNew(original + "/nouveau.pdf", "n"));
+        } else {
+            QFile grown(QFile::decodeName(original + "/compte-rendu.pdf"));
+            QVERIFY(grown.open(QIODevice::Append) && grown.write("+") == 1);
+        }
+    };
+    ActeTransfer::Seams seams;
+    seams.copyRoad = true;
+    (step == "copied" ? seams.copied : seams.removing) = act;
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    prompter.expectMessage(QStringLiteral("Pour le document 7, des pièces jointes ajoutées ou "
+                                          "modifiées pendant le déplacement n'ont pas suivi : "
+                                          "elles restent dans le dossier patient 12 (") +
+                           kept.join(QStringLiteral(", ")) + QStringLiteral(")."));
+    const auto steps = ActeTransfer::run("12:7\t", ActeTransfer::Move, source->party(),
+                                         target->party(), prompter, seams);
+    QCOMPARE(outcomes(steps), QList({ActeTransfer::Done}));
+    // The new document has the attachments as they were copied; what came
+    // after stays in the first dossier's folder, under the folder's name.
+    QVERIFY(FileItem::sameTree(expected, attachments(*target, 11)));
+    QCOMPARE(source->listing(), QStringList({"3=s3"}));
+    QCOMPARE(besideDatabase(source->store), QList<QByteArray>{"7"});
+    QCOMPARE(FileItem::rawNames(attachments(*source, 7)),
+             QList<QByteArray>{kept[0].mid(2).toUtf8()});
+    if (action == "add")
+        QCOMPARE(TestEnv::readFile(source->store.attachmentFolder(7) + "/nouveau.pdf"),
+                 QByteArray("n"));
+    else
+        QCOMPARE(TestEnv::readFile(source->store.attachmentFolder(7) + "/compte-rendu.pdf"),
+                 QByteArray(300000, 'p') + '+');
+    QCOMPARE(steps[0].changesKept.size(), 1);
+}
+
+void TestActeTransfer::copyThatCannotBeTakenBack_data() {
+    QTest::addColumn<QString>("stuck"); // what keeps part of the copy in the target dossier
+    QTest::addColumn<QString>("left");  // its name there
+    QTest::newRow("a file of the copy") << "file"
+                                        << "11-copie";
+    // Neither the copy nor the database's journal can leave or enter it.
+    QTest::newRow("the target dossier folder") << "dossier"
+                                               << "11";
+}
+
+void TestActeTransfer::copyThatCannotBeTakenBack() {
+    QFETCH(QString, stuck);
+    QFETCH(QString, left);
+    const QByteArray folder7 = attachments(*source, 7);
+    writeTree(folder7);
+    const QByteArray expected = FileItem::native(fx->env.path("expected"));
+    QVERIFY(FileItem::copyTree(folder7, expected));
+    const QString dossier5 = target->store.factesfolder;
+    std::unique_ptr<ReadOnlyItem> readOnly;
+    std::unique_ptr<InodeFlag> flag;
+    ActeTransfer::Seams seams;
+    seams.copyRoad = true;
+    seams.copied = [&] {
+        // The original cannot leave its name: the copy must go again.
+        readOnly = std::make_unique<ReadOnlyItem>(source->store.factesfolder);
+        flag = std::make_unique<InodeFlag>(
+            stuck == "file" ? dossier5 + "/11/compte-rendu.pdf" : dossier5, FS_IMMUTABLE_FL);
+    };
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    const bool undone = stuck == "file";
+    prompter.expectMessage(
+        (undone ? QStringLiteral("Le document 7 n'a pas été déplacé vers le dossier patient 5 : "
+                                 "ses pièces jointes n'ont pas pu y être transférées. Il reste "
+                                 "dans le dossier patient 12, avec ses pièces jointes.\n")
+                : QStringLiteral("Le document 7 a été copié sans ses pièces jointes dans le "
+                                 "dossier patient 5 (elles n'ont pas pu y être transférées) ; il "
+                                 "se trouve encore dans le dossier patient 12, avec ses pièces "
+                                 "jointes.\n")) +
+        QStringLiteral("Pour le document 7, la copie de ses pièces jointes n'a pas pu être "
+                       "retirée du dossier patient 5 : elle y reste sous le nom ") +
+        left + QStringLiteral("."));
+    const auto steps = ActeTransfer::run("12:7\t", ActeTransfer::Move, source->party(),
+                                         target->party(), prompter, seams);
+    QVERIFY(readOnly && flag);
+    const bool held = readOnly->holds() && flag->holds();
+    readOnly.reset();
+    flag.reset();
+    // Set on the copy's file before it went back to its "-copie" name.
+    InodeFlag::clear(dossier5 + "/" + left + "/compte-rendu.pdf", FS_IMMUTABLE_FL);
+    if (!held)
+        QSKIP("no immutable items here");
+    QCOMPARE(outcomes(steps),
+             QList{undone ? ActeTransfer::AttachmentsStayed : ActeTransfer::NotUndone});
+    QCOMPARE(steps[0].copyLeft, left.toUtf8());
+    // The first dossier keeps everything.
+    QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
+    QVERIFY(FileItem::sameTree(expected, folder7));
+    QCOMPARE(besideDatabase(source->store), QList<QByteArray>{"7"});
+    QCOMPARE(besideDatabase(target->store), QList<QByteArray>{left.toUtf8()});
 }
 
 void TestActeTransfer::attachmentsThatCannotGo_data() {

@@ -9,6 +9,7 @@
 #include "platform/Helpers.h"
 #include "support/Capabilities.h"
 #include "support/HprimText.h"
+#include "support/InodeFlag.h"
 #include "support/LeaseProbe.h"
 #include "support/NoDescriptorLeft.h"
 #include "support/OtherUser.h"
@@ -62,6 +63,21 @@ void replaceFile(const QString& path, const QByteArray& bytes) {
 // that writes to a name it sees free. True when it wrote.
 bool writeIfFree(const QString& path, const QByteArray& bytes) {
     return FileItem::writeNew(FileItem::native(path), bytes);
+}
+
+// The items under folder, sorted: "a/" for a folder, "a/b=bytes" for a file.
+QStringList treeOf(const QString& folder, const QString& within = QString()) {
+    QStringList out;
+    for (const QString& name : FileItem::names(folder)) {
+        const QString path = folder + QLatin1Char('/') + name;
+        const QString item = within.isEmpty() ? name : within + QLatin1Char('/') + name;
+        if (FileItem::kind(path) == FileItem::Folder)
+            out << item + QLatin1Char('/') << treeOf(path, item);
+        else
+            out << item + QLatin1Char('=') + QString::fromUtf8(TestEnv::readFile(path));
+    }
+    out.sort();
+    return out;
 }
 
 } // namespace
@@ -119,6 +135,10 @@ private slots:
     void sourceThatCannotBeRemoved_data();
     void sourceThatCannotBeRemoved();
     void hiddenItemsAreNamedNeverListed();
+    void changesDuringTheCopyGoBack_data();
+    void changesDuringTheCopyGoBack();
+    void copyThatCannotBeTakenBack_data();
+    void copyThatCannotBeTakenBack();
 
 private:
     std::unique_ptr<StoreFixture> f;
@@ -815,9 +835,11 @@ void TestFiling::endOfRunMessage_data() {
     QTest::addColumn<QStringList>("replaced");
     QTest::addColumn<QStringList>("modified");
     QTest::addColumn<QStringList>("notUndone");
+    QTest::addColumn<QStringList>("copiesLeft");
     QTest::addColumn<QStringList>("notRemovable");
     QTest::addColumn<QStringList>("receiving");
     QTest::addColumn<QStringList>("sourcesLeft");
+    QTest::addColumn<QStringList>("returned");
     QTest::addColumn<QStringList>("notGivenBack");
     QTest::addColumn<QString>("message");
     const QStringList none;
@@ -839,6 +861,16 @@ void TestFiling::endOfRunMessage_data() {
         "déplacées ; leur fichier et leurs pièces jointes sont restés dans le dossier "
         "d'importation :\n\nC.txt (dossier 12, document 5)\n\nLes ranger de nouveau les "
         "enregistrerait une seconde fois.");
+    const QString copiesLeftText = QStringLiteral(
+        "Les pièces jointes de ces fichiers n'ont pas pu être rangées, et la copie qui en avait "
+        "été faite n'a pas pu être retirée du dossier du patient, où elle reste :\n\nK.txt "
+        "(dossier 12 : 6-copie)\n\nLes pièces jointes elles-mêmes sont restées dans le dossier "
+        "d'importation.");
+    const QString returnedText = QStringLiteral(
+        "Ces pièces jointes ont été ajoutées ou modifiées pendant leur rangement ; elles n'ont "
+        "pas été rangées et sont restées dans le dossier d'importation :\n\nL/nouveau.pdf\n"
+        "L/sous/a.pdf\n\nElles ne sont pas jointes au document rangé, qui a ses pièces jointes "
+        "telles qu'elles étaient avant ; rangez-les à leur tour.");
     const QString notRemovableText =
         QStringLiteral("Ces fichiers n'ont pas été rangés, car ils ne peuvent pas être retirés "
                        "du dossier d'importation :\n\nD.txt");
@@ -858,33 +890,44 @@ void TestFiling::endOfRunMessage_data() {
     const QStringList replaced = {QStringLiteral("G.txt")};
     const QStringList modified = {QStringLiteral("H.txt")};
     const QStringList notUndone = {QStringLiteral("C.txt (dossier 12, document 5)")};
+    const QStringList copiesLeft = {QStringLiteral("K.txt (dossier 12 : 6-copie)")};
     const QStringList notRemovable = {QStringLiteral("D.txt")};
     const QStringList receiving = {QStringLiteral("E.txt"), QStringLiteral("F.txt")};
     const QStringList sourcesLeft = {QStringLiteral(".ormelin-suppression/I")};
+    const QStringList returned = {QStringLiteral("L/nouveau.pdf"), QStringLiteral("L/sous/a.pdf")};
     const QStringList notGivenBack = {QStringLiteral(".ormelin-retrait/J.txt")};
     QTest::newRow("nothing left") << none << none << none << none << none << none << none << none
-                                  << QString();
-    QTest::newRow("stored, not removed")
-        << stored << none << none << none << none << none << none << none << storedText;
+                                  << none << none << QString();
+    QTest::newRow("stored, not removed") << stored << none << none << none << none << none << none
+                                         << none << none << none << storedText;
     QTest::newRow("stored, name taken by another file")
-        << none << replaced << none << none << none << none << none << none << replacedText;
-    QTest::newRow("stored, file modified since")
-        << none << none << modified << none << none << none << none << none << modifiedText;
-    QTest::newRow("stored without attachments")
-        << none << none << none << notUndone << none << none << none << none << notUndoneText;
-    QTest::newRow("not removable")
-        << none << none << none << none << notRemovable << none << none << none << notRemovableText;
-    QTest::newRow("being received")
-        << none << none << none << none << none << receiving << none << none << receivingText;
+        << none << replaced << none << none << none << none << none << none << none << none
+        << replacedText;
+    QTest::newRow("stored, file modified since") << none << none << modified << none << none << none
+                                                 << none << none << none << none << modifiedText;
+    QTest::newRow("stored without attachments") << none << none << none << notUndone << none << none
+                                                << none << none << none << none << notUndoneText;
+    QTest::newRow("copy of the attachments left in the dossier")
+        << none << none << none << none << copiesLeft << none << none << none << none << none
+        << copiesLeftText;
+    QTest::newRow("not removable") << none << none << none << none << none << notRemovable << none
+                                   << none << none << none << notRemovableText;
+    QTest::newRow("being received") << none << none << none << none << none << none << receiving
+                                    << none << none << none << receivingText;
     QTest::newRow("original of copied attachments left")
-        << none << none << none << none << none << none << sourcesLeft << none << sourcesLeftText;
-    QTest::newRow("not given back")
-        << none << none << none << none << none << none << none << notGivenBack << notGivenBackText;
+        << none << none << none << none << none << none << none << sourcesLeft << none << none
+        << sourcesLeftText;
+    QTest::newRow("attachments changed during the copy, back in the import folder")
+        << none << none << none << none << none << none << none << none << returned << none
+        << returnedText;
+    QTest::newRow("not given back") << none << none << none << none << none << none << none << none
+                                    << none << notGivenBack << notGivenBackText;
     QTest::newRow("every kind, in one message")
-        << stored << replaced << modified << notUndone << notRemovable << receiving << sourcesLeft
-        << notGivenBack
-        << QStringList({storedText, replacedText, modifiedText, notUndoneText, notRemovableText,
-                        receivingText, sourcesLeftText, notGivenBackText})
+        << stored << replaced << modified << notUndone << copiesLeft << notRemovable << receiving
+        << sourcesLeft << returned << notGivenBack
+        << QStringList({storedText, replacedText, modifiedText, notUndoneText, copiesLeftText,
+                        notRemovableText, receivingText, sourcesLeftText, returnedText,
+                        notGivenBackText})
                .join(QStringLiteral("\n\n"));
 }
 
@@ -893,9 +936,11 @@ void TestFiling::endOfRunMessage() {
     QFETCH(QStringList, replaced);
     QFETCH(QStringList, modified);
     QFETCH(QStringList, notUndone);
+    QFETCH(QStringList, copiesLeft);
     QFETCH(QStringList, notRemovable);
     QFETCH(QStringList, receiving);
     QFETCH(QStringList, sourcesLeft);
+    QFETCH(QStringList, returned);
     QFETCH(QStringList, notGivenBack);
     QFETCH(QString, message);
     InboxFiling::Left left;
@@ -903,9 +948,11 @@ void TestFiling::endOfRunMessage() {
     left.replaced = replaced;
     left.modified = modified;
     left.notUndone = notUndone;
+    left.copiesLeft = copiesLeft;
     left.notRemovable = notRemovable;
     left.beingReceived = receiving;
     left.sourcesLeft = sourcesLeft;
+    left.returned = returned;
     left.notGivenBack = notGivenBack;
     const QString m = InboxFiling::endOfRunMessage(left);
     QCOMPARE(m, message);
@@ -1707,6 +1754,202 @@ void TestFiling::hiddenItemsAreNamedNeverListed() {
     filer.noteHidden();
     QVERIFY(filer.left().notGivenBack.isEmpty());
     QCOMPARE(acteCount(dupont), qint64(0));
+}
+
+void TestFiling::changesDuringTheCopyGoBack_data() {
+    QTest::addColumn<QString>("item"); // B.txt with its folder B (a.pdf, sub/x.pdf), or D.pdf alone
+    QTest::addColumn<QString>("copied");       // what a sender does once the copy is in the dossier
+    QTest::addColumn<QString>("aside");        // and once the original has left its name
+    QTest::addColumn<QStringList>("returned"); // named at the end of the run
+    QTest::addColumn<QStringList>("after");    // the import folder then
+    const QStringList added = {QStringLiteral("B/nouveau.pdf")};
+    const QStringList addedAfter = {QStringLiteral("B/"), QStringLiteral("B/nouveau.pdf=n")};
+    const QStringList changed = {QStringLiteral("B/a.pdf")};
+    const QStringList changedAfter = {QStringLiteral("B/"), QStringLiteral("B/a.pdf=a+")};
+    QTest::newRow("file added once copied") << "B.txt"
+                                            << "add"
+                                            << "" << added << addedAfter;
+    QTest::newRow("file added during the removal") << "B.txt"
+                                                   << ""
+                                                   << "add" << added << addedAfter;
+    QTest::newRow("file added to a subfolder during the removal")
+        << "B.txt"
+        << ""
+        << "add in sub" << QStringList{QStringLiteral("B/sub/nouveau.pdf")}
+        << QStringList{QStringLiteral("B/"), QStringLiteral("B/sub/"),
+                       QStringLiteral("B/sub/nouveau.pdf=n")};
+    QTest::newRow("folder added during the removal")
+        << "B.txt"
+        << ""
+        << "add folder" << QStringList{QStringLiteral("B/neuf")}
+        << QStringList{QStringLiteral("B/"), QStringLiteral("B/neuf/"),
+                       QStringLiteral("B/neuf/y.pdf=y")};
+    QTest::newRow("file changed once copied") << "B.txt"
+                                              << "change"
+                                              << "" << changed << changedAfter;
+    QTest::newRow("file changed during the removal") << "B.txt"
+                                                     << ""
+                                                     << "change" << changed << changedAfter;
+    QTest::newRow("a sender adding all along")
+        << "B.txt"
+        << "add"
+        << "add in sub"
+        << QStringList{QStringLiteral("B/nouveau.pdf"), QStringLiteral("B/sub/nouveau.pdf")}
+        << QStringList{QStringLiteral("B/"), QStringLiteral("B/nouveau.pdf=n"),
+                       QStringLiteral("B/sub/"), QStringLiteral("B/sub/nouveau.pdf=n")};
+    // Its name taken meanwhile: a free name the inbox lists, never another
+    // file's attachment folder.
+    QTest::newRow("name taken during the removal")
+        << "B.txt"
+        << ""
+        << "add, take the name" << QStringList{QStringLiteral("B (3)/nouveau.pdf")}
+        << QStringList{QStringLiteral("B (2).txt=x"), QStringLiteral("B (3)/"),
+                       QStringLiteral("B (3)/nouveau.pdf=n"), QStringLiteral("B/"),
+                       QStringLiteral("B/autre.pdf=autre")};
+    QTest::newRow("file alone changed once copied")
+        << "D.pdf"
+        << "change"
+        << "" << QStringList{QStringLiteral("D.pdf")} << QStringList{QStringLiteral("D.pdf=d+")};
+    QTest::newRow("file alone changed during the removal")
+        << "D.pdf"
+        << ""
+        << "change" << QStringList{QStringLiteral("D.pdf")}
+        << QStringList{QStringLiteral("D.pdf=d+")};
+}
+
+void TestFiling::changesDuringTheCopyGoBack() {
+    QFETCH(QString, item);
+    QFETCH(QString, copied);
+    QFETCH(QString, aside);
+    QFETCH(QStringList, returned);
+    QFETCH(QStringList, after);
+    // The original: the attachment folder B, or the file filed alone.
+    const bool alone = item == QLatin1String("D.pdf");
+    const QString original = alone ? item : QStringLiteral("B");
+    QString expected;
+    if (alone) {
+        TestEnv::writeFile(in(item), "d");
+        expected = f->env.path(QStringLiteral("expected"));
+        TestEnv::writeFile(expected + QStringLiteral("/D.pdf"), "d");
+        answers = {durand};
+    } else {
+        expected = receivedWithAttachments("a");
+        QVERIFY(!expected.isEmpty());
+    }
+    // A sender writing into the original, wherever it is at that moment.
+    const auto act = [&](const QString& what, const QString& at) {
+        if (what.startsWith(QLatin1String("add in sub")))
+            TestEnv::writeFile(at + QStringLiteral("/sub/nouveau.pdf"), "n");
+        else if (what.startsWith(QLatin1String("add folder")))
+            TestEnv::writeFile(at + QStringLiteral("/neuf/y.pdf"), "y");
+        else if (what.startsWith(QLatin1String("add")))
+            TestEnv::writeFile(at + QStringLiteral("/nouveau.pdf"), "n");
+        if (what == QLatin1String("change")) {
+            QFile grown(alone ? at : at + QStringLiteral("/a.pdf"));
+            QVERIFY(grown.open(QIODevice::Append) && grown.write("+") == 1);
+        }
+        if (what.endsWith(QLatin1String("take the name"))) {
+            TestEnv::writeFile(in(QStringLiteral("B/autre.pdf")), "autre");
+            TestEnv::writeFile(in(QStringLiteral("B (2).txt")), "x");
+        }
+    };
+    InboxFiling filer = filing();
+    filer.fCopyRoad = true;
+    filer.fBetweenSteps = [&](InboxFiling::Step s) {
+        if (s == InboxFiling::Copied)
+            act(copied, in(original));
+        else if (s == InboxFiling::SourceAside)
+            act(aside, in(QStringLiteral(".ormelin-suppression/") + original));
+    };
+    const InboxFiling::Result r = filer.fileRow(rowOf(item));
+    QCOMPARE(int(r.outcome), int(InboxFiling::ChangesReturned));
+    // The document has its attachments as they were copied; nothing added or
+    // changed since is lost: it is in the import folder, and named.
+    const qint64 patient = alone ? durand : dupont;
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(patient), 0);
+    QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(r.numero)));
+    QCOMPARE(treeOf(import), after);
+    QStringList named = filer.left().returned;
+    named.sort();
+    QCOMPARE(named, returned);
+    const QString message = InboxFiling::endOfRunMessage(filer.left());
+    QVERIFY2(
+        message.contains(QLatin1Char('\n') + returned.join(QLatin1Char('\n')) + QLatin1Char('\n')),
+        qPrintable(message));
+
+    // Listed, it is filed in its turn.
+    const QString back = returned[0].section(QLatin1Char('/'), 0, 0);
+    const QStringList backTree =
+        alone
+            ? QStringList{back + QLatin1Char('=') + QString::fromUtf8(TestEnv::readFile(in(back)))}
+            : treeOf(in(back));
+    const QList<InboxItem> items = InboxScan::items(import, 2026);
+    const auto listed = std::find_if(items.begin(), items.end(),
+                                     [&](const InboxItem& i) { return i.fichier() == back; });
+    QVERIFY(listed != items.end());
+    answers = {durand};
+    const InboxFiling::Result again = filing().fileRow(*listed);
+    QCOMPARE(int(again.outcome), int(InboxFiling::Filed));
+    GestionDossier other{reg()};
+    QCOMPARE(other.InitCreate(durand), 0);
+    QCOMPARE(treeOf(other.attachmentFolder(again.numero)), backTree);
+    QVERIFY(!FileItem::exists(in(back)));
+}
+
+void TestFiling::copyThatCannotBeTakenBack_data() {
+    QTest::addColumn<QString>("stuck"); // what keeps part of the copy in the dossier
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("left"); // where it stays in the dossier folder
+    QTest::newRow("a file of the copy")
+        << "file" << int(InboxFiling::MoveFailed) << QStringLiteral("1-copie");
+    // Neither the copy nor the database's journal can leave or enter it.
+    QTest::newRow("the dossier folder")
+        << "dossier" << int(InboxFiling::NotUndone) << QStringLiteral("1");
+}
+
+void TestFiling::copyThatCannotBeTakenBack() {
+    QFETCH(QString, stuck);
+    QFETCH(int, outcome);
+    QFETCH(QString, left);
+    const QString expected = receivedWithAttachments("a");
+    QVERIFY(!expected.isEmpty());
+    const QString folder = dossier(dupont);
+    InboxFiling filer = filing();
+    filer.fCopyRoad = true;
+    std::unique_ptr<ReadOnlyItem> readOnly;
+    std::unique_ptr<InodeFlag> flag;
+    filer.fBetweenSteps = [&](InboxFiling::Step s) {
+        if (s != InboxFiling::Copied)
+            return;
+        // The original cannot leave its name: the copy must go again.
+        readOnly = std::make_unique<ReadOnlyItem>(import);
+        flag = std::make_unique<InodeFlag>(
+            stuck == QLatin1String("file") ? folder + QStringLiteral("/1/a.pdf") : folder,
+            FS_IMMUTABLE_FL);
+    };
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
+    QVERIFY(readOnly && flag);
+    const bool held = readOnly->holds() && flag->holds();
+    readOnly.reset();
+    flag.reset();
+    // Set on the copy's file before it went back to its "-copie" name.
+    InodeFlag::clear(folder + QLatin1Char('/') + left + QStringLiteral("/a.pdf"), FS_IMMUTABLE_FL);
+    if (!held)
+        QSKIP("no immutable items here");
+    QCOMPARE(int(r.outcome), outcome);
+    // The original is whole where it was; what stays of the copy is named.
+    QVERIFY(FileItem::sameTree(expected, in(QStringLiteral("B"))));
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("B.txt"))), kDupont);
+    QCOMPARE(TestEnv::readFile(folder + QLatin1Char('/') + left + QStringLiteral("/a.pdf")),
+             QByteArray("a"));
+    const QString named = QStringLiteral("B.txt (dossier %1 : %2)").arg(dupont).arg(left);
+    QCOMPARE(filer.left().copiesLeft, QStringList{named});
+    QVERIFY(InboxFiling::endOfRunMessage(filer.left())
+                .contains(QLatin1Char('\n') + named + QLatin1Char('\n')));
+    const bool undone = outcome == InboxFiling::MoveFailed;
+    QCOMPARE(filer.left().notUndone.size(), undone ? 0 : 1);
+    QCOMPARE(acteCount(dupont), qint64(undone ? 0 : 1));
 }
 
 QTEST_GUILESS_MAIN(TestFiling)

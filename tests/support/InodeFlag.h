@@ -25,13 +25,20 @@ public:
 
     bool holds() const { return fHolds; }
 
+    // Takes flag off the item at path: one set on an item that was moved
+    // since, which the destructor no longer finds.
+    static bool clear(const QString& path, int flag) {
+        return change(QFile::encodeName(path), flag, false);
+    }
+
 private:
-    bool change(bool on) {
-        const int fd = ::open(fPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    bool change(bool on) { return change(fPath, fFlag, on); }
+    static bool change(const QByteArray& path, int flag, bool on) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         int flags = 0;
-        const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                          (flags = on ? flags | fFlag : flags & ~fFlag,
-                           ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        const bool done =
+            fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+            (flags = on ? flags | flag : flags & ~flag, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
         if (fd >= 0)
             ::close(fd);
         return done;

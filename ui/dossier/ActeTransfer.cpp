@@ -12,25 +12,27 @@ enum class Attachments { None, Moved, Stayed };
 
 // Moves the attachment folder of document numero of from to that of newNumero
 // of to. Only a real folder is an attachment folder; anything else in its
-// place stays. Across disks, originalLeft receives where part of the copied
-// original stays hidden when it could not all be removed.
+// place stays. What the move could not finish is told in step.
 Attachments moveAttachments(const GestionDossier& from, qint64 numero, const GestionDossier& to,
                             qint64 newNumero, const ActeTransfer::Seams& seams,
-                            QByteArray& originalLeft) {
+                            ActeTransfer::Step& step) {
     const QByteArray source = FileItem::native(from.attachmentFolder(numero));
     if (source.isEmpty() || FileItem::kind(source) != FileItem::Folder)
         return Attachments::None;
-    // What an earlier move could not finish removing was copied whole: it goes now.
-    const QByteArray folder = FileItem::native(from.factesfolder);
-    ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder));
     const QString target = to.attachmentFolder(newNumero);
     AttachmentMove::CopySteps steps;
+    steps.copied = seams.copied;
     steps.removing = seams.removing;
     // Never merged into nor put in place of what holds the new number's name.
-    if (target.isEmpty() ||
-        !AttachmentMove::moveItem(source, FileItem::native(target), seams.copyRoad, steps))
+    const bool moved =
+        !target.isEmpty() &&
+        AttachmentMove::moveItem(source, FileItem::native(target), seams.copyRoad, steps);
+    if (!steps.copyLeft.isEmpty())
+        step.copyLeft = steps.copyLeft.mid(FileItem::native(to.factesfolder).size() + 1);
+    if (!moved)
         return Attachments::Stayed;
-    originalLeft = steps.leftOver;
+    step.originalLeft = steps.leftOver;
+    step.changesKept = steps.changed;
     return Attachments::Moved;
 }
 
@@ -123,10 +125,15 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
     }
     step.outcome = Done;
     if (action == Move) {
+        // What an earlier move could not finish removing was copied whole: it
+        // goes now, whether this document has attachments or not.
+        const QByteArray folder = FileItem::native(source.store->factesfolder);
+        if (!folder.isEmpty())
+            ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder));
         if (seams.stored)
             seams.stored(step.newNumero);
-        const Attachments attachments = moveAttachments(*source.store, numero, *target.store,
-                                                        step.newNumero, seams, step.originalLeft);
+        const Attachments attachments =
+            moveAttachments(*source.store, numero, *target.store, step.newNumero, seams, step);
         if (attachments == Attachments::Stayed) {
             // Not moved: the source keeps the document and its attachments.
             if (target.store->DelActe(step.newNumero)) {
@@ -219,5 +226,26 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
              originalStays,
          QStringLiteral(" ont été déplacés avec leurs pièces jointes, mais une partie de leur ") +
              originalStays);
+    // Each with its own names.
+    for (const Step& s : steps) {
+        const QString n = QString::number(s.piece.acte);
+        if (!s.changesKept.isEmpty()) {
+            QStringList names;
+            for (const QByteArray& path : s.changesKept)
+                names.append(FileItem::display(path));
+            lines << QStringLiteral("Pour le document ") + n +
+                         QStringLiteral(", des pièces jointes ajoutées ou modifiées pendant le "
+                                        "déplacement n'ont pas suivi : elles restent dans le "
+                                        "dossier patient ") +
+                         from + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                         QStringLiteral(").");
+        }
+        if (!s.copyLeft.isEmpty())
+            lines << QStringLiteral("Pour le document ") + n +
+                         QStringLiteral(", la copie de ses pièces jointes n'a pas pu être "
+                                        "retirée du dossier patient ") +
+                         to + QStringLiteral(" : elle y reste sous le nom ") +
+                         FileItem::display(s.copyLeft) + QStringLiteral(".");
+    }
     return lines.join(QLatin1Char('\n'));
 }

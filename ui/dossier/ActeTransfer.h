@@ -20,7 +20,9 @@ class GestionDossier;
 // else AttachmentMove's copy, flush, check and remove), and the source row is
 // deleted only once it is there. A folder that cannot go across, or a name
 // already taken in the target, leaves the document where it was, with its
-// attachments: the new row is removed again. A copy carries no attachments.
+// attachments: the new row is removed again. Across disks, what was added to
+// or changed in the folder while it was copied stays in the source dossier
+// folder. A copy carries no attachments.
 class ActeTransfer {
 public:
     enum Action { Copy, Move };
@@ -53,6 +55,13 @@ public:
         // Across disks: where part of the copied original stays hidden in the
         // source dossier folder, when it could not all be removed.
         QByteArray originalLeft = {};
+        // Across disks: attachments added or changed while the folder was
+        // copied, in no copy, which stay in the source dossier folder (paths
+        // from it: "7/nouveau.pdf").
+        QList<QByteArray> changesKept = {};
+        // A move that failed: what stays of the copy of its attachments that
+        // could not be taken out of the target dossier folder (its name there).
+        QByteArray copyLeft = {};
     };
 
     // Seams for tests: attachments always take the road across disks; stored
@@ -60,6 +69,8 @@ public:
     struct Seams {
         bool copyRoad = false;
         std::function<void(qint64 newNumero)> stored;
+        // Across disks: the copy is in place; the original has not left its name.
+        std::function<void()> copied;
         // Across disks: the copy is in place and the original has left its name.
         std::function<void()> removing;
     };

@@ -80,14 +80,21 @@ bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& 
     // The copy is built under a name that is not a document number, then
     // renamed in one step once it is on disk and checked.
     const QByteArray copy = freeName(target, "-copie");
+    bool inPlace = false;
+    // What of the copy cannot be taken away is named: no row uses it, and
+    // nothing else would tell the user it is there.
     const auto takeBack = [&] {
-        if (!FileItem::exists(copy) && FileItem::exists(target))
-            FileItem::renameNoReplace(target, copy);
-        FileItem::removeTree(copy);
+        QByteArray at = copy;
+        if (inPlace && !FileItem::renameNoReplace(target, copy))
+            at = target;
+        else if (FileItem::removeTree(copy))
+            return;
+        if (FileItem::exists(at))
+            steps.copyLeft = at;
     };
-    if (!FileItem::copyTree(source, copy, false, true) || !FileItem::sameTree(source, copy) ||
-        !FileItem::renameNoReplace(copy, target) ||
-        !FileItem::flushFolder(FileItem::parentOf(target))) {
+    inPlace = FileItem::copyTree(source, copy, false, true) && FileItem::sameTree(source, copy) &&
+              FileItem::renameNoReplace(copy, target);
+    if (!inPlace || !FileItem::flushFolder(FileItem::parentOf(target))) {
         takeBack();
         return false;
     }
@@ -95,7 +102,8 @@ bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& 
         steps.copied();
     // A kill while the source is removed leaves no half of it in view; only
     // what was copied is removed.
-    switch (ReceivedRemoval::removeTreeIfSame(source, original, steps.removing, &steps.leftOver)) {
+    ReceivedRemoval::TreeRest rest;
+    switch (ReceivedRemoval::removeTreeIfSame(source, original, target, steps.removing, rest)) {
     case ReceivedRemoval::TreeStays:
         // Left whole in place, it would be moved a second time.
         takeBack();
@@ -104,8 +112,12 @@ bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& 
     case ReceivedRemoval::TreeGone:
     case ReceivedRemoval::TreeReplaced:
     case ReceivedRemoval::TreeLeft:
+    case ReceivedRemoval::TreeReturned:
         break;
     }
+    steps.leftOver = rest.left;
+    steps.returned = rest.returned;
+    steps.changed = rest.changed;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -20,6 +21,15 @@ public:
         // Set when part of the source could not be removed: where it stays,
         // under a private name the inbox never lists (ReceivedRemoval).
         QByteArray leftOver;
+        // Set when the source held items added or changed since it was
+        // copied: they are in no copy and stay beside the source's name, under
+        // that name or a free one (returned), as paths from the source's
+        // folder ("B/nouveau.pdf"); under leftOver when they could not go back.
+        QByteArray returned;
+        QList<QByteArray> changed;
+        // Set when the move failed and its copy could not be taken away
+        // again: where what is left of it stays, beside target.
+        QByteArray copyLeft;
     };
 
     // Moves the item at source to the new path target. Fails when something is
@@ -32,12 +42,13 @@ public:
     // The road across file systems: it first checks that the whole source can
     // be removed, copies it, flushes the copy to disk, compares it with the
     // source, puts it at target in one step, and only then removes the source,
-    // once it has left its name (ReceivedRemoval::removeTreeIfSame). A source
-    // that could not leave its name takes the copy away again: the move fails,
-    // as does every failure before, leaving the source whole and nothing at
-    // target. Another item that took the source's name meanwhile stays there.
-    // The copies a kill left beside a numbered target ("<n>-copie") are
-    // removed first.
+    // once it has left its name, item by item where it is still the same as
+    // the copy (ReceivedRemoval::removeTreeIfSame). A source that could not
+    // leave its name takes the copy away again: the move fails, as does every
+    // failure before, leaving the source whole and, unless steps.copyLeft
+    // names it, nothing of the copy. Another item that took the source's name
+    // meanwhile stays there. The copies a kill left beside a numbered target
+    // ("<n>-copie") are removed first.
     static bool copyThenRemove(const QByteArray& source, const QByteArray& target,
                                CopySteps& steps);
     static bool copyThenRemove(const QByteArray& source, const QByteArray& target);

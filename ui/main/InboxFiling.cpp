@@ -41,6 +41,8 @@ struct InboxFiling::Row {
     FileItem::Identity identity;    // of the file read; invalid for a folder
     FileItem::Identity attachments; // of its attachment folder when read; invalid: none
     bool sourceLeft = false;        // the attachments' copied original could not be removed
+    bool changesReturned = false;   // part of that original went back to the import folder
+    QString copyLeft;               // what stays of a copy not taken back, in the dossier
 };
 
 InboxFiling::InboxFiling(QString importFolder, GestionPatients* patients, const Clock& clock,
@@ -64,6 +66,8 @@ InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
         removeReceived(row, r);
     if (row.sourceLeft && r.outcome == Filed)
         r.outcome = SourceLeft;
+    else if (row.changesReturned && r.outcome == Filed)
+        r.outcome = ChangesReturned;
     return r;
 }
 
@@ -218,6 +222,11 @@ bool InboxFiling::moveOrUndo(Row& row, GestionDossier& dossier, Result& r) {
         step(Moved);
         return true;
     }
+    if (!row.copyLeft.isEmpty())
+        fLeft.copiesLeft.append(QStringLiteral("%1 (dossier %2 : %3)")
+                                    .arg(row.item.fichier())
+                                    .arg(r.patient)
+                                    .arg(row.copyLeft));
     if (dossier.DelActe(r.numero)) {
         r.numero = -1;
         r.outcome = MoveFailed;
@@ -275,6 +284,11 @@ bool InboxFiling::moveAttachments(Row& row, const QString& dossier, qint64 numer
             FileItem::removeFolder(target);
     }
     row.sourceLeft = moved && !steps.leftOver.isEmpty();
+    row.changesReturned = moved && !steps.returned.isEmpty();
+    for (const QByteArray& path : std::as_const(steps.changed))
+        fLeft.returned.append(FileItem::display(path));
+    if (!steps.copyLeft.isEmpty())
+        row.copyLeft = FileItem::display(steps.copyLeft.mid(FileItem::native(dossier).size() + 1));
     if (!moved && !aside.isEmpty())
         FileItem::renameNoReplace(aside, target);
     return moved;
@@ -339,6 +353,13 @@ QString InboxFiling::endOfRunMessage(const Left& left) {
                                          "déplacées ; leur fichier et leurs pièces "
                                          "jointes sont restés dans le dossier d'importation"),
                           left.notUndone, twice));
+    if (!left.copiesLeft.isEmpty())
+        parts.append(part(QStringLiteral("Les pièces jointes de ces fichiers n'ont pas pu être "
+                                         "rangées, et la copie qui en avait été faite n'a pas pu "
+                                         "être retirée du dossier du patient, où elle reste"),
+                          left.copiesLeft,
+                          QStringLiteral("Les pièces jointes elles-mêmes sont restées dans le "
+                                         "dossier d'importation.")));
     if (!left.notRemovable.isEmpty())
         parts.append(part(QStringLiteral("Ces fichiers n'ont pas été rangés, car ils "
                                          "ne peuvent pas être retirés du dossier "
@@ -368,6 +389,14 @@ QString InboxFiling::endOfRunMessage(const Left& left) {
                           QStringLiteral("Il n'est pas listé et ne sera pas rangé une "
                                          "seconde fois ; il sera supprimé dès que le "
                                          "dossier d'importation le permettra.")));
+    if (!left.returned.isEmpty())
+        parts.append(part(QStringLiteral("Ces pièces jointes ont été ajoutées ou modifiées "
+                                         "pendant leur rangement ; elles n'ont pas été rangées "
+                                         "et sont restées dans le dossier d'importation"),
+                          left.returned,
+                          QStringLiteral("Elles ne sont pas jointes au document rangé, qui a "
+                                         "ses pièces jointes telles qu'elles étaient avant ; "
+                                         "rangez-les à leur tour.")));
     if (!left.notGivenBack.isEmpty())
         parts.append(part(QStringLiteral("Ces fichiers reçus n'ont pas pu reprendre leur nom "
                                          "dans le dossier d'importation, où ils restent sous "

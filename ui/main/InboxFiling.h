@@ -44,6 +44,8 @@ public:
         NotRemovable,     // it could not have left the import folder: not stored
         NotUndone,        // the attachments could not be moved, nor the document removed again
         SourceLeft,       // filed; the attachments' original, copied across disks, stays hidden
+        ChangesReturned,  // filed; attachments added or changed while copied across disks
+                          // are back in the import folder
     };
 
     // The moments between the steps of filing one row (tests act there).
@@ -77,6 +79,10 @@ public:
         // Stored without their attachments, everything still there, each
         // with its document: "B.txt (dossier 12, document 5)".
         QStringList notUndone;
+        // Not filed, or stored without their attachments (notUndone): the
+        // copy of their attachments could not be taken out of the dossier
+        // again, where it stays: "B.txt (dossier 12 : 5-copie)".
+        QStringList copiesLeft;
         // Not filed: they could not have left the import folder.
         QStringList notRemovable;
         // Not filed: still being written, or not shown to be done.
@@ -85,6 +91,11 @@ public:
         // could not be removed: it stays under a private name the inbox never
         // lists (".ormelin-suppression/B").
         QStringList sourcesLeft;
+        // Attachments added or changed while they were copied across disks:
+        // in no document, they are back in the import folder under a listed
+        // name ("B/nouveau.pdf"), or hidden under the original's private name
+        // when they could not go back.
+        QStringList returned;
         // Received files taken away that could not get their name back: they
         // stay under a private name the inbox never lists (".ormelin-retrait/B.txt").
         QStringList notGivenBack;

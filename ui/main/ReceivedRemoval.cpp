@@ -3,6 +3,9 @@
 #include "platform/ChildName.h"
 #include "ui/main/ReceivedName.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <sys/stat.h>
@@ -94,30 +97,86 @@ void tidy(const QByteArray& path) {
     FileItem::removeFolder(FileItem::parentOf(path));
 }
 
+// True when a received file of folder would take an item named name for its
+// attachment folder.
+bool isPartner(const QByteArray& folder, const QByteArray& name) {
+    const QList<QByteArray> names = FileItem::rawNames(folder);
+    return std::any_of(names.begin(), names.end(), [&](const QByteArray& entry) {
+        return ReceivedName::attachmentFolderName(entry) == name;
+    });
+}
+
 // Puts the item at from back under name in folder, or under a free name the
-// inbox lists; never replaces anything.
-bool putBack(const QByteArray& folder, const QByteArray& from, const QByteArray& name) {
+// inbox lists; never replaces anything. The path it went to, or the empty
+// path.
+QByteArray putBack(const QByteArray& folder, const QByteArray& from, const QByteArray& name) {
     int error = EEXIST;
     if (ChildName::isValid(name) &&
         FileItem::renameNoReplace(from, FileItem::child(folder, name), &error))
-        return true;
+        return FileItem::child(folder, name);
+    const bool isFolder = FileItem::kind(from) == FileItem::Folder;
     for (int k = 2; k <= kTries && error == EEXIST; ++k) {
         const QByteArray candidate = ReceivedRemoval::freeName(name, k);
-        // Never beside a folder that would become its attachment folder.
+        // Never beside a folder that would become its attachment folder, nor
+        // a folder beside a file that would take it for its own.
         const QByteArray partner = ReceivedName::attachmentFolderName(candidate);
-        if (!partner.isEmpty() && FileItem::exists(FileItem::child(folder, partner)))
+        if ((!partner.isEmpty() && FileItem::exists(FileItem::child(folder, partner))) ||
+            (isFolder && isPartner(folder, candidate)))
             continue;
-        if (FileItem::renameNoReplace(from, FileItem::child(folder, candidate), &error))
-            return true;
+        const QByteArray to = FileItem::child(folder, candidate);
+        if (FileItem::renameNoReplace(from, to, &error))
+            return to;
     }
-    return false;
+    return QByteArray();
+}
+
+// Removes from the tree at path what is the same as its copy at copy (see
+// removeTreeIfSame); stuck receives the files and links that are the same but
+// could not be removed.
+void removeSame(const QByteArray& path, const QByteArray& copy, QSet<QByteArray>& stuck) {
+    if (FileItem::kind(path) == FileItem::Folder) {
+        if (FileItem::kind(copy) != FileItem::Folder)
+            return;
+        for (const QByteArray& name : FileItem::rawNames(path))
+            removeSame(FileItem::child(path, name), FileItem::child(copy, name), stuck);
+        // Only once empty: what was put in it since it was listed keeps it.
+        FileItem::removeFolder(path);
+        return;
+    }
+    FileItem::Identity compared;
+    if (!FileItem::sameAs(path, copy, compared))
+        return; // added or changed since the copy
+    // Written since the comparison, its new bytes are in no copy.
+    if (!(FileItem::identityOf(path) == compared))
+        return;
+    if (::unlink(path.constData()) != 0)
+        stuck.insert(path);
+}
+
+// What is left in the folder at path once removeSame ran, stuck items aside:
+// what was added or changed since the copy at copy (a new folder as a whole),
+// as paths from within.
+void changedItems(const QByteArray& path, const QByteArray& copy, const QByteArray& within,
+                  const QSet<QByteArray>& stuck, QList<QByteArray>& out) {
+    for (const QByteArray& name : FileItem::rawNames(path)) {
+        const QByteArray item = FileItem::child(path, name);
+        const QByteArray counterpart = FileItem::child(copy, name);
+        const QByteArray itemWithin = within.isEmpty() ? name : FileItem::child(within, name);
+        if (stuck.contains(item))
+            continue;
+        if (FileItem::kind(item) == FileItem::Folder &&
+            FileItem::kind(counterpart) == FileItem::Folder)
+            changedItems(item, counterpart, itemWithin, stuck, out);
+        else
+            out.append(itemWithin);
+    }
 }
 
 // What a kill left at path, taken away as kind from name: given back (true)
 // or removed.
 bool undo(Kind kind, const QByteArray& folder, const QByteArray& path, const QByteArray& name) {
     if (kind == Taken)
-        return putBack(folder, path, name);
+        return !putBack(folder, path, name).isEmpty();
     FileItem::removeTree(path);
     return false;
 }
@@ -148,7 +207,7 @@ ReceivedRemoval::Result ReceivedRemoval::removeIfSame(const QByteArray& folder,
     // Gone from its private name: whoever took it has it, under a listed name.
     if (!now.isValid())
         return RemoveFailed;
-    if (putBack(folder, taken, name))
+    if (!putBack(folder, taken, name).isEmpty())
         tidy(taken);
     if (now == identity)
         return RemoveFailed;
@@ -157,7 +216,8 @@ ReceivedRemoval::Result ReceivedRemoval::removeIfSame(const QByteArray& folder,
 
 ReceivedRemoval::TreeResult
 ReceivedRemoval::removeTreeIfSame(const QByteArray& path, const FileItem::Identity& identity,
-                                  const std::function<void()>& whileAside, QByteArray* left) {
+                                  const QByteArray& copy, const std::function<void()>& whileAside,
+                                  TreeRest& rest) {
     const FileItem::Identity before = FileItem::identityOf(path);
     if (!before.isValid())
         return TreeGone;
@@ -171,19 +231,40 @@ ReceivedRemoval::removeTreeIfSame(const QByteArray& path, const FileItem::Identi
         return error == ENOENT ? TreeGone : TreeStays;
     // Another item renamed onto the name just before it left: it goes back.
     if (!FileItem::identityOf(aside).sameItem(identity)) {
-        if (putBack(folder, aside, name))
+        if (!putBack(folder, aside, name).isEmpty())
             tidy(aside);
         return TreeReplaced;
     }
     if (whileAside)
         whileAside();
-    if (FileItem::removeTree(aside)) {
+    // What a sender put in it after the comparison is in no copy: it is
+    // compared again, item by item.
+    QSet<QByteArray> stuck;
+    removeSame(aside, copy, stuck);
+    if (!FileItem::exists(aside)) {
         tidy(aside);
         return TreeRemoved;
     }
-    if (left)
-        *left = aside;
-    return TreeLeft;
+    QList<QByteArray> within; // the empty path: the item itself
+    if (FileItem::kind(aside) == FileItem::Folder && FileItem::kind(copy) == FileItem::Folder)
+        changedItems(aside, copy, QByteArray(), stuck, within);
+    else if (!stuck.contains(aside))
+        within.append(QByteArray());
+    if (within.isEmpty()) {
+        rest.left = aside;
+        return TreeLeft;
+    }
+    const QByteArray back = putBack(folder, aside, name);
+    const QByteArray at = (back.isEmpty() ? aside : back).mid(folder.size() + 1);
+    for (const QByteArray& item : std::as_const(within))
+        rest.changed.append(item.isEmpty() ? at : FileItem::child(at, item));
+    if (back.isEmpty()) {
+        rest.left = aside;
+        return TreeLeft;
+    }
+    tidy(aside);
+    rest.returned = back;
+    return TreeReturned;
 }
 
 bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>& names) {

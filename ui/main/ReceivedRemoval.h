@@ -41,15 +41,32 @@ public:
         TreeReplaced, // another item holds the name: it stays there
         TreeStays,    // it could not leave its name: nothing was removed
         TreeLeft,     // it left its name, but not all of it could be removed
+        TreeReturned, // it left its name; what was added or changed since went back
     };
-    // Removes the item at path with its contents when it is still the item of
-    // identity (device and inode), once it has left its name in one rename: a
-    // kill midway leaves nothing under that name. whileAside runs once it has
-    // left it (tests act there). With TreeLeft, left receives where the rest
-    // stays hidden; the listing tries again.
+    // What a removal left of the tree.
+    struct TreeRest {
+        // TreeLeft: where the rest stays hidden; the listing tries again.
+        QByteArray left;
+        // TreeReturned: where the rest went back, under a listed name.
+        QByteArray returned;
+        // The items added or changed since the copy was made (a new folder as a
+        // whole), under returned or, when they could not go back, under left;
+        // as paths from the folder that held the tree ("B/nouveau.pdf").
+        QList<QByteArray> changed;
+    };
+    // Removes the item at path, a source whose copy is at copy, when it is
+    // still the item of identity (device and inode), once it has left its name
+    // in one rename: a kill midway leaves nothing under that name. Then only
+    // what is the same as its copy is removed, item by item: a file or a link
+    // whose bytes or target are the copy's and that did not change since they
+    // were compared, a folder once empty. Whatever else it holds (added or
+    // changed since the copy) goes back beside it under its name, or a free
+    // one the inbox lists when a new item took it; what is the same but could
+    // not be removed goes back with it. whileAside runs once it has left its
+    // name (tests act there).
     static TreeResult removeTreeIfSame(const QByteArray& path, const FileItem::Identity& identity,
-                                       const std::function<void()>& whileAside = {},
-                                       QByteArray* left = nullptr);
+                                       const QByteArray& copy,
+                                       const std::function<void()>& whileAside, TreeRest& rest);
 
     // What a kill left in folder, among its names: a file taken away gets its
     // name back (or a free one the inbox lists); an item that was being
