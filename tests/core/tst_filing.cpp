@@ -113,6 +113,7 @@ private slots:
     void endOfRunMessage();
     void removalTakesTheNameFirst_data();
     void removalTakesTheNameFirst();
+    void killWhileTheSourceIsRemoved_data();
     void killWhileTheSourceIsRemoved();
     void leftCopiesAreRemovedByTheNextMove();
     void failedUndoIsTold();
@@ -1045,7 +1046,24 @@ void TestFiling::removalTakesTheNameFirst() {
     QCOMPARE(got, after);
 }
 
+void TestFiling::killWhileTheSourceIsRemoved_data() {
+    QTest::addColumn<QString>("meanwhile"); // what happened to the original before the kill
+    QTest::addColumn<QStringList>("back");  // what the next listing shows of it
+    QTest::newRow("half of it removed") << "remove" << QStringList();
+    QTest::newRow("a file added by a sender")
+        << "add" << QStringList({QStringLiteral("B/"), QStringLiteral("B/nouveau.pdf=n")});
+    QTest::newRow("a file changed by a sender")
+        << "change" << QStringList({QStringLiteral("B/"), QStringLiteral("B/a.pdf=a+")});
+    // Nothing tells what was copied: it comes back whole, never removed blind.
+    QTest::newRow("its note lost")
+        << "lose note"
+        << QStringList({QStringLiteral("B/"), QStringLiteral("B/a.pdf=a"), QStringLiteral("B/sub/"),
+                        QStringLiteral("B/sub/x.pdf=x")});
+}
+
 void TestFiling::killWhileTheSourceIsRemoved() {
+    QFETCH(QString, meanwhile);
+    QFETCH(QStringList, back);
     struct Killed {};
     const QString expected = receivedWithAttachments("a");
     QVERIFY(!expected.isEmpty());
@@ -1056,8 +1074,15 @@ void TestFiling::killWhileTheSourceIsRemoved() {
         if (s != InboxFiling::SourceAside)
             return;
         inView = FileItem::names(import);
-        // Killed with half of it removed.
-        QVERIFY(QFile::remove(in(QStringLiteral(".ormelin-suppression/B/a.pdf"))));
+        const QString aside = in(QStringLiteral(".ormelin-comparaison/element/B"));
+        if (meanwhile == "remove")
+            QVERIFY(QFile::remove(aside + QStringLiteral("/a.pdf")));
+        else if (meanwhile == "add")
+            TestEnv::writeFile(aside + QStringLiteral("/nouveau.pdf"), "n");
+        else if (meanwhile == "change")
+            TestEnv::writeFile(aside + QStringLiteral("/a.pdf"), "a+");
+        else
+            QVERIFY(QFile::remove(in(QStringLiteral(".ormelin-comparaison/copie"))));
         throw Killed();
     };
     bool killed = false;
@@ -1069,16 +1094,23 @@ void TestFiling::killWhileTheSourceIsRemoved() {
     QVERIFY(killed);
     inView.sort();
     QCOMPARE(inView,
-             QStringList({QStringLiteral(".ormelin-suppression"), QStringLiteral("B.txt")}));
+             QStringList({QStringLiteral(".ormelin-comparaison"), QStringLiteral("B.txt")}));
     // The document has all its attachments; the next listing shows the file
-    // alone and leaves no half folder anywhere.
+    // and what of the original its copy does not hold, never a half folder
+    // that the copy holds.
     GestionDossier d{reg()};
     QCOMPARE(d.InitCreate(dupont), 0);
     QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(1)));
     const QList<InboxItem> items = InboxScan::items(import, 2026);
     QCOMPARE(items.size(), 1);
     QCOMPARE(items[0].fichier(), QStringLiteral("B.txt"));
-    QCOMPARE(FileItem::names(import), QStringList({QStringLiteral("B.txt")}));
+    QStringList tree = treeOf(import);
+    QStringList want = QStringList({QStringLiteral("B.txt=") + QString::fromUtf8(kDupont)}) + back;
+    tree.sort();
+    want.sort();
+    QCOMPARE(tree, want);
+    if (!back.isEmpty())
+        return;
     const InboxFiling::Result r = filing().fileRow(items[0]);
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
     QVERIFY(!FileItem::exists(d.attachmentFolder(r.numero)));
@@ -1650,7 +1682,7 @@ void TestFiling::longNameThroughAKill() {
     // Left whole in its private folder...
     QVERIFY(FileItem::exists(in(step == InboxFiling::Taken
                                     ? QStringLiteral(".ormelin-retrait/") + name
-                                    : QStringLiteral(".ormelin-suppression/") + base)));
+                                    : QStringLiteral(".ormelin-comparaison/element/") + base)));
     // ...and given back whole by the next listing: one row, under its own name.
     const QList<InboxItem> items = InboxScan::items(import, 2026);
     QCOMPARE(items.size(), 1);
@@ -1679,8 +1711,9 @@ void TestFiling::sourceThatCannotBeRemoved() {
     filer.fBetweenSteps = [&](InboxFiling::Step s) {
         if (s == step)
             readOnly = std::make_unique<ReadOnlyItem>(
-                s == InboxFiling::Copied ? import
-                                         : in(QStringLiteral(".ormelin-suppression/B/sub")));
+                s == InboxFiling::Copied
+                    ? import
+                    : in(QStringLiteral(".ormelin-comparaison/element/B/sub")));
     };
     const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
     QVERIFY(readOnly);
@@ -1712,7 +1745,8 @@ void TestFiling::sourceThatCannotBeRemoved() {
     QVERIFY(filer.left().storedNotRemoved.isEmpty());
     QVERIFY(InboxFiling::endOfRunMessage(filer.left())
                 .contains(QStringLiteral("\n.ormelin-suppression/B\n")));
-    // The first listing that can removes it.
+    // The first listing that can removes it (its folder took the flag along).
+    QVERIFY(InodeFlag::clear(in(QStringLiteral(".ormelin-suppression/B/sub")), FS_IMMUTABLE_FL));
     readOnly.reset();
     QVERIFY(InboxScan::items(import, 2026).isEmpty());
     QVERIFY(FileItem::names(import).isEmpty());
@@ -1859,7 +1893,7 @@ void TestFiling::changesDuringTheCopyGoBack() {
         if (s == InboxFiling::Copied)
             act(copied, in(original));
         else if (s == InboxFiling::SourceAside)
-            act(aside, in(QStringLiteral(".ormelin-suppression/") + original));
+            act(aside, in(QStringLiteral(".ormelin-comparaison/element/") + original));
     };
     const InboxFiling::Result r = filer.fileRow(rowOf(item));
     QCOMPARE(int(r.outcome), int(InboxFiling::ChangesReturned));

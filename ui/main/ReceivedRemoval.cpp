@@ -13,12 +13,27 @@
 
 namespace {
 
-enum Kind { Taken, Removing };
+// Taken: a received file being removed. Removing: an item whose copy is
+// whole, or what stays of it once compared. Comparing: a copied item being
+// compared with its copy, in a folder of its own with a note naming the copy.
+enum Kind { Taken, Removing, Comparing };
 
 QByteArray prefix(Kind kind) {
-    return kind == Taken ? QByteArrayLiteral(".ormelin-retrait")
-                         : QByteArrayLiteral(".ormelin-suppression");
+    switch (kind) {
+    case Taken:
+        return QByteArrayLiteral(".ormelin-retrait");
+    case Removing:
+        return QByteArrayLiteral(".ormelin-suppression");
+    case Comparing:
+        break;
+    }
+    return QByteArrayLiteral(".ormelin-comparaison");
 }
+
+// Inside a Comparing folder: the note naming the copy, and the folder holding
+// the item under its own name.
+const QByteArray kCopyNote = QByteArrayLiteral("copie");
+const QByteArray kItemFolder = QByteArrayLiteral("element");
 
 constexpr int kTries = 1000;
 
@@ -56,9 +71,10 @@ std::optional<PrivateName> parse(Kind kind, const QByteArray& entry) {
 }
 
 std::optional<PrivateName> parse(const QByteArray& entry) {
-    if (std::optional<PrivateName> p = parse(Taken, entry))
-        return p;
-    return parse(Removing, entry);
+    for (const Kind kind : {Taken, Removing, Comparing})
+        if (std::optional<PrivateName> p = parse(kind, entry))
+            return p;
+    return std::nullopt;
 }
 
 // A private folder the program made: a real folder of this user, never a link
@@ -68,10 +84,10 @@ bool isOwnFolder(const QByteArray& path) {
     return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-// Renames name of folder into a free private folder of kind, under the same
-// name: the new path, or the empty path (error: errno).
-QByteArray stepAside(Kind kind, const QByteArray& folder, const QByteArray& name, int* error) {
-    const QByteArray path = FileItem::child(folder, name);
+// Renames the item at path into a free private folder of kind in folder,
+// under name: the new path, or the empty path (error: errno).
+QByteArray stepAside(Kind kind, const QByteArray& folder, const QByteArray& path,
+                     const QByteArray& name, int* error) {
     for (int k = 1; k <= kTries; ++k) {
         const QByteArray aside = FileItem::child(folder, privateFolder(kind, k));
         const bool made = FileItem::makeFolder(aside);
@@ -89,6 +105,43 @@ QByteArray stepAside(Kind kind, const QByteArray& folder, const QByteArray& name
         if (*error != EEXIST)
             break;
     }
+    return QByteArray();
+}
+
+QByteArray stepAside(Kind kind, const QByteArray& folder, const QByteArray& name, int* error) {
+    return stepAside(kind, folder, FileItem::child(folder, name), name, error);
+}
+
+// Removes a Comparing folder once its item is gone from it.
+void dropComparing(const QByteArray& comparing) {
+    if (!FileItem::removeFolder(FileItem::child(comparing, kItemFolder)) &&
+        FileItem::exists(FileItem::child(comparing, kItemFolder)))
+        return;
+    ::unlink(FileItem::child(comparing, kCopyNote).constData());
+    FileItem::removeFolder(comparing);
+}
+
+// A new Comparing folder in folder, its note naming copy: what a kill leaves
+// in it is compared with that copy again, never removed blind. The empty path
+// when it could not be made (error: errno).
+QByteArray comparingFolder(const QByteArray& folder, const QByteArray& copy, int* error) {
+    for (int k = 1; k <= kTries; ++k) {
+        const QByteArray comparing = FileItem::child(folder, privateFolder(Comparing, k));
+        if (!FileItem::makeFolder(comparing)) {
+            if (errno == EEXIST)
+                continue;
+            *error = errno;
+            return QByteArray();
+        }
+        if (FileItem::writeNew(FileItem::child(comparing, kCopyNote), copy, error) &&
+            FileItem::makeFolder(FileItem::child(comparing, kItemFolder)))
+            return comparing;
+        if (*error == 0)
+            *error = errno;
+        dropComparing(comparing);
+        return QByteArray();
+    }
+    *error = EEXIST;
     return QByteArray();
 }
 
@@ -172,13 +225,99 @@ void changedItems(const QByteArray& path, const QByteArray& copy, const QByteArr
     }
 }
 
+// True when everything in the tree at path is the same as in its copy at copy.
+bool allSame(const QByteArray& path, const QByteArray& copy) {
+    if (FileItem::kind(path) != FileItem::Folder) {
+        FileItem::Identity compared;
+        return FileItem::sameAs(path, copy, compared);
+    }
+    if (FileItem::kind(copy) != FileItem::Folder)
+        return false;
+    const QList<QByteArray> names = FileItem::rawNames(path);
+    return std::all_of(names.begin(), names.end(), [&](const QByteArray& name) {
+        return allSame(FileItem::child(path, name), FileItem::child(copy, name));
+    });
+}
+
+// The copy the note of the Comparing folder comparing names; empty when none
+// can be trusted.
+QByteArray notedCopy(const QByteArray& comparing) {
+    QByteArray copy;
+    if (!FileItem::readRegular(FileItem::child(comparing, kCopyNote), copy) || copy.isEmpty() ||
+        !FileItem::exists(copy))
+        return QByteArray();
+    return copy;
+}
+
 // What a kill left at path, taken away as kind from name: given back (true)
 // or removed.
 bool undo(Kind kind, const QByteArray& folder, const QByteArray& path, const QByteArray& name) {
     if (kind == Taken)
         return !putBack(folder, path, name).isEmpty();
-    FileItem::removeTree(path);
+    if (kind == Removing)
+        FileItem::removeTree(path);
     return false;
+}
+
+// Removes from the item name of the Comparing folder comparing what is the
+// same as its copy at copy, then puts what was added or changed since back in
+// folder, or sets what is the same but stays aside as an item being removed.
+ReceivedRemoval::TreeResult settle(const QByteArray& folder, const QByteArray& comparing,
+                                   const QByteArray& name, const QByteArray& copy,
+                                   ReceivedRemoval::TreeRest& rest) {
+    const QByteArray aside = FileItem::child(FileItem::child(comparing, kItemFolder), name);
+    QSet<QByteArray> stuck;
+    removeSame(aside, copy, stuck);
+    if (!FileItem::exists(aside)) {
+        dropComparing(comparing);
+        return ReceivedRemoval::TreeRemoved;
+    }
+    QList<QByteArray> within; // the empty path: the item itself
+    if (FileItem::kind(aside) == FileItem::Folder && FileItem::kind(copy) == FileItem::Folder)
+        changedItems(aside, copy, QByteArray(), stuck, within);
+    else if (!stuck.contains(aside))
+        within.append(QByteArray());
+    if (within.isEmpty()) {
+        // Only what its copy holds stays: it may go whenever it can.
+        int error = 0;
+        const QByteArray removing = stepAside(Removing, folder, aside, name, &error);
+        if (!removing.isEmpty())
+            dropComparing(comparing);
+        rest.left = removing.isEmpty() ? aside : removing;
+        return ReceivedRemoval::TreeLeft;
+    }
+    const QByteArray back = putBack(folder, aside, name);
+    const QByteArray at = (back.isEmpty() ? aside : back).mid(folder.size() + 1);
+    for (const QByteArray& item : std::as_const(within))
+        rest.changed.append(item.isEmpty() ? at : FileItem::child(at, item));
+    // Not given back now, it stays aside for a listing to give back.
+    if (!back.isEmpty())
+        dropComparing(comparing);
+    rest.returned = back.isEmpty() ? aside : back;
+    return ReceivedRemoval::TreeReturned;
+}
+
+// What a kill left in the Comparing folder comparing: compared with the copy
+// its note names, or given back whole when nothing tells what was copied.
+// True when an item got a listed name.
+bool undoComparing(const QByteArray& folder, const QByteArray& comparing) {
+    const QByteArray copy = notedCopy(comparing);
+    const bool noted = !copy.isEmpty();
+    bool listed = false;
+    const QByteArray items = FileItem::child(comparing, kItemFolder);
+    for (const QByteArray& name : FileItem::rawNames(items)) {
+        if (noted) {
+            ReceivedRemoval::TreeRest rest;
+            listed =
+                (settle(folder, comparing, name, copy, rest) == ReceivedRemoval::TreeReturned &&
+                 !rest.returned.startsWith(comparing + '/')) ||
+                listed;
+        } else {
+            listed = !putBack(folder, FileItem::child(items, name), name).isEmpty() || listed;
+        }
+    }
+    dropComparing(comparing);
+    return listed;
 }
 
 } // namespace
@@ -226,45 +365,25 @@ ReceivedRemoval::removeTreeIfSame(const QByteArray& path, const FileItem::Identi
     const QByteArray folder = FileItem::parentOf(path);
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
     int error = 0;
-    const QByteArray aside = stepAside(Removing, folder, name, &error);
-    if (aside.isEmpty())
+    const QByteArray comparing = comparingFolder(folder, copy, &error);
+    if (comparing.isEmpty())
         return error == ENOENT ? TreeGone : TreeStays;
+    const QByteArray aside = FileItem::child(FileItem::child(comparing, kItemFolder), name);
+    if (!FileItem::renameNoReplace(path, aside, &error)) {
+        dropComparing(comparing);
+        return error == ENOENT ? TreeGone : TreeStays;
+    }
     // Another item renamed onto the name just before it left: it goes back.
     if (!FileItem::identityOf(aside).sameItem(identity)) {
         if (!putBack(folder, aside, name).isEmpty())
-            tidy(aside);
+            dropComparing(comparing);
         return TreeReplaced;
     }
     if (whileAside)
         whileAside();
     // What a sender put in it after the comparison is in no copy: it is
     // compared again, item by item.
-    QSet<QByteArray> stuck;
-    removeSame(aside, copy, stuck);
-    if (!FileItem::exists(aside)) {
-        tidy(aside);
-        return TreeRemoved;
-    }
-    QList<QByteArray> within; // the empty path: the item itself
-    if (FileItem::kind(aside) == FileItem::Folder && FileItem::kind(copy) == FileItem::Folder)
-        changedItems(aside, copy, QByteArray(), stuck, within);
-    else if (!stuck.contains(aside))
-        within.append(QByteArray());
-    if (within.isEmpty()) {
-        rest.left = aside;
-        return TreeLeft;
-    }
-    const QByteArray back = putBack(folder, aside, name);
-    const QByteArray at = (back.isEmpty() ? aside : back).mid(folder.size() + 1);
-    for (const QByteArray& item : std::as_const(within))
-        rest.changed.append(item.isEmpty() ? at : FileItem::child(at, item));
-    if (back.isEmpty()) {
-        rest.left = aside;
-        return TreeLeft;
-    }
-    tidy(aside);
-    rest.returned = back;
-    return TreeReturned;
+    return settle(folder, comparing, name, copy, rest);
 }
 
 bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>& names) {
@@ -281,6 +400,10 @@ bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>
         }
         if (!isOwnFolder(path))
             continue;
+        if (p->kind == Comparing) {
+            changed = undoComparing(folder, path) || changed;
+            continue;
+        }
         for (const QByteArray& name : FileItem::rawNames(path))
             changed = undo(p->kind, folder, FileItem::child(path, name), name) || changed;
         FileItem::removeFolder(path);
@@ -298,10 +421,21 @@ ReceivedRemoval::Hidden ReceivedRemoval::hidden(const QByteArray& folder) {
         const std::optional<PrivateName> p = parse(entry);
         if (!p)
             continue;
-        QList<QByteArray>& list = p->kind == Taken ? hidden.taken : hidden.removing;
+        QList<QByteArray>& list = p->kind == Removing ? hidden.removing : hidden.taken;
         const QByteArray path = FileItem::child(folder, entry);
         if (!p->name.isEmpty()) {
             list.append(entry);
+        } else if (p->kind == Comparing && isOwnFolder(path)) {
+            // What its copy holds whole will be removed; the rest gets a
+            // listed name back.
+            const QByteArray copy = notedCopy(path);
+            const QByteArray items = FileItem::child(entry, kItemFolder);
+            for (const QByteArray& name : FileItem::rawNames(FileItem::child(folder, items))) {
+                const bool same =
+                    !copy.isEmpty() &&
+                    allSame(FileItem::child(FileItem::child(folder, items), name), copy);
+                (same ? hidden.removing : hidden.taken).append(FileItem::child(items, name));
+            }
         } else if (isOwnFolder(path)) {
             for (const QByteArray& name : FileItem::rawNames(path))
                 list.append(FileItem::child(entry, name));

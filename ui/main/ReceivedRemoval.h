@@ -11,10 +11,12 @@
 // there meanwhile, and without leaving anything half removed under a listed
 // name. An item leaves its name only once the name is seen to hold it, in one
 // rename, for a private folder beside it (".ormelin-retrait" for a file being
-// removed, ".ormelin-suppression" for an item whose copy is whole; "-2",
-// "-3"... when the name is taken there) where it keeps its whole name: senders
-// never make such names, the inbox never lists them, and the listing gives
-// back whatever a kill left there before it lists the folder. Paths are native.
+// removed, ".ormelin-comparaison" for a copied item being compared with its
+// copy, beside a note naming the copy, ".ormelin-suppression" for what of it
+// its copy holds; "-2", "-3"... when the name is taken there) where it keeps
+// its whole name: senders never make such names, the inbox never lists them,
+// and the listing gives back whatever a kill left there before it lists the
+// folder. Paths are native.
 class ReceivedRemoval {
 public:
     enum Result {
@@ -45,13 +47,15 @@ public:
     };
     // What a removal left of the tree.
     struct TreeRest {
-        // TreeLeft: where the rest stays hidden; the listing tries again.
+        // TreeLeft: where the rest, all of it in the copy, stays hidden; the
+        // listing tries again.
         QByteArray left;
-        // TreeReturned: where the rest went back, under a listed name.
+        // TreeReturned: where the rest went back, under a listed name, or
+        // where it waits hidden for a listing to give it back.
         QByteArray returned;
         // The items added or changed since the copy was made (a new folder as a
-        // whole), under returned or, when they could not go back, under left;
-        // as paths from the folder that held the tree ("B/nouveau.pdf").
+        // whole), under returned; as paths from the folder that held the tree
+        // ("B/nouveau.pdf").
         QList<QByteArray> changed;
     };
     // Removes the item at path, a source whose copy is at copy, when it is
@@ -62,22 +66,28 @@ public:
     // were compared, a folder once empty. Whatever else it holds (added or
     // changed since the copy) goes back beside it under its name, or a free
     // one the inbox lists when a new item took it; what is the same but could
-    // not be removed goes back with it. whileAside runs once it has left its
-    // name (tests act there).
+    // not be removed goes back with it. While it is compared, a note beside it
+    // names the copy: what a kill leaves is compared again by the next
+    // listing, never removed blind. whileAside runs once it has left its name
+    // (tests act there).
     static TreeResult removeTreeIfSame(const QByteArray& path, const FileItem::Identity& identity,
                                        const QByteArray& copy,
                                        const std::function<void()>& whileAside, TreeRest& rest);
 
     // What a kill left in folder, among its names: a file taken away gets its
-    // name back (or a free one the inbox lists); an item that was being
-    // removed is removed. True when an item got a name back: the folder's
-    // listed names changed.
+    // name back (or a free one the inbox lists); an item being compared is
+    // compared with the copy its note names, what the copy does not hold
+    // getting a listed name back (all of it when the note or the copy is
+    // gone); an item that was being removed is removed. True when an item got
+    // a name back: the folder's listed names changed.
     static bool giveBack(const QByteArray& folder, const QList<QByteArray>& names);
     // A name of the items taken away: never a received item of its own.
     static bool isPrivateName(const QByteArray& name);
     // What stays hidden in folder under private names, as paths inside it
-    // (".ormelin-retrait/B.txt"): files taken away that could not be given
-    // back, and items whose removal could not be finished.
+    // (".ormelin-retrait/B.txt"): files taken away, and what of an item being
+    // compared its copy does not hold, that could not be given back (taken);
+    // items, or what of them their copy holds, whose removal could not be
+    // finished (removing).
     struct Hidden {
         QList<QByteArray> taken;
         QList<QByteArray> removing;
