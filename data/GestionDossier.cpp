@@ -4,6 +4,7 @@
 #include "data/GestionPatients.h"
 #include "data/NumberedFolders.h"
 #include "data/StoreEvents.h"
+#include "data/hprim.h"
 #include "platform/FileItem.h"
 #include "platform/Helpers.h"
 #include "platform/Prompter.h"
@@ -141,6 +142,15 @@ bool GestionDossier::GetLastActe(Acte& a) {
     if (!st.next())
         return false;
     fill(st, a, true);
+    return true;
+}
+
+bool GestionDossier::GetLastActeHeader(QString& header) {
+    SqlStatement st = factes.prepare("select * from Actes order by numero desc");
+    if (!st.next())
+        return false;
+    const QByteArrayView text = st.utf8(st.columnIndex("texte"));
+    header = sqltotext(QString::fromUtf8(text.first(hprim::headerLength(text))));
     return true;
 }
 

@@ -45,6 +45,10 @@ public:
     // delete failed (the row stays); a number without a row is no failure.
     [[nodiscard]] bool DelActe(qint64 numero);
     bool GetLastActe(Acte& a);
+    // The start of the last document's text that holds its header's lines
+    // (hprim::headerLength): all a rebuild reads of it, the rest never
+    // decoded. False when the dossier has no document.
+    bool GetLastActeHeader(QString& header);
     // The attachment folder of document numero (it may not exist).
     QString attachmentFolder(qint64 numero) const;
 

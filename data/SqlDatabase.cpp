@@ -54,7 +54,12 @@ bool SqlDatabase::openExisting(const QString& path) {
 }
 
 bool SqlDatabase::openReadOnly(const QString& path, const Fits& fits) {
-    if (openCounting(path, SQLITE_OPEN_READONLY) > 0 && (!fits || fits()))
+    // A file that fits has a table: counting its schema first would only read
+    // it once more, for every dossier a rebuild or an export opens.
+    const bool opened =
+        fits ? QFileInfo(path).isFile() && openWith(path, SQLITE_OPEN_READONLY) && fits()
+             : openCounting(path, SQLITE_OPEN_READONLY) > 0;
+    if (opened)
         return true;
     close();
     return false;
@@ -105,16 +110,18 @@ bool SqlDatabase::schemaIsEmpty() {
 bool SqlDatabase::hasColumns(const QString& table, std::initializer_list<const char*> names) {
     if (!fDb)
         return false;
-    // A lookup in the schema the opening has read, with no statement to
-    // prepare: a rebuild opening a thousand dossiers is not slowed by it.
+    // A lookup in the schema, with no statement to prepare: a rebuild opening
+    // a thousand dossiers is not slowed by it.
     const QByteArray t = table.toUtf8();
-    bool found = true;
-    for (const char* name : names)
-        found =
-            found && sqlite3_table_column_metadata(fDb, "main", t.constData(), name, nullptr,
-                                                   nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (found)
+    int rc = SQLITE_OK;
+    for (auto name = names.begin(); rc == SQLITE_OK && name != names.end(); ++name)
+        rc = sqlite3_table_column_metadata(fDb, "main", t.constData(), *name, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
         return true;
+    // Busy, or no database: asking again would tell no more.
+    if (rc != SQLITE_ERROR)
+        return false;
     // The lookup knows tables only: a view's columns are read as declared.
     QSet<QByteArray> have;
     SqlStatement st = prepare("select name from pragma_table_info(?1)");

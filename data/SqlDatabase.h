@@ -29,7 +29,8 @@ public:
     // Opens an existing database file for reading only: nothing is ever
     // written to it (no journal rolled back, no table made). False as
     // openExisting, for a file whose schema is completely empty, and for one
-    // that fits (when given) refuses.
+    // that fits (when given) refuses; fits must ask for a table, which only a
+    // schema that is not empty holds.
     bool openReadOnly(const QString& path, const Fits& fits = {});
     // Creates a new database file where none exists. False when something is
     // already there or the file cannot be made.

@@ -101,6 +101,13 @@ QString SqlStatement::text(int column) const {
     return p ? QString::fromUtf8(p, n) : QString();
 }
 
+QByteArrayView SqlStatement::utf8(int column) const {
+    if (!fStmt || column < 0)
+        return QByteArrayView();
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(fStmt, column));
+    return QByteArrayView(p, p ? sqlite3_column_bytes(fStmt, column) : 0);
+}
+
 QString SqlStatement::text(const char* name) const {
     return text(columnIndex(name));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 
@@ -35,6 +36,8 @@ public:
     int columnIndex(const char* name) const; // -1 when unknown
     QString text(int column) const;          // NULL reads as the empty text
     QString text(const char* name) const;
+    // The column's text as stored (UTF-8), until the next step.
+    QByteArrayView utf8(int column) const;
     qint64 integer(int column) const; // NULL reads as 0
     qint64 integer(const char* name) const;
     bool isNull(int column) const;

@@ -40,18 +40,31 @@ qint64 hprim::LoadFromFile(const QString& path, int currentYear) {
     return LoadFromBytes(bytes, currentYear);
 }
 
-qsizetype hprim::headerLength(QStringView text) {
-    const qsizetype n = text.size();
+namespace {
+
+// The header's end in text, whose unit at i is unit(i): line ends are the
+// same units in a text and in its UTF-8 or Windows-1252 bytes.
+template <class Unit> qsizetype headerEnd(qsizetype n, Unit unit) {
     qsizetype pos = 0;
-    for (int i = 0; i < kHeaderLines && pos < n; ++i) {
+    for (int i = 0; i < hprim::kHeaderLines && pos < n; ++i) {
         qsizetype end = pos;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n')
+        while (end < n && unit(end) != u'\r' && unit(end) != u'\n')
             ++end;
         pos = end + 1;
-        if (end + 1 < n && text[end] == u'\r' && text[end + 1] == u'\n')
+        if (end + 1 < n && unit(end) == u'\r' && unit(end + 1) == u'\n')
             ++pos;
     }
     return qMin(pos, n);
+}
+
+} // namespace
+
+qsizetype hprim::headerLength(QStringView text) {
+    return headerEnd(text.size(), [text](qsizetype i) { return text[i].unicode(); });
+}
+
+qsizetype hprim::headerLength(QByteArrayView bytes) {
+    return headerEnd(bytes.size(), [bytes](qsizetype i) { return char16_t(uchar(bytes[i])); });
 }
 
 qint64 hprim::LoadFromBytes(const QByteArray& bytes, int currentYear) {

@@ -48,4 +48,5 @@ public:
     // How much of text holds the header's lines with their ends, split as
     // LoadFromBytes splits them: what follows changes no header field.
     static qsizetype headerLength(QStringView text);
+    static qsizetype headerLength(QByteArrayView bytes);
 };

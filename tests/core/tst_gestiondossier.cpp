@@ -1,6 +1,7 @@
 #include "data/Acte.h"
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
+#include "data/hprim.h"
 #include "platform/Charset.h"
 #include "platform/Helpers.h"
 #include "support/CoreFixture.h"
@@ -256,6 +257,8 @@ void TestGestionDossier::lastActeAndHeader() {
     QCOMPARE(d.InitCreate(1), qint64(0));
     Acte a;
     QVERIFY(!d.GetLastActe(a));
+    QString none;
+    QVERIFY(!d.GetLastActeHeader(none));
     for (int i = 0; i < 5; ++i)
         QCOMPARE(d.AddActe(acte("2024-01-0" + QString::number(i + 1), "de", "s",
                                 "t" + QString::number(i + 1))),
@@ -264,6 +267,15 @@ void TestGestionDossier::lastActeAndHeader() {
     QVERIFY(d.DelActe(4));
     QVERIFY(d.GetLastActe(a));
     QCOMPARE(a.ftexte, QString("t5"));
+    // The header of the last one alone, as stored (apostrophes given back),
+    // whatever its line ends.
+    const QString text =
+        QStringLiteral("C1\r\nD'ÉTÉ\nMARIE\r3\r\n4\n5\n6\n7\n8\n9\n10\n11\r\nRésultat\nsuite");
+    QCOMPARE(d.AddActe(acte("2024-01-06", "de", "s", text)), qint64(6));
+    QString header;
+    QVERIFY(d.GetLastActeHeader(header));
+    QCOMPARE(header, text.first(text.indexOf(QStringLiteral("Résultat"))));
+    QCOMPARE(header.size(), hprim::headerLength(text));
 
     Acte h;
     h.ftexte = "kept";

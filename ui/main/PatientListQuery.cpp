@@ -39,13 +39,18 @@ ListRows PatientListQuery::rowsOf(SqlStatement& st, LegacyDate legacy) {
 
 ListRows PatientListQuery::load(SqlDatabase& db, const QString& search) {
     const QString t = texttosql(search);
+    // Only the listed columns: a register of many thousand patients refills
+    // quicker when SQLite reads no others out of each row.
     if (t.isEmpty()) {
-        SqlStatement st = db.prepare("select * from Patients order by numero desc");
+        SqlStatement st = db.prepare("select numero, prenom, nom, datenaissance, cp, ville from "
+                                     "Patients order by numero desc");
         return rowsOf(st, LegacyDateEmpty);
     }
     // The typed text is a bound value; "%" and "_" in it still act as wildcards.
-    SqlStatement st = db.prepare("select * from Patients where prenom like ?1 || '%' or nom "
-                                 "like ?1 || '%' or ville like ?1 || '%'  order by numero desc");
+    SqlStatement st =
+        db.prepare("select numero, prenom, nom, datenaissance, cp, ville from Patients where "
+                   "prenom like ?1 || '%' or nom like ?1 || '%' or ville like ?1 || '%'  order "
+                   "by numero desc");
     st.bind(1, t);
     return rowsOf(st, LegacyDateEmpty);
 }

@@ -1,6 +1,5 @@
 #include "ui/main/Reconstruction.h"
 
-#include "data/Acte.h"
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "data/NumberedFolders.h"
@@ -100,17 +99,14 @@ void Reconstruction::rebuild(qint64 numero) {
         flush();
         dossier.InitCreate(numero);
     }
-    Acte a;
-    if (!dossier.GetLastActe(a))
+    QString header;
+    if (!dossier.GetLastActeHeader(header))
         return;
 
     // The header is read from the stored text in memory, as a received file
-    // would be read: Windows-1252 bytes. Only its lines are encoded: a long
-    // text would cost the rebuild far more than its header.
+    // would be read: Windows-1252 bytes.
     hprim h;
-    h.LoadFromBytes(Charset::encode(QStringView(a.ftexte).first(hprim::headerLength(a.ftexte)),
-                                    Charset::Windows1252),
-                    fCurrentYear);
+    h.LoadFromBytes(Charset::encode(header, Charset::Windows1252), fCurrentYear);
     Patient p;
     p.loadfromhprim(h);
 
