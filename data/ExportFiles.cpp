@@ -119,21 +119,6 @@ qint64 runOf(const QByteArray& name) {
     return rest.left(rest.indexOf('-')).toLongLong();
 }
 
-// Writes a note holding bytes, on disk with its name when it returns true
-// (nothing is left otherwise).
-bool writeNote(const QByteArray& path, const QByteArray& bytes) {
-    if (!FileItem::writeNew(path, bytes))
-        return false;
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    bool flushed = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0)
-        flushed = ::close(fd) == 0 && flushed;
-    if (flushed && FileItem::flushFolder(FileItem::parentOf(path)))
-        return true;
-    ::unlink(path.constData());
-    return false;
-}
-
 // Follows the note of an ended run beside the earlier item it moved aside:
 // the item goes back under its final name while that name is empty, and is
 // removed once the name holds another; the note goes then. An item whose note
@@ -171,17 +156,24 @@ bool ExportFiles::isTemporaryName(const QByteArray& name) {
 }
 
 void ExportFiles::clearLeftovers(const QByteArray& folder) {
-    if (isShared(folder))
-        return;
+    const bool shared = isShared(folder);
     const QList<QByteArray> names = FileItem::rawNames(folder);
     // Earlier items moved aside first: their final names may be empty.
-    for (const QByteArray& name : names)
-        if (isNoteName(name) && runEnded(runOf(name)))
+    for (const QByteArray& name : names) {
+        if (!isNoteName(name))
+            continue;
+        const QByteArray note = FileItem::child(folder, name);
+        if (!shared && runEnded(runOf(name)))
             settleNote(folder, name);
+        if (FileItem::exists(note))
+            fNotes.insert(note);
+    }
+    if (shared)
+        return;
     for (const QByteArray& name : names) {
         const QByteArray item = FileItem::child(folder, name);
         // An item with a note is dealt with through its note only.
-        if (isTemporaryName(name) && !FileItem::exists(noteOf(item)) && runEnded(runOf(name)))
+        if (isTemporaryName(name) && !fNotes.contains(noteOf(item)) && runEnded(runOf(name)))
             FileItem::removeTree(item);
     }
 }
@@ -204,7 +196,7 @@ QByteArray ExportFiles::temporaryName(const QByteArray& path) {
     do
         name = FileItem::child(folder, kPrefix + QByteArray::number(qint64(::getpid())) + '-' +
                                            QByteArray::number(++counter));
-    while (FileItem::exists(noteOf(name)));
+    while (fNotes.contains(noteOf(name)));
     return name;
 }
 
@@ -288,7 +280,7 @@ bool ExportFiles::place(const Item& item) {
         aside = temporaryName(item.path);
     while (FileItem::exists(aside));
     const QByteArray note = noteOf(aside);
-    if (!writeNote(note, item.path.mid(item.path.lastIndexOf('/') + 1)))
+    if (!FileItem::writeNew(note, item.path.mid(item.path.lastIndexOf('/') + 1), nullptr, true))
         return false;
     step(Step::NoteWritten);
     if (!FileItem::renameNoReplace(item.path, aside)) {

@@ -84,7 +84,8 @@ private:
     QByteArray temporaryName(const QByteArray& path);
     // Removes the temporary items in folder whose run has ended; puts an
     // earlier item moved aside back under its final name while that is empty.
-    static void clearLeftovers(const QByteArray& folder);
+    // Notes that stay there (of live runs, or unreadable) are kept in fNotes.
+    void clearLeftovers(const QByteArray& folder);
     // One flush of each file system that holds items; marks the items of a
     // file system whose flush failed.
     void flushAll();
@@ -98,6 +99,7 @@ private:
     QList<Item> fItems;
     int fDossier = 0;
     QSet<QByteArray> fCleared; // folders whose leftovers are gone
+    QSet<QByteArray> fNotes;   // notes of other runs left in them, as paths
     std::function<void(Step)> fStepHook;
     bool fSwapping = true;
 };

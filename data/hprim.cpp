@@ -40,31 +40,13 @@ qint64 hprim::LoadFromFile(const QString& path, int currentYear) {
     return LoadFromBytes(bytes, currentYear);
 }
 
-namespace {
-
-// The header's end in text, whose unit at i is unit(i): line ends are the
-// same units in a text and in its UTF-8 or Windows-1252 bytes.
-template <class Unit> qsizetype headerEnd(qsizetype n, Unit unit) {
-    qsizetype pos = 0;
-    for (int i = 0; i < hprim::kHeaderLines && pos < n; ++i) {
-        qsizetype end = pos;
-        while (end < n && unit(end) != u'\r' && unit(end) != u'\n')
-            ++end;
-        pos = end + 1;
-        if (end + 1 < n && unit(end) == u'\r' && unit(end + 1) == u'\n')
-            ++pos;
-    }
-    return qMin(pos, n);
-}
-
-} // namespace
-
-qsizetype hprim::headerLength(QStringView text) {
-    return headerEnd(text.size(), [text](qsizetype i) { return text[i].unicode(); });
-}
-
 qsizetype hprim::headerLength(QByteArrayView bytes) {
-    return headerEnd(bytes.size(), [bytes](qsizetype i) { return char16_t(uchar(bytes[i])); });
+    // The lines as LineReader splits them.
+    LineReader reader(bytes);
+    QByteArrayView line;
+    for (int i = 0; i < kHeaderLines && reader.next(line); ++i) {
+    }
+    return reader.position();
 }
 
 qint64 hprim::LoadFromBytes(const QByteArray& bytes, int currentYear) {

@@ -45,8 +45,8 @@ public:
     qint64 LoadFromFile(const QString& path, int currentYear);
     // The same reading from bytes in memory (0 or 1).
     qint64 LoadFromBytes(const QByteArray& bytes, int currentYear);
-    // How much of text holds the header's lines with their ends, split as
-    // LoadFromBytes splits them: what follows changes no header field.
-    static qsizetype headerLength(QStringView text);
+    // How much of bytes holds the header's lines with their ends, split as
+    // LoadFromBytes splits them: what follows changes no header field. Line
+    // ends are the same bytes in UTF-8 and in Windows-1252.
     static qsizetype headerLength(QByteArrayView bytes);
 };

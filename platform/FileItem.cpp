@@ -447,7 +447,8 @@ bool FileItem::flushFileSystem(const QByteArray& path) {
     return fd.get() >= 0 && ::syncfs(fd.get()) == 0;
 }
 
-bool FileItem::writeNew(const QByteArray& path, const QByteArray& bytes, int* errorCode) {
+bool FileItem::writeNew(const QByteArray& path, const QByteArray& bytes, int* errorCode,
+                        bool flush) {
     Fd fd(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.get() < 0) {
         if (errorCode)
@@ -455,9 +456,14 @@ bool FileItem::writeNew(const QByteArray& path, const QByteArray& bytes, int* er
         return false;
     }
     errno = 0;
-    bool written = writeAll(fd.get(), bytes.constData(), bytes.size());
+    bool written =
+        writeAll(fd.get(), bytes.constData(), bytes.size()) && (!flush || ::fsync(fd.get()) == 0);
     int error = errno;
     if (!fd.release() && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && flush && !flushFolder(parentOf(path))) {
         written = false;
         error = errno;
     }
@@ -548,8 +554,7 @@ bool FileItem::sameAs(const QByteArray& path, const QByteArray& other, Identity&
     if (::lstat(path.constData(), &st) != 0)
         return false;
     if (S_ISLNK(st.st_mode)) {
-        QByteArray a, b;
-        if (!SymLink::target(path, a) || !SymLink::target(other, b) || a != b)
+        if (!sameTree(path, other))
             return false;
         identity = identityFrom(st);
         return identityOf(path) == identity;

@@ -131,8 +131,10 @@ public:
     static bool flushFileSystem(const QByteArray& path);
     // Writes bytes to a new file at path, never through a link nor over an
     // item there; nothing is left at path when the writing fails. errorCode
-    // receives errno on failure (EEXIST when path was taken).
-    static bool writeNew(const QByteArray& path, const QByteArray& bytes, int* errorCode = nullptr);
+    // receives errno on failure (EEXIST when path was taken). With flush, the
+    // file and its name are on disk before it returns.
+    static bool writeNew(const QByteArray& path, const QByteArray& bytes, int* errorCode = nullptr,
+                         bool flush = false);
     // True when both items have the same kinds, names, bytes and link targets.
     static bool sameTree(const QByteArray& a, const QByteArray& b);
     static bool sameTree(const QString& a, const QString& b) {

@@ -12,6 +12,8 @@ public:
     // line end is a line of its own; data ending with a line end has no empty
     // line after it.
     bool next(QByteArrayView& line);
+    // How much of the data the lines read so far take, their ends included.
+    qsizetype position() const { return qMin(fPos, fData.size()); }
 
 private:
     QByteArrayView fData;

@@ -90,6 +90,12 @@ private:
             fReport += line + QLatin1Char('\n');
     }
     QString report() const { return fReport; }
+    // The replace tests' folders: the earlier export, what the new one brings,
+    // and a copy of the earlier one, all made.
+    struct Replacing {
+        QString folder, source, earlier;
+    };
+    Replacing makeReplacing();
 };
 
 void TestDossierExport::init() {
@@ -503,6 +509,22 @@ QString notWhole(const QString& folder, const QString& source, const QString& ea
     return QString();
 }
 
+// What the next export, putting every new item in place, leaves wrong in
+// folder: each final name must hold its new item whole, and names be all
+// there is. Empty when all is right.
+QString afterNextExport(const QString& folder, const QString& source, bool swapping,
+                        const QStringList& names) {
+    ExportFiles files;
+    files.setSwapping(swapping);
+    if (!exportNew(files, folder, source))
+        return QStringLiteral("the export failed");
+    for (const QString& name : kFinalNames)
+        if (!FileItem::sameTree(folder + '/' + name, source + '/' + name))
+            return name + QStringLiteral(" is not the new item");
+    const QStringList there = allNames(folder);
+    return there == names ? QString() : QStringLiteral("names: ") + there.join(QLatin1Char(' '));
+}
+
 // A process of this program that has ended (and was waited for): its number.
 pid_t endedProcess() {
     const pid_t child = ::fork();
@@ -513,6 +535,12 @@ pid_t endedProcess() {
 }
 
 } // namespace
+
+TestDossierExport::Replacing TestDossierExport::makeReplacing() {
+    const Replacing r{out() + "/d", fx->env.path("new"), fx->env.path("earlier")};
+    makeEarlierAndNew(r.folder, r.source);
+    return FileItem::copyTree(r.folder, r.earlier) ? r : Replacing();
+}
 
 void TestDossierExport::replaceKilledAtEachStep_data() {
     QTest::addColumn<int>("step");
@@ -552,11 +580,8 @@ void TestDossierExport::replaceKilledAtEachStep() {
     QFETCH(bool, swapping);
     QFETCH(QStringList, newNames);
     QFETCH(QString, aside);
-    const QString folder = out() + "/d";
-    const QString source = fx->env.path("new");
-    const QString earlier = fx->env.path("earlier");
-    makeEarlierAndNew(folder, source);
-    QVERIFY(FileItem::copyTree(folder, earlier));
+    const auto [folder, source, earlier] = makeReplacing();
+    QVERIFY(!earlier.isEmpty());
 
     // The new export, killed at that moment of putting its items in place.
     Child run;
@@ -586,12 +611,7 @@ void TestDossierExport::replaceKilledAtEachStep() {
 
     // The next export puts every new item in place and removes what the
     // killed run left.
-    ExportFiles files;
-    files.setSwapping(swapping);
-    QVERIFY(exportNew(files, folder, source));
-    for (const QString& name : kFinalNames)
-        QVERIFY2(FileItem::sameTree(folder + '/' + name, source + '/' + name), qPrintable(name));
-    QCOMPARE(allNames(folder), kFinalNames);
+    QCOMPARE(afterNextExport(folder, source, swapping, kFinalNames), QString());
 }
 
 void TestDossierExport::replaceKilledTwiceWithoutSwap_data() {
@@ -625,11 +645,8 @@ void TestDossierExport::replaceKilledTwiceWithoutSwap() {
     QFETCH(int, firstAt);
     QFETCH(int, second);
     QFETCH(int, secondAt);
-    const QString folder = out() + "/d";
-    const QString source = fx->env.path("new");
-    const QString earlier = fx->env.path("earlier");
-    makeEarlierAndNew(folder, source);
-    QVERIFY(FileItem::copyTree(folder, earlier));
+    const auto [folder, source, earlier] = makeReplacing();
+    QVERIFY(!earlier.isEmpty());
 
     // The killed runs stay zombies until the test ends: they have ended all
     // the same.
@@ -652,12 +669,7 @@ void TestDossierExport::replaceKilledTwiceWithoutSwap() {
         QCOMPARE(notWhole(folder, source, earlier, true), QString());
     }
 
-    ExportFiles files;
-    files.setSwapping(false);
-    QVERIFY(exportNew(files, folder, source));
-    for (const QString& name : kFinalNames)
-        QVERIFY2(FileItem::sameTree(folder + '/' + name, source + '/' + name), qPrintable(name));
-    QCOMPARE(allNames(folder), names);
+    QCOMPARE(afterNextExport(folder, source, false, names), QString());
 }
 
 void TestDossierExport::leftoversOfEndedRunsAreRemoved() {

@@ -275,7 +275,7 @@ void TestGestionDossier::lastActeAndHeader() {
     QString header;
     QVERIFY(d.GetLastActeHeader(header));
     QCOMPARE(header, text.first(text.indexOf(QStringLiteral("Résultat"))));
-    QCOMPARE(header.size(), hprim::headerLength(text));
+    QCOMPARE(header.toUtf8().size(), hprim::headerLength(text.toUtf8()));
 
     Acte h;
     h.ftexte = "kept";

@@ -133,13 +133,11 @@ void TestHprim::reading() {
     QCOMPARE(fromBytes.fTexte, fromFile.fTexte);
 
     // The rebuild reads a stored text's header from its first lines only.
-    const QString text = fromFile.fTexte;
-    const QStringView header = QStringView(text).first(hprim::headerLength(text));
+    const QByteArray header = bytes.first(hprim::headerLength(bytes));
     hprim fromHeader;
-    QCOMPARE(fromHeader.LoadFromBytes(Charset::encode(header, Charset::Windows1252), kYear),
-             result);
+    QCOMPARE(fromHeader.LoadFromBytes(header, kYear), result);
     QCOMPARE(fields(fromHeader), fields(fromFile));
-    QVERIFY(!header.contains(u"Body"));
+    QVERIFY(!header.contains("Body"));
 }
 
 void TestHprim::unreadableItemsGiveMinusOne_data() {

@@ -4,6 +4,7 @@
 #include "platform/Prompter.h"
 
 #include <QDir>
+#include <QUrl>
 
 ActeAttachments::State ActeAttachments::of(const QString& folder, bool readOnly) {
     State s;
@@ -34,9 +35,17 @@ bool ActeAttachments::prepareToOpen(const QString& folder) {
 }
 
 bool ActeAttachments::open(const QString& folder, Prompter& prompter) {
-    if (prepareToOpen(folder) && prompter.openUrl(QUrl::fromLocalFile(folder)))
+    prepareToOpen(folder);
+    return openFolder(FileItem::native(folder), prompter);
+}
+
+bool ActeAttachments::openFolder(const QByteArray& path, Prompter& prompter) {
+    // The address carries the name's own bytes: a QString path would name
+    // another item when they are not UTF-8.
+    if (!path.isEmpty() && FileItem::kind(path) == FileItem::Folder &&
+        prompter.openUrl(QUrl::fromEncoded("file://" + path.toPercentEncoding("/"))))
         return true;
-    prompter.message(notOpenedMessage(folder));
+    prompter.message(notOpenedMessage(FileItem::display(path)));
     return false;
 }
 

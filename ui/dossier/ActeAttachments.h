@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class Prompter;
@@ -24,6 +25,10 @@ public:
     // cannot be made or no launcher takes it, tells the user where it is.
     // True when a launcher took it.
     static bool open(const QString& folder, Prompter& prompter);
+    // Hands the real folder at path (native, its own bytes) to the desktop's
+    // file manager, or tells the user where it is when it is not a folder or
+    // no launcher takes it. True when a launcher took it.
+    static bool openFolder(const QByteArray& path, Prompter& prompter);
     // What the user is told then, the folder named on a line of its own; the
     // inbox's button tells the same of a received attachment folder.
     static QString notOpenedMessage(const QString& folder);

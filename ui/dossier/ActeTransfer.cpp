@@ -31,9 +31,18 @@ Attachments moveAttachments(const GestionDossier& from, qint64 numero, const Ges
         step.copyLeft = steps.copyLeft.mid(FileItem::native(to.factesfolder).size() + 1);
     if (!moved)
         return Attachments::Stayed;
-    step.originalLeft = steps.leftOver;
-    step.changesKept = steps.changed;
+    step.originalLeft = steps.rest.left;
+    step.changesKept = steps.rest.changed;
     return Attachments::Moved;
+}
+
+// What an earlier move out of dossier could not finish removing was copied
+// whole: it goes at the next drop that moves documents out of it, whether they
+// have attachments or not (once per drop: the folder may hold thousands).
+void clearEarlierMoves(const GestionDossier& dossier) {
+    const QByteArray folder = FileItem::native(dossier.factesfolder);
+    if (!folder.isEmpty())
+        ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder));
 }
 
 // "Le document 7<one>" or "Les documents 7, 8<many>"; nothing without numbers.
@@ -74,6 +83,7 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
     const qint64 to = target.store->fPatientID;
     bool asked = false;
     bool yes = false;
+    bool cleared = false;
     for (const ActeDragPayload::Piece& piece : ActeDragPayload::pieces(text)) {
         Step step;
         step.piece = piece;
@@ -91,8 +101,13 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
                 step.outcome = Declined;
             else if (!source.window) // the store went with its window
                 step.outcome = SourceGone;
-            else
+            else {
+                if (action == Move && !cleared) {
+                    cleared = true;
+                    clearEarlierMoves(*source.store);
+                }
                 transfer(step, action, source, target, seams);
+            }
         }
         steps.append(step);
     }
@@ -125,11 +140,6 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
     }
     step.outcome = Done;
     if (action == Move) {
-        // What an earlier move could not finish removing was copied whole: it
-        // goes now, whether this document has attachments or not.
-        const QByteArray folder = FileItem::native(source.store->factesfolder);
-        if (!folder.isEmpty())
-            ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder));
         if (seams.stored)
             seams.stored(step.newNumero);
         const Attachments attachments =

@@ -102,8 +102,8 @@ bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& 
         steps.copied();
     // A kill while the source is removed leaves no half of it in view; only
     // what was copied is removed.
-    ReceivedRemoval::TreeRest rest;
-    switch (ReceivedRemoval::removeTreeIfSame(source, original, target, steps.removing, rest)) {
+    switch (
+        ReceivedRemoval::removeTreeIfSame(source, original, target, steps.removing, steps.rest)) {
     case ReceivedRemoval::TreeStays:
         // Left whole in place, it would be moved a second time.
         takeBack();
@@ -115,9 +115,6 @@ bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& 
     case ReceivedRemoval::TreeReturned:
         break;
     }
-    steps.leftOver = rest.left;
-    steps.returned = rest.returned;
-    steps.changed = rest.changed;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/ReceivedRemoval.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -18,15 +20,10 @@ public:
         std::function<void()> copied;
         // The source has left its name; it is not removed yet.
         std::function<void()> removing;
-        // Set when part of the source could not be removed: where it stays,
-        // under a private name the inbox never lists (ReceivedRemoval).
-        QByteArray leftOver;
-        // Set when the source held items added or changed since it was
-        // copied: they are in no copy and stay beside the source's name, under
-        // that name or a free one (returned), as paths from the source's
-        // folder ("B/nouveau.pdf"); under leftOver when they could not go back.
-        QByteArray returned;
-        QList<QByteArray> changed;
+        // What the source's removal left once it was copied: part of it that
+        // could not be removed yet, or items added or changed since the copy,
+        // which go back beside its name (ReceivedRemoval::removeTreeIfSame).
+        ReceivedRemoval::TreeRest rest;
         // Set when the move failed and its copy could not be taken away
         // again: where what is left of it stays, beside target.
         QByteArray copyLeft;

@@ -8,7 +8,6 @@
 #include "ui/main/ReceivedName.h"
 
 #include <QStringList>
-#include <QUrl>
 
 const QString InboxDisplay::kIntrouvable = QStringLiteral("Fichier introuvable !!!");
 const QString InboxDisplay::kPJSeules = QStringLiteral("Pièce(s) jointe(s) uniquement");
@@ -71,11 +70,5 @@ bool InboxDisplay::openAttachments(const QString& importFolder, const QByteArray
     QByteArray path;
     if (!importFolder.isEmpty() && ChildName::isValid(name))
         path = FileItem::child(FileItem::native(importFolder), name);
-    // The address carries the name's own bytes: a QString path would name
-    // another item when they are not UTF-8.
-    if (!path.isEmpty() && FileItem::kind(path) == FileItem::Folder &&
-        prompter.openUrl(QUrl::fromEncoded("file://" + path.toPercentEncoding("/"))))
-        return true;
-    prompter.message(ActeAttachments::notOpenedMessage(FileItem::display(path)));
-    return false;
+    return ActeAttachments::openFolder(path, prompter);
 }

@@ -122,11 +122,13 @@ bool InboxFiling::readItem(Row& row, Result& r) {
 bool InboxFiling::writerDone(const Row& row, bool noWriter) const {
     // The watch tells what no lease does: a writer running as another user.
     const FolderWatch::State seen = watchState(row);
-    if (seen == FolderWatch::Writing || justModified(row.identity))
+    const qint64 since = msSinceModified(row.identity);
+    // Either way: the sender's clock may be a little ahead.
+    if (seen == FolderWatch::Writing || qAbs(since) < kSettleMs)
         return false;
     // Unknown is not done: a writer that paused before the watch began, or
     // when it lost events, or while it could not run.
-    return noWriter || seen == FolderWatch::Closed || quietLong(row.identity);
+    return noWriter || seen == FolderWatch::Closed || since >= kQuietMs;
 }
 
 FolderWatch::State InboxFiling::watchState(const Row& row) const {
@@ -134,15 +136,9 @@ FolderWatch::State InboxFiling::watchState(const Row& row) const {
                                                  : FolderWatch::Unknown;
 }
 
-bool InboxFiling::justModified(const FileItem::Identity& identity) const {
-    const qint64 modified = identity.mtimeSec * 1000 + identity.mtimeNsec / 1000000;
-    // Either way: the sender's clock may be a little ahead.
-    return qAbs(fClock.now().toMSecsSinceEpoch() - modified) < kSettleMs;
-}
-
-bool InboxFiling::quietLong(const FileItem::Identity& identity) const {
-    const qint64 modified = identity.mtimeSec * 1000 + identity.mtimeNsec / 1000000;
-    return fClock.now().toMSecsSinceEpoch() - modified >= kQuietMs;
+qint64 InboxFiling::msSinceModified(const FileItem::Identity& identity) const {
+    return fClock.now().toMSecsSinceEpoch() -
+           (identity.mtimeSec * 1000 + identity.mtimeNsec / 1000000);
 }
 
 void InboxFiling::noteWatch() {
@@ -283,9 +279,9 @@ bool InboxFiling::moveAttachments(Row& row, const QString& dossier, qint64 numer
         if (!moved)
             FileItem::removeFolder(target);
     }
-    row.sourceLeft = moved && !steps.leftOver.isEmpty();
-    row.changesReturned = moved && !steps.returned.isEmpty();
-    for (const QByteArray& path : std::as_const(steps.changed))
+    row.sourceLeft = moved && !steps.rest.left.isEmpty();
+    row.changesReturned = moved && !steps.rest.returned.isEmpty();
+    for (const QByteArray& path : std::as_const(steps.rest.changed))
         fLeft.returned.append(FileItem::display(path));
     if (!steps.copyLeft.isEmpty())
         row.copyLeft = FileItem::display(steps.copyLeft.mid(FileItem::native(dossier).size() + 1));

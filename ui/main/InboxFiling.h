@@ -152,8 +152,8 @@ private:
     void removeReceived(const Row& row, Result& r);
     bool writerDone(const Row& row, bool noWriter) const;
     FolderWatch::State watchState(const Row& row) const;
-    bool justModified(const FileItem::Identity& identity) const;
-    bool quietLong(const FileItem::Identity& identity) const;
+    // How long ago, by the clock, the file of identity was modified.
+    qint64 msSinceModified(const FileItem::Identity& identity) const;
     void noteWatch();
     void step(Step s) const;
 
