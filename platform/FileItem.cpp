@@ -33,6 +33,8 @@ FileItem::Identity identityFrom(const struct stat& st) {
     id.size = qint64(st.st_size);
     id.mtimeSec = qint64(st.st_mtim.tv_sec);
     id.mtimeNsec = qint64(st.st_mtim.tv_nsec);
+    id.ctimeSec = qint64(st.st_ctim.tv_sec);
+    id.ctimeNsec = qint64(st.st_ctim.tv_nsec);
     return id;
 }
 
@@ -188,17 +190,16 @@ bool sameFileBytes(const QByteArray& a, const QByteArray& b) {
 // while a descriptor holds the file open for writing. A lease that cannot be
 // had for another reason (another owner's file without CAP_LEASE, a file
 // system without leases) tells nothing.
-enum class Writers { None, Open, Untold };
-Writers leaseWriters(int fd) {
+FileItem::Writers leaseWriters(int fd) {
     // A writer opening the file while the lease is held is signalled to us:
     // SIGWINCH is ignored by default, where SIGIO would end the program.
     if (::fcntl(fd, F_SETSIG, SIGWINCH) != 0)
-        return Writers::Untold;
+        return FileItem::WritersUntold;
     if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
         ::fcntl(fd, F_SETLEASE, F_UNLCK);
-        return Writers::None;
+        return FileItem::NoWriter;
     }
-    return errno == EAGAIN ? Writers::Open : Writers::Untold;
+    return errno == EAGAIN ? FileItem::WriterOpen : FileItem::WritersUntold;
 }
 
 // The inode flags that stop a removal (immutable, append-only); 0 when unknown.
@@ -353,8 +354,8 @@ FileItem::ReadResult FileItem::readWhole(const QByteArray& path, QByteArray& out
         return NotRegular;
     if (whileOpen)
         whileOpen();
-    const Writers writers = askLease ? leaseWriters(fd.get()) : Writers::Untold;
-    if (writers == Writers::Open)
+    const Writers writers = askLease ? leaseWriters(fd.get()) : WritersUntold;
+    if (writers == WriterOpen)
         return BeingWritten;
     struct stat after;
     if (::fstat(fd.get(), &after) != 0)
@@ -365,7 +366,7 @@ FileItem::ReadResult FileItem::readWhole(const QByteArray& path, QByteArray& out
         return ChangedWhileRead;
     out = std::move(data);
     if (noWriter)
-        *noWriter = writers == Writers::None;
+        *noWriter = writers == NoWriter;
     return Read;
 }
 
@@ -374,6 +375,17 @@ FileItem::Identity FileItem::identityOf(const QByteArray& path) {
     if (path.isEmpty() || ::lstat(path.constData(), &st) != 0)
         return Identity();
     return identityFrom(st);
+}
+
+FileItem::Writers FileItem::writersOf(const QByteArray& path, Identity& identity, bool askLease) {
+    struct stat st;
+    const Fd fd(openRegular(path, &st));
+    if (fd.get() < 0) {
+        identity = identityOf(path);
+        return WritersUntold;
+    }
+    identity = identityFrom(st);
+    return askLease ? leaseWriters(fd.get()) : WritersUntold;
 }
 
 bool FileItem::renameNoReplace(const QByteArray& from, const QByteArray& to, int* errorCode) {

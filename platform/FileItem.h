@@ -24,11 +24,24 @@ public:
         qint64 size = -1;
         qint64 mtimeSec = 0;
         qint64 mtimeNsec = 0;
+        // The change time, which no program can set back; a rename sets it
+        // too, so it is no part of what makes the same file.
+        qint64 ctimeSec = 0;
+        qint64 ctimeNsec = 0;
         bool isValid() const { return size >= 0; }
-        bool operator==(const Identity&) const = default;
+        bool operator==(const Identity& o) const {
+            return device == o.device && inode == o.inode && size == o.size &&
+                   mtimeSec == o.mtimeSec && mtimeNsec == o.mtimeNsec;
+        }
         // The same item (device and inode), changed since or not.
         bool sameItem(const Identity& other) const {
             return isValid() && other.isValid() && device == other.device && inode == other.inode;
+        }
+        // When it last changed, in milliseconds since the epoch: the later of
+        // its modification time, which any writer may set, and its change time.
+        qint64 lastChangeMs() const {
+            return qMax(mtimeSec * 1000 + mtimeNsec / 1000000,
+                        ctimeSec * 1000 + ctimeNsec / 1000000);
         }
     };
 
@@ -78,6 +91,18 @@ public:
                                 bool* noWriter = nullptr, bool askLease = true);
     // The identity of what lies at path (links not followed); invalid when nothing.
     static Identity identityOf(const QByteArray& path);
+
+    // What a read lease tells of the writers of a regular file.
+    enum Writers {
+        NoWriter,      // the lease was taken: no descriptor holds it open for writing
+        WriterOpen,    // refused: a descriptor holds it open for writing
+        WritersUntold, // no lease could be had (another owner's file without CAP_LEASE,
+                       // a file system without leases, not asked, not opened)
+    };
+    // Asks the regular file at path, never through a link, for a read lease
+    // (unless askLease is false); identity receives its identity, from the
+    // open file, or from the name when it could not be opened.
+    static Writers writersOf(const QByteArray& path, Identity& identity, bool askLease = true);
 
     // Renames from to to in one step, on one file system, never replacing an
     // item at to. errorCode receives errno on failure (EXDEV across devices).

@@ -1,5 +1,7 @@
 #include "platform/FolderWatch.h"
 
+#include "platform/FileItem.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -13,6 +15,21 @@ namespace {
 
 constexpr quint32 kMask = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
                           IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_EXCL_UNLINK | IN_ONLYDIR;
+// A folder inside is never reached through a link.
+constexpr quint32 kInsideMask = kMask | IN_DONT_FOLLOW;
+// What tells of a file in a folder, as opposed to the folder itself.
+constexpr quint32 kFileEvents =
+    IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE;
+
+QByteArray join(const QByteArray& folder, const QByteArray& name) {
+    return folder.isEmpty() ? name : folder + '/' + name;
+}
+
+// path is folder or lies under it.
+bool within(const QByteArray& path, const QByteArray& folder) {
+    return path.startsWith(folder) &&
+           (path.size() == folder.size() || path.at(folder.size()) == '/');
+}
 
 } // namespace
 
@@ -27,12 +44,15 @@ bool FolderWatch::watch(const QByteArray& folder) {
     if (folder.isEmpty())
         return false;
     fFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fFd < 0 || ::inotify_add_watch(fFd, folder.constData(), kMask) < 0) {
+    fRoot = fFd < 0 ? -1 : ::inotify_add_watch(fFd, folder.constData(), kMask);
+    if (fRoot < 0) {
         stop();
         fLapse = NotStarted;
         return false;
     }
     fFolder = folder;
+    fPaths.insert(fRoot, QByteArray());
+    watchInside(QByteArray());
     // Drained as events come, so that the kernel's queue does not overflow
     // while the program waits for the user.
     if (QCoreApplication::instance()) {
@@ -48,7 +68,10 @@ void FolderWatch::stop() {
     if (fFd >= 0)
         ::close(fFd);
     fFd = -1;
+    fRoot = -1;
     fFolder.clear();
+    fPaths.clear();
+    fMovedFolder = Moved();
     forget();
     fGone = false;
     fLapse = NoLapse;
@@ -59,6 +82,39 @@ void FolderWatch::forget() {
     fClosed.clear();
     fMovedCookie = 0;
     fMovedState = Unknown;
+    fMovedFolder.states.clear();
+}
+
+void FolderWatch::forgetUnder(const QByteArray& path) {
+    const auto drop = [&](QSet<QByteArray>& set) {
+        for (auto it = set.begin(); it != set.end();)
+            it = within(*it, path) ? set.erase(it) : std::next(it);
+    };
+    drop(fWriting);
+    drop(fClosed);
+}
+
+void FolderWatch::watchTree(const QByteArray& path) {
+    const int wd =
+        ::inotify_add_watch(fFd, FileItem::child(fFolder, path).constData(), kInsideMask);
+    // Not watched (no watch left, a link, gone): its files stay Unknown.
+    if (wd < 0)
+        return;
+    fPaths.insert(wd, path);
+    watchInside(path);
+}
+
+void FolderWatch::watchInside(const QByteArray& path) {
+    const QByteArray folder = path.isEmpty() ? fFolder : FileItem::child(fFolder, path);
+    for (const QByteArray& name : FileItem::rawNames(folder))
+        if (FileItem::kind(FileItem::child(folder, name)) == FileItem::Folder)
+            watchTree(join(path, name));
+}
+
+void FolderWatch::dropMoved() {
+    for (auto it = fMovedFolder.watches.cbegin(); it != fMovedFolder.watches.cend(); ++it)
+        ::inotify_rm_watch(fFd, it.key());
+    fMovedFolder = Moved();
 }
 
 FolderWatch::State FolderWatch::state(const QByteArray& name) {
@@ -77,7 +133,7 @@ FolderWatch::Lapse FolderWatch::takeLapse() {
 
 void FolderWatch::feed(quint32 mask, const QByteArray& name, quint32 cookie) {
     drain();
-    take(mask, cookie, name);
+    take(fRoot, mask, cookie, name);
 }
 
 void FolderWatch::drain() {
@@ -89,29 +145,42 @@ void FolderWatch::drain() {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return;
+            break;
         for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
             inotify_event e;
             std::memcpy(&e, buffer + at, sizeof e);
             const char* name = buffer + at + sizeof e;
-            take(e.mask, e.cookie,
+            take(e.wd, e.mask, e.cookie,
                  e.len > 0 ? QByteArray(name, qsizetype(::strnlen(name, e.len))) : QByteArray());
             at += ssize_t(sizeof e + e.len);
         }
     }
+    // A folder that moved away and did not come back in the same rename left
+    // the folder: its watches would report another place.
+    dropMoved();
 }
 
-void FolderWatch::take(quint32 mask, quint32 cookie, const QByteArray& name) {
+void FolderWatch::take(int wd, quint32 mask, quint32 cookie, const QByteArray& name) {
     if (fGone)
         return;
     if (mask & IN_Q_OVERFLOW) {
         // A close, or a write after it, may be among what was lost: nothing
-        // seen before is sure.
+        // seen before is sure. Folders made or moved in meanwhile are
+        // watched anew.
         forget();
         fLapse = LostTrack;
+        for (auto it = fPaths.cbegin(); it != fPaths.cend(); ++it)
+            if (it.key() != fRoot)
+                ::inotify_rm_watch(fFd, it.key());
+        dropMoved();
+        fPaths.clear();
+        if (fRoot >= 0) {
+            fPaths.insert(fRoot, QByteArray());
+            watchInside(QByteArray());
+        }
         return;
     }
-    if (mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+    if (wd == fRoot && (mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))) {
         // The folder is gone from its path, or the watch with it: what comes
         // next is of another place.
         forget();
@@ -119,34 +188,93 @@ void FolderWatch::take(quint32 mask, quint32 cookie, const QByteArray& name) {
         fLapse = LostTrack;
         return;
     }
-    if (name.isEmpty() || (mask & IN_ISDIR))
+    const auto at = fPaths.constFind(wd);
+    if (at == fPaths.cend()) {
+        // A folder away in the middle of a move: what happened in it is not
+        // followed, so nothing seen of it before stays sure.
+        if (fMovedFolder.watches.contains(wd) && (mask & kFileEvents))
+            fMovedFolder.eventsLost = true;
         return;
+    }
+    if (mask & IN_IGNORED) {
+        fPaths.remove(wd);
+        return;
+    }
+    // A folder inside: its parent's events tell where it went.
+    if (name.isEmpty())
+        return;
+    const QByteArray path = join(at.value(), name);
+    if (mask & IN_ISDIR) {
+        takeFolder(mask, cookie, path);
+        return;
+    }
     if (mask & IN_MOVED_FROM) {
         fMovedCookie = cookie;
-        fMovedState = fWriting.remove(name) ? Writing : fClosed.remove(name) ? Closed : Unknown;
+        fMovedState = fWriting.remove(path) ? Writing : fClosed.remove(path) ? Closed : Unknown;
     }
     if (mask & IN_MOVED_TO) {
         // A file that came from elsewhere: nothing seen of its writer yet.
         const State moved = cookie != 0 && cookie == fMovedCookie ? fMovedState : Unknown;
-        fWriting.remove(name);
-        fClosed.remove(name);
+        fWriting.remove(path);
+        fClosed.remove(path);
         if (moved == Writing)
-            fWriting.insert(name);
+            fWriting.insert(path);
         else if (moved == Closed)
-            fClosed.insert(name);
+            fClosed.insert(path);
     }
     if (mask & IN_DELETE) {
-        fWriting.remove(name);
-        fClosed.remove(name);
+        fWriting.remove(path);
+        fClosed.remove(path);
     }
     // A file just created is open for writing, even before its first write.
     if (mask & (IN_CREATE | IN_MODIFY)) {
-        fWriting.insert(name);
-        fClosed.remove(name);
+        fWriting.insert(path);
+        fClosed.remove(path);
     }
     // Any descriptor open for writing closing: its writes are in. (A second
     // writer that stays open is seen again at its next write.) A close after
     // no creation or write seen tells nothing of a writer from before.
-    if ((mask & IN_CLOSE_WRITE) && fWriting.remove(name))
-        fClosed.insert(name);
+    if ((mask & IN_CLOSE_WRITE) && fWriting.remove(path))
+        fClosed.insert(path);
+}
+
+void FolderWatch::takeFolder(quint32 mask, quint32 cookie, const QByteArray& path) {
+    if (mask & IN_MOVED_FROM) {
+        // Its watches and what was seen in it wait for the other half of the
+        // rename; the end of the drain drops them when it left the folder.
+        dropMoved();
+        fMovedFolder.cookie = cookie;
+        for (auto it = fPaths.begin(); it != fPaths.end();) {
+            if (within(it.value(), path)) {
+                fMovedFolder.watches.insert(it.key(), it.value().mid(path.size()));
+                it = fPaths.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const QByteArray& file : std::as_const(fWriting))
+            if (within(file, path))
+                fMovedFolder.states.insert(file.mid(path.size()), Writing);
+        for (const QByteArray& file : std::as_const(fClosed))
+            if (within(file, path))
+                fMovedFolder.states.insert(file.mid(path.size()), Closed);
+        forgetUnder(path);
+    }
+    if (mask & (IN_MOVED_TO | IN_CREATE | IN_DELETE)) {
+        // Whatever was seen under that name was of another folder.
+        forgetUnder(path);
+        for (auto it = fPaths.begin(); it != fPaths.end();)
+            it = within(it.value(), path) ? fPaths.erase(it) : std::next(it);
+    }
+    if ((mask & IN_MOVED_TO) && cookie != 0 && cookie == fMovedFolder.cookie) {
+        for (auto it = fMovedFolder.watches.cbegin(); it != fMovedFolder.watches.cend(); ++it)
+            fPaths.insert(it.key(), path + it.value());
+        if (!fMovedFolder.eventsLost)
+            for (auto it = fMovedFolder.states.cbegin(); it != fMovedFolder.states.cend(); ++it)
+                (it.value() == Writing ? fWriting : fClosed).insert(path + it.key());
+        fMovedFolder = Moved();
+    } else if (mask & (IN_MOVED_TO | IN_CREATE)) {
+        // Made or moved in from elsewhere: watched from now on, its files Unknown.
+        watchTree(path);
+    }
 }

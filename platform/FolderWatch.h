@@ -1,23 +1,28 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 
 #include <memory>
 
 class QSocketNotifier;
 
-// Tells which items of one folder a process is still writing, whoever runs
-// it: Linux inotify reports every write and every close of a file opened for
-// writing, by any user, wherever the folder can be read. A name is being
-// written from its creation or a write to it until a descriptor that wrote
-// closes. Opens are not counted: the program's own reads, and any other
-// reader, are no writers (and inotify merges two equal events in a row, so
-// counts of opens and closes would drift).
+// Tells which files of one folder, and of the folders inside it, a process
+// is still writing, whoever runs it: Linux inotify reports every write and
+// every close of a file opened for writing, by any user, wherever the folder
+// can be read. A file is being written from its creation or a write to it
+// until a descriptor that wrote closes. Opens are not counted: the program's
+// own reads, and any other reader, are no writers (and inotify merges two
+// equal events in a row, so counts of opens and closes would drift).
+//
+// inotify is not recursive: each folder inside gets a watch of its own, as it
+// is found when the watch begins, made or moved in; a file written in one
+// before its watch was added is Unknown.
 //
 // What it cannot see: writes made on another machine (a network share), and
 // a writer that wrote before the watch began, or before events were lost,
-// and has not written since: such a name is Unknown, never taken as done.
+// and has not written since: such a file is Unknown, never taken as done.
 // Runs on the thread that makes it: the event loop drains what arrives, and
 // every question drains first.
 class FolderWatch {
@@ -40,34 +45,58 @@ public:
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
 
-    // Watches the folder at the native path folder from now on, in place of
-    // any folder watched before. False when it cannot be watched (NotStarted).
+    // Watches the folder at the native path folder, and the folders inside
+    // it, from now on, in place of any folder watched before. False when it
+    // cannot be watched (NotStarted).
     bool watch(const QByteArray& folder);
     void stop();
     // The folder watched; empty when none.
     const QByteArray& folder() const { return fFolder; }
-    // What was seen of the item name of the folder, up to now.
+    // What was seen of the file at the path name from the folder ("B.txt",
+    // "B/sub/x.pdf"), up to now.
     State state(const QByteArray& name);
     // The latest lapse since the last call, cleared by it: each is told once.
     Lapse takeLapse();
 
-    // Takes one event as if the kernel sent it now, after those it has sent
-    // (tests: an overflow).
+    // Takes one event of the folder itself as if the kernel sent it now, after
+    // those it has sent (tests: an overflow).
     void feed(quint32 mask, const QByteArray& name = {}, quint32 cookie = 0);
 
 private:
+    // A folder inside that moved away, with its watches (by path from it, ""
+    // for itself) and what was seen of its files: they follow it when it
+    // comes back in under another name, and go when it does not.
+    struct Moved {
+        quint32 cookie = 0;
+        QHash<int, QByteArray> watches;
+        QHash<QByteArray, State> states;
+        bool eventsLost = false; // its watches reported while it was away
+    };
+
     void drain();
-    void take(quint32 mask, quint32 cookie, const QByteArray& name);
+    void take(int wd, quint32 mask, quint32 cookie, const QByteArray& name);
+    void takeFolder(quint32 mask, quint32 cookie, const QByteArray& path);
+    // Watches the folder at the path path from the folder and those inside it.
+    void watchTree(const QByteArray& path);
+    // Watches the folders inside the folder at path, and those inside them.
+    void watchInside(const QByteArray& path);
+    // Ends the watches of a folder that moved away and did not come back in.
+    void dropMoved();
+    // Forgets what was seen of the files under the folder at path.
+    void forgetUnder(const QByteArray& path);
     void forget();
 
     int fFd = -1;
+    int fRoot = -1; // the folder's own watch
     QByteArray fFolder;
+    QHash<int, QByteArray> fPaths; // a watch's folder, as a path from the folder ("" for it)
     QSet<QByteArray> fWriting;
     QSet<QByteArray> fClosed;
     bool fGone = false; // the folder left its path: nothing is known any more
     Lapse fLapse = NoLapse;
-    // The last name that moved away: a move within the folder keeps its state.
+    // The last file that moved away: a move within the folder keeps its state.
     quint32 fMovedCookie = 0;
     State fMovedState = Unknown;
+    Moved fMovedFolder;
     std::unique_ptr<QSocketNotifier> fNotifier;
 };

@@ -422,9 +422,12 @@ void TestActeTransfer::changesDuringTheMoveStay() {
 
 void TestActeTransfer::copyThatCannotBeTakenBack_data() {
     QTest::addColumn<QString>("stuck"); // what keeps part of the copy in the target dossier
-    QTest::addColumn<QString>("left");  // its name there
-    QTest::newRow("a file of the copy") << "file"
-                                        << "11-copie";
+    QTest::addColumn<QString>("told");  // its name there, and what the message says of it
+    // The next move across disks into that dossier removes it: the original is whole.
+    QTest::newRow("a file of the copy")
+        << "file"
+        << "11-copie jusqu'au prochain déplacement de pièces jointes vers ce dossier depuis un "
+           "autre disque, qui la supprimera";
     // Neither the copy nor the database's journal can leave or enter it.
     QTest::newRow("the target dossier folder") << "dossier"
                                                << "11";
@@ -432,7 +435,8 @@ void TestActeTransfer::copyThatCannotBeTakenBack_data() {
 
 void TestActeTransfer::copyThatCannotBeTakenBack() {
     QFETCH(QString, stuck);
-    QFETCH(QString, left);
+    QFETCH(QString, told);
+    const QString left = told.section(QLatin1Char(' '), 0, 0);
     const QByteArray folder7 = attachments(*source, 7);
     writeTree(folder7);
     const QByteArray expected = FileItem::native(fx->env.path("expected"));
@@ -460,7 +464,7 @@ void TestActeTransfer::copyThatCannotBeTakenBack() {
                                  "jointes.\n")) +
         QStringLiteral("Pour le document 7, la copie de ses pièces jointes n'a pas pu être "
                        "retirée du dossier patient 5 : elle y reste sous le nom ") +
-        left + QStringLiteral("."));
+        told + QStringLiteral("."));
     const auto steps = ActeTransfer::run("12:7\t", ActeTransfer::Move, source->party(),
                                          target->party(), prompter, seams);
     QVERIFY(readOnly && flag);

@@ -140,6 +140,8 @@ private slots:
     void changesDuringTheCopyGoBack();
     void copyThatCannotBeTakenBack_data();
     void copyThatCannotBeTakenBack();
+    void attachmentStillBeingWritten_data();
+    void attachmentStillBeingWritten();
 
 private:
     std::unique_ptr<StoreFixture> f;
@@ -198,6 +200,13 @@ private:
         durand = addPatient(QStringLiteral("Paul"), QStringLiteral("Durand"),
                             QStringLiteral("1970-04-03"));
         QVERIFY(dupont > 0 && durand > 0);
+    }
+    // With the databases' folder inside an attachment folder, the register's
+    // own open files would hold it back as still being received: the lease
+    // tells nothing, and the clock is past their quiet minute.
+    void quietDatabases(InboxFiling& filer) {
+        filer.fLease = false;
+        f->clock.fNow = QDateTime::currentDateTime().addSecs(120);
     }
     qint64 acteCount(qint64 patient) {
         GestionDossier d(reg());
@@ -417,7 +426,9 @@ void TestFiling::failedMoveRemovesTheDocumentAgain() {
     TestEnv::writeFile(in(QStringLiteral("B.txt")),
                        hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024"));
     TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
-    const InboxFiling::Result r = filing().fileRow(rowOf(QStringLiteral("B.txt")));
+    InboxFiling filer = filing();
+    quietDatabases(filer);
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
     QCOMPARE(int(r.outcome), int(InboxFiling::MoveFailed));
     QVERIFY(FileItem::exists(in(QStringLiteral("B.txt"))));
     QCOMPARE(TestEnv::readFile(in(QStringLiteral("B/a.pdf"))), QByteArray("a"));
@@ -866,7 +877,9 @@ void TestFiling::endOfRunMessage_data() {
         "Les pièces jointes de ces fichiers n'ont pas pu être rangées, et la copie qui en avait "
         "été faite n'a pas pu être retirée du dossier du patient, où elle reste :\n\nK.txt "
         "(dossier 12 : 6-copie)\n\nLes pièces jointes elles-mêmes sont restées dans le dossier "
-        "d'importation.");
+        "d'importation. Une copie dont le nom finit par -copie sera supprimée au "
+        "prochain rangement ou déplacement de pièces jointes vers ce dossier depuis un autre "
+        "disque.");
     const QString returnedText = QStringLiteral(
         "Ces pièces jointes ont été ajoutées ou modifiées pendant leur rangement ; elles n'ont "
         "pas été rangées et sont restées dans le dossier d'importation :\n\nL/nouveau.pdf\n"
@@ -1150,6 +1163,7 @@ void TestFiling::failedUndoIsTold() {
     TestEnv::writeFile(in(QStringLiteral("B.txt")), kDupont);
     TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
     InboxFiling filer = filing();
+    quietDatabases(filer);
     const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
     QCOMPARE(int(r.outcome), int(InboxFiling::NotUndone));
     QCOMPARE(r.numero, qint64(1));
@@ -1316,8 +1330,7 @@ void TestFiling::anotherUsersWriter() {
     const auto tenSecondsLater = [&] {
         const FileItem::Identity written =
             FileItem::identityOf(FileItem::native(in(QStringLiteral("B.txt"))));
-        f->clock.fNow = QDateTime::fromMSecsSinceEpoch(written.mtimeSec * 1000 +
-                                                       written.mtimeNsec / 1000000 + 10000);
+        f->clock.fNow = QDateTime::fromMSecsSinceEpoch(written.lastChangeMs() + 10000);
     };
     tenSecondsLater();
     InboxFiling filer = filing();
@@ -1346,32 +1359,39 @@ void TestFiling::unvouchedFileWaitsForAMinute_data() {
     QTest::addColumn<QString>("watch"); // what the watch saw of the writing of B.txt
     QTest::addColumn<bool>("lease");    // a read lease can be had on it
     QTest::addColumn<int>("after");     // seconds from its last change to the clock's time
+    QTest::addColumn<int>("back");      // seconds its writer set its modification time back
     QTest::addColumn<bool>("filed");
-    QTest::newRow("no watch, changed a moment ago") << "none" << false << 10 << false;
-    QTest::newRow("no watch, quiet not quite a minute") << "none" << false << 59 << false;
-    QTest::newRow("no watch, quiet a minute") << "none" << false << 60 << true;
+    QTest::newRow("no watch, changed a moment ago") << "none" << false << 10 << 0 << false;
+    QTest::newRow("no watch, quiet not quite a minute") << "none" << false << 59 << 0 << false;
+    QTest::newRow("no watch, quiet a minute") << "none" << false << 60 << 0 << true;
     QTest::newRow("watch that could not start, changed a moment ago")
-        << "not started" << false << 10 << false;
+        << "not started" << false << 10 << 0 << false;
     QTest::newRow("watch that could not start, quiet a minute")
-        << "not started" << false << 61 << true;
+        << "not started" << false << 61 << 0 << true;
     QTest::newRow("watch started after the write, changed a moment ago")
-        << "started after" << false << 10 << false;
+        << "started after" << false << 10 << 0 << false;
     QTest::newRow("watch started after the write, quiet a minute")
-        << "started after" << false << 61 << true;
-    QTest::newRow("watch that saw its writer close") << "closed" << false << 10 << true;
+        << "started after" << false << 61 << 0 << true;
+    QTest::newRow("watch that saw its writer close") << "closed" << false << 10 << 0 << true;
     QTest::newRow("watch that saw its writer close, then lost events")
-        << "closed, lost" << false << 10 << false;
+        << "closed, lost" << false << 10 << 0 << false;
     QTest::newRow("watch that saw its writer close, then lost events, quiet a minute")
-        << "closed, lost" << false << 61 << true;
+        << "closed, lost" << false << 61 << 0 << true;
     QTest::newRow("watch that lost events, then saw its writer close")
-        << "lost, closed" << false << 10 << true;
-    QTest::newRow("no watch, the lease taken") << "none" << true << 10 << true;
+        << "lost, closed" << false << 10 << 0 << true;
+    QTest::newRow("no watch, the lease taken") << "none" << true << 10 << 0 << true;
+    // As tools that keep the sender's time do: its change time still tells.
+    QTest::newRow("no watch, times set back an hour, changed a moment ago")
+        << "none" << false << 10 << 3600 << false;
+    QTest::newRow("no watch, times set back an hour, quiet a minute")
+        << "none" << false << 61 << 3600 << true;
 }
 
 void TestFiling::unvouchedFileWaitsForAMinute() {
     QFETCH(QString, watch);
     QFETCH(bool, lease);
     QFETCH(int, after);
+    QFETCH(int, back);
     QFETCH(bool, filed);
     const QString file = in(QStringLiteral("B.txt"));
     FolderWatch w;
@@ -1390,9 +1410,12 @@ void TestFiling::unvouchedFileWaitsForAMinute() {
         QVERIFY(w.watch(FileItem::native(import)));
     if (watch == QLatin1String("closed, lost"))
         w.feed(IN_Q_OVERFLOW);
+    if (back > 0) {
+        const timespec times[2] = {{::time(nullptr) - back, 0}, {::time(nullptr) - back, 0}};
+        QVERIFY(::utimensat(AT_FDCWD, FileItem::native(file).constData(), times, 0) == 0);
+    }
     const FileItem::Identity identity = FileItem::identityOf(FileItem::native(file));
-    f->clock.fNow = QDateTime::fromMSecsSinceEpoch(identity.mtimeSec * 1000 +
-                                                   identity.mtimeNsec / 1000000 + after * 1000);
+    f->clock.fNow = QDateTime::fromMSecsSinceEpoch(identity.lastChangeMs() + after * 1000);
 
     InboxFiling filer = filing();
     filer.fLease = lease;
@@ -1984,6 +2007,105 @@ void TestFiling::copyThatCannotBeTakenBack() {
     const bool undone = outcome == InboxFiling::MoveFailed;
     QCOMPARE(filer.left().notUndone.size(), undone ? 0 : 1);
     QCOMPARE(acteCount(dupont), qint64(undone ? 0 : 1));
+}
+
+void TestFiling::attachmentStillBeingWritten_data() {
+    QTest::addColumn<bool>("other"); // the writer runs as another user (no lease tells)
+    QTest::addColumn<bool>("watched");
+    QTest::addColumn<bool>("alone");    // the attachment folder is filed without a received file
+    QTest::addColumn<int>("paused");    // seconds from the writer's last write to the first filing
+    QTest::addColumn<int>("doneAfter"); // and from its close to the second
+    QTest::newRow("own writer, the lease refused") << false << false << false << 10 << 10;
+    QTest::newRow("own writer, folder alone") << false << false << true << 10 << 10;
+    // Paused longer than a minute: only the watch tells.
+    QTest::newRow("another user's writer, seen by the watch") << true << true << false << 61 << 10;
+    QTest::newRow("another user's writer, folder alone, seen by the watch")
+        << true << true << true << 61 << 10;
+    // Nothing sees it: only a minute without a change vouches for it.
+    QTest::newRow("another user's writer, folder alone, unwatched")
+        << true << false << true << 10 << 61;
+}
+
+void TestFiling::attachmentStillBeingWritten() {
+    QFETCH(bool, other);
+    QFETCH(bool, watched);
+    QFETCH(bool, alone);
+    QFETCH(int, paused);
+    QFETCH(int, doneAfter);
+    // A.txt whole, A/small.pdf whole, A/big.pdf held open by its writer with half written.
+    const QByteArray half(40000, 'h'), rest(40000, 'r');
+    if (!alone)
+        TestEnv::writeFile(in(QStringLiteral("A.txt")), kDupont);
+    TestEnv::writeFile(in(QStringLiteral("A/small.pdf")), "s");
+    QVERIFY(::chmod(FileItem::native(import).constData(), 0777) == 0);
+    QVERIFY(::chmod(FileItem::native(in(QStringLiteral("A"))).constData(), 0777) == 0);
+    FolderWatch watch;
+    if (watched)
+        QVERIFY(watch.watch(FileItem::native(import)));
+    std::unique_ptr<WithoutCapabilities> noLease;
+    std::unique_ptr<OtherUser> otherWriter;
+    int fd = -1;
+    const auto writeAll = [](int to, const QByteArray& bytes) {
+        return ::write(to, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    };
+    if (other) {
+        noLease = std::make_unique<WithoutCapabilities>(std::initializer_list<int>{CAP_LEASE});
+        if (!noLease->holds())
+            QSKIP("the lease cannot be taken away here");
+        otherWriter = std::make_unique<OtherUser>(
+            import,
+            QList<OtherUser::Step>{[&](int folder) {
+                                       fd = ::openat(folder, "A/big.pdf",
+                                                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                                       return fd >= 0 && writeAll(fd, half);
+                                   },
+                                   [&](int) { return writeAll(fd, rest) && ::close(fd) == 0; }});
+        if (!otherWriter->started())
+            QSKIP("no other user here");
+        QVERIFY(otherWriter->next());
+    } else {
+        if (!LeaseProbe::tellsWriters(import))
+            QSKIP("no lease tells a writer here");
+        fd = ::open(FileItem::native(in(QStringLiteral("A/big.pdf"))).constData(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0 && writeAll(fd, half));
+    }
+    const auto later = [&](int seconds) {
+        qint64 last = 0;
+        for (const char* name : {"A.txt", "A/small.pdf", "A/big.pdf"})
+            last = qMax(last, FileItem::identityOf(FileItem::native(in(name))).lastChangeMs());
+        f->clock.fNow = QDateTime::fromMSecsSinceEpoch(last + seconds * 1000);
+    };
+    const InboxItem row = rowOf(alone ? QStringLiteral("A") : QStringLiteral("A.txt"));
+    const qint64 patient = alone ? durand : dupont;
+    answers = {durand};
+
+    // Across disks, where the original would go once copied: nothing moves, it is named.
+    later(paused);
+    InboxFiling filer = filing();
+    filer.fCopyRoad = true;
+    if (watched)
+        filer.fWatch = &watch;
+    QCOMPARE(int(filer.fileRow(row).outcome), int(InboxFiling::BeingReceived));
+    QCOMPARE(filer.left().beingReceived, QStringList{row.fichier()});
+    QVERIFY(asked.isEmpty());
+    QCOMPARE(acteCount(patient), qint64(0));
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("A/big.pdf"))), half);
+
+    // Once its writer is done, and that is vouched for, it is filed whole.
+    if (other)
+        QVERIFY(otherWriter->next());
+    else
+        QVERIFY(writeAll(fd, rest) && ::close(fd) == 0);
+    later(doneAfter);
+    const InboxFiling::Result r = filer.fileRow(row);
+    QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(patient), 0);
+    const QString attachments = d.attachmentFolder(r.numero);
+    QCOMPARE(TestEnv::readFile(attachments + QStringLiteral("/big.pdf")), half + rest);
+    QCOMPARE(TestEnv::readFile(attachments + QStringLiteral("/small.pdf")), QByteArray("s"));
+    QVERIFY(FileItem::names(import).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFiling)

@@ -57,6 +57,10 @@ private slots:
     void folderGone();
     void watchThatCouldNotStart_data();
     void watchThatCouldNotStart();
+    void foldersInside_data();
+    void foldersInside();
+    void foldersInsideFollowTheirMoves_data();
+    void foldersInsideFollowTheirMoves();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -64,6 +68,10 @@ private:
     FolderWatch watch;
     QString in(const QString& name) const { return folder + QLatin1Char('/') + name; }
     int state(const char* name) { return int(watch.state(name)); }
+    // What a file written in a folder the watch has not taken in yet is.
+    // (The event loop takes a new folder in as it comes; a file written in it
+    // before that is Unknown.)
+    void takeIn() { watch.state(QByteArray()); }
 };
 
 void TestFolderWatch::init() {
@@ -291,6 +299,98 @@ void TestFolderWatch::watchThatCouldNotStart() {
     QVERIFY(watch.watch(FileItem::native(folder)));
     TestEnv::writeFile(in(QStringLiteral("C.txt")), "c");
     QCOMPARE(state("C.txt"), int(FolderWatch::Closed));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
+}
+
+void TestFolderWatch::foldersInside_data() {
+    QTest::addColumn<QString>("inside"); // the folder the file is written in
+    QTest::addColumn<bool>("before");    // made before the watch began
+    QTest::newRow("made after the watch began") << "B" << false;
+    QTest::newRow("there before the watch began") << "B" << true;
+    QTest::newRow("two levels down, made after") << "B/sub" << false;
+    QTest::newRow("two levels down, there before") << "B/sub" << true;
+}
+
+void TestFolderWatch::foldersInside() {
+    QFETCH(QString, inside);
+    QFETCH(bool, before);
+    if (before)
+        watch.stop();
+    TestEnv::makeFolder(in(inside));
+    if (before)
+        QVERIFY(watch.watch(FileItem::native(folder)));
+    takeIn();
+    const QByteArray file = FileItem::native(inside + QStringLiteral("/x.pdf"));
+    Writer w(in(inside + QStringLiteral("/x.pdf")));
+    QVERIFY(w.write());
+    QCOMPARE(int(watch.state(file)), int(FolderWatch::Writing));
+    QCOMPARE(state("x.pdf"), int(FolderWatch::Unknown)); // not the folder's own file
+    w.close();
+    QCOMPARE(int(watch.state(file)), int(FolderWatch::Closed));
+    // A folder inside coming and going is no lapse of the watch.
+    QVERIFY(FileItem::removeTree(FileItem::native(in(QStringLiteral("B")))));
+    QCOMPARE(int(watch.state(file)), int(FolderWatch::Unknown));
+    TestEnv::writeFile(in(QStringLiteral("C.txt")), "c");
+    QCOMPARE(state("C.txt"), int(FolderWatch::Closed));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
+}
+
+void TestFolderWatch::foldersInsideFollowTheirMoves_data() {
+    // B/sub/x.pdf held open and written, B/y.pdf written and closed; then B moves.
+    QTest::addColumn<QString>("to");     // where B goes; empty: out of the folder
+    QTest::addColumn<int>("writing");    // what B's open file is then, under its new path
+    QTest::addColumn<int>("afterClose"); // and once its writer closed it
+    const int unknown = FolderWatch::Unknown, writing = FolderWatch::Writing,
+              closed = FolderWatch::Closed;
+    QTest::newRow("renamed within the folder") << "C" << writing << closed;
+    QTest::newRow("moved into a folder inside") << "D/B" << writing << closed;
+    // Writes through its descriptor are no longer the folder's.
+    QTest::newRow("moved out of the folder") << "" << unknown << unknown;
+}
+
+void TestFolderWatch::foldersInsideFollowTheirMoves() {
+    QFETCH(QString, to);
+    QFETCH(int, writing);
+    QFETCH(int, afterClose);
+    TestEnv::makeFolder(in(QStringLiteral("B/sub")));
+    TestEnv::makeFolder(in(QStringLiteral("D")));
+    takeIn();
+    Writer w(in(QStringLiteral("B/sub/x.pdf")));
+    QVERIFY(w.write());
+    TestEnv::writeFile(in(QStringLiteral("B/y.pdf")), "y");
+    QCOMPARE(int(watch.state("B/sub/x.pdf")), int(FolderWatch::Writing));
+    QCOMPARE(int(watch.state("B/y.pdf")), int(FolderWatch::Closed));
+    const QString moved = to.isEmpty() ? env->path(QStringLiteral("elsewhere")) : in(to);
+    QVERIFY(FileItem::renameNoReplace(FileItem::native(in(QStringLiteral("B"))),
+                                      FileItem::native(moved)));
+    const QByteArray x = FileItem::native(to + QStringLiteral("/sub/x.pdf"));
+    QCOMPARE(int(watch.state("B/sub/x.pdf")), int(FolderWatch::Unknown));
+    QCOMPARE(int(watch.state("B/y.pdf")), int(FolderWatch::Unknown));
+    if (!to.isEmpty()) {
+        QCOMPARE(int(watch.state(x)), writing);
+        QCOMPARE(int(watch.state(FileItem::native(to + QStringLiteral("/y.pdf")))),
+                 int(FolderWatch::Closed));
+    }
+    QVERIFY(w.write());
+    w.close();
+    QCOMPARE(int(watch.state(to.isEmpty() ? QByteArray("B/sub/x.pdf") : x)), afterClose);
+    // A folder moved in from elsewhere: nothing seen of its writers, until they write.
+    const QString outside = env->path(QStringLiteral("outside"));
+    TestEnv::makeFolder(outside);
+    Writer early(outside + QStringLiteral("/z.pdf"));
+    QVERIFY(early.write());
+    QVERIFY(FileItem::renameNoReplace(FileItem::native(outside),
+                                      FileItem::native(in(QStringLiteral("E")))));
+    QCOMPARE(int(watch.state("E/z.pdf")), int(FolderWatch::Unknown));
+    QVERIFY(early.write());
+    QCOMPARE(int(watch.state("E/z.pdf")), int(FolderWatch::Writing));
+    early.close();
+    QCOMPARE(int(watch.state("E/z.pdf")), int(FolderWatch::Closed));
+    // A new folder under the name that left is watched afresh.
+    TestEnv::makeFolder(in(QStringLiteral("B/sub")));
+    takeIn();
+    TestEnv::writeFile(in(QStringLiteral("B/sub/x.pdf")), "new");
+    QCOMPARE(int(watch.state("B/sub/x.pdf")), int(FolderWatch::Closed));
     QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
 }
 

@@ -255,7 +255,12 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
                          QStringLiteral(", la copie de ses pièces jointes n'a pas pu être "
                                         "retirée du dossier patient ") +
                          to + QStringLiteral(" : elle y reste sous le nom ") +
-                         FileItem::display(s.copyLeft) + QStringLiteral(".");
+                         FileItem::display(s.copyLeft) +
+                         (AttachmentMove::isCopyName(s.copyLeft)
+                              ? QStringLiteral(" jusqu'au prochain déplacement de pièces jointes "
+                                               "vers ce dossier depuis un autre disque, qui la "
+                                               "supprimera.")
+                              : QStringLiteral("."));
     }
     return lines.join(QLatin1Char('\n'));
 }

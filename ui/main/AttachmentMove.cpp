@@ -24,15 +24,6 @@ bool isNumber(QByteArrayView s) {
     return true;
 }
 
-// "<n>-copie" or "<n>-copie-<k>": a copy of the road across disks.
-bool isCopyName(const QByteArray& name) {
-    const qsizetype at = name.indexOf("-copie");
-    if (at <= 0 || !isNumber(QByteArrayView(name).first(at)))
-        return false;
-    const QByteArrayView rest = QByteArrayView(name).sliced(at + 6);
-    return rest.isEmpty() || (rest.startsWith('-') && isNumber(rest.sliced(1)));
-}
-
 // The copies a kill left in the folder of target, when target is a document's
 // numbered folder: nothing else ever makes such names there.
 void removeLeftCopies(const QByteArray& target) {
@@ -40,11 +31,19 @@ void removeLeftCopies(const QByteArray& target) {
         return;
     const QByteArray folder = FileItem::parentOf(target);
     for (const QByteArray& name : FileItem::rawNames(folder))
-        if (isCopyName(name))
+        if (AttachmentMove::isCopyName(name))
             FileItem::removeTree(FileItem::child(folder, name));
 }
 
 } // namespace
+
+bool AttachmentMove::isCopyName(const QByteArray& name) {
+    const qsizetype at = name.indexOf("-copie");
+    if (at <= 0 || !isNumber(QByteArrayView(name).first(at)))
+        return false;
+    const QByteArrayView rest = QByteArrayView(name).sliced(at + 6);
+    return rest.isEmpty() || (rest.startsWith('-') && isNumber(rest.sliced(1)));
+}
 
 bool AttachmentMove::moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad,
                               CopySteps& steps) {

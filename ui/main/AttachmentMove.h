@@ -50,6 +50,10 @@ public:
                                CopySteps& steps);
     static bool copyThenRemove(const QByteArray& source, const QByteArray& target);
     static bool copyThenRemove(const QString& source, const QString& target);
+    // A name the road across file systems gives a copy before it is in place
+    // ("<n>-copie", "<n>-copie-<k>"): what a failed move leaves under it goes
+    // at the next copy across disks into the same folder.
+    static bool isCopyName(const QByteArray& name);
     // Renames the item at path to a free name beside it that is not a number
     // ("<name>-ancien-<ticks>", then "-2", "-3"...). The new path, or the empty
     // path when it could not be renamed.

@@ -12,6 +12,8 @@
 #include "ui/main/ReceivedName.h"
 #include "ui/main/ReceivedRemoval.h"
 
+#include <algorithm>
+
 namespace {
 
 // A file modified less than this before it is read may still be being written.
@@ -85,8 +87,14 @@ bool InboxFiling::readItem(Row& row, Result& r) {
     // pipe, a received file that is no regular file.
     r.outcome = Unreadable;
     row.receivedText = ReceivedName::isReceivedText(row.item.name);
-    if (kind == FileItem::Folder && !row.receivedText)
-        return true; // attachments alone: nothing to read
+    if (kind == FileItem::Folder && !row.receivedText) {
+        // Attachments alone: nothing to read, but each file may still arrive.
+        if (attachmentsDone(row))
+            return true;
+        r.outcome = BeingReceived;
+        fLeft.beingReceived.append(row.item.fichier());
+        return false;
+    }
     if (kind != FileItem::RegularFile)
         return false;
     // Another file is read too, for the patient's choice; only its header.
@@ -101,7 +109,8 @@ bool InboxFiling::readItem(Row& row, Result& r) {
         r.outcome = Changed;
         return false;
     }
-    if (read == FileItem::BeingWritten || !writerDone(row, noWriter)) {
+    if (read == FileItem::BeingWritten ||
+        !writerDone(watchState(row.item.name), row.identity, noWriter)) {
         r.outcome = BeingReceived;
         fLeft.beingReceived.append(row.item.fichier());
         return false;
@@ -116,29 +125,63 @@ bool InboxFiling::readItem(Row& row, Result& r) {
         row.receivedText ? ReceivedName::attachmentFolderName(row.item.name) : QByteArray();
     if (!folder.isEmpty() && FileItem::kind(FileItem::child(fImport, folder)) == FileItem::Folder)
         row.attachments = FileItem::identityOf(FileItem::child(fImport, folder));
+    // Its attachments go with it: stored while one is still being written,
+    // they would be stored cut (and the original removed across disks).
+    if (!attachmentsDone(row)) {
+        r.outcome = BeingReceived;
+        fLeft.beingReceived.append(row.item.fichier());
+        return false;
+    }
     return true;
 }
 
-bool InboxFiling::writerDone(const Row& row, bool noWriter) const {
-    // The watch tells what no lease does: a writer running as another user.
-    const FolderWatch::State seen = watchState(row);
-    const qint64 since = msSinceModified(row.identity);
+bool InboxFiling::writerDone(FolderWatch::State seen, const FileItem::Identity& identity,
+                             bool noWriter) const {
+    // Counted from the later of the modification time, which a writer may set
+    // back, and the change time, which none can: both read before the program
+    // moved anything, since its own renames set the change time too.
+    const qint64 since = fClock.now().toMSecsSinceEpoch() - identity.lastChangeMs();
     // Either way: the sender's clock may be a little ahead.
     if (seen == FolderWatch::Writing || qAbs(since) < kSettleMs)
         return false;
+    // The watch tells what no lease does: a writer running as another user.
     // Unknown is not done: a writer that paused before the watch began, or
     // when it lost events, or while it could not run.
     return noWriter || seen == FolderWatch::Closed || since >= kQuietMs;
 }
 
-FolderWatch::State InboxFiling::watchState(const Row& row) const {
-    return fWatch && fWatch->folder() == fImport ? fWatch->state(row.item.name)
-                                                 : FolderWatch::Unknown;
+bool InboxFiling::attachmentsDone(const QByteArray& path, const QByteArray& within) const {
+    switch (FileItem::kind(path)) {
+    case FileItem::Folder: {
+        const QList<QByteArray> names = FileItem::rawNames(path);
+        return std::all_of(names.begin(), names.end(), [&](const QByteArray& name) {
+            return attachmentsDone(FileItem::child(path, name), FileItem::child(within, name));
+        });
+    }
+    case FileItem::RegularFile: {
+        FileItem::Identity identity;
+        const FileItem::Writers writers = FileItem::writersOf(path, identity, fLease);
+        return writers != FileItem::WriterOpen &&
+               writerDone(watchState(within), identity, writers == FileItem::NoWriter);
+    }
+    default:
+        // A link is written by nobody; anything else fails the move.
+        return true;
+    }
 }
 
-qint64 InboxFiling::msSinceModified(const FileItem::Identity& identity) const {
-    return fClock.now().toMSecsSinceEpoch() -
-           (identity.mtimeSec * 1000 + identity.mtimeNsec / 1000000);
+bool InboxFiling::attachmentsDone(const Row& row) const {
+    const QByteArray folder =
+        row.receivedText ? ReceivedName::attachmentFolderName(row.item.name) : row.item.name;
+    if (folder.isEmpty())
+        return true;
+    const QByteArray path = FileItem::child(fImport, folder);
+    // A file received alone is vouched for as it is read.
+    return FileItem::kind(path) != FileItem::Folder || attachmentsDone(path, folder);
+}
+
+FolderWatch::State InboxFiling::watchState(const QByteArray& name) const {
+    return fWatch && fWatch->folder() == fImport ? fWatch->state(name) : FolderWatch::Unknown;
 }
 
 void InboxFiling::noteWatch() {
@@ -176,7 +219,7 @@ bool InboxFiling::readyToStore(const Row& row, Result& r) {
         r.outcome = Changed;
         return false;
     }
-    if (watchState(row) == FolderWatch::Writing) {
+    if (watchState(row.item.name) == FolderWatch::Writing || !attachmentsDone(row)) {
         r.outcome = BeingReceived;
         fLeft.beingReceived.append(row.item.fichier());
         return false;
@@ -355,7 +398,10 @@ QString InboxFiling::endOfRunMessage(const Left& left) {
                                          "être retirée du dossier du patient, où elle reste"),
                           left.copiesLeft,
                           QStringLiteral("Les pièces jointes elles-mêmes sont restées dans le "
-                                         "dossier d'importation.")));
+                                         "dossier d'importation. Une copie dont le nom finit par "
+                                         "-copie sera supprimée au prochain rangement ou "
+                                         "déplacement de pièces jointes vers ce dossier depuis "
+                                         "un autre disque.")));
     if (!left.notRemovable.isEmpty())
         parts.append(part(QStringLiteral("Ces fichiers n'ont pas été rangés, car ils "
                                          "ne peuvent pas être retirés du dossier "

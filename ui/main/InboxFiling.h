@@ -19,12 +19,11 @@ class hprim;
 // folder; a received file is read through one descriptor and leaves its name
 // only when the name holds that same, unchanged file; a file that changed
 // since it was listed or while it was read, that is still being written or
-// whose writer nothing shows to have finished, or that could not leave the
-// import folder, is not filed at all; a refused document or a failed move
-// leaves the file and its attachment folder where they were (the new row is
-// removed again); what was stored but is still in the import folder, changed
-// or not, or whose name another file took, is reported, never counted as
-// filed.
+// whose writer nothing shows to have finished (or one of its attachments'),
+// or that could not leave the import folder, is not filed at all; a refused document or a failed
+// move leaves the file and its attachment folder where they were (the new row is removed again);
+// what was stored but is still in the import folder, changed or not, or whose name another file
+// took, is reported, never counted as filed.
 class InboxFiling {
 public:
     enum Outcome {
@@ -112,8 +111,8 @@ public:
         std::function<qint64(const QString& path, const hprim& header, bool isHprim)>;
 
     // clock dates documents without a date, the headers' two-digit years and
-    // tells how long ago a received file was modified (a file that nothing
-    // else vouches for is filed a minute after its last change).
+    // tells how long ago a received file or attachment last changed (a file
+    // that nothing else vouches for is filed a minute after its last change).
     InboxFiling(QString importFolder, GestionPatients* patients, const Clock& clock,
                 ChoosePatient choose);
 
@@ -150,10 +149,18 @@ private:
     bool moveOrUndo(Row& row, GestionDossier& dossier, Result& r);
     bool moveAttachments(Row& row, const QString& dossier, qint64 numero);
     void removeReceived(const Row& row, Result& r);
-    bool writerDone(const Row& row, bool noWriter) const;
-    FolderWatch::State watchState(const Row& row) const;
-    // How long ago, by the clock, the file of identity was modified.
-    qint64 msSinceModified(const FileItem::Identity& identity) const;
+    // Whether something vouches that the writer of the file of identity has
+    // finished: the lease taken (noWriter), or what the watch saw of it
+    // (seen), failing both a quiet minute.
+    bool writerDone(FolderWatch::State seen, const FileItem::Identity& identity,
+                    bool noWriter) const;
+    // Whether every file of the attachments at path (within: the same, from
+    // the import folder) is vouched for as a received file is.
+    bool attachmentsDone(const QByteArray& path, const QByteArray& within) const;
+    // The same for the attachments row files, when it has any.
+    bool attachmentsDone(const Row& row) const;
+    // What the watch saw of the file at the path name from the import folder.
+    FolderWatch::State watchState(const QByteArray& name) const;
     void noteWatch();
     void step(Step s) const;
 
