@@ -20,6 +20,7 @@
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QPageSize>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -27,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
+#include <optional>
 
 namespace {
 
@@ -36,6 +38,18 @@ struct Word {
     QString text;
     double xMin, yMin, xMax, yMax;
 };
+
+// A font may print "fi" and the like as one ligature, which pdftotext reads as
+// one character ("ﬁ"): the letters it stands for.
+QString unligated(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        out += c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06
+                   ? QString(c).normalized(QString::NormalizationForm_KC)
+                   : QString(c);
+    return out;
+}
 
 QByteArray run(const QString& program, const QStringList& args) {
     QProcess p;
@@ -63,7 +77,8 @@ QString pageSize(const QString& pdf) {
 
 // The text of each page, as laid out.
 QStringList pageTexts(const QString& pdf) {
-    QString all = QString::fromUtf8(run(QStringLiteral("pdftotext"), {"-layout", pdf, "-"}));
+    QString all =
+        unligated(QString::fromUtf8(run(QStringLiteral("pdftotext"), {"-layout", pdf, "-"})));
     QStringList pages = all.split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
@@ -87,7 +102,7 @@ QList<Word> words(const QString& pdf) {
                    a.value("yMin").toDouble(),
                    a.value("xMax").toDouble(),
                    a.value("yMax").toDouble()};
-            w.text = xml.readElementText();
+            w.text = unligated(xml.readElementText());
             out.append(w);
         }
     }
@@ -109,6 +124,43 @@ QFont courier() {
     QFont f(QStringLiteral("Courier"), 12);
     f.setStyleHint(QFont::TypeWriter);
     return f;
+}
+
+// How pdftotext reads a word printed in font (without one, in the surface's own
+// font, as the header is): the top and the bottom of the word's box from its
+// baseline, in points. It reads a font's ascent and descent from what the PDF
+// file says of the font, which need not be the font's metrics in Qt.
+struct Reading {
+    double top = qQNaN();
+    double bottom = qQNaN();
+};
+Reading reading(const QString& pdf, const std::optional<QFont>& font = {}) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setFullPage(true);
+    const qreal k = printer.resolution() / 72.0;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return {};
+    if (font)
+        painter.setFont(*font);
+    painter.drawText(QPointF(100 * k, 100 * k), QStringLiteral("Ligne"));
+    painter.end();
+    const QList<Word> all = words(pdf);
+    if (all.size() != 1)
+        return {};
+    return {all[0].yMin - 100, all[0].yMax - 100};
+}
+
+// The body's lines printed in font on printer: the distance from one to the
+// next, and the top of one from the top of a word's box on it as pdftotext read
+// it; in points.
+double lineStep(const QFont& font, const QPrinter& printer) {
+    return QFontMetricsF(font, &printer).lineSpacing() / (printer.resolution() / 72.0);
+}
+double lineTop(double yMin, const QFont& font, const QPrinter& printer, const Reading& read) {
+    return yMin - read.top - QFontMetricsF(font, &printer).ascent() / (printer.resolution() / 72.0);
 }
 
 QString numberedBody(int n) {
@@ -204,6 +256,9 @@ void TestActePrinter::headerOnFirstPage() {
                                                                  {"Bâtiment", 277.5, 48},
                                                                  {"45000", 277.5, 60}};
     const QList<Word> all = words(pdf);
+    // Where pdftotext puts a word's box around its baseline, in either font.
+    const Reading header = reading(env->path("header.pdf"));
+    const Reading body = reading(env->path("body.pdf"), courier());
     for (const auto& [text, areaX, areaBaseline] : expected) {
         const double x = origin.x() + areaX;
         const double baseline = origin.y() + areaBaseline;
@@ -211,17 +266,19 @@ void TestActePrinter::headerOnFirstPage() {
             std::find_if(all.begin(), all.end(), [&](const Word& w) { return w.text == text; });
         QVERIFY2(w != all.end(), qPrintable(text));
         QVERIFY2(qAbs(w->xMin - x) < 1.5, qPrintable(text + ": x " + QString::number(w->xMin)));
-        // The box holds the baseline, the glyphs sit on it.
+        // The glyphs sit on the baseline.
         QVERIFY2(
-            w->yMin < baseline && w->yMax > baseline - 1 && w->yMax < baseline + 5,
+            qAbs(w->yMin - (baseline + header.top)) < 0.5 &&
+                qAbs(w->yMax - (baseline + header.bottom)) < 0.5,
             qPrintable(text + ": y " + QString::number(w->yMin) + "-" + QString::number(w->yMax)));
     }
     // The body's first line has its top at 120 in the area.
-    auto body =
+    auto first =
         std::find_if(all.begin(), all.end(), [](const Word& w) { return w.text == "Bonjour"; });
-    QVERIFY(body != all.end());
-    QVERIFY(qAbs(body->xMin - origin.x()) < 1.5);
-    QVERIFY(qAbs(body->yMin - (origin.y() + 120)) < 0.5);
+    QVERIFY(first != all.end());
+    QVERIFY(qAbs(first->xMin - origin.x()) < 1.5);
+    const double top = lineTop(first->yMin, courier(), *printer, body);
+    QVERIFY2(qAbs(top - (origin.y() + 120)) < 0.5, qPrintable(QString::number(top)));
     const QString text = pageTexts(pdf).value(0);
     for (const char* s : {"D'Arc", "Orléans", "Bonjour docteur"})
         QVERIFY2(text.contains(QString::fromUtf8(s)), s);
@@ -261,12 +318,16 @@ void TestActePrinter::longBodyEveryLineOnce() {
     // No body line crosses the usable height of the area inside the 20-point
     // margins; page 1's body starts at 120 in it.
     const ActePrintLayout layout(12, 555, 802);
+    const Reading body = reading(env->path("body.pdf"), courier());
+    const double step = lineStep(courier(), *printer);
     for (const Word& w : words(pdf)) {
         if (!w.text.startsWith("Ligne"))
             continue;
-        QVERIFY2(w.yMax <= 20 + layout.usableHeight() + 4, qPrintable(w.text));
+        const double top = lineTop(w.yMin, courier(), *printer, body) - 20;
+        QVERIFY2(top + step <= layout.usableHeight() + 0.5,
+                 qPrintable(w.text + " " + QString::number(top)));
         if (w.page == 1)
-            QVERIFY2(w.yMin >= 20 + 119.5, qPrintable(w.text));
+            QVERIFY2(top >= 119.5, qPrintable(w.text + " " + QString::number(top)));
     }
 }
 
@@ -301,10 +362,11 @@ void TestActePrinter::sizeInPixelsPrintsInPoints() {
     pixels.setStyleHint(QFont::TypeWriter);
     pixels.setPixelSize(12);
     const QString body = numberedBody(70);
-    QCOMPARE(ActePrinter::print(*printer, "d", jeanne(), body, courier()), 2);
+    const int pages = ActePrinter::print(*printer, "d", jeanne(), body, courier());
+    QVERIFY(pages >= 2); // across a page break
     const QList<Word> inPoints = words(pdf);
     QVERIFY(QFile::remove(pdf));
-    QCOMPARE(ActePrinter::print(*printer, "d", jeanne(), body, pixels), 2);
+    QCOMPARE(ActePrinter::print(*printer, "d", jeanne(), body, pixels), pages);
     const QList<Word> inPixels = words(pdf);
     QCOMPARE(inPixels.size(), inPoints.size());
     for (qsizetype i = 0; i < inPoints.size(); ++i) {
@@ -316,19 +378,28 @@ void TestActePrinter::sizeInPixelsPrintsInPoints() {
 }
 
 void TestActePrinter::smallPages_data() {
-    QTest::addColumn<QSizeF>("size");
+    // The room the layout leaves the body on pages after the first, in lines
+    // of the body's font (below zero: a page shorter than what the layout
+    // keeps free under the body).
+    QTest::addColumn<double>("room");
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("pages");
-    QTest::newRow("two lines a page") << QSizeF(300, 101) << 9 << 6;
-    QTest::newRow("no room at all") << QSizeF(300, 30) << 5 << 6;
+    QTest::newRow("two lines a page") << 2.5 << 9 << 6;
+    QTest::newRow("no room at all") << -1.0 << 5 << 6;
 }
 
 void TestActePrinter::smallPages() {
-    QFETCH(QSizeF, size);
+    QFETCH(double, room);
     QFETCH(int, lines);
     QFETCH(int, pages);
+    // Pages 300 points wide, as high as gives that room in the font's lines.
+    const double step = lineStep(courier(), *printer);
+    int height = 1;
+    while (ActePrintLayout(12, 300, height).blockHeight(2) < room * step)
+        ++height;
     printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-    printer->setPageSize(QPageSize(size, QPageSize::Point, "small", QPageSize::ExactMatch));
+    printer->setPageSize(
+        QPageSize(QSizeF(300, height), QPageSize::Point, "small", QPageSize::ExactMatch));
     QCOMPARE(ActePrinter::print(*printer, "d", jeanne(), numberedBody(lines), courier()), pages);
     QCOMPARE(pageCount(pdf), pages);
     // Page 1 has no room under its header: it carries the header alone, and
@@ -463,7 +534,9 @@ void TestActePrinter::insideTheMargins() {
             top = std::min(top, w.yMin);
             left = std::min(left, w.xMin);
         }
-    QVERIFY2(qAbs(top - area.top()) < 0.5, qPrintable(QString::number(top)));
+    const double lineTopAt =
+        lineTop(top, courier(), printer, reading(env->path("body.pdf"), courier()));
+    QVERIFY2(qAbs(lineTopAt - area.top()) < 0.5, qPrintable(QString::number(lineTopAt)));
     QVERIFY2(qAbs(left - area.left()) < 0.5, qPrintable(QString::number(left)));
 
     // Nothing lost: every word once, the unbroken texts whole; the header
@@ -471,10 +544,17 @@ void TestActePrinter::insideTheMargins() {
     const auto count = [&](const QString& text) {
         return std::count_if(all.begin(), all.end(), [&](const Word& w) { return w.text == text; });
     };
-    const QStringList headerWords =
-        QStringList{p.fprenom, p.fnom, p.fadresse1, p.fville}.join(' ').split(' ');
-    for (const QString& word : headerWords)
-        QVERIFY2(count(word) == headerWords.count(word), qPrintable(word));
+    // A header line may also end after a hyphen: names are compared in the
+    // pieces such breaks give.
+    static const QRegularExpression afterHyphen(QStringLiteral("(?<=-)"));
+    QStringList headerPieces, printedPieces;
+    for (const QString& word :
+         QStringList{p.fprenom, p.fnom, p.fadresse1, p.fville}.join(' ').split(' '))
+        headerPieces << word.split(afterHyphen, Qt::SkipEmptyParts);
+    for (const Word& w : all)
+        printedPieces << w.text.split(afterHyphen, Qt::SkipEmptyParts);
+    for (const QString& piece : std::as_const(headerPieces))
+        QVERIFY2(printedPieces.count(piece) == headerPieces.count(piece), qPrintable(piece));
     for (const QString& mot : std::as_const(mots))
         QVERIFY2(count(mot) == 1, qPrintable(mot));
     for (int i = 1; i <= 150; ++i)
