@@ -126,6 +126,8 @@ private slots:
     void sourceRefusesTheDelete();
     void openWindowsSaveFirst();
     void goneSourceDoesNothing();
+    void earlierLeftoversAreComparedAgain_data();
+    void earlierLeftoversAreComparedAgain();
 
 private:
     std::unique_ptr<CoreFixture> fx;
@@ -783,6 +785,77 @@ void TestActeTransfer::goneSourceDoesNothing() {
         ActeTransfer::run("12:3\t", ActeTransfer::Copy, source->party(), empty.party(), prompter);
     QCOMPARE(steps.value(0).newNumero, qint64(1));
     QCOMPARE(empty.listing(), QStringList{"1=s3"});
+}
+
+void TestActeTransfer::earlierLeftoversAreComparedAgain_data() {
+    QTest::addColumn<QString>("left"); // what an earlier move left hidden in dossier 12's folder
+    QTest::addColumn<QList<QByteArray>>("after"); // that folder after the next move, names sorted
+    QTest::addColumn<QString>("told");
+    // Part of the original could not be removed; a file was added to it since.
+    QTest::newRow("a file added to what stayed hidden")
+        << "added" << QList<QByteArray>{"7 (2)", "7 (2)/nouveau.pdf"}
+        << "Des pièces jointes ajoutées ou modifiées pendant un déplacement précédent depuis le "
+           "dossier patient 12 n'ont pas suivi leur document : elles y restent (7 "
+           "(2)/nouveau.pdf).";
+    // Set aside by an earlier version, without a note: nothing shows it was copied.
+    QTest::newRow("left by an earlier version")
+        << "earlier" << QList<QByteArray>{"7 (2)", "7 (2)/a.pdf"}
+        << "Des pièces jointes d'un déplacement précédent attendaient d'être supprimées du "
+           "dossier patient 12, mais rien ne permet de vérifier qu'elles sont identiques à leur "
+           "copie : elles y restent, visibles (7 (2)).";
+}
+
+void TestActeTransfer::earlierLeftoversAreComparedAgain() {
+    QFETCH(QString, left);
+    QFETCH(QList<QByteArray>, after);
+    QFETCH(QString, told);
+    const QByteArray dossier12 = FileItem::native(source->store.factesfolder);
+    if (left == "earlier") {
+        QVERIFY(FileItem::makeFolder(dossier12 + "/.ormelin-suppression"));
+        QVERIFY(FileItem::makeFolder(dossier12 + "/.ormelin-suppression/7"));
+        QVERIFY(FileItem::writeNew(dossier12 + "/.ormelin-suppression/7/a.pdf", "a"));
+    } else {
+        // Moved across disks, one file of the original cannot be removed.
+        writeTree(attachments(*source, 7));
+        std::unique_ptr<InodeFlag> flag;
+        ActeTransfer::Seams seams;
+        seams.copyRoad = true;
+        seams.removing = [&] {
+            const QList<QByteArray> hidden = ReceivedRemoval::hidden(dossier12).removing;
+            QCOMPARE(hidden.size(), 1);
+            flag = std::make_unique<InodeFlag>(
+                QFile::decodeName(FileItem::child(dossier12, hidden[0]) + "/compte-rendu.pdf"),
+                FS_IMMUTABLE_FL);
+        };
+        prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+        prompter.expectMessage(
+            "Le document 7 a été déplacé avec ses pièces jointes, mais une partie de leur "
+            "original n'a pas pu être supprimée du dossier patient 12 : elle y reste, cachée, "
+            "jusqu'au prochain déplacement depuis ce dossier.");
+        ActeTransfer::run("12:7\t", ActeTransfer::Move, source->party(), target->party(), prompter,
+                          seams);
+        QVERIFY(flag);
+        if (!flag->holds())
+            QSKIP("no immutable files here");
+        const QList<QByteArray> hidden = ReceivedRemoval::hidden(dossier12).removing;
+        QCOMPARE(hidden.size(), 1);
+        QVERIFY(FileItem::writeNew(FileItem::child(dossier12, hidden[0]) + "/nouveau.pdf", "n"));
+        flag.reset();
+    }
+    // The next move out of the dossier compares it again: what is still the
+    // same goes, the rest stays in the folder, in view, and is named; never
+    // under a number, which a document made since may have.
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    prompter.expectMessage(told);
+    const auto steps = drop("12:3\t", ActeTransfer::Move);
+    QCOMPARE(outcomes(steps), QList({ActeTransfer::Done}));
+    QList<QByteArray> got;
+    for (const QByteArray& name : besideDatabase(source->store)) {
+        got.append(name);
+        for (const QByteArray& inside : FileItem::rawNames(FileItem::child(dossier12, name)))
+            got.append(name + '/' + inside);
+    }
+    QCOMPARE(got, after);
 }
 
 QTEST_GUILESS_MAIN(TestActeTransfer)

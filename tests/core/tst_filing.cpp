@@ -142,6 +142,10 @@ private slots:
     void copyThatCannotBeTakenBack();
     void attachmentStillBeingWritten_data();
     void attachmentStillBeingWritten();
+    void hiddenLeftoverGivesBackWhatChanged_data();
+    void hiddenLeftoverGivesBackWhatChanged();
+    void givenBackIsTold_data();
+    void givenBackIsTold();
 
 private:
     std::unique_ptr<StoreFixture> f;
@@ -893,9 +897,11 @@ void TestFiling::endOfRunMessage_data() {
         "F.txt\n\nRangez-les de nouveau une fois leur réception terminée.");
     const QString sourcesLeftText = QStringLiteral(
         "Ces pièces jointes ont été rangées, mais leur original n'a pas pu être supprimé du "
-        "dossier d'importation, où il reste sous un nom caché :\n\n.ormelin-suppression/I\n\nIl "
-        "n'est pas listé et ne sera pas rangé une seconde fois ; il sera supprimé dès que le "
-        "dossier d'importation le permettra.");
+        "dossier d'importation, où il reste sous un nom caché :\n\n.ormelin-comparaison/element/"
+        "I\n\nIl n'est pas listé et ne sera pas rangé une seconde fois. Ce qui y reste identique "
+        "à sa copie rangée sera supprimé dès que le dossier d'importation le permettra ; si "
+        "quelque chose y est ajouté ou modifié d'ici là, cela reviendra dans le dossier "
+        "d'importation, avec ce qui n'aura pas encore pu être supprimé.");
     const QString notGivenBackText = QStringLiteral(
         "Ces fichiers reçus n'ont pas pu reprendre leur nom dans le dossier d'importation, où ils "
         "restent sous un nom caché :\n\n.ormelin-retrait/J.txt\n\nIls ne sont pas listés ; ils "
@@ -907,7 +913,7 @@ void TestFiling::endOfRunMessage_data() {
     const QStringList copiesLeft = {QStringLiteral("K.txt (dossier 12 : 6-copie)")};
     const QStringList notRemovable = {QStringLiteral("D.txt")};
     const QStringList receiving = {QStringLiteral("E.txt"), QStringLiteral("F.txt")};
-    const QStringList sourcesLeft = {QStringLiteral(".ormelin-suppression/I")};
+    const QStringList sourcesLeft = {QStringLiteral(".ormelin-comparaison/element/I")};
     const QStringList returned = {QStringLiteral("L/nouveau.pdf"), QStringLiteral("L/sous/a.pdf")};
     const QStringList notGivenBack = {QStringLiteral(".ormelin-retrait/J.txt")};
     QTest::newRow("nothing left") << none << none << none << none << none << none << none << none
@@ -1757,19 +1763,20 @@ void TestFiling::sourceThatCannotBeRemoved() {
         QVERIFY(FileItem::names(import).isEmpty());
         return;
     }
-    // Filed whole; what stays of the original is hidden, never listed, and named.
+    // Filed whole; what stays of the original is hidden beside the note naming
+    // its copy, never listed, and named.
     QCOMPARE(int(r.outcome), int(InboxFiling::SourceLeft));
     QCOMPARE(acteCount(dupont), qint64(1));
     QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(1)));
     QVERIFY(!FileItem::exists(in(QStringLiteral("B.txt"))));
     QVERIFY(InboxScan::items(import, 2026).isEmpty());
     filer.noteHidden();
-    QCOMPARE(filer.left().sourcesLeft, QStringList({QStringLiteral(".ormelin-suppression/B")}));
+    QCOMPARE(filer.left().sourcesLeft,
+             QStringList({QStringLiteral(".ormelin-comparaison/element/B")}));
     QVERIFY(filer.left().storedNotRemoved.isEmpty());
     QVERIFY(InboxFiling::endOfRunMessage(filer.left())
-                .contains(QStringLiteral("\n.ormelin-suppression/B\n")));
-    // The first listing that can removes it (its folder took the flag along).
-    QVERIFY(InodeFlag::clear(in(QStringLiteral(".ormelin-suppression/B/sub")), FS_IMMUTABLE_FL));
+                .contains(QStringLiteral("\n.ormelin-comparaison/element/B\n")));
+    // The first listing that can removes it.
     readOnly.reset();
     QVERIFY(InboxScan::items(import, 2026).isEmpty());
     QVERIFY(FileItem::names(import).isEmpty());
@@ -2106,6 +2113,173 @@ void TestFiling::attachmentStillBeingWritten() {
     QCOMPARE(TestEnv::readFile(attachments + QStringLiteral("/big.pdf")), half + rest);
     QCOMPARE(TestEnv::readFile(attachments + QStringLiteral("/small.pdf")), QByteArray("s"));
     QVERIFY(FileItem::names(import).isEmpty());
+}
+
+void TestFiling::hiddenLeftoverGivesBackWhatChanged_data() {
+    QTest::addColumn<QString>("stuck");     // what of the original cannot be removed
+    QTest::addColumn<QString>("meanwhile"); // what a sender does in it once it is compared
+    QTest::addColumn<bool>("released");     // it can be removed by the next listing
+    QTest::addColumn<QStringList>("told");  // what the listing gives back, as added or changed
+    QTest::addColumn<QStringList>("after"); // the import folder then, private names aside
+    QTest::addColumn<bool>("staysHidden");  // what the copy holds waits, hidden
+    const QStringList late = {QStringLiteral("B/late.pdf")};
+    QTest::newRow("a file added beside an immutable file, flag cleared")
+        << "a.pdf"
+        << "add" << true << late
+        << QStringList{QStringLiteral("B/"), QStringLiteral("B/late.pdf=late")} << false;
+    QTest::newRow("a file changed in a folder that refused, released")
+        << "sub"
+        << "change" << true << QStringList{QStringLiteral("B/sub/x.pdf")}
+        << QStringList{QStringLiteral("B/"), QStringLiteral("B/sub/"),
+                       QStringLiteral("B/sub/x.pdf=x+")}
+        << false;
+    QTest::newRow("a file added, its name taken meanwhile")
+        << "a.pdf"
+        << "add, take the name" << true << QStringList{QStringLiteral("B (2)/late.pdf")}
+        << QStringList{QStringLiteral("B (2)/"), QStringLiteral("B (2)/late.pdf=late"),
+                       QStringLiteral("B/"), QStringLiteral("B/autre.pdf=autre")}
+        << false;
+    // Still stuck, it goes back with what was added, in one rename.
+    QTest::newRow("a file added beside a file still immutable")
+        << "a.pdf"
+        << "add" << false << late
+        << QStringList{QStringLiteral("B/"), QStringLiteral("B/a.pdf=a"),
+                       QStringLiteral("B/late.pdf=late")}
+        << false;
+    QTest::newRow("nothing added, flag cleared")
+        << "a.pdf"
+        << "" << true << QStringList() << QStringList() << false;
+    QTest::newRow("nothing added, still immutable")
+        << "a.pdf"
+        << "" << false << QStringList() << QStringList() << true;
+}
+
+void TestFiling::hiddenLeftoverGivesBackWhatChanged() {
+    QFETCH(QString, stuck);
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, released);
+    QFETCH(QStringList, told);
+    QFETCH(QStringList, after);
+    QFETCH(bool, staysHidden);
+    const QString expected = receivedWithAttachments("a");
+    QVERIFY(!expected.isEmpty());
+    const QString aside = in(QStringLiteral(".ormelin-comparaison/element/B"));
+    InboxFiling filer = filing();
+    filer.fCopyRoad = true;
+    std::unique_ptr<InodeFlag> flag;
+    std::unique_ptr<ReadOnlyItem> readOnly;
+    filer.fBetweenSteps = [&](InboxFiling::Step s) {
+        if (s != InboxFiling::SourceAside)
+            return;
+        if (stuck == QLatin1String("sub"))
+            readOnly = std::make_unique<ReadOnlyItem>(aside + QStringLiteral("/sub"));
+        else
+            flag = std::make_unique<InodeFlag>(aside + QStringLiteral("/a.pdf"), FS_IMMUTABLE_FL);
+    };
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
+    if (!(flag ? flag->holds() : readOnly && readOnly->holds()))
+        QSKIP("no immutable items here");
+    QCOMPARE(int(r.outcome), int(InboxFiling::SourceLeft));
+    // A sender working inside the original after its comparison, while it
+    // waits hidden to be removed.
+    if (meanwhile.startsWith(QLatin1String("add")))
+        TestEnv::writeFile(aside + QStringLiteral("/late.pdf"), "late");
+    if (meanwhile == QLatin1String("change")) {
+        QFile grown(aside + QStringLiteral("/sub/x.pdf"));
+        QVERIFY(grown.open(QIODevice::Append) && grown.write("+") == 1);
+    }
+    if (meanwhile.endsWith(QLatin1String("take the name")))
+        TestEnv::writeFile(in(QStringLiteral("B/autre.pdf")), "autre");
+    if (released) {
+        flag.reset();
+        readOnly.reset();
+    }
+    ReceivedRemoval::GivenBack back;
+    const QList<InboxItem> items = InboxScan::items(import, 2026, &back);
+    flag.reset();
+    readOnly.reset();
+    InodeFlag::clear(in(QStringLiteral("B/a.pdf")), FS_IMMUTABLE_FL); // wherever it went
+
+    // What was added or changed is back in view, listed, and told; what is
+    // still the same as the copy is removed, or waits while it cannot be.
+    QStringList changed;
+    for (const QByteArray& path : std::as_const(back.changed))
+        changed.append(FileItem::display(path));
+    changed.sort();
+    QCOMPARE(changed, told);
+    QVERIFY(back.whole.isEmpty());
+    if (!told.isEmpty())
+        QVERIFY(std::any_of(items.begin(), items.end(), [&](const InboxItem& i) {
+            return i.fichier() == told[0].section(QLatin1Char('/'), 0, 0);
+        }));
+    QStringList tree;
+    for (const QString& item : treeOf(import))
+        if (!item.startsWith(QLatin1String(".ormelin-")))
+            tree.append(item);
+    QCOMPARE(tree, after);
+    const ReceivedRemoval::Hidden hidden = ReceivedRemoval::hidden(FileItem::native(import));
+    QVERIFY(hidden.taken.isEmpty());
+    QCOMPARE(hidden.removing, staysHidden ? QList<QByteArray>{".ormelin-comparaison/element/B"}
+                                          : QList<QByteArray>());
+    QCOMPARE(FileItem::names(import).filter(QStringLiteral(".ormelin-")).isEmpty(), !staysHidden);
+    filer.noteGivenBack(back);
+    const QString message = InboxFiling::endOfRunMessage(filer.left());
+    QCOMPARE(InboxFiling::givenBackMessage(back).isEmpty(), told.isEmpty());
+    if (!told.isEmpty())
+        QVERIFY2(
+            message.contains(QLatin1Char('\n') + told.join(QLatin1Char('\n')) + QLatin1Char('\n')),
+            qPrintable(message));
+    // The document keeps its attachments as they were copied.
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(dupont), 0);
+    QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(r.numero)));
+    QCOMPARE(acteCount(dupont), qint64(1));
+}
+
+void TestFiling::givenBackIsTold_data() {
+    QTest::addColumn<QByteArrayList>("changed");
+    QTest::addColumn<QByteArrayList>("whole");
+    QTest::addColumn<QString>("message");
+    const QByteArrayList changed = {"B/late.pdf", "C (2)/sous/a.pdf"};
+    const QByteArrayList whole = {"D", "E.pdf (2)"};
+    const QString changedText = QStringLiteral(
+        "Ces pièces jointes ont été ajoutées ou modifiées après que leur dossier a été copié dans "
+        "un document rangé ; elles n'ont pas été rangées et sont revenues dans le dossier "
+        "d'importation :\n\nB/late.pdf\nC (2)/sous/a.pdf\n\nElles ne sont pas jointes au "
+        "document rangé, qui a ses pièces jointes telles qu'elles ont été copiées ; rangez-les à "
+        "leur tour.");
+    const QString wholeText = QStringLiteral(
+        "Ces éléments attendaient d'être supprimés, mais rien ne permet de vérifier qu'ils sont "
+        "identiques à leur copie rangée ; ils sont revenus dans le dossier d'importation :\n\nD\n"
+        "E.pdf (2)\n\nIls ont peut-être déjà été rangés : vérifiez-les avant de les ranger.");
+    QTest::newRow("nothing came back") << QByteArrayList() << QByteArrayList() << QString();
+    QTest::newRow("added or changed since compared") << changed << QByteArrayList() << changedText;
+    QTest::newRow("nothing shows they were copied") << QByteArrayList() << whole << wholeText;
+    QTest::newRow("both") << changed << whole << changedText + QStringLiteral("\n\n") + wholeText;
+}
+
+void TestFiling::givenBackIsTold() {
+    QFETCH(QByteArrayList, changed);
+    QFETCH(QByteArrayList, whole);
+    QFETCH(QString, message);
+    const ReceivedRemoval::GivenBack back{changed, whole};
+    // A listing outside filing tells it alone...
+    QCOMPARE(InboxFiling::givenBackMessage(back), message);
+    // ...one that ends a run, in the run's one message: after what the run
+    // sent back, before what stays hidden.
+    InboxFiling::Left left;
+    left.returned = QStringList{QStringLiteral("R/nouveau.pdf")};
+    left.notGivenBack = QStringList{QStringLiteral(".ormelin-retrait/J.txt")};
+    const QString around = InboxFiling::endOfRunMessage(left);
+    InboxFiling::noteGivenBack(back, left);
+    const QString run = InboxFiling::endOfRunMessage(left);
+    if (message.isEmpty()) {
+        QCOMPARE(run, around);
+        return;
+    }
+    const qsizetype at = run.indexOf(QStringLiteral("\n\n") + message + QStringLiteral("\n\n"));
+    QVERIFY(at > 0);
+    QCOMPARE(run.left(at) + run.mid(at + message.size() + 2), around);
 }
 
 QTEST_GUILESS_MAIN(TestFiling)

@@ -241,61 +241,70 @@ void TestInbox::attachmentLine() {
 
 void TestInbox::leftUnderPrivateNamesIsGivenBack_data() {
     QTest::addColumn<QString>("left");   // what a kill left; ending in "/": a folder
-    QTest::addColumn<QString>("listed"); // the row it gives; empty: none
+    QTest::addColumn<QString>("listed"); // the row it gives
+    QTest::addColumn<bool>("told");      // told as back from a removal, nothing showing it copied
     // A file taken away from its name, not yet removed: in a private folder,
     // its name whole.
     QTest::newRow("taken file") << ".ormelin-retrait/R.txt"
-                                << "R.txt";
+                                << "R.txt" << false;
     QTest::newRow("taken file whose name was taken again") << ".ormelin-retrait-2/B.txt"
-                                                           << "B (2).txt";
+                                                           << "B (2).txt" << false;
     const QString longName = QString(246, QLatin1Char('L')) + QStringLiteral(".txt");
-    QTest::newRow("taken file of 250 bytes") << ".ormelin-retrait/" + longName << longName;
-    // The source of a copy across disks, being removed: its copy is whole.
+    QTest::newRow("taken file of 250 bytes") << ".ormelin-retrait/" + longName << longName << false;
+    // What an earlier version set aside to be removed has no note naming its
+    // copy: nothing shows it is the same, it comes back whole, never removed.
     QTest::newRow("source being removed") << ".ormelin-suppression/S/"
-                                          << "";
-    QTest::newRow("file being removed") << ".ormelin-suppression-3/D.pdf"
-                                        << "";
+                                          << "S" << true;
+    QTest::newRow("file being removed, its name taken") << ".ormelin-suppression-3/D.pdf"
+                                                        << "D.pdf (2)" << true;
+    // So does an item being compared whose note is gone.
+    QTest::newRow("source compared, without its note") << ".ormelin-comparaison/element/S/"
+                                                       << "S" << true;
     // What an earlier version left beside the name.
     QTest::newRow("taken file, earlier form") << ".ormelin-retrait.R.txt"
-                                              << "R.txt";
+                                              << "R.txt" << false;
     QTest::newRow("source being removed, earlier form") << ".ormelin-suppression.S/"
-                                                        << "";
+                                                        << "S" << true;
     // Names that only look alike stay as they are.
     QTest::newRow("no number") << ".ormelin-retrait-.R.txt"
-                               << ".ormelin-retrait-.R.txt";
+                               << ".ormelin-retrait-.R.txt" << false;
     QTest::newRow("no dot") << ".ormelin-retraitR.txt"
-                            << ".ormelin-retraitR.txt";
+                            << ".ormelin-retraitR.txt" << false;
 }
 
 void TestInbox::leftUnderPrivateNamesIsGivenBack() {
     QFETCH(QString, left);
     QFETCH(QString, listed);
+    QFETCH(bool, told);
     const QByteArray report = hprimFile("MOREAU", "LUC", "01/02/1960", "15/03/2024");
-    if (left.endsWith(QLatin1Char('/')))
+    const bool isFolder = left.endsWith(QLatin1Char('/'));
+    if (isFolder)
         write(left + QStringLiteral("half.pdf"), "h");
     else
         write(left, report);
     QStringList before;
-    for (const InboxItem& item : InboxScan::items(import, 2026))
+    ReceivedRemoval::GivenBack back;
+    for (const InboxItem& item : InboxScan::items(import, 2026, &back))
         before.append(item.fichier());
     // Nothing stays under the private name, its folder included.
     const QStringList names = FileItem::names(import);
     const QString top = left.section(QLatin1Char('/'), 0, 0);
-    if (listed.isEmpty()) {
-        QVERIFY(!names.contains(top));
-        QCOMPARE(before.size(), 18);
-        return;
-    }
     QVERIFY(before.contains(listed));
     QCOMPARE(before.size(), 19);
-    QCOMPARE(TestEnv::readFile(import + QLatin1Char('/') + listed), report);
+    QCOMPARE(TestEnv::readFile(import + QLatin1Char('/') + listed +
+                               (isFolder ? QStringLiteral("/half.pdf") : QString())),
+             isFolder ? QByteArray("h") : report);
     if (listed != left)
         QVERIFY(!names.contains(top));
-    // Given back once: the next listing is the same.
+    QVERIFY(back.changed.isEmpty());
+    QCOMPARE(back.whole, told ? QList<QByteArray>{listed.toUtf8()} : QList<QByteArray>());
+    // Given back once: the next listing is the same, and tells nothing.
     QStringList again;
-    for (const InboxItem& item : InboxScan::items(import, 2026))
+    ReceivedRemoval::GivenBack backAgain;
+    for (const InboxItem& item : InboxScan::items(import, 2026, &backAgain))
         again.append(item.fichier());
     QCOMPARE(again, before);
+    QVERIFY(backAgain.isEmpty());
 }
 
 void TestInbox::givingBackTellsWhetherTheFolderChanged() {
@@ -316,7 +325,9 @@ void TestInbox::givingBackTellsWhetherTheFolderChanged() {
     after.sort();
     QCOMPARE(after, before);
     QVERIFY(ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder)));
-    QCOMPARE(FileItem::names(path), QStringList({QStringLiteral("R.txt")}));
+    after = FileItem::names(path);
+    after.sort();
+    QCOMPARE(after, QStringList({QStringLiteral("R.txt"), QStringLiteral("S")}));
     QVERIFY(!ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder)));
 }
 

@@ -67,6 +67,7 @@ private slots:
     void writerOfAnotherUserIsNotFiled();
     void watchThatCouldNotStartIsToldOnce();
     void hiddenItemsAreNamed();
+    void givenBackIsTold();
 };
 
 void TestMainWindowInbox::tabChangesListTheInbox() {
@@ -411,6 +412,35 @@ void TestMainWindowInbox::hiddenItemsAreNamed() {
     p.w->PushButtonRanger_Action();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(p.names(), QStringList({QStringLiteral("R.txt")}));
+}
+
+void TestMainWindowInbox::givenBackIsTold() {
+    Inbox p;
+    // What an earlier version left to be removed, without a note naming its
+    // copy: the listing gives it back whole and tells it, once.
+    TestEnv::writeFile(p.in(QStringLiteral(".ormelin-suppression/B/a.pdf")), "a");
+    InboxFiling::Left listing;
+    listing.uncheckedBack = QStringList({QStringLiteral("B")});
+    p.dialogs.script.expectMessage(InboxFiling::endOfRunMessage(listing));
+    p.showInbox();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(p.names(), QStringList({QStringLiteral("B")}));
+    p.w->TabPanel1->setCurrentIndex(0);
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+
+    // After filing, it joins the run's one message.
+    QVERIFY(!p.app.importWatch().watch(QFile::encodeName(p.in(QStringLiteral("absent")))));
+    TestEnv::writeFile(p.in(QStringLiteral("A.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 1));
+    p.showInbox();
+    p.selectFiles({QStringLiteral("A.txt")});
+    TestEnv::writeFile(p.in(QStringLiteral(".ormelin-suppression.C/c.pdf")), "c");
+    InboxFiling::Left run;
+    run.watch = FolderWatch::NotStarted;
+    run.uncheckedBack = QStringList({QStringLiteral("C")});
+    p.dialogs.script.expectMessage(InboxFiling::endOfRunMessage(run));
+    p.w->PushButtonRanger->click();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(p.names(), QStringList({QStringLiteral("B"), QStringLiteral("C")}));
 }
 
 QTEST_MAIN(TestMainWindowInbox)

@@ -36,13 +36,26 @@ Attachments moveAttachments(const GestionDossier& from, qint64 numero, const Ges
     return Attachments::Moved;
 }
 
-// What an earlier move out of dossier could not finish removing was copied
-// whole: it goes at the next drop that moves documents out of it, whether they
-// have attachments or not (once per drop: the folder may hold thousands).
-void clearEarlierMoves(const GestionDossier& dossier) {
+// What an earlier move out of dossier could not finish removing is compared
+// with its copy again at the next drop that moves documents out of it, whether
+// they have attachments or not (once per drop: the folder may hold
+// thousands): what is still the same goes, the rest comes back into the
+// folder, never under a number: a document made since may have it. What came
+// back.
+ReceivedRemoval::GivenBack clearEarlierMoves(const GestionDossier& dossier) {
+    ReceivedRemoval::GivenBack back;
     const QByteArray folder = FileItem::native(dossier.factesfolder);
     if (!folder.isEmpty())
-        ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder));
+        ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder), &back, true);
+    return back;
+}
+
+// "a, b" as shown.
+QString shown(const QList<QByteArray>& paths) {
+    QStringList names;
+    for (const QByteArray& path : paths)
+        names.append(FileItem::display(path));
+    return names.join(QStringLiteral(", "));
 }
 
 // "Le document 7<one>" or "Les documents 7, 8<many>"; nothing without numbers.
@@ -84,6 +97,7 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
     bool asked = false;
     bool yes = false;
     bool cleared = false;
+    ReceivedRemoval::GivenBack earlier;
     for (const ActeDragPayload::Piece& piece : ActeDragPayload::pieces(text)) {
         Step step;
         step.piece = piece;
@@ -104,14 +118,14 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
             else {
                 if (action == Move && !cleared) {
                     cleared = true;
-                    clearEarlierMoves(*source.store);
+                    earlier = clearEarlierMoves(*source.store);
                 }
                 transfer(step, action, source, target, seams);
             }
         }
         steps.append(step);
     }
-    const QString failed = report(steps, from, to);
+    const QString failed = report(steps, from, to, earlier);
     if (!failed.isEmpty())
         prompter.message(failed);
     return steps;
@@ -165,7 +179,8 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
         target.reloadlisteActes(step.newNumero);
 }
 
-QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qint64 targetPatient) {
+QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qint64 targetPatient,
+                             const ReceivedRemoval::GivenBack& earlier) {
     QStringList unreadable, notStored, notRemoved, notRemovedMoved, stayed, notUndone, originalLeft;
     for (const Step& s : steps) {
         const QString n = QString::number(s.piece.acte);
@@ -239,17 +254,12 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
     // Each with its own names.
     for (const Step& s : steps) {
         const QString n = QString::number(s.piece.acte);
-        if (!s.changesKept.isEmpty()) {
-            QStringList names;
-            for (const QByteArray& path : s.changesKept)
-                names.append(FileItem::display(path));
+        if (!s.changesKept.isEmpty())
             lines << QStringLiteral("Pour le document ") + n +
                          QStringLiteral(", des pièces jointes ajoutées ou modifiées pendant le "
                                         "déplacement n'ont pas suivi : elles restent dans le "
                                         "dossier patient ") +
-                         from + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
-                         QStringLiteral(").");
-        }
+                         from + QStringLiteral(" (") + shown(s.changesKept) + QStringLiteral(").");
         if (!s.copyLeft.isEmpty())
             lines << QStringLiteral("Pour le document ") + n +
                          QStringLiteral(", la copie de ses pièces jointes n'a pas pu être "
@@ -262,5 +272,17 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
                                                "supprimera.")
                               : QStringLiteral("."));
     }
+    if (!earlier.changed.isEmpty())
+        lines << QStringLiteral("Des pièces jointes ajoutées ou modifiées pendant un déplacement "
+                                "précédent depuis le dossier patient ") +
+                     from + QStringLiteral(" n'ont pas suivi leur document : elles y restent (") +
+                     shown(earlier.changed) + QStringLiteral(").");
+    if (!earlier.whole.isEmpty())
+        lines << QStringLiteral("Des pièces jointes d'un déplacement précédent attendaient d'être "
+                                "supprimées du dossier patient ") +
+                     from +
+                     QStringLiteral(", mais rien ne permet de vérifier qu'elles sont identiques "
+                                    "à leur copie : elles y restent, visibles (") +
+                     shown(earlier.whole) + QStringLiteral(").");
     return lines.join(QLatin1Char('\n'));
 }

@@ -4,6 +4,7 @@
 #include "platform/Prompter.h"
 #include "platform/WindowRef.h"
 #include "ui/dossier/ActeDragPayload.h"
+#include "ui/main/ReceivedRemoval.h"
 
 #include <QList>
 #include <QString>
@@ -76,9 +77,11 @@ public:
     };
 
     static QString question(Action action, qint64 sourcePatient, qint64 targetPatient);
-    // What the user is told of the documents not copied or not removed; empty
-    // when every step went as asked.
-    static QString report(const QList<Step>& steps, qint64 sourcePatient, qint64 targetPatient);
+    // What the user is told of the documents not copied or not removed, and
+    // of what an earlier move out of the source dossier had left hidden that
+    // came back into its folder (earlier); empty when every step went as asked.
+    static QString report(const QList<Step>& steps, qint64 sourcePatient, qint64 targetPatient,
+                          const ReceivedRemoval::GivenBack& earlier = {});
 
     // Runs a drop of text. source must be the window the drag was recorded
     // from; pieces naming another patient are left alone. Nothing is read or

@@ -429,8 +429,12 @@ QString InboxFiling::endOfRunMessage(const Left& left) {
                                          "caché"),
                           left.sourcesLeft,
                           QStringLiteral("Il n'est pas listé et ne sera pas rangé une "
-                                         "seconde fois ; il sera supprimé dès que le "
-                                         "dossier d'importation le permettra.")));
+                                         "seconde fois. Ce qui y reste identique à sa copie "
+                                         "rangée sera supprimé dès que le dossier "
+                                         "d'importation le permettra ; si quelque chose y est "
+                                         "ajouté ou modifié d'ici là, cela reviendra dans le "
+                                         "dossier d'importation, avec ce qui n'aura pas encore "
+                                         "pu être supprimé.")));
     if (!left.returned.isEmpty())
         parts.append(part(QStringLiteral("Ces pièces jointes ont été ajoutées ou modifiées "
                                          "pendant leur rangement ; elles n'ont pas été rangées "
@@ -439,6 +443,23 @@ QString InboxFiling::endOfRunMessage(const Left& left) {
                           QStringLiteral("Elles ne sont pas jointes au document rangé, qui a "
                                          "ses pièces jointes telles qu'elles étaient avant ; "
                                          "rangez-les à leur tour.")));
+    if (!left.changedBack.isEmpty())
+        parts.append(part(QStringLiteral("Ces pièces jointes ont été ajoutées ou modifiées après "
+                                         "que leur dossier a été copié dans un document rangé ; "
+                                         "elles n'ont pas été rangées et sont revenues dans le "
+                                         "dossier d'importation"),
+                          left.changedBack,
+                          QStringLiteral("Elles ne sont pas jointes au document rangé, qui a "
+                                         "ses pièces jointes telles qu'elles ont été copiées ; "
+                                         "rangez-les à leur tour.")));
+    if (!left.uncheckedBack.isEmpty())
+        parts.append(part(QStringLiteral("Ces éléments attendaient d'être supprimés, mais rien "
+                                         "ne permet de vérifier qu'ils sont identiques à leur "
+                                         "copie rangée ; ils sont revenus dans le dossier "
+                                         "d'importation"),
+                          left.uncheckedBack,
+                          QStringLiteral("Ils ont peut-être déjà été rangés : vérifiez-les "
+                                         "avant de les ranger.")));
     if (!left.notGivenBack.isEmpty())
         parts.append(part(QStringLiteral("Ces fichiers reçus n'ont pas pu reprendre leur nom "
                                          "dans le dossier d'importation, où ils restent sous "
@@ -447,6 +468,23 @@ QString InboxFiling::endOfRunMessage(const Left& left) {
                           QStringLiteral("Ils ne sont pas listés ; ils reprendront leur nom "
                                          "dès que le dossier d'importation le permettra.")));
     return parts.join(QStringLiteral("\n\n"));
+}
+
+void InboxFiling::noteGivenBack(const ReceivedRemoval::GivenBack& back) {
+    noteGivenBack(back, fLeft);
+}
+
+void InboxFiling::noteGivenBack(const ReceivedRemoval::GivenBack& back, Left& left) {
+    for (const QByteArray& path : back.changed)
+        left.changedBack.append(FileItem::display(path));
+    for (const QByteArray& path : back.whole)
+        left.uncheckedBack.append(FileItem::display(path));
+}
+
+QString InboxFiling::givenBackMessage(const ReceivedRemoval::GivenBack& back) {
+    Left left;
+    noteGivenBack(back, left);
+    return endOfRunMessage(left);
 }
 
 void InboxFiling::noteHidden() {

@@ -3,6 +3,7 @@
 #include "platform/FileItem.h"
 #include "platform/FolderWatch.h"
 #include "ui/main/InboxItem.h"
+#include "ui/main/ReceivedRemoval.h"
 
 #include <QString>
 #include <QStringList>
@@ -88,7 +89,8 @@ public:
         QStringList beingReceived;
         // Stored with their attachments, copied across disks, whose original
         // could not be removed: it stays under a private name the inbox never
-        // lists (".ormelin-suppression/B").
+        // lists (".ormelin-comparaison/element/B"), beside the note naming its
+        // copy, until a listing can remove it.
         QStringList sourcesLeft;
         // Attachments added or changed while they were copied across disks:
         // in no document, they are back in the import folder under a listed
@@ -98,6 +100,13 @@ public:
         // Received files taken away that could not get their name back: they
         // stay under a private name the inbox never lists (".ormelin-retrait/B.txt").
         QStringList notGivenBack;
+        // What a listing gave back from a removal in progress
+        // (ReceivedRemoval::GivenBack), under the names it got: attachments
+        // added or changed since they were compared with their copy
+        // ("B/nouveau.pdf")...
+        QStringList changedBack;
+        // ...and items that nothing shows to be the same as their copy ("B").
+        QStringList uncheckedBack;
         // The import folder's watch could not start, or lost track of the
         // writes, since the user was last told.
         FolderWatch::Lapse watch = FolderWatch::NoLapse;
@@ -122,9 +131,16 @@ public:
     // Names what stays hidden in the import folder under a private name, once
     // the inbox has been listed again (which gives back what it can).
     void noteHidden();
+    // Names what the listing that follows the run gave back from removals in
+    // progress (InboxScan::items).
+    void noteGivenBack(const ReceivedRemoval::GivenBack& back);
+    static void noteGivenBack(const ReceivedRemoval::GivenBack& back, Left& left);
     // The end-of-run message naming the files left, by kind; empty when there
     // is nothing to tell.
     static QString endOfRunMessage(const Left& left);
+    // The message of a listing outside filing that gave back items from
+    // removals in progress; empty when nothing came back.
+    static QString givenBackMessage(const ReceivedRemoval::GivenBack& back);
 
     // Seams for tests: runs at each step; always copy attachments as across
     // disks; tells whether the item at path could leave the import folder

@@ -42,14 +42,15 @@ InboxItem InboxScan::itemFor(const QByteArray& folder, const QByteArray& name, i
     return item;
 }
 
-QList<InboxItem> InboxScan::items(const QString& importFolder, int currentYear) {
+QList<InboxItem> InboxScan::items(const QString& importFolder, int currentYear,
+                                  ReceivedRemoval::GivenBack* givenBack) {
     QList<InboxItem> items;
     if (importFolder.isEmpty())
         return items;
     const QByteArray folder = FileItem::native(importFolder);
     QList<QByteArray> names = FileItem::rawNames(folder);
     // Nothing a kill left under a private name stays out of view.
-    if (ReceivedRemoval::giveBack(folder, names))
+    if (ReceivedRemoval::giveBack(folder, names, givenBack))
         names = FileItem::rawNames(folder);
     // B for every item named B.txt.
     QSet<QByteArray> partners;

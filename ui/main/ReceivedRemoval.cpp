@@ -13,9 +13,10 @@
 
 namespace {
 
-// Taken: a received file being removed. Removing: an item whose copy is
-// whole, or what stays of it once compared. Comparing: a copied item being
-// compared with its copy, in a folder of its own with a note naming the copy.
+// Taken: a received file being removed. Comparing: a copied item being
+// compared with its copy, in a folder of its own with a note naming the copy,
+// until all of it is removed. Removing: what an earlier version set aside to
+// be removed without a note; nothing makes it any more.
 enum Kind { Taken, Removing, Comparing };
 
 QByteArray prefix(Kind kind) {
@@ -84,10 +85,10 @@ bool isOwnFolder(const QByteArray& path) {
     return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-// Renames the item at path into a free private folder of kind in folder,
-// under name: the new path, or the empty path (error: errno).
-QByteArray stepAside(Kind kind, const QByteArray& folder, const QByteArray& path,
-                     const QByteArray& name, int* error) {
+// Renames the item name of folder into a free private folder of kind in
+// folder, under name: the new path, or the empty path (error: errno).
+QByteArray stepAside(Kind kind, const QByteArray& folder, const QByteArray& name, int* error) {
+    const QByteArray path = FileItem::child(folder, name);
     for (int k = 1; k <= kTries; ++k) {
         const QByteArray aside = FileItem::child(folder, privateFolder(kind, k));
         const bool made = FileItem::makeFolder(aside);
@@ -106,10 +107,6 @@ QByteArray stepAside(Kind kind, const QByteArray& folder, const QByteArray& path
             break;
     }
     return QByteArray();
-}
-
-QByteArray stepAside(Kind kind, const QByteArray& folder, const QByteArray& name, int* error) {
-    return stepAside(kind, folder, FileItem::child(folder, name), name, error);
 }
 
 // Removes a Comparing folder once its item is gone from it.
@@ -159,12 +156,20 @@ bool isPartner(const QByteArray& folder, const QByteArray& name) {
     });
 }
 
+// A name made of ASCII digits only: in a dossier folder, a document's.
+bool isNumber(const QByteArray& name) {
+    return !name.isEmpty() &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // Puts the item at from back under name in folder, or under a free name the
-// inbox lists; never replaces anything. The path it went to, or the empty
-// path.
-QByteArray putBack(const QByteArray& folder, const QByteArray& from, const QByteArray& name) {
+// inbox lists; never replaces anything. In a numbered folder (a dossier's),
+// never under a number: a document made since may have it. The path it went
+// to, or the empty path.
+QByteArray putBack(const QByteArray& folder, const QByteArray& from, const QByteArray& name,
+                   bool numbered = false) {
     int error = EEXIST;
-    if (ChildName::isValid(name) &&
+    if (ChildName::isValid(name) && !(numbered && isNumber(name)) &&
         FileItem::renameNoReplace(from, FileItem::child(folder, name), &error))
         return FileItem::child(folder, name);
     const bool isFolder = FileItem::kind(from) == FileItem::Folder;
@@ -249,22 +254,27 @@ QByteArray notedCopy(const QByteArray& comparing) {
     return copy;
 }
 
-// What a kill left at path, taken away as kind from name: given back (true)
-// or removed.
-bool undo(Kind kind, const QByteArray& folder, const QByteArray& path, const QByteArray& name) {
-    if (kind == Taken)
-        return !putBack(folder, path, name).isEmpty();
-    if (kind == Removing)
-        FileItem::removeTree(path);
-    return false;
+// Gives the item at path, taken away as kind from name, back to folder under
+// name or a free name the inbox lists. Only a received file taken away was
+// never copied; anything else nothing shows to be the same as a copy is told.
+// True when it got a name.
+bool giveBackWhole(Kind kind, const QByteArray& folder, const QByteArray& path,
+                   const QByteArray& name, ReceivedRemoval::GivenBack* told, bool numbered) {
+    const QByteArray back = putBack(folder, path, name, numbered);
+    if (back.isEmpty())
+        return false;
+    if (kind != Taken && told)
+        told->whole.append(back.mid(folder.size() + 1));
+    return true;
 }
 
 // Removes from the item name of the Comparing folder comparing what is the
 // same as its copy at copy, then puts what was added or changed since back in
-// folder, or sets what is the same but stays aside as an item being removed.
+// folder; what is the same but cannot be removed yet stays beside the note,
+// for a later listing to compare again.
 ReceivedRemoval::TreeResult settle(const QByteArray& folder, const QByteArray& comparing,
                                    const QByteArray& name, const QByteArray& copy,
-                                   ReceivedRemoval::TreeRest& rest) {
+                                   ReceivedRemoval::TreeRest& rest, bool numbered = false) {
     const QByteArray aside = FileItem::child(FileItem::child(comparing, kItemFolder), name);
     QSet<QByteArray> stuck;
     removeSame(aside, copy, stuck);
@@ -278,15 +288,12 @@ ReceivedRemoval::TreeResult settle(const QByteArray& folder, const QByteArray& c
     else if (!stuck.contains(aside))
         within.append(QByteArray());
     if (within.isEmpty()) {
-        // Only what its copy holds stays: it may go whenever it can.
-        int error = 0;
-        const QByteArray removing = stepAside(Removing, folder, aside, name, &error);
-        if (!removing.isEmpty())
-            dropComparing(comparing);
-        rest.left = removing.isEmpty() ? aside : removing;
+        // Only what its copy holds stays. Moved on without its note, nothing
+        // could show later that what a sender adds to it is not copied.
+        rest.left = aside;
         return ReceivedRemoval::TreeLeft;
     }
-    const QByteArray back = putBack(folder, aside, name);
+    const QByteArray back = putBack(folder, aside, name, numbered);
     const QByteArray at = (back.isEmpty() ? aside : back).mid(folder.size() + 1);
     for (const QByteArray& item : std::as_const(within))
         rest.changed.append(item.isEmpty() ? at : FileItem::child(at, item));
@@ -297,24 +304,30 @@ ReceivedRemoval::TreeResult settle(const QByteArray& folder, const QByteArray& c
     return ReceivedRemoval::TreeReturned;
 }
 
-// What a kill left in the Comparing folder comparing: compared with the copy
-// its note names, or given back whole when nothing tells what was copied.
-// True when an item got a listed name.
-bool undoComparing(const QByteArray& folder, const QByteArray& comparing) {
+// What a kill or a refusal left in the Comparing folder comparing: compared
+// with the copy its note names, or given back whole when nothing tells what
+// was copied. True when an item got a listed name.
+bool undoComparing(const QByteArray& folder, const QByteArray& comparing,
+                   ReceivedRemoval::GivenBack* told, bool numbered) {
     const QByteArray copy = notedCopy(comparing);
     const bool noted = !copy.isEmpty();
     bool listed = false;
     const QByteArray items = FileItem::child(comparing, kItemFolder);
     for (const QByteArray& name : FileItem::rawNames(items)) {
-        if (noted) {
-            ReceivedRemoval::TreeRest rest;
-            listed =
-                (settle(folder, comparing, name, copy, rest) == ReceivedRemoval::TreeReturned &&
-                 !rest.returned.startsWith(comparing + '/')) ||
-                listed;
-        } else {
-            listed = !putBack(folder, FileItem::child(items, name), name).isEmpty() || listed;
+        if (!noted) {
+            listed = giveBackWhole(Comparing, folder, FileItem::child(items, name), name, told,
+                                   numbered) ||
+                     listed;
+            continue;
         }
+        ReceivedRemoval::TreeRest rest;
+        if (settle(folder, comparing, name, copy, rest, numbered) !=
+                ReceivedRemoval::TreeReturned ||
+            rest.returned.startsWith(comparing + '/'))
+            continue;
+        listed = true;
+        if (told)
+            told->changed.append(rest.changed);
     }
     dropComparing(comparing);
     return listed;
@@ -386,7 +399,8 @@ ReceivedRemoval::removeTreeIfSame(const QByteArray& path, const FileItem::Identi
     return settle(folder, comparing, name, copy, rest);
 }
 
-bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>& names) {
+bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>& names,
+                               GivenBack* told, bool numbered) {
     bool changed = false;
     for (const QByteArray& entry : names) {
         const std::optional<PrivateName> p = parse(entry);
@@ -395,17 +409,19 @@ bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>
         const QByteArray path = FileItem::child(folder, entry);
         // What cannot be given back stays as it is: no change.
         if (!p->name.isEmpty()) {
-            changed = undo(p->kind, folder, path, p->name) || changed;
+            changed = giveBackWhole(p->kind, folder, path, p->name, told, numbered) || changed;
             continue;
         }
         if (!isOwnFolder(path))
             continue;
         if (p->kind == Comparing) {
-            changed = undoComparing(folder, path) || changed;
+            changed = undoComparing(folder, path, told, numbered) || changed;
             continue;
         }
         for (const QByteArray& name : FileItem::rawNames(path))
-            changed = undo(p->kind, folder, FileItem::child(path, name), name) || changed;
+            changed =
+                giveBackWhole(p->kind, folder, FileItem::child(path, name), name, told, numbered) ||
+                changed;
         FileItem::removeFolder(path);
     }
     return changed;
@@ -421,7 +437,9 @@ ReceivedRemoval::Hidden ReceivedRemoval::hidden(const QByteArray& folder) {
         const std::optional<PrivateName> p = parse(entry);
         if (!p)
             continue;
-        QList<QByteArray>& list = p->kind == Removing ? hidden.removing : hidden.taken;
+        // Only what is compared with a copy can be removed; the rest waits to
+        // be given back.
+        QList<QByteArray>& list = hidden.taken;
         const QByteArray path = FileItem::child(folder, entry);
         if (!p->name.isEmpty()) {
             list.append(entry);

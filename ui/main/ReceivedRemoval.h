@@ -12,11 +12,11 @@
 // name. An item leaves its name only once the name is seen to hold it, in one
 // rename, for a private folder beside it (".ormelin-retrait" for a file being
 // removed, ".ormelin-comparaison" for a copied item being compared with its
-// copy, beside a note naming the copy, ".ormelin-suppression" for what of it
-// its copy holds; "-2", "-3"... when the name is taken there) where it keeps
-// its whole name: senders never make such names, the inbox never lists them,
-// and the listing gives back whatever a kill left there before it lists the
-// folder. Paths are native.
+// copy, beside a note naming the copy, until all of it is removed; "-2",
+// "-3"... when the name is taken there) where it keeps its whole name: senders
+// never make such names, the inbox never lists them, and the listing gives
+// back whatever a kill left there, and compares again what could not be
+// removed yet, before it lists the folder. Paths are native.
 class ReceivedRemoval {
 public:
     enum Result {
@@ -47,8 +47,8 @@ public:
     };
     // What a removal left of the tree.
     struct TreeRest {
-        // TreeLeft: where the rest, all of it in the copy, stays hidden; the
-        // listing tries again.
+        // TreeLeft: where the rest, all of it in the copy, stays hidden
+        // beside the note naming the copy; every listing compares it again.
         QByteArray left;
         // TreeReturned: where the rest went back, under a listed name, or
         // where it waits hidden for a listing to give it back.
@@ -66,28 +66,44 @@ public:
     // were compared, a folder once empty. Whatever else it holds (added or
     // changed since the copy) goes back beside it under its name, or a free
     // one the inbox lists when a new item took it; what is the same but could
-    // not be removed goes back with it. While it is compared, a note beside it
-    // names the copy: what a kill leaves is compared again by the next
-    // listing, never removed blind. whileAside runs once it has left its name
-    // (tests act there).
+    // not be removed goes back with it, or, when nothing else is left, stays
+    // hidden. While it is compared, a note beside it names the copy: what a
+    // kill or a refusal leaves is compared again by the next listing, never
+    // removed blind. whileAside runs once it has left its name (tests act
+    // there).
     static TreeResult removeTreeIfSame(const QByteArray& path, const FileItem::Identity& identity,
                                        const QByteArray& copy,
                                        const std::function<void()>& whileAside, TreeRest& rest);
 
-    // What a kill left in folder, among its names: a file taken away gets its
-    // name back (or a free one the inbox lists); an item being compared is
-    // compared with the copy its note names, what the copy does not hold
-    // getting a listed name back (all of it when the note or the copy is
-    // gone); an item that was being removed is removed. True when an item got
-    // a name back: the folder's listed names changed.
-    static bool giveBack(const QByteArray& folder, const QList<QByteArray>& names);
+    // What giveBack gave back from removals in progress, as paths in the
+    // folder under the names they got: the items added or changed since they
+    // were compared with their copy ("B/nouveau.pdf", "B (2)/nouveau.pdf"),
+    // and whole items that nothing shows to be the same as a copy ("B").
+    struct GivenBack {
+        QList<QByteArray> changed;
+        QList<QByteArray> whole;
+        bool isEmpty() const { return changed.isEmpty() && whole.isEmpty(); }
+    };
+    // What a kill, or a removal that could not finish, left in folder, among
+    // its names: a file taken away gets its name back (or a free one the
+    // inbox lists); an item being compared is compared again with the copy
+    // its note names, item by item: what is still the same is removed, what
+    // was added or changed gets a listed name back (with what could not be
+    // removed), what is the same but cannot be removed yet stays. With no note,
+    // or its copy gone, it gets a listed name back whole; so does what an
+    // earlier version left to be removed (".ormelin-suppression", without a
+    // note). What came back from a removal is added to told. numbered: folder
+    // is a dossier's, whose names made of digits are its documents': nothing
+    // goes back under one ("7 (2)"). True when an item got a name back: the
+    // folder's listed names changed.
+    static bool giveBack(const QByteArray& folder, const QList<QByteArray>& names,
+                         GivenBack* told = nullptr, bool numbered = false);
     // A name of the items taken away: never a received item of its own.
     static bool isPrivateName(const QByteArray& name);
     // What stays hidden in folder under private names, as paths inside it
-    // (".ormelin-retrait/B.txt"): files taken away, and what of an item being
-    // compared its copy does not hold, that could not be given back (taken);
-    // items, or what of them their copy holds, whose removal could not be
-    // finished (removing).
+    // (".ormelin-retrait/B.txt"): items that could not be given back (taken);
+    // items being compared that are all the same as their copy, whose removal
+    // could not be finished (removing: ".ormelin-comparaison/element/B").
     struct Hidden {
         QList<QByteArray> taken;
         QList<QByteArray> removing;

@@ -438,8 +438,16 @@ void WBrisolt::VoirDossier() {
 }
 
 void WBrisolt::ListerImport() {
-    ListeRecus->setRows(InboxScan::list(App::get().fImportFolder, App::get().currentYear()));
+    const QString told = InboxFiling::givenBackMessage(listInbox());
+    if (!told.isEmpty())
+        GuiApp::get().dialogs().message(told);
+}
+
+ReceivedRemoval::GivenBack WBrisolt::listInbox() {
+    ReceivedRemoval::GivenBack back;
+    ListeRecus->setRows(InboxScan::list(App::get().fImportFolder, App::get().currentYear(), &back));
     LoadCorpsAccordingToSel();
+    return back;
 }
 
 void WBrisolt::LoadCorpsAccordingToSel() {
@@ -480,7 +488,8 @@ void WBrisolt::RangerSelection() {
         if (ListeRecus->isSelected(i))
             filing.fileRow(ListeRecus->rowKey(i).value<InboxItem>());
     }
-    ListerImport();
+    // What the listing gives back joins the run's one message.
+    filing.noteGivenBack(listInbox());
     filing.noteHidden();
     const QString left = InboxFiling::endOfRunMessage(filing.left());
     if (!left.isEmpty())

@@ -4,6 +4,7 @@
 #include "app/WindowTable.h"
 #include "platform/ElidedLabel.h"
 #include "platform/OWindow.h"
+#include "ui/main/ReceivedRemoval.h"
 
 #include <QMainWindow>
 
@@ -89,6 +90,8 @@ public:
     qint64 GetNewWDossierNumber();
     void CreateNewWDossier(qint64 slot, qint64 id);
     void VoirDossier();
+    // Lists the inbox; tells what the listing gave back from a removal in
+    // progress.
     void ListerImport();
     void LoadCorpsAccordingToSel();
     void RangerSelection();
@@ -114,4 +117,6 @@ private:
     void SetUpControls();
     void ConnectControls();
     void AddMenuHandlers();
+    // Lists the inbox: what the listing gave back from removals in progress.
+    ReceivedRemoval::GivenBack listInbox();
 };
