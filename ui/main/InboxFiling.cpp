@@ -365,54 +365,53 @@ QString InboxFiling::endOfRunMessage(const Left& left) {
     const QString twice =
         QStringLiteral("Les ranger de nouveau les enregistrerait une seconde fois.");
     QStringList parts;
-    if (!left.storedNotRemoved.isEmpty())
-        parts.append(part(QStringLiteral("Ces documents ont été rangés, mais leur "
-                                         "fichier est resté dans le dossier d'importation"),
-                          left.storedNotRemoved, twice));
-    if (!left.replaced.isEmpty())
-        parts.append(part(QStringLiteral("Ces documents ont été rangés, mais un "
-                                         "autre fichier a pris leur nom dans le dossier "
-                                         "d'importation"),
-                          left.replaced,
-                          QStringLiteral("Les fichiers qui portent maintenant ces noms n'ont pas "
-                                         "été rangés.")));
-    if (!left.modified.isEmpty())
-        parts.append(part(QStringLiteral("Ces documents ont été rangés tels "
-                                         "qu'ils ont été lus, mais leur fichier a "
-                                         "été modifié ensuite et est resté "
-                                         "dans le dossier d'importation"),
-                          left.modified,
-                          QStringLiteral("Leurs modifications n'ont pas été "
-                                         "rangées ; les ranger de nouveau enregistrerait "
-                                         "leur fichier en entier, à côté du "
-                                         "document déjà rangé.")));
-    if (!left.notUndone.isEmpty())
-        parts.append(part(QStringLiteral("Ces documents ont été enregistrés sans "
-                                         "leurs pièces jointes, qui n'ont pas pu être "
-                                         "déplacées ; leur fichier et leurs pièces "
-                                         "jointes sont restés dans le dossier d'importation"),
-                          left.notUndone, twice));
-    if (!left.copiesLeft.isEmpty())
-        parts.append(part(QStringLiteral("Les pièces jointes de ces fichiers n'ont pas pu être "
-                                         "rangées, et la copie qui en avait été faite n'a pas pu "
-                                         "être retirée du dossier du patient, où elle reste"),
-                          left.copiesLeft,
-                          QStringLiteral("Les pièces jointes elles-mêmes sont restées dans le "
-                                         "dossier d'importation. Une copie dont le nom finit par "
-                                         "-copie sera supprimée au prochain rangement ou "
-                                         "déplacement de pièces jointes vers ce dossier depuis "
-                                         "un autre disque.")));
-    if (!left.notRemovable.isEmpty())
-        parts.append(part(QStringLiteral("Ces fichiers n'ont pas été rangés, car ils "
-                                         "ne peuvent pas être retirés du dossier "
-                                         "d'importation"),
-                          left.notRemovable));
-    if (!left.beingReceived.isEmpty())
-        parts.append(part(QStringLiteral("Ces fichiers sont encore en cours de réception et "
-                                         "n'ont pas été rangés"),
-                          left.beingReceived,
-                          QStringLiteral("Rangez-les de nouveau une fois leur réception "
-                                         "terminée.")));
+    // One part a kind, only where there is something to tell.
+    const auto tell = [&](const QString& what, const QStringList& names,
+                          const QString& meaning = {}) {
+        if (!names.isEmpty())
+            parts.append(part(what, names, meaning));
+    };
+    tell(QStringLiteral("Ces documents ont été rangés, mais leur "
+                        "fichier est resté dans le dossier d'importation"),
+         left.storedNotRemoved, twice);
+    tell(QStringLiteral("Ces documents ont été rangés, mais un "
+                        "autre fichier a pris leur nom dans le dossier "
+                        "d'importation"),
+         left.replaced,
+         QStringLiteral("Les fichiers qui portent maintenant ces noms n'ont pas "
+                        "été rangés."));
+    tell(QStringLiteral("Ces documents ont été rangés tels "
+                        "qu'ils ont été lus, mais leur fichier a "
+                        "été modifié ensuite et est resté "
+                        "dans le dossier d'importation"),
+         left.modified,
+         QStringLiteral("Leurs modifications n'ont pas été "
+                        "rangées ; les ranger de nouveau enregistrerait "
+                        "leur fichier en entier, à côté du "
+                        "document déjà rangé."));
+    tell(QStringLiteral("Ces documents ont été enregistrés sans "
+                        "leurs pièces jointes, qui n'ont pas pu être "
+                        "déplacées ; leur fichier et leurs pièces "
+                        "jointes sont restés dans le dossier d'importation"),
+         left.notUndone, twice);
+    tell(QStringLiteral("Les pièces jointes de ces fichiers n'ont pas pu être "
+                        "rangées, et la copie qui en avait été faite n'a pas pu "
+                        "être retirée du dossier du patient, où elle reste"),
+         left.copiesLeft,
+         QStringLiteral("Les pièces jointes elles-mêmes sont restées dans le "
+                        "dossier d'importation. Une copie dont le nom finit par "
+                        "-copie sera supprimée au prochain rangement ou "
+                        "déplacement de pièces jointes vers ce dossier depuis "
+                        "un autre disque."));
+    tell(QStringLiteral("Ces fichiers n'ont pas été rangés, car ils "
+                        "ne peuvent pas être retirés du dossier "
+                        "d'importation"),
+         left.notRemovable);
+    tell(QStringLiteral("Ces fichiers sont encore en cours de réception et "
+                        "n'ont pas été rangés"),
+         left.beingReceived,
+         QStringLiteral("Rangez-les de nouveau une fois leur réception "
+                        "terminée."));
     if (left.watch != FolderWatch::NoLapse)
         parts.append((left.watch == FolderWatch::NotStarted
                           ? QStringLiteral("Le dossier d'importation n'est pas surveillé : "
@@ -422,51 +421,46 @@ QString InboxFiling::endOfRunMessage(const Left& left) {
                      QStringLiteral(" Un fichier reçu dont rien ne garantit que l'écriture est "
                                     "terminée n'est rangé qu'après une minute sans "
                                     "modification."));
-    if (!left.sourcesLeft.isEmpty())
-        parts.append(part(QStringLiteral("Ces pièces jointes ont été rangées, "
-                                         "mais leur original n'a pas pu être supprimé "
-                                         "du dossier d'importation, où il reste sous un nom "
-                                         "caché"),
-                          left.sourcesLeft,
-                          QStringLiteral("Il n'est pas listé et ne sera pas rangé une "
-                                         "seconde fois. Ce qui y reste identique à sa copie "
-                                         "rangée sera supprimé dès que le dossier "
-                                         "d'importation le permettra ; si quelque chose y est "
-                                         "ajouté ou modifié d'ici là, cela reviendra dans le "
-                                         "dossier d'importation, avec ce qui n'aura pas encore "
-                                         "pu être supprimé.")));
-    if (!left.returned.isEmpty())
-        parts.append(part(QStringLiteral("Ces pièces jointes ont été ajoutées ou modifiées "
-                                         "pendant leur rangement ; elles n'ont pas été rangées "
-                                         "et sont restées dans le dossier d'importation"),
-                          left.returned,
-                          QStringLiteral("Elles ne sont pas jointes au document rangé, qui a "
-                                         "ses pièces jointes telles qu'elles étaient avant ; "
-                                         "rangez-les à leur tour.")));
-    if (!left.changedBack.isEmpty())
-        parts.append(part(QStringLiteral("Ces pièces jointes ont été ajoutées ou modifiées après "
-                                         "que leur dossier a été copié dans un document rangé ; "
-                                         "elles n'ont pas été rangées et sont revenues dans le "
-                                         "dossier d'importation"),
-                          left.changedBack,
-                          QStringLiteral("Elles ne sont pas jointes au document rangé, qui a "
-                                         "ses pièces jointes telles qu'elles ont été copiées ; "
-                                         "rangez-les à leur tour.")));
-    if (!left.uncheckedBack.isEmpty())
-        parts.append(part(QStringLiteral("Ces éléments attendaient d'être supprimés, mais rien "
-                                         "ne permet de vérifier qu'ils sont identiques à leur "
-                                         "copie rangée ; ils sont revenus dans le dossier "
-                                         "d'importation"),
-                          left.uncheckedBack,
-                          QStringLiteral("Ils ont peut-être déjà été rangés : vérifiez-les "
-                                         "avant de les ranger.")));
-    if (!left.notGivenBack.isEmpty())
-        parts.append(part(QStringLiteral("Ces fichiers reçus n'ont pas pu reprendre leur nom "
-                                         "dans le dossier d'importation, où ils restent sous "
-                                         "un nom caché"),
-                          left.notGivenBack,
-                          QStringLiteral("Ils ne sont pas listés ; ils reprendront leur nom "
-                                         "dès que le dossier d'importation le permettra.")));
+    tell(QStringLiteral("Ces pièces jointes ont été rangées, "
+                        "mais leur original n'a pas pu être supprimé "
+                        "du dossier d'importation, où il reste sous un nom "
+                        "caché"),
+         left.sourcesLeft,
+         QStringLiteral("Il n'est pas listé et ne sera pas rangé une "
+                        "seconde fois. Ce qui y reste identique à sa copie "
+                        "rangée sera supprimé dès que le dossier "
+                        "d'importation le permettra ; si quelque chose y est "
+                        "ajouté ou modifié d'ici là, cela reviendra dans le "
+                        "dossier d'importation, avec ce qui n'aura pas encore "
+                        "pu être supprimé."));
+    tell(QStringLiteral("Ces pièces jointes ont été ajoutées ou modifiées "
+                        "pendant leur rangement ; elles n'ont pas été rangées "
+                        "et sont restées dans le dossier d'importation"),
+         left.returned,
+         QStringLiteral("Elles ne sont pas jointes au document rangé, qui a "
+                        "ses pièces jointes telles qu'elles étaient avant ; "
+                        "rangez-les à leur tour."));
+    tell(QStringLiteral("Ces pièces jointes ont été ajoutées ou modifiées après "
+                        "que leur dossier a été copié dans un document rangé ; "
+                        "elles n'ont pas été rangées et sont revenues dans le "
+                        "dossier d'importation"),
+         left.changedBack,
+         QStringLiteral("Elles ne sont pas jointes au document rangé, qui a "
+                        "ses pièces jointes telles qu'elles ont été copiées ; "
+                        "rangez-les à leur tour."));
+    tell(QStringLiteral("Ces éléments attendaient d'être supprimés, mais rien "
+                        "ne permet de vérifier qu'ils sont identiques à leur "
+                        "copie rangée ; ils sont revenus dans le dossier "
+                        "d'importation"),
+         left.uncheckedBack,
+         QStringLiteral("Ils ont peut-être déjà été rangés : vérifiez-les "
+                        "avant de les ranger."));
+    tell(QStringLiteral("Ces fichiers reçus n'ont pas pu reprendre leur nom "
+                        "dans le dossier d'importation, où ils restent sous "
+                        "un nom caché"),
+         left.notGivenBack,
+         QStringLiteral("Ils ne sont pas listés ; ils reprendront leur nom "
+                        "dès que le dossier d'importation le permettra."));
     return parts.join(QStringLiteral("\n\n"));
 }
 
