@@ -10,4 +10,6 @@ public:
     // an item inside the folder.
     static bool isValid(const QByteArray& name);
     static bool isValid(const QString& name) { return isValid(name.toUtf8()); }
+    // Made of ASCII digits only: in a dossier folder, a document's folder.
+    static bool isNumber(QByteArrayView name);
 };

@@ -142,6 +142,7 @@ private slots:
     void copyThatCannotBeTakenBack();
     void attachmentStillBeingWritten_data();
     void attachmentStillBeingWritten();
+    void attachmentWrittenWhileThePatientIsChosen();
     void hiddenLeftoverGivesBackWhatChanged_data();
     void hiddenLeftoverGivesBackWhatChanged();
     void givenBackIsTold_data();
@@ -2113,6 +2114,28 @@ void TestFiling::attachmentStillBeingWritten() {
     QCOMPARE(TestEnv::readFile(attachments + QStringLiteral("/big.pdf")), half + rest);
     QCOMPARE(TestEnv::readFile(attachments + QStringLiteral("/small.pdf")), QByteArray("s"));
     QVERIFY(FileItem::names(import).isEmpty());
+}
+
+void TestFiling::attachmentWrittenWhileThePatientIsChosen() {
+    if (!LeaseProbe::tellsWriters(import))
+        QSKIP("no lease tells a writer here");
+    // No patient matches: the dialog is up while a sender starts another attachment.
+    TestEnv::writeFile(in(QStringLiteral("A.txt")),
+                       hprimFile("MARTIN", "ANNE", "03/04/1970", "15/03/2024"));
+    TestEnv::writeFile(in(QStringLiteral("A/a.pdf")), "a");
+    int fd = -1;
+    InboxFiling filer(import, &f->reg, f->clock, [&](const QString&, const hprim&, bool) {
+        fd = ::open(FileItem::native(in(QStringLiteral("A/late.pdf"))).constData(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        return durand;
+    });
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("A.txt")));
+    QVERIFY(fd >= 0);
+    QCOMPARE(int(r.outcome), int(InboxFiling::BeingReceived));
+    QCOMPARE(filer.left().beingReceived, QStringList{QStringLiteral("A.txt")});
+    QCOMPARE(acteCount(durand), qint64(0));
+    QVERIFY(FileItem::exists(in(QStringLiteral("A/late.pdf"))));
+    QVERIFY(::close(fd) == 0);
 }
 
 void TestFiling::hiddenLeftoverGivesBackWhatChanged_data() {

@@ -1,5 +1,6 @@
 #include "ui/main/AttachmentMove.h"
 
+#include "platform/ChildName.h"
 #include "platform/FileItem.h"
 #include "ui/main/ReceivedRemoval.h"
 
@@ -15,19 +16,10 @@ QByteArray freeName(const QByteArray& path, const QByteArray& suffix) {
     return candidate;
 }
 
-bool isNumber(QByteArrayView s) {
-    if (s.isEmpty())
-        return false;
-    for (char c : s)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
 // The copies a kill left in the folder of target, when target is a document's
 // numbered folder: nothing else ever makes such names there.
 void removeLeftCopies(const QByteArray& target) {
-    if (!isNumber(QByteArrayView(target).sliced(target.lastIndexOf('/') + 1)))
+    if (!ChildName::isNumber(QByteArrayView(target).sliced(target.lastIndexOf('/') + 1)))
         return;
     const QByteArray folder = FileItem::parentOf(target);
     for (const QByteArray& name : FileItem::rawNames(folder))
@@ -39,10 +31,10 @@ void removeLeftCopies(const QByteArray& target) {
 
 bool AttachmentMove::isCopyName(const QByteArray& name) {
     const qsizetype at = name.indexOf("-copie");
-    if (at <= 0 || !isNumber(QByteArrayView(name).first(at)))
+    if (at <= 0 || !ChildName::isNumber(QByteArrayView(name).first(at)))
         return false;
     const QByteArrayView rest = QByteArrayView(name).sliced(at + 6);
-    return rest.isEmpty() || (rest.startsWith('-') && isNumber(rest.sliced(1)));
+    return rest.isEmpty() || (rest.startsWith('-') && ChildName::isNumber(rest.sliced(1)));
 }
 
 bool AttachmentMove::moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad,

@@ -45,6 +45,7 @@ struct InboxFiling::Row {
     bool sourceLeft = false;        // the attachments' copied original could not be removed
     bool changesReturned = false;   // part of that original went back to the import folder
     QString copyLeft;               // what stays of a copy not taken back, in the dossier
+    bool asked = false;             // the user chose the patient: time went by since it was read
 };
 
 InboxFiling::InboxFiling(QString importFolder, GestionPatients* patients, const Clock& clock,
@@ -87,14 +88,9 @@ bool InboxFiling::readItem(Row& row, Result& r) {
     // pipe, a received file that is no regular file.
     r.outcome = Unreadable;
     row.receivedText = ReceivedName::isReceivedText(row.item.name);
-    if (kind == FileItem::Folder && !row.receivedText) {
-        // Attachments alone: nothing to read, but each file may still arrive.
-        if (attachmentsDone(row))
-            return true;
-        r.outcome = BeingReceived;
-        fLeft.beingReceived.append(row.item.fichier());
-        return false;
-    }
+    // Attachments alone: nothing to read, but each file may still arrive.
+    if (kind == FileItem::Folder && !row.receivedText)
+        return attachmentsDone(row) || stillReceived(row, r);
     if (kind != FileItem::RegularFile)
         return false;
     // Another file is read too, for the patient's choice; only its header.
@@ -110,11 +106,8 @@ bool InboxFiling::readItem(Row& row, Result& r) {
         return false;
     }
     if (read == FileItem::BeingWritten ||
-        !writerDone(watchState(row.item.name), row.identity, noWriter)) {
-        r.outcome = BeingReceived;
-        fLeft.beingReceived.append(row.item.fichier());
-        return false;
-    }
+        !writerDone(watchState(row.item.name), row.identity, noWriter))
+        return stillReceived(row, r);
     row.isHprim = row.header.LoadFromBytes(bytes, fClock.now().date().year()) == 0;
     // Another file under the listed name (another patient's, perhaps).
     if (row.receivedText && !row.item.sameHeader(row.header)) {
@@ -127,12 +120,13 @@ bool InboxFiling::readItem(Row& row, Result& r) {
         row.attachments = FileItem::identityOf(FileItem::child(fImport, folder));
     // Its attachments go with it: stored while one is still being written,
     // they would be stored cut (and the original removed across disks).
-    if (!attachmentsDone(row)) {
-        r.outcome = BeingReceived;
-        fLeft.beingReceived.append(row.item.fichier());
-        return false;
-    }
-    return true;
+    return attachmentsDone(row) || stillReceived(row, r);
+}
+
+bool InboxFiling::stillReceived(const Row& row, Result& r) {
+    r.outcome = BeingReceived;
+    fLeft.beingReceived.append(row.item.fichier());
+    return false;
 }
 
 bool InboxFiling::writerDone(FolderWatch::State seen, const FileItem::Identity& identity,
@@ -204,8 +198,10 @@ bool InboxFiling::choosePatient(Row& row, Result& r) {
         p.fdatenaissance = listed.fnaissance;
         patient = fPatients->Search(p);
     }
-    if (patient <= 0 && fChoose)
+    if (patient <= 0 && fChoose) {
         patient = fChoose(FileItem::display(row.path), row.header, row.isHprim);
+        row.asked = true;
+    }
     if (patient <= 0)
         return false;
     r.patient = patient;
@@ -219,11 +215,8 @@ bool InboxFiling::readyToStore(const Row& row, Result& r) {
         r.outcome = Changed;
         return false;
     }
-    if (watchState(row.item.name) == FolderWatch::Writing || !attachmentsDone(row)) {
-        r.outcome = BeingReceived;
-        fLeft.beingReceived.append(row.item.fichier());
-        return false;
-    }
+    if (watchState(row.item.name) == FolderWatch::Writing || (row.asked && !attachmentsDone(row)))
+        return stillReceived(row, r);
     // Stored but left in the import folder, it would be stored again next time.
     if (!(fCanRemove ? fCanRemove(row.path) : FileItem::canRemoveName(row.path))) {
         r.outcome = NotRemovable;

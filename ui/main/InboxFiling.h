@@ -159,6 +159,8 @@ public:
 private:
     struct Row;
     bool readItem(Row& row, Result& r);
+    // Names the row's item as still being received; false.
+    bool stillReceived(const Row& row, Result& r);
     bool choosePatient(Row& row, Result& r);
     bool readyToStore(const Row& row, Result& r);
     bool store(const Row& row, GestionDossier& dossier, Result& r);

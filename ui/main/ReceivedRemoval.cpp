@@ -156,12 +156,6 @@ bool isPartner(const QByteArray& folder, const QByteArray& name) {
     });
 }
 
-// A name made of ASCII digits only: in a dossier folder, a document's.
-bool isNumber(const QByteArray& name) {
-    return !name.isEmpty() &&
-           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // Puts the item at from back under name in folder, or under a free name the
 // inbox lists; never replaces anything. In a numbered folder (a dossier's),
 // never under a number: a document made since may have it. The path it went
@@ -169,7 +163,7 @@ bool isNumber(const QByteArray& name) {
 QByteArray putBack(const QByteArray& folder, const QByteArray& from, const QByteArray& name,
                    bool numbered = false) {
     int error = EEXIST;
-    if (ChildName::isValid(name) && !(numbered && isNumber(name)) &&
+    if (ChildName::isValid(name) && !(numbered && ChildName::isNumber(name)) &&
         FileItem::renameNoReplace(from, FileItem::child(folder, name), &error))
         return FileItem::child(folder, name);
     const bool isFolder = FileItem::kind(from) == FileItem::Folder;
