@@ -190,13 +190,14 @@ bool sameFileBytes(const QByteArray& a, const QByteArray& b) {
 // while a descriptor holds the file open for writing. A lease that cannot be
 // had for another reason (another owner's file without CAP_LEASE, a file
 // system without leases) tells nothing.
-FileItem::Writers leaseWriters(int fd) {
+FileItem::Writers leaseWriters(int fd, bool keep = false) {
     // A writer opening the file while the lease is held is signalled to us:
     // SIGWINCH is ignored by default, where SIGIO would end the program.
     if (::fcntl(fd, F_SETSIG, SIGWINCH) != 0)
         return FileItem::WritersUntold;
     if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
-        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        if (!keep)
+            ::fcntl(fd, F_SETLEASE, F_UNLCK);
         return FileItem::NoWriter;
     }
     return errno == EAGAIN ? FileItem::WriterOpen : FileItem::WritersUntold;
@@ -386,6 +387,24 @@ FileItem::Writers FileItem::writersOf(const QByteArray& path, Identity& identity
     }
     identity = identityFrom(st);
     return askLease ? leaseWriters(fd.get()) : WritersUntold;
+}
+
+FileItem::Lease::Lease(const QByteArray& path, bool askLease) {
+    struct stat st;
+    fFd = openRegular(path, &st);
+    if (fFd < 0)
+        return;
+    fIdentity = identityFrom(st);
+    if (askLease)
+        fWriters = leaseWriters(fFd, true);
+}
+
+FileItem::Lease::~Lease() {
+    if (fFd < 0)
+        return;
+    if (fWriters == NoWriter)
+        ::fcntl(fFd, F_SETLEASE, F_UNLCK);
+    ::close(fFd);
 }
 
 bool FileItem::renameNoReplace(const QByteArray& from, const QByteArray& to, int* errorCode) {

@@ -103,6 +103,26 @@ public:
     // (unless askLease is false); identity receives its identity, from the
     // open file, or from the name when it could not be opened.
     static Writers writersOf(const QByteArray& path, Identity& identity, bool askLease = true);
+    // A regular file held open for reading, never through a link, with a read
+    // lease while one could be had (writers() NoWriter): as long as it is
+    // held, a process opening the file for writing waits, so what is done to
+    // the file meanwhile no writer can slip into. Released when it ends.
+    class Lease {
+    public:
+        Lease(const QByteArray& path, bool askLease);
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        bool isOpen() const { return fFd >= 0; }
+        // Of the open file; invalid when it could not be opened.
+        const Identity& identity() const { return fIdentity; }
+        Writers writers() const { return fWriters; }
+
+    private:
+        int fFd = -1;
+        Identity fIdentity;
+        Writers fWriters = WritersUntold;
+    };
 
     // Renames from to to in one step, on one file system, never replacing an
     // item at to. errorCode receives errno on failure (EXDEV across devices).

@@ -136,7 +136,8 @@ private:
     std::unique_ptr<FakeDossier> target; // patient 5: documents 1 to 10
 
     QList<ActeTransfer::Step> drop(const QString& text, ActeTransfer::Action action) {
-        return ActeTransfer::run(text, action, source->party(), target->party(), prompter);
+        return ActeTransfer::run(text, action, source->party(), target->party(), prompter,
+                                 fx->clock);
     }
     static QString moveQuestion() { return ActeTransfer::question(ActeTransfer::Move, 12, 5); }
     QByteArray attachments(FakeDossier& d, qint64 numero) {
@@ -284,7 +285,7 @@ void TestActeTransfer::moveTakesAttachments() {
     ActeTransfer::Seams seams;
     seams.copyRoad = copyRoad;
     const auto steps = ActeTransfer::run("12:7\t12:3\t", ActeTransfer::Move, source->party(),
-                                         target->party(), prompter, seams);
+                                         target->party(), prompter, fx->clock, seams);
     fx->main.fwDossier[0] = nullptr;
     QCOMPARE(outcomes(steps), QList({ActeTransfer::Done, ActeTransfer::Done}));
     QCOMPARE(prompter.messages.size(), 1); // nothing to report
@@ -332,7 +333,7 @@ void TestActeTransfer::originalThatCannotAllGo() {
         "n'a pas pu être supprimée du dossier patient 12 : elle y reste, cachée, jusqu'au "
         "prochain déplacement depuis ce dossier.");
     auto steps = ActeTransfer::run("12:7\t", ActeTransfer::Move, source->party(), target->party(),
-                                   prompter, seams);
+                                   prompter, fx->clock, seams);
     QVERIFY(readOnly);
     if (!readOnly->holds())
         QSKIP("no read-only folder here");
@@ -349,7 +350,7 @@ void TestActeTransfer::originalThatCannotAllGo() {
         QVERIFY(FileItem::makeFolder(attachments(*source, 3)));
     prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
     steps = ActeTransfer::run("12:3\t", ActeTransfer::Move, source->party(), target->party(),
-                              prompter, seams);
+                              prompter, fx->clock, seams);
     QCOMPARE(outcomes(steps), QList({ActeTransfer::Done}));
     QVERIFY(steps[0].originalLeft.isEmpty());
     QCOMPARE(besideDatabase(source->store), QList<QByteArray>());
@@ -399,15 +400,19 @@ void TestActeTransfer::changesDuringTheMoveStay() {
     seams.copyRoad = true;
     (step == "copied" ? seams.copied : seams.removing) = act;
     prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
-    prompter.expectMessage(QStringLiteral("Pour le document 7, des pièces jointes ajoutées ou "
-                                          "modifiées pendant le déplacement n'ont pas suivi : "
-                                          "elles restent dans le dossier patient 12 (") +
+    prompter.expectMessage(QStringLiteral("Pour le document 7, des pièces jointes ajoutées, "
+                                          "modifiées ou rouvertes pour y écrire pendant le "
+                                          "déplacement n'ont pas suivi : elles restent dans le "
+                                          "dossier patient 12 (") +
                            kept.join(QStringLiteral(", ")) + QStringLiteral(")."));
     const auto steps = ActeTransfer::run("12:7\t", ActeTransfer::Move, source->party(),
-                                         target->party(), prompter, seams);
+                                         target->party(), prompter, fx->clock, seams);
     QCOMPARE(outcomes(steps), QList({ActeTransfer::Done}));
-    // The new document has the attachments as they were copied; what came
-    // after stays in the first dossier's folder, under the folder's name.
+    // The new document has the other attachments as they were copied; what
+    // came after stays in the first dossier's folder, under the folder's
+    // name, and its copy, which may be half, is not kept.
+    if (action == "change")
+        QVERIFY(QFile::remove(QFile::decodeName(expected + "/compte-rendu.pdf")));
     QVERIFY(FileItem::sameTree(expected, attachments(*target, 11)));
     QCOMPARE(source->listing(), QStringList({"3=s3"}));
     QCOMPARE(besideDatabase(source->store), QList<QByteArray>{"7"});
@@ -468,7 +473,7 @@ void TestActeTransfer::copyThatCannotBeTakenBack() {
                        "retirée du dossier patient 5 : elle y reste sous le nom ") +
         told + QStringLiteral("."));
     const auto steps = ActeTransfer::run("12:7\t", ActeTransfer::Move, source->party(),
-                                         target->party(), prompter, seams);
+                                         target->party(), prompter, fx->clock, seams);
     QVERIFY(readOnly && flag);
     const bool held = readOnly->holds() && flag->holds();
     readOnly.reset();
@@ -531,7 +536,7 @@ void TestActeTransfer::attachmentsThatCannotGo() {
                                 "patient 5 (elles n'ont pas pu y être transférées) ; il se trouve "
                                 "encore dans le dossier patient 12, avec ses pièces jointes."));
     const auto steps = ActeTransfer::run("12:7\t", ActeTransfer::Move, source->party(),
-                                         target->party(), prompter, seams);
+                                         target->party(), prompter, fx->clock, seams);
     QCOMPARE(outcomes(steps),
              QList{undone ? ActeTransfer::AttachmentsStayed : ActeTransfer::NotUndone});
     QVERIFY(!steps[0].attachmentsMoved);
@@ -581,7 +586,7 @@ void TestActeTransfer::answerNoTouchesNothing() {
 void TestActeTransfer::piecesOfOtherDossiers() {
     // Dropped back on the dossier it came from: no question, no change.
     const auto back = ActeTransfer::run("12:7\t12:3\t", ActeTransfer::Move, source->party(),
-                                        source->party(), prompter);
+                                        source->party(), prompter, fx->clock);
     QCOMPARE(outcomes(back), QList<ActeTransfer::Outcome>(2, ActeTransfer::SameDossier));
     QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
 
@@ -676,8 +681,8 @@ void TestActeTransfer::targetRefuses() {
     prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
     prompter.expectMessage(
         QStringLiteral("Les documents 7, 3 n'ont pas pu être copiés dans le dossier patient 5."));
-    const auto steps =
-        ActeTransfer::run("12:7\t12:3\t", ActeTransfer::Move, source->party(), to, prompter);
+    const auto steps = ActeTransfer::run("12:7\t12:3\t", ActeTransfer::Move, source->party(), to,
+                                         prompter, fx->clock);
     QCOMPARE(outcomes(steps), QList<ActeTransfer::Outcome>(2, ActeTransfer::NotStored));
     // The source keeps what the target did not take.
     QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
@@ -771,18 +776,20 @@ void TestActeTransfer::goneSourceDoesNothing() {
     ActeTransfer::Dossier from = source->party();
     from.window.reset();
     QVERIFY(
-        ActeTransfer::run("12:7\t", ActeTransfer::Move, from, target->party(), prompter).isEmpty());
+        ActeTransfer::run("12:7\t", ActeTransfer::Move, from, target->party(), prompter, fx->clock)
+            .isEmpty());
     from = source->party();
     from.store = nullptr;
     QVERIFY(
-        ActeTransfer::run("12:7\t", ActeTransfer::Move, from, target->party(), prompter).isEmpty());
+        ActeTransfer::run("12:7\t", ActeTransfer::Move, from, target->party(), prompter, fx->clock)
+            .isEmpty());
     QCOMPARE(source->listing().size(), 2);
 
     // Into a dossier without documents: the first copy is number 1.
     FakeDossier empty(6);
     prompter.expectMessage(ActeTransfer::question(ActeTransfer::Copy, 12, 6), Prompter::AnswerYes);
-    const auto steps =
-        ActeTransfer::run("12:3\t", ActeTransfer::Copy, source->party(), empty.party(), prompter);
+    const auto steps = ActeTransfer::run("12:3\t", ActeTransfer::Copy, source->party(),
+                                         empty.party(), prompter, fx->clock);
     QCOMPARE(steps.value(0).newNumero, qint64(1));
     QCOMPARE(empty.listing(), QStringList{"1=s3"});
 }
@@ -794,9 +801,9 @@ void TestActeTransfer::earlierLeftoversAreComparedAgain_data() {
     // Part of the original could not be removed; a file was added to it since.
     QTest::newRow("a file added to what stayed hidden")
         << "added" << QList<QByteArray>{"7 (2)", "7 (2)/nouveau.pdf"}
-        << "Des pièces jointes ajoutées ou modifiées pendant un déplacement précédent depuis le "
-           "dossier patient 12 n'ont pas suivi leur document : elles y restent (7 "
-           "(2)/nouveau.pdf).";
+        << "Des pièces jointes ajoutées, modifiées ou rouvertes pour y écrire pendant un "
+           "déplacement précédent depuis le dossier patient 12 n'ont pas suivi leur document : "
+           "elles y restent (7 (2)/nouveau.pdf).";
     // Set aside by an earlier version, without a note: nothing shows it was copied.
     QTest::newRow("left by an earlier version")
         << "earlier" << QList<QByteArray>{"7 (2)", "7 (2)/a.pdf"}
@@ -817,6 +824,7 @@ void TestActeTransfer::earlierLeftoversAreComparedAgain() {
     } else {
         // Moved across disks, one file of the original cannot be removed.
         writeTree(attachments(*source, 7));
+        // (A flag on the file itself would be a change to it.)
         std::unique_ptr<InodeFlag> flag;
         ActeTransfer::Seams seams;
         seams.copyRoad = true;
@@ -824,8 +832,7 @@ void TestActeTransfer::earlierLeftoversAreComparedAgain() {
             const QList<QByteArray> hidden = ReceivedRemoval::hidden(dossier12).removing;
             QCOMPARE(hidden.size(), 1);
             flag = std::make_unique<InodeFlag>(
-                QFile::decodeName(FileItem::child(dossier12, hidden[0]) + "/compte-rendu.pdf"),
-                FS_IMMUTABLE_FL);
+                QFile::decodeName(FileItem::child(dossier12, hidden[0])), FS_APPEND_FL);
         };
         prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
         prompter.expectMessage(
@@ -833,7 +840,7 @@ void TestActeTransfer::earlierLeftoversAreComparedAgain() {
             "original n'a pas pu être supprimée du dossier patient 12 : elle y reste, cachée, "
             "jusqu'au prochain déplacement depuis ce dossier.");
         ActeTransfer::run("12:7\t", ActeTransfer::Move, source->party(), target->party(), prompter,
-                          seams);
+                          fx->clock, seams);
         QVERIFY(flag);
         if (!flag->holds())
             QSKIP("no immutable files here");

@@ -19,6 +19,7 @@
 #include "ui/main/InboxFiling.h"
 #include "ui/main/InboxScan.h"
 #include "ui/main/ReceivedRemoval.h"
+#include "ui/main/Vouching.h"
 
 #include <QDir>
 #include <QFile>
@@ -851,6 +852,7 @@ void TestFiling::endOfRunMessage_data() {
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QStringList>("replaced");
     QTest::addColumn<QStringList>("modified");
+    QTest::addColumn<QStringList>("reopened");
     QTest::addColumn<QStringList>("notUndone");
     QTest::addColumn<QStringList>("copiesLeft");
     QTest::addColumn<QStringList>("notRemovable");
@@ -886,10 +888,15 @@ void TestFiling::endOfRunMessage_data() {
         "prochain rangement ou déplacement de pièces jointes vers ce dossier depuis un autre "
         "disque.");
     const QString returnedText = QStringLiteral(
-        "Ces pièces jointes ont été ajoutées ou modifiées pendant leur rangement ; elles n'ont "
-        "pas été rangées et sont restées dans le dossier d'importation :\n\nL/nouveau.pdf\n"
-        "L/sous/a.pdf\n\nElles ne sont pas jointes au document rangé, qui a ses pièces jointes "
-        "telles qu'elles étaient avant ; rangez-les à leur tour.");
+        "Ces pièces jointes ont été ajoutées, modifiées ou rouvertes pour y écrire pendant leur "
+        "rangement ; elles n'ont pas été rangées et sont restées dans le dossier d'importation :"
+        "\n\nL/nouveau.pdf\nL/sous/a.pdf\n\nElles ne sont pas jointes au document rangé, qui a "
+        "ses autres pièces jointes ; rangez-les à leur tour une fois leur réception terminée.");
+    const QString reopenedText = QStringLiteral(
+        "Ces documents ont été rangés tels qu'ils ont été lus, mais un programme a rouvert leur "
+        "fichier pour y écrire ; il est resté dans le dossier d'importation :\n\nM.txt\n\nCe qui "
+        "y est écrit ensuite n'est pas rangé ; une fois l'écriture terminée, les ranger de "
+        "nouveau enregistrerait leur fichier en entier, à côté du document déjà rangé.");
     const QString notRemovableText =
         QStringLiteral("Ces fichiers n'ont pas été rangés, car ils ne peuvent pas être retirés "
                        "du dossier d'importation :\n\nD.txt");
@@ -917,45 +924,45 @@ void TestFiling::endOfRunMessage_data() {
     const QStringList sourcesLeft = {QStringLiteral(".ormelin-comparaison/element/I")};
     const QStringList returned = {QStringLiteral("L/nouveau.pdf"), QStringLiteral("L/sous/a.pdf")};
     const QStringList notGivenBack = {QStringLiteral(".ormelin-retrait/J.txt")};
-    QTest::newRow("nothing left") << none << none << none << none << none << none << none << none
-                                  << none << none << QString();
-    QTest::newRow("stored, not removed") << stored << none << none << none << none << none << none
-                                         << none << none << none << storedText;
-    QTest::newRow("stored, name taken by another file")
-        << none << replaced << none << none << none << none << none << none << none << none
-        << replacedText;
-    QTest::newRow("stored, file modified since") << none << none << modified << none << none << none
-                                                 << none << none << none << none << modifiedText;
-    QTest::newRow("stored without attachments") << none << none << none << notUndone << none << none
-                                                << none << none << none << none << notUndoneText;
-    QTest::newRow("copy of the attachments left in the dossier")
-        << none << none << none << none << copiesLeft << none << none << none << none << none
-        << copiesLeftText;
-    QTest::newRow("not removable") << none << none << none << none << none << notRemovable << none
-                                   << none << none << none << notRemovableText;
-    QTest::newRow("being received") << none << none << none << none << none << none << receiving
-                                    << none << none << none << receivingText;
-    QTest::newRow("original of copied attachments left")
-        << none << none << none << none << none << none << none << sourcesLeft << none << none
-        << sourcesLeftText;
-    QTest::newRow("attachments changed during the copy, back in the import folder")
-        << none << none << none << none << none << none << none << none << returned << none
-        << returnedText;
-    QTest::newRow("not given back") << none << none << none << none << none << none << none << none
-                                    << none << notGivenBack << notGivenBackText;
-    QTest::newRow("every kind, in one message")
-        << stored << replaced << modified << notUndone << copiesLeft << notRemovable << receiving
-        << sourcesLeft << returned << notGivenBack
-        << QStringList({storedText, replacedText, modifiedText, notUndoneText, copiesLeftText,
-                        notRemovableText, receivingText, sourcesLeftText, returnedText,
-                        notGivenBackText})
-               .join(QStringLiteral("\n\n"));
+    const QStringList reopened = {QStringLiteral("M.txt")};
+    // Columns: stored, replaced, modified, reopened, notUndone, copiesLeft,
+    // notRemovable, receiving, sourcesLeft, returned, notGivenBack.
+    const auto row = [&](const char* name, QList<QStringList> lists, const QString& message) {
+        QTest::newRow(name) << lists[0] << lists[1] << lists[2] << lists[3] << lists[4] << lists[5]
+                            << lists[6] << lists[7] << lists[8] << lists[9] << lists[10] << message;
+    };
+    const auto only = [&](int k, const QStringList& names) {
+        QList<QStringList> lists(11, none);
+        lists[k] = names;
+        return lists;
+    };
+    row("nothing left", only(0, none), QString());
+    row("stored, not removed", only(0, stored), storedText);
+    row("stored, name taken by another file", only(1, replaced), replacedText);
+    row("stored, file modified since", only(2, modified), modifiedText);
+    row("stored, file reopened for writing", only(3, reopened), reopenedText);
+    row("stored without attachments", only(4, notUndone), notUndoneText);
+    row("copy of the attachments left in the dossier", only(5, copiesLeft), copiesLeftText);
+    row("not removable", only(6, notRemovable), notRemovableText);
+    row("being received", only(7, receiving), receivingText);
+    row("original of copied attachments left", only(8, sourcesLeft), sourcesLeftText);
+    row("attachments changed during the copy, back in the import folder", only(9, returned),
+        returnedText);
+    row("not given back", only(10, notGivenBack), notGivenBackText);
+    row("every kind, in one message",
+        {stored, replaced, modified, reopened, notUndone, copiesLeft, notRemovable, receiving,
+         sourcesLeft, returned, notGivenBack},
+        QStringList({storedText, replacedText, modifiedText, reopenedText, notUndoneText,
+                     copiesLeftText, notRemovableText, receivingText, sourcesLeftText, returnedText,
+                     notGivenBackText})
+            .join(QStringLiteral("\n\n")));
 }
 
 void TestFiling::endOfRunMessage() {
     QFETCH(QStringList, stored);
     QFETCH(QStringList, replaced);
     QFETCH(QStringList, modified);
+    QFETCH(QStringList, reopened);
     QFETCH(QStringList, notUndone);
     QFETCH(QStringList, copiesLeft);
     QFETCH(QStringList, notRemovable);
@@ -968,6 +975,7 @@ void TestFiling::endOfRunMessage() {
     left.storedNotRemoved = stored;
     left.replaced = replaced;
     left.modified = modified;
+    left.reopened = reopened;
     left.notUndone = notUndone;
     left.copiesLeft = copiesLeft;
     left.notRemovable = notRemovable;
@@ -1039,19 +1047,20 @@ void TestFiling::removalTakesTheNameFirst() {
         append(file);
     QStringList whileTaken;
     bool taken = false;
-    const int r = ReceivedRemoval::removeIfSame(FileItem::native(import), "B.txt", read, [&] {
-        taken = true;
-        whileTaken = FileItem::names(import);
-        whileTaken.sort();
-        if (during.startsWith(QLatin1String("append")))
-            append(in(QStringLiteral(".ormelin-retrait/B.txt")));
-        if (during.contains(QLatin1String("replace")))
-            replaceFile(file, "v3");
-        if (during.endsWith(QLatin1String("occupied"))) {
-            TestEnv::writeFile(in(QStringLiteral("B (2).txt")), "x");
-            TestEnv::makeFolder(in(QStringLiteral("B (3)")));
-        }
-    });
+    const int r = ReceivedRemoval::removeIfSame(
+        FileItem::native(import), "B.txt", read, Vouching(f->clock), [&] {
+            taken = true;
+            whileTaken = FileItem::names(import);
+            whileTaken.sort();
+            if (during.startsWith(QLatin1String("append")))
+                append(in(QStringLiteral(".ormelin-retrait/B.txt")));
+            if (during.contains(QLatin1String("replace")))
+                replaceFile(file, "v3");
+            if (during.endsWith(QLatin1String("occupied"))) {
+                TestEnv::writeFile(in(QStringLiteral("B (2).txt")), "x");
+                TestEnv::makeFolder(in(QStringLiteral("B (3)")));
+            }
+        });
     QCOMPARE(r, result);
     // Only the file read is taken: into a private folder, its name left free.
     QCOMPARE(taken, before.isEmpty());
@@ -1069,16 +1078,17 @@ void TestFiling::removalTakesTheNameFirst() {
 void TestFiling::killWhileTheSourceIsRemoved_data() {
     QTest::addColumn<QString>("meanwhile"); // what happened to the original before the kill
     QTest::addColumn<QStringList>("back");  // what the next listing shows of it
+    // Never as B.txt's folder: B.txt, filed, is still there.
     QTest::newRow("half of it removed") << "remove" << QStringList();
     QTest::newRow("a file added by a sender")
-        << "add" << QStringList({QStringLiteral("B/"), QStringLiteral("B/nouveau.pdf=n")});
+        << "add" << QStringList({QStringLiteral("B (2)/"), QStringLiteral("B (2)/nouveau.pdf=n")});
     QTest::newRow("a file changed by a sender")
-        << "change" << QStringList({QStringLiteral("B/"), QStringLiteral("B/a.pdf=a+")});
+        << "change" << QStringList({QStringLiteral("B (2)/"), QStringLiteral("B (2)/a.pdf=a+")});
     // Nothing tells what was copied: it comes back whole, never removed blind.
     QTest::newRow("its note lost")
         << "lose note"
-        << QStringList({QStringLiteral("B/"), QStringLiteral("B/a.pdf=a"), QStringLiteral("B/sub/"),
-                        QStringLiteral("B/sub/x.pdf=x")});
+        << QStringList({QStringLiteral("B (2)/"), QStringLiteral("B (2)/a.pdf=a"),
+                        QStringLiteral("B (2)/sub/"), QStringLiteral("B (2)/sub/x.pdf=x")});
 }
 
 void TestFiling::killWhileTheSourceIsRemoved() {
@@ -1121,8 +1131,10 @@ void TestFiling::killWhileTheSourceIsRemoved() {
     GestionDossier d{reg()};
     QCOMPARE(d.InitCreate(dupont), 0);
     QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(1)));
-    const QList<InboxItem> items = InboxScan::items(import, 2026);
-    QCOMPARE(items.size(), 1);
+    QList<InboxItem> items = InboxScan::items(import, 2026);
+    std::sort(items.begin(), items.end(),
+              [](const InboxItem& a, const InboxItem& b) { return a.name > b.name; });
+    QCOMPARE(items.size(), back.isEmpty() ? 1 : 2);
     QCOMPARE(items[0].fichier(), QStringLiteral("B.txt"));
     QStringList tree = treeOf(import);
     QStringList want = QStringList({QStringLiteral("B.txt=") + QString::fromUtf8(kDupont)}) + back;
@@ -1827,10 +1839,13 @@ void TestFiling::changesDuringTheCopyGoBack_data() {
     QTest::addColumn<QString>("aside");        // and once the original has left its name
     QTest::addColumn<QStringList>("returned"); // named at the end of the run
     QTest::addColumn<QStringList>("after");    // the import folder then
-    const QStringList added = {QStringLiteral("B/nouveau.pdf")};
-    const QStringList addedAfter = {QStringLiteral("B/"), QStringLiteral("B/nouveau.pdf=n")};
-    const QStringList changed = {QStringLiteral("B/a.pdf")};
-    const QStringList changedAfter = {QStringLiteral("B/"), QStringLiteral("B/a.pdf=a+")};
+    // What comes back never takes the name of B.txt's folder: B.txt, filed,
+    // is still there as it goes back.
+    const QStringList added = {QStringLiteral("B (2)/nouveau.pdf")};
+    const QStringList addedAfter = {QStringLiteral("B (2)/"),
+                                    QStringLiteral("B (2)/nouveau.pdf=n")};
+    const QStringList changed = {QStringLiteral("B (2)/a.pdf")};
+    const QStringList changedAfter = {QStringLiteral("B (2)/"), QStringLiteral("B (2)/a.pdf=a+")};
     QTest::newRow("file added once copied") << "B.txt"
                                             << "add"
                                             << "" << added << addedAfter;
@@ -1840,15 +1855,15 @@ void TestFiling::changesDuringTheCopyGoBack_data() {
     QTest::newRow("file added to a subfolder during the removal")
         << "B.txt"
         << ""
-        << "add in sub" << QStringList{QStringLiteral("B/sub/nouveau.pdf")}
-        << QStringList{QStringLiteral("B/"), QStringLiteral("B/sub/"),
-                       QStringLiteral("B/sub/nouveau.pdf=n")};
+        << "add in sub" << QStringList{QStringLiteral("B (2)/sub/nouveau.pdf")}
+        << QStringList{QStringLiteral("B (2)/"), QStringLiteral("B (2)/sub/"),
+                       QStringLiteral("B (2)/sub/nouveau.pdf=n")};
     QTest::newRow("folder added during the removal")
         << "B.txt"
         << ""
-        << "add folder" << QStringList{QStringLiteral("B/neuf")}
-        << QStringList{QStringLiteral("B/"), QStringLiteral("B/neuf/"),
-                       QStringLiteral("B/neuf/y.pdf=y")};
+        << "add folder" << QStringList{QStringLiteral("B (2)/neuf")}
+        << QStringList{QStringLiteral("B (2)/"), QStringLiteral("B (2)/neuf/"),
+                       QStringLiteral("B (2)/neuf/y.pdf=y")};
     QTest::newRow("file changed once copied") << "B.txt"
                                               << "change"
                                               << "" << changed << changedAfter;
@@ -1859,9 +1874,9 @@ void TestFiling::changesDuringTheCopyGoBack_data() {
         << "B.txt"
         << "add"
         << "add in sub"
-        << QStringList{QStringLiteral("B/nouveau.pdf"), QStringLiteral("B/sub/nouveau.pdf")}
-        << QStringList{QStringLiteral("B/"), QStringLiteral("B/nouveau.pdf=n"),
-                       QStringLiteral("B/sub/"), QStringLiteral("B/sub/nouveau.pdf=n")};
+        << QStringList{QStringLiteral("B (2)/nouveau.pdf"), QStringLiteral("B (2)/sub/nouveau.pdf")}
+        << QStringList{QStringLiteral("B (2)/"), QStringLiteral("B (2)/nouveau.pdf=n"),
+                       QStringLiteral("B (2)/sub/"), QStringLiteral("B (2)/sub/nouveau.pdf=n")};
     // Its name taken meanwhile: a free name the inbox lists, never another
     // file's attachment folder.
     QTest::newRow("name taken during the removal")
@@ -1928,12 +1943,19 @@ void TestFiling::changesDuringTheCopyGoBack() {
     };
     const InboxFiling::Result r = filer.fileRow(rowOf(item));
     QCOMPARE(int(r.outcome), int(InboxFiling::ChangesReturned));
-    // The document has its attachments as they were copied; nothing added or
-    // changed since is lost: it is in the import folder, and named.
+    // The document has its other attachments as they were copied, none of
+    // what went back (its copy may be half); nothing added or changed since
+    // is lost: it is in the import folder, and named.
+    for (const QString& path : std::as_const(returned))
+        QFile::remove(expected + QLatin1Char('/') +
+                      (alone ? original : path.section(QLatin1Char('/'), 1)));
     const qint64 patient = alone ? durand : dupont;
     GestionDossier d{reg()};
     QCOMPARE(d.InitCreate(patient), 0);
-    QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(r.numero)));
+    if (FileItem::names(expected).isEmpty())
+        QVERIFY(!FileItem::exists(d.attachmentFolder(r.numero)));
+    else
+        QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(r.numero)));
     QCOMPARE(treeOf(import), after);
     QStringList named = filer.left().returned;
     named.sort();
@@ -2113,6 +2135,24 @@ void TestFiling::attachmentStillBeingWritten() {
     const QString attachments = d.attachmentFolder(r.numero);
     QCOMPARE(TestEnv::readFile(attachments + QStringLiteral("/big.pdf")), half + rest);
     QCOMPARE(TestEnv::readFile(attachments + QStringLiteral("/small.pdf")), QByteArray("s"));
+    // A minute gone by since: nothing waits.
+    if (!other || doneAfter >= 60) {
+        QVERIFY(FileItem::names(import).isEmpty());
+        return;
+    }
+    // No lease tells of another user's writer that opened the file again and
+    // has not written yet: its original waits, hidden and untold, for a
+    // minute without a change since its name left, then a listing removes it.
+    const ReceivedRemoval::Hidden hidden = ReceivedRemoval::hidden(FileItem::native(import));
+    QVERIFY(hidden.taken.isEmpty() && hidden.removing.isEmpty());
+    QCOMPARE(hidden.waiting.size(), 1);
+    const Vouching vouching(f->clock, nullptr, QByteArray(), false);
+    QVERIFY(InboxScan::items(import, 2026, nullptr, vouching).isEmpty());
+    QCOMPARE(ReceivedRemoval::hidden(FileItem::native(import)).waiting.size(), 1);
+    f->clock.fNow = QDateTime::currentDateTime().addSecs(61);
+    ReceivedRemoval::GivenBack back;
+    QVERIFY(InboxScan::items(import, 2026, &back, vouching).isEmpty());
+    QVERIFY(back.isEmpty());
     QVERIFY(FileItem::names(import).isEmpty());
 }
 
@@ -2139,15 +2179,18 @@ void TestFiling::attachmentWrittenWhileThePatientIsChosen() {
 }
 
 void TestFiling::hiddenLeftoverGivesBackWhatChanged_data() {
-    QTest::addColumn<QString>("stuck");     // what of the original cannot be removed
+    // What of the original cannot be removed: its folder takes no removal
+    // (append-only: a sender may still add to it), or its subfolder none at
+    // all. (A flag on a file itself would be a change to it.)
+    QTest::addColumn<QString>("stuck");
     QTest::addColumn<QString>("meanwhile"); // what a sender does in it once it is compared
     QTest::addColumn<bool>("released");     // it can be removed by the next listing
     QTest::addColumn<QStringList>("told");  // what the listing gives back, as added or changed
     QTest::addColumn<QStringList>("after"); // the import folder then, private names aside
     QTest::addColumn<bool>("staysHidden");  // what the copy holds waits, hidden
     const QStringList late = {QStringLiteral("B/late.pdf")};
-    QTest::newRow("a file added beside an immutable file, flag cleared")
-        << "a.pdf"
+    QTest::newRow("a file added beside a file that could not go, released")
+        << "root"
         << "add" << true << late
         << QStringList{QStringLiteral("B/"), QStringLiteral("B/late.pdf=late")} << false;
     QTest::newRow("a file changed in a folder that refused, released")
@@ -2157,23 +2200,21 @@ void TestFiling::hiddenLeftoverGivesBackWhatChanged_data() {
                        QStringLiteral("B/sub/x.pdf=x+")}
         << false;
     QTest::newRow("a file added, its name taken meanwhile")
-        << "a.pdf"
+        << "root"
         << "add, take the name" << true << QStringList{QStringLiteral("B (2)/late.pdf")}
         << QStringList{QStringLiteral("B (2)/"), QStringLiteral("B (2)/late.pdf=late"),
                        QStringLiteral("B/"), QStringLiteral("B/autre.pdf=autre")}
         << false;
-    // Still stuck, it goes back with what was added, in one rename.
-    QTest::newRow("a file added beside a file still immutable")
-        << "a.pdf"
+    // Only what was added goes back; what still cannot go stays hidden.
+    QTest::newRow("a file added beside a folder that still refuses")
+        << "sub"
         << "add" << false << late
-        << QStringList{QStringLiteral("B/"), QStringLiteral("B/a.pdf=a"),
-                       QStringLiteral("B/late.pdf=late")}
-        << false;
-    QTest::newRow("nothing added, flag cleared")
-        << "a.pdf"
+        << QStringList{QStringLiteral("B/"), QStringLiteral("B/late.pdf=late")} << true;
+    QTest::newRow("nothing added, released")
+        << "root"
         << "" << true << QStringList() << QStringList() << false;
-    QTest::newRow("nothing added, still immutable")
-        << "a.pdf"
+    QTest::newRow("nothing added, still refused")
+        << "root"
         << "" << false << QStringList() << QStringList() << true;
 }
 
@@ -2197,7 +2238,7 @@ void TestFiling::hiddenLeftoverGivesBackWhatChanged() {
         if (stuck == QLatin1String("sub"))
             readOnly = std::make_unique<ReadOnlyItem>(aside + QStringLiteral("/sub"));
         else
-            flag = std::make_unique<InodeFlag>(aside + QStringLiteral("/a.pdf"), FS_IMMUTABLE_FL);
+            flag = std::make_unique<InodeFlag>(aside, FS_APPEND_FL);
     };
     const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
     if (!(flag ? flag->holds() : readOnly && readOnly->holds()))
@@ -2221,7 +2262,6 @@ void TestFiling::hiddenLeftoverGivesBackWhatChanged() {
     const QList<InboxItem> items = InboxScan::items(import, 2026, &back);
     flag.reset();
     readOnly.reset();
-    InodeFlag::clear(in(QStringLiteral("B/a.pdf")), FS_IMMUTABLE_FL); // wherever it went
 
     // What was added or changed is back in view, listed, and told; what is
     // still the same as the copy is removed, or waits while it cannot be.
@@ -2252,7 +2292,15 @@ void TestFiling::hiddenLeftoverGivesBackWhatChanged() {
         QVERIFY2(
             message.contains(QLatin1Char('\n') + told.join(QLatin1Char('\n')) + QLatin1Char('\n')),
             qPrintable(message));
-    // The document keeps its attachments as they were copied.
+    // The document keeps its other attachments as they were copied; the copy
+    // of one that changed while it waited is not kept (it may be half).
+    for (const QString& path : std::as_const(told)) {
+        const QString within = path.section(QLatin1Char('/'), 1);
+        QFile::remove(expected + QLatin1Char('/') + within);
+        // With a folder that held nothing else.
+        if (within.contains(QLatin1Char('/')))
+            QDir(expected).rmpath(within.section(QLatin1Char('/'), 0, -2));
+    }
     GestionDossier d{reg()};
     QCOMPARE(d.InitCreate(dupont), 0);
     QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(r.numero)));
@@ -2262,30 +2310,44 @@ void TestFiling::hiddenLeftoverGivesBackWhatChanged() {
 void TestFiling::givenBackIsTold_data() {
     QTest::addColumn<QByteArrayList>("changed");
     QTest::addColumn<QByteArrayList>("whole");
+    QTest::addColumn<QByteArrayList>("received");
     QTest::addColumn<QString>("message");
     const QByteArrayList changed = {"B/late.pdf", "C (2)/sous/a.pdf"};
     const QByteArrayList whole = {"D", "E.pdf (2)"};
+    const QByteArrayList received = {"F.txt"};
     const QString changedText = QStringLiteral(
-        "Ces pièces jointes ont été ajoutées ou modifiées après que leur dossier a été copié dans "
-        "un document rangé ; elles n'ont pas été rangées et sont revenues dans le dossier "
-        "d'importation :\n\nB/late.pdf\nC (2)/sous/a.pdf\n\nElles ne sont pas jointes au "
-        "document rangé, qui a ses pièces jointes telles qu'elles ont été copiées ; rangez-les à "
-        "leur tour.");
+        "Ces pièces jointes ont été ajoutées, modifiées ou rouvertes pour y écrire après que leur "
+        "dossier a été copié dans un document rangé ; elles n'ont pas été rangées et sont "
+        "revenues dans le dossier d'importation :\n\nB/late.pdf\nC (2)/sous/a.pdf\n\nElles ne "
+        "sont pas jointes au document rangé, qui a ses autres pièces jointes ; rangez-les à leur "
+        "tour une fois leur réception terminée.");
     const QString wholeText = QStringLiteral(
         "Ces éléments attendaient d'être supprimés, mais rien ne permet de vérifier qu'ils sont "
         "identiques à leur copie rangée ; ils sont revenus dans le dossier d'importation :\n\nD\n"
         "E.pdf (2)\n\nIls ont peut-être déjà été rangés : vérifiez-les avant de les ranger.");
-    QTest::newRow("nothing came back") << QByteArrayList() << QByteArrayList() << QString();
-    QTest::newRow("added or changed since compared") << changed << QByteArrayList() << changedText;
-    QTest::newRow("nothing shows they were copied") << QByteArrayList() << whole << wholeText;
-    QTest::newRow("both") << changed << whole << changedText + QStringLiteral("\n\n") + wholeText;
+    const QString receivedText = QStringLiteral(
+        "Ces documents ont été rangés tels qu'ils ont été lus, mais leur fichier a été modifié ou "
+        "rouvert pour y écrire avant d'être supprimé ; il est revenu dans le dossier "
+        "d'importation :\n\nF.txt\n\nCe qui y a été écrit ensuite n'est pas rangé ; une fois "
+        "l'écriture terminée, les ranger de nouveau enregistrerait leur fichier en entier, à "
+        "côté du document déjà rangé.");
+    const QByteArrayList none;
+    QTest::newRow("nothing came back") << none << none << none << QString();
+    QTest::newRow("added or changed since compared") << changed << none << none << changedText;
+    QTest::newRow("nothing shows they were copied") << none << whole << none << wholeText;
+    QTest::newRow("received file changed while it waited")
+        << none << none << received << receivedText;
+    QTest::newRow("all") << changed << whole << received
+                         << QStringList{changedText, receivedText, wholeText}.join(
+                                QStringLiteral("\n\n"));
 }
 
 void TestFiling::givenBackIsTold() {
     QFETCH(QByteArrayList, changed);
     QFETCH(QByteArrayList, whole);
+    QFETCH(QByteArrayList, received);
     QFETCH(QString, message);
-    const ReceivedRemoval::GivenBack back{changed, whole};
+    const ReceivedRemoval::GivenBack back{changed, whole, received};
     // A listing outside filing tells it alone...
     QCOMPARE(InboxFiling::givenBackMessage(back), message);
     // ...one that ends a run, in the run's one message: after what the run

@@ -319,16 +319,16 @@ void TestInbox::givingBackTellsWhetherTheFolderChanged() {
         ReadOnlyItem readOnly(path);
         if (!readOnly.holds())
             QSKIP("no read-only folder here");
-        QVERIFY(!ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder)));
+        QVERIFY(!ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder), Vouching::plain()));
     }
     QStringList after = FileItem::names(path);
     after.sort();
     QCOMPARE(after, before);
-    QVERIFY(ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder)));
+    QVERIFY(ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder), Vouching::plain()));
     after = FileItem::names(path);
     after.sort();
     QCOMPARE(after, QStringList({QStringLiteral("R.txt"), QStringLiteral("S")}));
-    QVERIFY(!ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder)));
+    QVERIFY(!ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder), Vouching::plain()));
 }
 
 void TestInbox::headerReadsStopAfterTheirLines_data() {

@@ -5,22 +5,26 @@
 #include "platform/FileItem.h"
 #include "ui/main/AttachmentMove.h"
 #include "ui/main/ReceivedRemoval.h"
+#include "ui/main/Vouching.h"
 
 namespace {
 
-enum class Attachments { None, Moved, Stayed };
+enum class Attachments { None, Moved, Stayed, InUse };
 
 // Moves the attachment folder of document numero of from to that of newNumero
 // of to. Only a real folder is an attachment folder; anything else in its
 // place stays. What the move could not finish is told in step.
 Attachments moveAttachments(const GestionDossier& from, qint64 numero, const GestionDossier& to,
-                            qint64 newNumero, const ActeTransfer::Seams& seams,
-                            ActeTransfer::Step& step) {
+                            qint64 newNumero, const Vouching& vouching,
+                            const ActeTransfer::Seams& seams, ActeTransfer::Step& step) {
     const QByteArray source = FileItem::native(from.attachmentFolder(numero));
     if (source.isEmpty() || FileItem::kind(source) != FileItem::Folder)
         return Attachments::None;
     const QString target = to.attachmentFolder(newNumero);
     AttachmentMove::CopySteps steps;
+    // Across disks the original goes: a file still being written would be
+    // copied cut. (In one rename, a writer goes on writing into it.)
+    steps.vouching = &vouching;
     steps.copied = seams.copied;
     steps.removing = seams.removing;
     // Never merged into nor put in place of what holds the new number's name.
@@ -30,7 +34,7 @@ Attachments moveAttachments(const GestionDossier& from, qint64 numero, const Ges
     if (!steps.copyLeft.isEmpty())
         step.copyLeft = steps.copyLeft.mid(FileItem::native(to.factesfolder).size() + 1);
     if (!moved)
-        return Attachments::Stayed;
+        return steps.inUse ? Attachments::InUse : Attachments::Stayed;
     step.originalLeft = steps.rest.left;
     step.changesKept = steps.rest.changed;
     return Attachments::Moved;
@@ -42,11 +46,12 @@ Attachments moveAttachments(const GestionDossier& from, qint64 numero, const Ges
 // thousands): what is still the same goes, the rest comes back into the
 // folder, never under a number: a document made since may have it. What came
 // back.
-ReceivedRemoval::GivenBack clearEarlierMoves(const GestionDossier& dossier) {
+ReceivedRemoval::GivenBack clearEarlierMoves(const GestionDossier& dossier,
+                                             const Vouching& vouching) {
     ReceivedRemoval::GivenBack back;
     const QByteArray folder = FileItem::native(dossier.factesfolder);
     if (!folder.isEmpty())
-        ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder), &back, true);
+        ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder), vouching, &back, true);
     return back;
 }
 
@@ -82,16 +87,18 @@ QString ActeTransfer::question(Action action, qint64 sourcePatient, qint64 targe
 
 QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
                                             const Dossier& source, const Dossier& target,
-                                            Prompter& prompter) {
-    return run(text, action, source, target, prompter, Seams());
+                                            Prompter& prompter, const Clock& clock) {
+    return run(text, action, source, target, prompter, clock, Seams());
 }
 
 QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
                                             const Dossier& source, const Dossier& target,
-                                            Prompter& prompter, const Seams& seams) {
+                                            Prompter& prompter, const Clock& clock,
+                                            const Seams& seams) {
     QList<Step> steps;
     if (!source.window || !source.store || !target.store)
         return steps;
+    const Vouching vouching(clock, nullptr, QByteArray(), seams.lease);
     const qint64 from = source.store->fPatientID;
     const qint64 to = target.store->fPatientID;
     bool asked = false;
@@ -118,9 +125,9 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
             else {
                 if (action == Move && !cleared) {
                     cleared = true;
-                    earlier = clearEarlierMoves(*source.store);
+                    earlier = clearEarlierMoves(*source.store, vouching);
                 }
-                transfer(step, action, source, target, seams);
+                transfer(step, action, source, target, vouching, seams);
             }
         }
         steps.append(step);
@@ -132,7 +139,7 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
 }
 
 void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, const Dossier& target,
-                            const Seams& seams) {
+                            const Vouching& vouching, const Seams& seams) {
     const qint64 numero = step.piece.acte;
     // Open windows of the document save it before it is read or anything moves.
     source.window->closeActeWindows(numero);
@@ -156,13 +163,14 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
     if (action == Move) {
         if (seams.stored)
             seams.stored(step.newNumero);
-        const Attachments attachments =
-            moveAttachments(*source.store, numero, *target.store, step.newNumero, seams, step);
-        if (attachments == Attachments::Stayed) {
+        const Attachments attachments = moveAttachments(*source.store, numero, *target.store,
+                                                        step.newNumero, vouching, seams, step);
+        if (attachments == Attachments::Stayed || attachments == Attachments::InUse) {
             // Not moved: the source keeps the document and its attachments.
             if (target.store->DelActe(step.newNumero)) {
                 step.newNumero = -1;
-                step.outcome = AttachmentsStayed;
+                step.outcome =
+                    attachments == Attachments::InUse ? AttachmentsInUse : AttachmentsStayed;
                 return;
             }
             step.outcome = NotUndone;
@@ -181,7 +189,8 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
 
 QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qint64 targetPatient,
                              const ReceivedRemoval::GivenBack& earlier) {
-    QStringList unreadable, notStored, notRemoved, notRemovedMoved, stayed, notUndone, originalLeft;
+    QStringList unreadable, notStored, notRemoved, notRemovedMoved, stayed, inUse, notUndone,
+        originalLeft;
     for (const Step& s : steps) {
         const QString n = QString::number(s.piece.acte);
         if (!s.originalLeft.isEmpty())
@@ -194,6 +203,8 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
             (s.attachmentsMoved ? notRemovedMoved : notRemoved).append(n);
         else if (s.outcome == AttachmentsStayed)
             stayed.append(n);
+        else if (s.outcome == AttachmentsInUse)
+            inUse.append(n);
         else if (s.outcome == NotUndone)
             notUndone.append(n);
     }
@@ -233,6 +244,19 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
              QStringLiteral(" : leurs pièces jointes n'ont pas pu y être transférées. Ils "
                             "restent dans le dossier patient ") +
              from + QStringLiteral(", avec leurs pièces jointes."));
+    tell(lines, inUse,
+         QStringLiteral(" n'a pas été déplacé vers le dossier patient ") + to +
+             QStringLiteral(" : un programme écrit peut-être encore dans ses pièces jointes. "
+                            "Il reste dans le dossier patient ") +
+             from +
+             QStringLiteral(", avec ses pièces jointes ; déplacez-le de nouveau une fois "
+                            "l'écriture terminée."),
+         QStringLiteral(" n'ont pas été déplacés vers le dossier patient ") + to +
+             QStringLiteral(" : un programme écrit peut-être encore dans leurs pièces jointes. "
+                            "Ils restent dans le dossier patient ") +
+             from +
+             QStringLiteral(", avec leurs pièces jointes ; déplacez-les de nouveau une "
+                            "fois l'écriture terminée."));
     tell(lines, notUndone,
          QStringLiteral(" a été copié sans ses pièces jointes dans le dossier patient ") + to +
              QStringLiteral(" (elles n'ont pas pu y être transférées) ; il se trouve encore dans "
@@ -256,9 +280,9 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
         const QString n = QString::number(s.piece.acte);
         if (!s.changesKept.isEmpty())
             lines << QStringLiteral("Pour le document ") + n +
-                         QStringLiteral(", des pièces jointes ajoutées ou modifiées pendant le "
-                                        "déplacement n'ont pas suivi : elles restent dans le "
-                                        "dossier patient ") +
+                         QStringLiteral(", des pièces jointes ajoutées, modifiées ou rouvertes "
+                                        "pour y écrire pendant le déplacement n'ont pas suivi : "
+                                        "elles restent dans le dossier patient ") +
                          from + QStringLiteral(" (") + shown(s.changesKept) + QStringLiteral(").");
         if (!s.copyLeft.isEmpty())
             lines << QStringLiteral("Pour le document ") + n +
@@ -273,8 +297,9 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
                               : QStringLiteral("."));
     }
     if (!earlier.changed.isEmpty())
-        lines << QStringLiteral("Des pièces jointes ajoutées ou modifiées pendant un déplacement "
-                                "précédent depuis le dossier patient ") +
+        lines << QStringLiteral("Des pièces jointes ajoutées, modifiées ou rouvertes pour y "
+                                "écrire pendant un déplacement précédent depuis le dossier "
+                                "patient ") +
                      from + QStringLiteral(" n'ont pas suivi leur document : elles y restent (") +
                      shown(earlier.changed) + QStringLiteral(").");
     if (!earlier.whole.isEmpty())

@@ -10,7 +10,9 @@
 #include <QString>
 #include <functional>
 
+class Clock;
 class GestionDossier;
+class Vouching;
 
 // A drop of documents dragged from one dossier window onto another's list:
 // one question, then each document is copied, or moved, from the source
@@ -47,6 +49,8 @@ public:
         SourceGone,        // the source window closed during the drop
         AttachmentsStayed, // a move whose attachments could not go across: not moved
         NotUndone, // the same, but the new row could not be removed: a copy without them stays
+        AttachmentsInUse, // a move across disks of attachments not vouched for (still being
+                          // written, or just changed): not moved
     };
     struct Step {
         ActeDragPayload::Piece piece;
@@ -74,6 +78,8 @@ public:
         std::function<void()> copied;
         // Across disks: the copy is in place and the original has left its name.
         std::function<void()> removing;
+        // False: no lease tells of writers, as for another user's files.
+        bool lease = true;
     };
 
     static QString question(Action action, qint64 sourcePatient, qint64 targetPatient);
@@ -86,14 +92,16 @@ public:
     // Runs a drop of text. source must be the window the drag was recorded
     // from; pieces naming another patient are left alone. Nothing is read or
     // written when either store is missing. The report, if any, is shown at the end.
+    // clock tells how long ago an attachment changed (Vouching).
     static QList<Step> run(const QString& text, Action action, const Dossier& source,
-                           const Dossier& target, Prompter& prompter);
+                           const Dossier& target, Prompter& prompter, const Clock& clock);
     static QList<Step> run(const QString& text, Action action, const Dossier& source,
-                           const Dossier& target, Prompter& prompter, const Seams& seams);
+                           const Dossier& target, Prompter& prompter, const Clock& clock,
+                           const Seams& seams);
 
 private:
     // One piece the user agreed to: closes the source's windows on it, then
     // copies or moves it.
     static void transfer(Step& step, Action action, const Dossier& source, const Dossier& target,
-                         const Seams& seams);
+                         const Vouching& vouching, const Seams& seams);
 };

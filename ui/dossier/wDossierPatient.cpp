@@ -253,7 +253,7 @@ void wDossierPatient::ListeActes_DropObject(const QMimeData& obj, Qt::DropAction
                                       reloader(this)};
         ActeTransfer::run(obj.text(),
                           action == Qt::CopyAction ? ActeTransfer::Copy : ActeTransfer::Move, s, t,
-                          GuiApp::get().dialogs());
+                          GuiApp::get().dialogs(), app.clock());
     }
     app.fdragdossierpatient.reset();
 }

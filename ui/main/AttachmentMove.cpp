@@ -66,6 +66,16 @@ bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& 
     // in the import folder would show there as an item of its own.
     if (!FileItem::canRemoveTree(source))
         return false;
+    // A file still being written would be copied cut, and its original removed.
+    Vouching::Checked own;
+    const Vouching::Checked* checked = steps.checked;
+    if (steps.vouching && !checked) {
+        if (!steps.vouching->treeDone(source, &own)) {
+            steps.inUse = true;
+            return false;
+        }
+        checked = &own;
+    }
     removeLeftCopies(target);
     const FileItem::Identity original = FileItem::identityOf(source);
     // The copy is built under a name that is not a document number, then
@@ -93,8 +103,9 @@ bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& 
         steps.copied();
     // A kill while the source is removed leaves no half of it in view; only
     // what was copied is removed.
-    switch (
-        ReceivedRemoval::removeTreeIfSame(source, original, target, steps.removing, steps.rest)) {
+    switch (ReceivedRemoval::removeTreeIfSame(source, original, target,
+                                              steps.vouching ? *steps.vouching : Vouching::plain(),
+                                              checked, steps.removing, steps.rest)) {
     case ReceivedRemoval::TreeStays:
         // Left whole in place, it would be moved a second time.
         takeBack();
@@ -104,6 +115,7 @@ bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& 
     case ReceivedRemoval::TreeReplaced:
     case ReceivedRemoval::TreeLeft:
     case ReceivedRemoval::TreeReturned:
+    case ReceivedRemoval::TreeWaits:
         break;
     }
     return true;

@@ -27,6 +27,14 @@ public:
         // Set when the move failed and its copy could not be taken away
         // again: where what is left of it stays, beside target.
         QByteArray copyLeft;
+        // What vouches for the source's files (Vouching); none: nothing is
+        // checked before the copy, and each file is judged as it is at the
+        // removal. checked: what the caller's check vouched for; none: the
+        // check is made just before the copy.
+        const Vouching* vouching = nullptr;
+        const Vouching::Checked* checked = nullptr;
+        // Set when the move failed because that check did not vouch for a file.
+        bool inUse = false;
     };
 
     // Moves the item at source to the new path target. Fails when something is
@@ -37,10 +45,11 @@ public:
     static bool moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad = false);
     static bool moveItem(const QString& source, const QString& target);
     // The road across file systems: it first checks that the whole source can
-    // be removed, copies it, flushes the copy to disk, compares it with the
-    // source, puts it at target in one step, and only then removes the source,
-    // once it has left its name, item by item where it is still the same as
-    // the copy (ReceivedRemoval::removeTreeIfSame). A source that could not
+    // be removed and that its files are vouched for, copies it, flushes the
+    // copy to disk, compares it with the source, puts it at target in one
+    // step, and only then removes the source, once it has left its name, item
+    // by item where it is still the same as the copy and vouched for again
+    // (ReceivedRemoval::removeTreeIfSame). A source that could not
     // leave its name takes the copy away again: the move fails, as does every
     // failure before, leaving the source whole and, unless steps.copyLeft
     // names it, nothing of the copy. Another item that took the source's name

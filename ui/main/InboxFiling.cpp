@@ -11,16 +11,11 @@
 #include "ui/main/AttachmentMove.h"
 #include "ui/main/ReceivedName.h"
 #include "ui/main/ReceivedRemoval.h"
+#include "ui/main/Vouching.h"
 
 #include <algorithm>
 
 namespace {
-
-// A file modified less than this before it is read may still be being written.
-constexpr qint64 kSettleMs = 2000;
-// A file that neither the lease nor the watch vouches for is taken as done
-// once unchanged this long: a writer that paused longer has surely stopped.
-constexpr qint64 kQuietMs = 60000;
 
 // One part of the end-of-run message: what happened, the names, what it means.
 QString part(const QString& what, const QStringList& names, const QString& meaning = {}) {
@@ -46,12 +41,17 @@ struct InboxFiling::Row {
     bool changesReturned = false;   // part of that original went back to the import folder
     QString copyLeft;               // what stays of a copy not taken back, in the dossier
     bool asked = false;             // the user chose the patient: time went by since it was read
+    Vouching::Checked checked;      // what the check vouched for of what goes into the dossier
 };
 
 InboxFiling::InboxFiling(QString importFolder, GestionPatients* patients, const Clock& clock,
                          ChoosePatient choose)
     : fImportFolder(std::move(importFolder)), fImport(FileItem::native(fImportFolder)),
       fPatients(patients), fClock(clock), fChoose(std::move(choose)) {}
+
+Vouching InboxFiling::vouching() const {
+    return Vouching(fClock, fWatch, fImport, fLease);
+}
 
 void InboxFiling::step(Step s) const {
     if (fBetweenSteps)
@@ -105,9 +105,13 @@ bool InboxFiling::readItem(Row& row, Result& r) {
         r.outcome = Changed;
         return false;
     }
+    const Vouching vouched = vouching();
     if (read == FileItem::BeingWritten ||
-        !writerDone(watchState(row.item.name), row.identity, noWriter))
+        !vouched.writerDone(vouched.seen(row.path), row.identity, noWriter))
         return stillReceived(row, r);
+    // A file filed alone goes into the dossier itself.
+    if (!row.receivedText)
+        row.checked.insert(QByteArray(), row.identity);
     row.isHprim = row.header.LoadFromBytes(bytes, fClock.now().date().year()) == 0;
     // Another file under the listed name (another patient's, perhaps).
     if (row.receivedText && !row.item.sameHeader(row.header)) {
@@ -129,53 +133,14 @@ bool InboxFiling::stillReceived(const Row& row, Result& r) {
     return false;
 }
 
-bool InboxFiling::writerDone(FolderWatch::State seen, const FileItem::Identity& identity,
-                             bool noWriter) const {
-    // Counted from the later of the modification time, which a writer may set
-    // back, and the change time, which none can: both read before the program
-    // moved anything, since its own renames set the change time too.
-    const qint64 since = fClock.now().toMSecsSinceEpoch() - identity.lastChangeMs();
-    // Either way: the sender's clock may be a little ahead.
-    if (seen == FolderWatch::Writing || qAbs(since) < kSettleMs)
-        return false;
-    // The watch tells what no lease does: a writer running as another user.
-    // Unknown is not done: a writer that paused before the watch began, or
-    // when it lost events, or while it could not run.
-    return noWriter || seen == FolderWatch::Closed || since >= kQuietMs;
-}
-
-bool InboxFiling::attachmentsDone(const QByteArray& path, const QByteArray& within) const {
-    switch (FileItem::kind(path)) {
-    case FileItem::Folder: {
-        const QList<QByteArray> names = FileItem::rawNames(path);
-        return std::all_of(names.begin(), names.end(), [&](const QByteArray& name) {
-            return attachmentsDone(FileItem::child(path, name), FileItem::child(within, name));
-        });
-    }
-    case FileItem::RegularFile: {
-        FileItem::Identity identity;
-        const FileItem::Writers writers = FileItem::writersOf(path, identity, fLease);
-        return writers != FileItem::WriterOpen &&
-               writerDone(watchState(within), identity, writers == FileItem::NoWriter);
-    }
-    default:
-        // A link is written by nobody; anything else fails the move.
-        return true;
-    }
-}
-
-bool InboxFiling::attachmentsDone(const Row& row) const {
+bool InboxFiling::attachmentsDone(Row& row) const {
     const QByteArray folder =
         row.receivedText ? ReceivedName::attachmentFolderName(row.item.name) : row.item.name;
     if (folder.isEmpty())
         return true;
     const QByteArray path = FileItem::child(fImport, folder);
     // A file received alone is vouched for as it is read.
-    return FileItem::kind(path) != FileItem::Folder || attachmentsDone(path, folder);
-}
-
-FolderWatch::State InboxFiling::watchState(const QByteArray& name) const {
-    return fWatch && fWatch->folder() == fImport ? fWatch->state(name) : FolderWatch::Unknown;
+    return FileItem::kind(path) != FileItem::Folder || vouching().treeDone(path, &row.checked);
 }
 
 void InboxFiling::noteWatch() {
@@ -209,13 +174,13 @@ bool InboxFiling::choosePatient(Row& row, Result& r) {
     return true;
 }
 
-bool InboxFiling::readyToStore(const Row& row, Result& r) {
+bool InboxFiling::readyToStore(Row& row, Result& r) {
     // The dialog may have stayed open a long time.
     if (row.receivedText && !(FileItem::identityOf(row.path) == row.identity)) {
         r.outcome = Changed;
         return false;
     }
-    if (watchState(row.item.name) == FolderWatch::Writing || (row.asked && !attachmentsDone(row)))
+    if (vouching().seen(row.path) == FolderWatch::Writing || (row.asked && !attachmentsDone(row)))
         return stillReceived(row, r);
     // Stored but left in the import folder, it would be stored again next time.
     if (!(fCanRemove ? fCanRemove(row.path) : FileItem::canRemoveName(row.path))) {
@@ -302,7 +267,10 @@ bool InboxFiling::moveAttachments(Row& row, const QString& dossier, qint64 numer
         if (aside.isEmpty())
             return false;
     }
+    const Vouching vouched = vouching();
     AttachmentMove::CopySteps steps;
+    steps.vouching = &vouched;
+    steps.checked = &row.checked;
     steps.copied = [this] { step(Copied); };
     steps.removing = [this] { step(SourceAside); };
     bool moved;
@@ -312,8 +280,8 @@ bool InboxFiling::moveAttachments(Row& row, const QString& dossier, qint64 numer
         // A file received on its own goes inside the document's folder.
         moved = FileItem::makeFolder(target) &&
                 AttachmentMove::moveItem(source, FileItem::child(target, name), fCopyRoad, steps);
-        if (!moved)
-            FileItem::removeFolder(target);
+        // Not moved, or gone back for it was not vouched for: no folder for nothing.
+        FileItem::removeFolder(target);
     }
     row.sourceLeft = moved && !steps.rest.left.isEmpty();
     row.changesReturned = moved && !steps.rest.returned.isEmpty();
@@ -332,10 +300,16 @@ void InboxFiling::removeReceived(const Row& row, Result& r) {
         return; // the item itself went into the dossier
     // Whatever the name holds now is removed only if it is what was stored.
     const ReceivedRemoval::Result removed = ReceivedRemoval::removeIfSame(
-        fImport, row.item.name, row.identity, [this] { step(Taken); });
+        fImport, row.item.name, row.identity, vouching(), [this] { step(Taken); });
     switch (removed) {
     case ReceivedRemoval::Removed:
     case ReceivedRemoval::Gone:
+    case ReceivedRemoval::Waiting: // a later listing removes it
+        return;
+    case ReceivedRemoval::Reopened:
+        // A sender opened it again to write: what it writes is in no document.
+        r.outcome = StoredReopened;
+        fLeft.reopened.append(row.item.fichier());
         return;
     case ReceivedRemoval::NotTheSame:
         // Another file holds the name: the one stored is gone from it.
@@ -382,6 +356,13 @@ QString InboxFiling::endOfRunMessage(const Left& left) {
                         "rangées ; les ranger de nouveau enregistrerait "
                         "leur fichier en entier, à côté du "
                         "document déjà rangé."));
+    tell(QStringLiteral("Ces documents ont été rangés tels qu'ils ont été lus, mais un "
+                        "programme a rouvert leur fichier pour y écrire ; il est resté "
+                        "dans le dossier d'importation"),
+         left.reopened,
+         QStringLiteral("Ce qui y est écrit ensuite n'est pas rangé ; une fois l'écriture "
+                        "terminée, les ranger de nouveau enregistrerait leur fichier en "
+                        "entier, à côté du document déjà rangé."));
     tell(QStringLiteral("Ces documents ont été enregistrés sans "
                         "leurs pièces jointes, qui n'ont pas pu être "
                         "déplacées ; leur fichier et leurs pièces "
@@ -426,21 +407,30 @@ QString InboxFiling::endOfRunMessage(const Left& left) {
                         "ajouté ou modifié d'ici là, cela reviendra dans le "
                         "dossier d'importation, avec ce qui n'aura pas encore "
                         "pu être supprimé."));
-    tell(QStringLiteral("Ces pièces jointes ont été ajoutées ou modifiées "
-                        "pendant leur rangement ; elles n'ont pas été rangées "
-                        "et sont restées dans le dossier d'importation"),
+    tell(QStringLiteral("Ces pièces jointes ont été ajoutées, modifiées ou "
+                        "rouvertes pour y écrire pendant leur rangement ; elles "
+                        "n'ont pas été rangées et sont restées dans le dossier "
+                        "d'importation"),
          left.returned,
          QStringLiteral("Elles ne sont pas jointes au document rangé, qui a "
-                        "ses pièces jointes telles qu'elles étaient avant ; "
-                        "rangez-les à leur tour."));
-    tell(QStringLiteral("Ces pièces jointes ont été ajoutées ou modifiées après "
-                        "que leur dossier a été copié dans un document rangé ; "
-                        "elles n'ont pas été rangées et sont revenues dans le "
-                        "dossier d'importation"),
+                        "ses autres pièces jointes ; rangez-les à leur tour "
+                        "une fois leur réception terminée."));
+    tell(QStringLiteral("Ces pièces jointes ont été ajoutées, modifiées ou "
+                        "rouvertes pour y écrire après que leur dossier a été "
+                        "copié dans un document rangé ; elles n'ont pas été "
+                        "rangées et sont revenues dans le dossier d'importation"),
          left.changedBack,
          QStringLiteral("Elles ne sont pas jointes au document rangé, qui a "
-                        "ses pièces jointes telles qu'elles ont été copiées ; "
-                        "rangez-les à leur tour."));
+                        "ses autres pièces jointes ; rangez-les à leur tour "
+                        "une fois leur réception terminée."));
+    tell(QStringLiteral("Ces documents ont été rangés tels qu'ils ont été lus, "
+                        "mais leur fichier a été modifié ou rouvert pour y écrire "
+                        "avant d'être supprimé ; il est revenu dans le dossier "
+                        "d'importation"),
+         left.receivedBack,
+         QStringLiteral("Ce qui y a été écrit ensuite n'est pas rangé ; une fois "
+                        "l'écriture terminée, les ranger de nouveau enregistrerait "
+                        "leur fichier en entier, à côté du document déjà rangé."));
     tell(QStringLiteral("Ces éléments attendaient d'être supprimés, mais rien "
                         "ne permet de vérifier qu'ils sont identiques à leur "
                         "copie rangée ; ils sont revenus dans le dossier "
@@ -466,6 +456,8 @@ void InboxFiling::noteGivenBack(const ReceivedRemoval::GivenBack& back, Left& le
         left.changedBack.append(FileItem::display(path));
     for (const QByteArray& path : back.whole)
         left.uncheckedBack.append(FileItem::display(path));
+    for (const QByteArray& path : back.received)
+        left.receivedBack.append(FileItem::display(path));
 }
 
 QString InboxFiling::givenBackMessage(const ReceivedRemoval::GivenBack& back) {

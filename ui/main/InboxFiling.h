@@ -4,6 +4,7 @@
 #include "platform/FolderWatch.h"
 #include "ui/main/InboxItem.h"
 #include "ui/main/ReceivedRemoval.h"
+#include "ui/main/Vouching.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,7 @@ public:
         StoredNotRemoved, // stored, but the received file is still in the import folder
         StoredReplaced,   // stored; another file took its name before removal and stays
         StoredModified,   // stored as read; the file changed since and stays
+        StoredReopened,   // stored as read; a writer opened the file again and it stays
         BeingReceived,    // still being written (seen, or held for writing), just modified,
                           // or nothing vouches that its writer has finished
         NotRemovable,     // it could not have left the import folder: not stored
@@ -76,6 +78,10 @@ public:
         // Stored as read, but their file changed since and is still there:
         // the changes are not stored.
         QStringList modified;
+        // Stored as read, but a sender opened their file again to write in
+        // it before it was removed: it is still there, and what is written
+        // next is not stored.
+        QStringList reopened;
         // Stored without their attachments, everything still there, each
         // with its document: "B.txt (dossier 12, document 5)".
         QStringList notUndone;
@@ -92,10 +98,10 @@ public:
         // lists (".ormelin-comparaison/element/B"), beside the note naming its
         // copy, until a listing can remove it.
         QStringList sourcesLeft;
-        // Attachments added or changed while they were copied across disks:
-        // in no document, they are back in the import folder under a listed
-        // name ("B/nouveau.pdf"), or hidden under the original's private name
-        // when they could not go back.
+        // Attachments added, changed or reopened for writing while they were
+        // copied across disks: in no document, they are back in the import
+        // folder under a listed name ("B/nouveau.pdf"), or hidden under the
+        // original's private name when they could not go back.
         QStringList returned;
         // Received files taken away that could not get their name back: they
         // stay under a private name the inbox never lists (".ormelin-retrait/B.txt").
@@ -105,8 +111,11 @@ public:
         // added or changed since they were compared with their copy
         // ("B/nouveau.pdf")...
         QStringList changedBack;
-        // ...and items that nothing shows to be the same as their copy ("B").
+        // ...items that nothing shows to be the same as their copy ("B")...
         QStringList uncheckedBack;
+        // ...and received files, stored as read, that changed or were
+        // reopened while they waited to be removed ("B.txt").
+        QStringList receivedBack;
         // The import folder's watch could not start, or lost track of the
         // writes, since the user was last told.
         FolderWatch::Lapse watch = FolderWatch::NoLapse;
@@ -162,23 +171,16 @@ private:
     // Names the row's item as still being received; false.
     bool stillReceived(const Row& row, Result& r);
     bool choosePatient(Row& row, Result& r);
-    bool readyToStore(const Row& row, Result& r);
+    bool readyToStore(Row& row, Result& r);
     bool store(const Row& row, GestionDossier& dossier, Result& r);
     bool moveOrUndo(Row& row, GestionDossier& dossier, Result& r);
     bool moveAttachments(Row& row, const QString& dossier, qint64 numero);
     void removeReceived(const Row& row, Result& r);
-    // Whether something vouches that the writer of the file of identity has
-    // finished: the lease taken (noWriter), or what the watch saw of it
-    // (seen), failing both a quiet minute.
-    bool writerDone(FolderWatch::State seen, const FileItem::Identity& identity,
-                    bool noWriter) const;
-    // Whether every file of the attachments at path (within: the same, from
-    // the import folder) is vouched for as a received file is.
-    bool attachmentsDone(const QByteArray& path, const QByteArray& within) const;
-    // The same for the attachments row files, when it has any.
-    bool attachmentsDone(const Row& row) const;
-    // What the watch saw of the file at the path name from the import folder.
-    FolderWatch::State watchState(const QByteArray& name) const;
+    // What vouches for a writer having finished, as this run sees it.
+    Vouching vouching() const;
+    // Whether every file of the attachments of row, when it has any, is
+    // vouched for as a received file is; row.checked receives what was.
+    bool attachmentsDone(Row& row) const;
     void noteWatch();
     void step(Step s) const;
 

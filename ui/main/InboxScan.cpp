@@ -43,14 +43,14 @@ InboxItem InboxScan::itemFor(const QByteArray& folder, const QByteArray& name, i
 }
 
 QList<InboxItem> InboxScan::items(const QString& importFolder, int currentYear,
-                                  ReceivedRemoval::GivenBack* givenBack) {
+                                  ReceivedRemoval::GivenBack* givenBack, const Vouching& vouching) {
     QList<InboxItem> items;
     if (importFolder.isEmpty())
         return items;
     const QByteArray folder = FileItem::native(importFolder);
     QList<QByteArray> names = FileItem::rawNames(folder);
     // Nothing a kill left under a private name stays out of view.
-    if (ReceivedRemoval::giveBack(folder, names, givenBack))
+    if (ReceivedRemoval::giveBack(folder, names, vouching, givenBack))
         names = FileItem::rawNames(folder);
     // B for every item named B.txt.
     QSet<QByteArray> partners;

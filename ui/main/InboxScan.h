@@ -22,17 +22,20 @@ public:
     // holding ".txt" is a received document; only regular files are read. An
     // empty importFolder gives no item. currentYear dates the headers'
     // two-digit years. What filing left under a private name when it was
-    // killed, or could not finish removing, is given back first
-    // (ReceivedRemoval::giveBack; what came back from a removal is added to
-    // givenBack); what stays under one is never listed.
+    // killed, or could not finish removing, is given back first, or removed
+    // where vouching vouches for it again (ReceivedRemoval::giveBack; what
+    // came back from a removal is added to givenBack); what stays under one
+    // is never listed.
     static QList<InboxItem> items(const QString& importFolder, int currentYear,
-                                  ReceivedRemoval::GivenBack* givenBack = nullptr);
+                                  ReceivedRemoval::GivenBack* givenBack = nullptr,
+                                  const Vouching& vouching = Vouching::plain());
     // The item named name in the folder at the native path folder.
     static InboxItem itemFor(const QByteArray& folder, const QByteArray& name, int currentYear);
     // The list's rows for items, in their order, each carrying its item as key.
     static ListRows rows(const QList<InboxItem>& items);
     static ListRows list(const QString& importFolder, int currentYear,
-                         ReceivedRemoval::GivenBack* givenBack = nullptr) {
-        return rows(items(importFolder, currentYear, givenBack));
+                         ReceivedRemoval::GivenBack* givenBack = nullptr,
+                         const Vouching& vouching = Vouching::plain()) {
+        return rows(items(importFolder, currentYear, givenBack, vouching));
     }
 };

@@ -3,6 +3,7 @@
 #include "platform/ChildName.h"
 #include "ui/main/ReceivedName.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -109,18 +110,27 @@ QByteArray stepAside(Kind kind, const QByteArray& folder, const QByteArray& name
     return QByteArray();
 }
 
-// Removes a Comparing folder once its item is gone from it.
+// Inside a Comparing folder: what is on record of the item (kRecord), and
+// where items not vouched for wait to go back together (kReturn).
+const QByteArray kRecord = QByteArrayLiteral("etat");
+const QByteArray kReturn = QByteArrayLiteral("retour");
+
+// Removes a Comparing folder once its items are gone from it.
 void dropComparing(const QByteArray& comparing) {
-    if (!FileItem::removeFolder(FileItem::child(comparing, kItemFolder)) &&
-        FileItem::exists(FileItem::child(comparing, kItemFolder)))
+    const QByteArray items = FileItem::child(comparing, kItemFolder);
+    const QByteArray back = FileItem::child(comparing, kReturn);
+    FileItem::removeFolder(items);
+    FileItem::removeFolder(back);
+    if (FileItem::exists(items) || FileItem::exists(back))
         return;
     ::unlink(FileItem::child(comparing, kCopyNote).constData());
+    ::unlink(FileItem::child(comparing, kRecord).constData());
     FileItem::removeFolder(comparing);
 }
 
-// A new Comparing folder in folder, its note naming copy: what a kill leaves
-// in it is compared with that copy again, never removed blind. The empty path
-// when it could not be made (error: errno).
+// A new Comparing folder in folder, its note naming copy (none for a file
+// that has no copy): what a kill leaves in it is judged again, never removed
+// blind. The empty path when it could not be made (error: errno).
 QByteArray comparingFolder(const QByteArray& folder, const QByteArray& copy, int* error) {
     for (int k = 1; k <= kTries; ++k) {
         const QByteArray comparing = FileItem::child(folder, privateFolder(Comparing, k));
@@ -130,7 +140,8 @@ QByteArray comparingFolder(const QByteArray& folder, const QByteArray& copy, int
             *error = errno;
             return QByteArray();
         }
-        if (FileItem::writeNew(FileItem::child(comparing, kCopyNote), copy, error) &&
+        if ((copy.isEmpty() ||
+             FileItem::writeNew(FileItem::child(comparing, kCopyNote), copy, error)) &&
             FileItem::makeFolder(FileItem::child(comparing, kItemFolder)))
             return comparing;
         if (*error == 0)
@@ -157,23 +168,27 @@ bool isPartner(const QByteArray& folder, const QByteArray& name) {
 }
 
 // Puts the item at from back under name in folder, or under a free name the
-// inbox lists; never replaces anything. In a numbered folder (a dossier's),
-// never under a number: a document made since may have it. The path it went
-// to, or the empty path.
+// inbox lists; never replaces anything, and never takes a name that pairs it
+// with another item: a folder beside a received file that would take it for
+// its attachments, or a received file beside a folder it would take. In a
+// numbered folder (a dossier's), never under a number: a document made since
+// may have it. The path it went to, or the empty path.
 QByteArray putBack(const QByteArray& folder, const QByteArray& from, const QByteArray& name,
                    bool numbered = false) {
+    const bool isFolder = FileItem::kind(from) == FileItem::Folder;
+    const auto pairs = [&](const QByteArray& candidate) {
+        const QByteArray partner = ReceivedName::attachmentFolderName(candidate);
+        return (!partner.isEmpty() &&
+                FileItem::kind(FileItem::child(folder, partner)) == FileItem::Folder) ||
+               (isFolder && isPartner(folder, candidate));
+    };
     int error = EEXIST;
-    if (ChildName::isValid(name) && !(numbered && ChildName::isNumber(name)) &&
+    if (ChildName::isValid(name) && !(numbered && ChildName::isNumber(name)) && !pairs(name) &&
         FileItem::renameNoReplace(from, FileItem::child(folder, name), &error))
         return FileItem::child(folder, name);
-    const bool isFolder = FileItem::kind(from) == FileItem::Folder;
     for (int k = 2; k <= kTries && error == EEXIST; ++k) {
         const QByteArray candidate = ReceivedRemoval::freeName(name, k);
-        // Never beside a folder that would become its attachment folder, nor
-        // a folder beside a file that would take it for its own.
-        const QByteArray partner = ReceivedName::attachmentFolderName(candidate);
-        if ((!partner.isEmpty() && FileItem::exists(FileItem::child(folder, partner))) ||
-            (isFolder && isPartner(folder, candidate)))
+        if (pairs(candidate))
             continue;
         const QByteArray to = FileItem::child(folder, candidate);
         if (FileItem::renameNoReplace(from, to, &error))
@@ -182,46 +197,343 @@ QByteArray putBack(const QByteArray& folder, const QByteArray& from, const QByte
     return QByteArray();
 }
 
-// Removes from the tree at path what is the same as its copy at copy (see
-// removeTreeIfSame); stuck receives the files and links that are the same but
-// could not be removed.
-void removeSame(const QByteArray& path, const QByteArray& copy, QSet<QByteArray>& stuck) {
+// A path inside a tree, from its root ("" for the root).
+QByteArray inside(const QByteArray& within, const QByteArray& name) {
+    return within.isEmpty() ? name : FileItem::child(within, name);
+}
+
+QByteArray under(const QByteArray& root, const QByteArray& within) {
+    return within.isEmpty() ? root : FileItem::child(root, within);
+}
+
+// What is on record of an item being removed, in the note kRecord of its
+// Comparing folder: when its name left, and each file that stays hidden,
+// with its identity as vouched for, that of its copy when the removal made
+// the copy, and whether only the system's refusal keeps it.
+struct Record {
+    qint64 leftMs = 0;
+    struct File {
+        FileItem::Identity identity;
+        FileItem::Identity copy;
+        bool stuck = false;
+    };
+    QHash<QByteArray, File> files; // by path from the item's root
+};
+
+void putIdentity(QByteArray& out, const FileItem::Identity& id) {
+    for (const qint64 n : {qint64(id.device), qint64(id.inode), id.size, id.mtimeSec, id.mtimeNsec,
+                           id.ctimeSec, id.ctimeNsec})
+        out += ' ' + QByteArray::number(n);
+}
+
+bool takeIdentity(const QList<QByteArray>& fields, qsizetype& k, FileItem::Identity& id) {
+    qint64 n[7];
+    for (qint64& v : n) {
+        bool ok = false;
+        v = k < fields.size() ? fields[k++].toLongLong(&ok) : 0;
+        if (!ok)
+            return false;
+    }
+    id.device = quint64(n[0]);
+    id.inode = quint64(n[1]);
+    id.size = n[2];
+    id.mtimeSec = n[3];
+    id.mtimeNsec = n[4];
+    id.ctimeSec = n[5];
+    id.ctimeNsec = n[6];
+    return true;
+}
+
+QByteArray encode(const Record& record) {
+    QByteArray out = "quitte " + QByteArray::number(record.leftMs) + '\n';
+    for (auto it = record.files.cbegin(); it != record.files.cend(); ++it) {
+        // "=" alone is the root; names are bytes of any kind.
+        out += '=' + it.key().toPercentEncoding() + (it->stuck ? " bloque" : " attend");
+        putIdentity(out, it->identity);
+        putIdentity(out, it->copy);
+        out += '\n';
+    }
+    return out;
+}
+
+bool readRecord(const QByteArray& comparing, Record& record) {
+    QByteArray bytes;
+    if (!FileItem::readRegular(FileItem::child(comparing, kRecord), bytes))
+        return false;
+    const QList<QByteArray> lines = bytes.split('\n');
+    bool ok = false;
+    if (lines.isEmpty() || !lines[0].startsWith("quitte "))
+        return false;
+    record.leftMs = lines[0].mid(7).toLongLong(&ok);
+    if (!ok)
+        return false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        const QList<QByteArray> fields = lines[i].split(' ');
+        Record::File file;
+        qsizetype k = 2;
+        if (fields.size() < 2 || !fields[0].startsWith('=') ||
+            !takeIdentity(fields, k, file.identity) || !takeIdentity(fields, k, file.copy))
+            return false;
+        file.stuck = fields[1] == "bloque";
+        record.files.insert(QByteArray::fromPercentEncoding(fields[0].mid(1)), file);
+    }
+    return true;
+}
+
+// Puts record on disk beside the item, in one rename over the earlier one.
+bool writeRecord(const QByteArray& comparing, const Record& record) {
+    const QByteArray path = FileItem::child(comparing, kRecord);
+    const QByteArray next = path + ".nouveau";
+    ::unlink(next.constData());
+    if (!FileItem::writeNew(next, encode(record), nullptr, true))
+        return false;
+    if (::rename(next.constData(), path.constData()) == 0 && FileItem::flushFolder(comparing))
+        return true;
+    ::unlink(next.constData());
+    return false;
+}
+
+// What the removal of one item knows of it.
+struct Known {
+    // What was vouched for is known (the check before the copy, or the
+    // record); otherwise each file is judged as it is now.
+    bool noted = false;
+    Vouching::Checked files;
+    QHash<QByteArray, FileItem::Identity> copies; // the copies' identities on record
+    QHash<QByteArray, FolderWatch::State> seen;
+    qint64 leftMs = 0;
+    // The copy was made by this very removal's caller: what of it is not
+    // vouched for is the program's own to take back.
+    bool ownCopy = false;
+
+    Vouching::Expected expected(const QByteArray& within) const {
+        Vouching::Expected e;
+        e.unknown = !noted;
+        e.identity = files.value(within);
+        e.leftMs = leftMs;
+        e.seen = seen.value(within, FolderWatch::Unknown);
+        return e;
+    }
+};
+
+Known knownFrom(const Record& record) {
+    Known known;
+    known.noted = true;
+    known.leftMs = record.leftMs;
+    for (auto it = record.files.cbegin(); it != record.files.cend(); ++it) {
+        known.files.insert(it.key(), it->identity);
+        known.copies.insert(it.key(), it->copy);
+    }
+    return known;
+}
+
+// The files of a removal that stay hidden, by path.
+struct Settled {
+    QSet<QByteArray> stuck;   // vouched for, but the system refused
+    QSet<QByteArray> waiting; // a minute without a change will vouch for them
+};
+
+// Removes from the tree at path (within: its path from the item's root) what
+// is vouched for again: a file or link that is the same as its counterpart
+// at copy (when there is a copy) and that vouching vouches for; a folder once
+// empty, so that nothing put in it meanwhile goes.
+void removeVouched(const QByteArray& path, const QByteArray& copy, const QByteArray& within,
+                   const Known& known, const Vouching& vouching, Settled& settled) {
     if (FileItem::kind(path) == FileItem::Folder) {
-        if (FileItem::kind(copy) != FileItem::Folder)
+        // A folder its copy does not hold is new: all of it goes back.
+        if (!copy.isEmpty() && FileItem::kind(copy) != FileItem::Folder)
             return;
         for (const QByteArray& name : FileItem::rawNames(path))
-            removeSame(FileItem::child(path, name), FileItem::child(copy, name), stuck);
-        // Only once empty: what was put in it since it was listed keeps it.
+            removeVouched(FileItem::child(path, name),
+                          copy.isEmpty() ? QByteArray() : FileItem::child(copy, name),
+                          inside(within, name), known, vouching, settled);
         FileItem::removeFolder(path);
         return;
     }
     FileItem::Identity compared;
-    if (!FileItem::sameAs(path, copy, compared))
+    if (!copy.isEmpty() && !FileItem::sameAs(path, copy, compared))
         return; // added or changed since the copy
-    // Written since the comparison, its new bytes are in no copy.
-    if (!(FileItem::identityOf(path) == compared))
+    switch (vouching.removeFile(path, known.expected(within))) {
+    case Vouching::Removed:
+    case Vouching::NotVouched:
         return;
-    if (::unlink(path.constData()) != 0)
-        stuck.insert(path);
+    case Vouching::Waits:
+        settled.waiting.insert(path);
+        return;
+    case Vouching::Stuck:
+        settled.stuck.insert(path);
+        return;
+    }
 }
 
-// What is left in the folder at path once removeSame ran, stuck items aside:
-// what was added or changed since the copy at copy (a new folder as a whole),
-// as paths from within.
-void changedItems(const QByteArray& path, const QByteArray& copy, const QByteArray& within,
-                  const QSet<QByteArray>& stuck, QList<QByteArray>& out) {
+// What of the tree at path goes back once removeVouched ran: all but what
+// waits or is stuck (a folder the copy does not hold as a whole), as paths
+// from the item's root.
+void collectBack(const QByteArray& path, const QByteArray& copy, const QByteArray& within,
+                 const Settled& settled, QList<QByteArray>& out) {
     for (const QByteArray& name : FileItem::rawNames(path)) {
         const QByteArray item = FileItem::child(path, name);
-        const QByteArray counterpart = FileItem::child(copy, name);
-        const QByteArray itemWithin = within.isEmpty() ? name : FileItem::child(within, name);
-        if (stuck.contains(item))
+        const QByteArray counterpart = copy.isEmpty() ? QByteArray() : FileItem::child(copy, name);
+        if (settled.stuck.contains(item) || settled.waiting.contains(item))
             continue;
-        if (FileItem::kind(item) == FileItem::Folder &&
+        if (FileItem::kind(item) == FileItem::Folder && !counterpart.isEmpty() &&
             FileItem::kind(counterpart) == FileItem::Folder)
-            changedItems(item, counterpart, itemWithin, stuck, out);
+            collectBack(item, counterpart, inside(within, name), settled, out);
         else
-            out.append(itemWithin);
+            out.append(inside(within, name));
     }
+}
+
+// Every file and link left in the tree at path, as paths from its root.
+void filesOf(const QByteArray& path, const QByteArray& within, QList<QByteArray>& out) {
+    if (FileItem::kind(path) != FileItem::Folder) {
+        out.append(within);
+        return;
+    }
+    for (const QByteArray& name : FileItem::rawNames(path))
+        filesOf(FileItem::child(path, name), inside(within, name), out);
+}
+
+// Removes the empty folders of the tree at path, from the bottom.
+void pruneEmpty(const QByteArray& path) {
+    if (FileItem::kind(path) != FileItem::Folder)
+        return;
+    for (const QByteArray& name : FileItem::rawNames(path))
+        pruneEmpty(FileItem::child(path, name));
+    FileItem::removeFolder(path);
+}
+
+// Takes out of the copy at copy the counterparts of what goes back (back,
+// paths from the root): they may be half, and a document holds only what was
+// vouched for. Only what the program knows to be its own copy: made by this
+// removal's caller, or still as on record.
+void takeCopiesBack(const QByteArray& copy, const QList<QByteArray>& back, const Known& known) {
+    if (copy.isEmpty())
+        return;
+    for (const QByteArray& within : back) {
+        const QByteArray counterpart = under(copy, within);
+        const FileItem::Kind kind = FileItem::kind(counterpart);
+        if (kind != FileItem::RegularFile && kind != FileItem::Link)
+            continue;
+        if (!known.ownCopy && !(known.copies.value(within).isValid() &&
+                                FileItem::identityOf(counterpart) == known.copies.value(within)))
+            continue;
+        if (::unlink(counterpart.constData()) != 0)
+            continue;
+        // Folders that held only what went back go with it.
+        for (QByteArray parent = FileItem::parentOf(counterpart);
+             parent.size() > copy.size() && FileItem::removeFolder(parent);
+             parent = FileItem::parentOf(parent)) {
+        }
+    }
+}
+
+// Gives back to folder what of the item name at aside is not vouched for
+// (back, paths from its root): the item whole when back holds its root,
+// else each piece moved first into a folder of its own in comparing (so that
+// what stays hidden stays, and a kill midway leaves the pieces where the next
+// listing gives them back), then that folder in one rename. Where it went,
+// or where it waits to go back.
+QByteArray returnItems(const QByteArray& folder, const QByteArray& comparing,
+                       const QByteArray& name, const QByteArray& aside,
+                       const QList<QByteArray>& back, bool numbered) {
+    if (back.contains(QByteArray())) {
+        const QByteArray to = putBack(folder, aside, name, numbered);
+        return to.isEmpty() ? aside : to;
+    }
+    const QByteArray returning = FileItem::child(comparing, kReturn);
+    const QByteArray root = FileItem::child(returning, name);
+    FileItem::makeFolder(returning);
+    FileItem::makeFolder(root);
+    for (const QByteArray& within : back) {
+        // Its folders as the original has them.
+        const QList<QByteArray> parts = within.split('/');
+        QByteArray made = root, from = aside;
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            from = FileItem::child(from, parts[i]);
+            made = FileItem::child(made, parts[i]);
+            struct stat st;
+            if (::mkdir(made.constData(), 0700) == 0 && ::lstat(from.constData(), &st) == 0)
+                ::chmod(made.constData(), st.st_mode & 07777);
+        }
+        FileItem::renameNoReplace(FileItem::child(aside, within), FileItem::child(root, within));
+    }
+    pruneEmpty(aside);
+    const QByteArray to = putBack(folder, root, name, numbered);
+    if (to.isEmpty())
+        return root;
+    FileItem::removeFolder(returning);
+    return to;
+}
+
+// The record of what stays of the item at aside, for the next listing.
+Record recordOf(const QByteArray& aside, const QByteArray& copy, const Known& known,
+                const Settled& settled) {
+    Record record;
+    record.leftMs = known.leftMs;
+    QList<QByteArray> files;
+    filesOf(aside, QByteArray(), files);
+    for (const QByteArray& within : std::as_const(files)) {
+        Record::File file;
+        const QByteArray path = under(aside, within);
+        // Judged as it is now (no check on record), it is vouched for as
+        // it is from now on.
+        file.identity = known.noted ? known.files.value(within) : FileItem::identityOf(path);
+        if (known.ownCopy)
+            file.copy = FileItem::identityOf(under(copy, within));
+        else
+            file.copy = known.copies.value(within);
+        file.stuck = settled.stuck.contains(path);
+        record.files.insert(within, file);
+    }
+    return record;
+}
+
+// Removes from the item name of the Comparing folder comparing what is
+// vouched for again (with its copy at copy, when it has one), then gives back
+// to folder what is not; what waits for its minute or is stuck stays hidden,
+// on record for a later listing.
+ReceivedRemoval::TreeResult settle(const QByteArray& folder, const QByteArray& comparing,
+                                   const QByteArray& name, const QByteArray& copy,
+                                   const Known& known, const Vouching& vouching,
+                                   ReceivedRemoval::TreeRest& rest, bool numbered = false) {
+    const QByteArray aside = FileItem::child(FileItem::child(comparing, kItemFolder), name);
+    Settled settled;
+    removeVouched(aside, copy, QByteArray(), known, vouching, settled);
+    if (!FileItem::exists(aside)) {
+        dropComparing(comparing);
+        return ReceivedRemoval::TreeRemoved;
+    }
+    QList<QByteArray> back; // the empty path: the item itself
+    if (FileItem::kind(aside) == FileItem::Folder &&
+        (copy.isEmpty() || FileItem::kind(copy) == FileItem::Folder))
+        collectBack(aside, copy, QByteArray(), settled, back);
+    else if (!settled.stuck.contains(aside) && !settled.waiting.contains(aside))
+        back.append(QByteArray());
+    if (!back.isEmpty()) {
+        takeCopiesBack(copy, back, known);
+        rest.returned = returnItems(folder, comparing, name, aside, back, numbered);
+        const QByteArray shown = rest.returned.startsWith(comparing + '/')
+                                     ? rest.returned.mid(comparing.size() + 1)
+                                     : rest.returned.mid(folder.size() + 1);
+        for (const QByteArray& within : std::as_const(back))
+            rest.changed.append(under(shown, within));
+    }
+    if (!FileItem::exists(aside)) {
+        dropComparing(comparing);
+        return back.isEmpty() ? ReceivedRemoval::TreeRemoved : ReceivedRemoval::TreeReturned;
+    }
+    // What stays: judged again by a later listing, against its record.
+    // Without one it would be judged as it is then.
+    writeRecord(comparing, recordOf(aside, copy, known, settled));
+    rest.waiting = aside;
+    if (!settled.stuck.isEmpty())
+        rest.left = aside;
+    if (!back.isEmpty())
+        return ReceivedRemoval::TreeReturned;
+    return settled.stuck.isEmpty() ? ReceivedRemoval::TreeWaits : ReceivedRemoval::TreeLeft;
 }
 
 // True when everything in the tree at path is the same as in its copy at copy.
@@ -248,6 +560,29 @@ QByteArray notedCopy(const QByteArray& comparing) {
     return copy;
 }
 
+// What can be judged of a Comparing folder: the copy its note names (empty
+// for a file filed without a copy), and its record. judged is false when
+// nothing shows what its item is the same as: a note whose copy is gone, or
+// neither a note nor a record.
+struct Judged {
+    QByteArray copy;
+    bool recorded = false;
+    Record record;
+    bool judged = false;
+};
+
+Judged judge(const QByteArray& comparing) {
+    Judged j;
+    j.recorded = readRecord(comparing, j.record);
+    if (FileItem::exists(FileItem::child(comparing, kCopyNote))) {
+        j.copy = notedCopy(comparing);
+        j.judged = !j.copy.isEmpty();
+    } else {
+        j.judged = j.recorded;
+    }
+    return j;
+}
+
 // Gives the item at path, taken away as kind from name, back to folder under
 // name or a free name the inbox lists. Only a received file taken away was
 // never copied; anything else nothing shows to be the same as a copy is told.
@@ -262,66 +597,45 @@ bool giveBackWhole(Kind kind, const QByteArray& folder, const QByteArray& path,
     return true;
 }
 
-// Removes from the item name of the Comparing folder comparing what is the
-// same as its copy at copy, then puts what was added or changed since back in
-// folder; what is the same but cannot be removed yet stays beside the note,
-// for a later listing to compare again.
-ReceivedRemoval::TreeResult settle(const QByteArray& folder, const QByteArray& comparing,
-                                   const QByteArray& name, const QByteArray& copy,
-                                   ReceivedRemoval::TreeRest& rest, bool numbered = false) {
-    const QByteArray aside = FileItem::child(FileItem::child(comparing, kItemFolder), name);
-    QSet<QByteArray> stuck;
-    removeSame(aside, copy, stuck);
-    if (!FileItem::exists(aside)) {
-        dropComparing(comparing);
-        return ReceivedRemoval::TreeRemoved;
-    }
-    QList<QByteArray> within; // the empty path: the item itself
-    if (FileItem::kind(aside) == FileItem::Folder && FileItem::kind(copy) == FileItem::Folder)
-        changedItems(aside, copy, QByteArray(), stuck, within);
-    else if (!stuck.contains(aside))
-        within.append(QByteArray());
-    if (within.isEmpty()) {
-        // Only what its copy holds stays. Moved on without its note, nothing
-        // could show later that what a sender adds to it is not copied.
-        rest.left = aside;
-        return ReceivedRemoval::TreeLeft;
-    }
-    const QByteArray back = putBack(folder, aside, name, numbered);
-    const QByteArray at = (back.isEmpty() ? aside : back).mid(folder.size() + 1);
-    for (const QByteArray& item : std::as_const(within))
-        rest.changed.append(item.isEmpty() ? at : FileItem::child(at, item));
-    // Not given back now, it stays aside for a listing to give back.
-    if (!back.isEmpty())
-        dropComparing(comparing);
-    rest.returned = back.isEmpty() ? aside : back;
-    return ReceivedRemoval::TreeReturned;
-}
-
-// What a kill or a refusal left in the Comparing folder comparing: compared
-// with the copy its note names, or given back whole when nothing tells what
-// was copied. True when an item got a listed name.
-bool undoComparing(const QByteArray& folder, const QByteArray& comparing,
+// What a kill or a refusal left in the Comparing folder comparing: judged
+// again with the copy its note names and its record, or given back whole
+// when nothing tells what was copied. True when an item got a listed name.
+bool undoComparing(const QByteArray& folder, const QByteArray& comparing, const Vouching& vouching,
                    ReceivedRemoval::GivenBack* told, bool numbered) {
-    const QByteArray copy = notedCopy(comparing);
-    const bool noted = !copy.isEmpty();
     bool listed = false;
+    // Pieces on their way back when a kill came: none was vouched for.
+    const QByteArray returning = FileItem::child(comparing, kReturn);
+    for (const QByteArray& name : FileItem::rawNames(returning)) {
+        const QByteArray back = putBack(folder, FileItem::child(returning, name), name, numbered);
+        if (back.isEmpty())
+            continue;
+        listed = true;
+        if (told)
+            told->changed.append(back.mid(folder.size() + 1));
+    }
+    const Judged j = judge(comparing);
     const QByteArray items = FileItem::child(comparing, kItemFolder);
     for (const QByteArray& name : FileItem::rawNames(items)) {
-        if (!noted) {
-            listed = giveBackWhole(Comparing, folder, FileItem::child(items, name), name, told,
-                                   numbered) ||
-                     listed;
+        const QByteArray item = FileItem::child(items, name);
+        if (!j.judged) {
+            listed = giveBackWhole(Comparing, folder, item, name, told, numbered) || listed;
             continue;
         }
+        Known known;
+        if (j.recorded) {
+            known = knownFrom(j.record);
+        } else {
+            // Its change time is at least that of the rename that took it.
+            known.leftMs = FileItem::identityOf(item).lastChangeMs();
+        }
         ReceivedRemoval::TreeRest rest;
-        if (settle(folder, comparing, name, copy, rest, numbered) !=
+        if (settle(folder, comparing, name, j.copy, known, vouching, rest, numbered) !=
                 ReceivedRemoval::TreeReturned ||
             rest.returned.startsWith(comparing + '/'))
             continue;
         listed = true;
         if (told)
-            told->changed.append(rest.changed);
+            (j.copy.isEmpty() ? told->received : told->changed).append(rest.changed);
     }
     dropComparing(comparing);
     return listed;
@@ -329,41 +643,90 @@ bool undoComparing(const QByteArray& folder, const QByteArray& comparing,
 
 } // namespace
 
+namespace {
+
+// Puts a received file taken away to wait, hidden, for a minute without a
+// change to vouch for it: in a Comparing folder of its own, on record. False
+// when that could not be done: it is still at taken.
+bool toWaiting(const QByteArray& folder, const QByteArray& taken, const QByteArray& name,
+               const FileItem::Identity& identity, qint64 leftMs) {
+    int error = 0;
+    const QByteArray comparing = comparingFolder(folder, QByteArray(), &error);
+    if (comparing.isEmpty())
+        return false;
+    const QByteArray aside = FileItem::child(FileItem::child(comparing, kItemFolder), name);
+    if (!FileItem::renameNoReplace(taken, aside)) {
+        dropComparing(comparing);
+        return false;
+    }
+    // Its change time is now that rename's.
+    const FileItem::Identity now = FileItem::identityOf(aside);
+    Record record;
+    record.leftMs = leftMs;
+    record.files.insert(QByteArray(), Record::File{now, FileItem::Identity(), false});
+    if (now == identity && writeRecord(comparing, record)) {
+        tidy(taken);
+        return true;
+    }
+    FileItem::renameNoReplace(aside, taken);
+    dropComparing(comparing);
+    return false;
+}
+
+} // namespace
+
 ReceivedRemoval::Result ReceivedRemoval::removeIfSame(const QByteArray& folder,
                                                       const QByteArray& name,
                                                       const FileItem::Identity& identity,
+                                                      const Vouching& vouching,
                                                       const std::function<void()>& whileTaken) {
-    const FileItem::Identity before = FileItem::identityOf(FileItem::child(folder, name));
+    const QByteArray path = FileItem::child(folder, name);
+    const FileItem::Identity before = FileItem::identityOf(path);
     if (!before.isValid())
         return Gone;
     // Anything else under the name keeps it: a sender never sees it free.
     if (!(before == identity))
         return before.sameItem(identity) ? Modified : NotTheSame;
+    // Once its name has left, the watch no longer follows it.
+    Vouching::Expected expected;
+    expected.seen = vouching.seen(path);
     int error = 0;
     const QByteArray taken = stepAside(Taken, folder, name, &error);
     if (taken.isEmpty())
         return error == ENOENT ? Gone : RemoveFailed;
+    // The change time of its own rename: whatever changes it later is a writer's.
+    const FileItem::Identity left = FileItem::identityOf(taken);
+    if (left == identity) {
+        expected.identity = left;
+        expected.leftMs = left.lastChangeMs();
+    }
     if (whileTaken)
         whileTaken();
-    const FileItem::Identity now = FileItem::identityOf(taken);
-    if (now == identity && ::unlink(taken.constData()) == 0) {
+    const Vouching::Removal removal = vouching.removeFile(taken, expected);
+    if (removal == Vouching::Removed) {
         tidy(taken);
         return Removed;
     }
+    if (removal == Vouching::Waits && toWaiting(folder, taken, name, identity, expected.leftMs))
+        return Waiting;
+    const FileItem::Identity now = FileItem::identityOf(taken);
     // Gone from its private name: whoever took it has it, under a listed name.
     if (!now.isValid())
         return RemoveFailed;
     if (!putBack(folder, taken, name).isEmpty())
         tidy(taken);
-    if (now == identity)
-        return RemoveFailed;
-    return now.sameItem(identity) ? Modified : NotTheSame;
+    if (!(now == identity))
+        return now.sameItem(identity) ? Modified : NotTheSame;
+    // Unchanged, but reopened for writing (or seen written): what its writer
+    // writes next is in no document.
+    return removal == Vouching::NotVouched && expected.identity.isValid() ? Reopened : RemoveFailed;
 }
 
 ReceivedRemoval::TreeResult
 ReceivedRemoval::removeTreeIfSame(const QByteArray& path, const FileItem::Identity& identity,
-                                  const QByteArray& copy, const std::function<void()>& whileAside,
-                                  TreeRest& rest) {
+                                  const QByteArray& copy, const Vouching& vouching,
+                                  const Vouching::Checked* checked,
+                                  const std::function<void()>& whileAside, TreeRest& rest) {
     const FileItem::Identity before = FileItem::identityOf(path);
     if (!before.isValid())
         return TreeGone;
@@ -371,6 +734,15 @@ ReceivedRemoval::removeTreeIfSame(const QByteArray& path, const FileItem::Identi
         return TreeReplaced;
     const QByteArray folder = FileItem::parentOf(path);
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    Known known;
+    known.ownCopy = true;
+    if (checked) {
+        known.noted = true;
+        known.files = *checked;
+        // Once its name has left, the watch no longer follows it.
+        for (auto it = checked->cbegin(); it != checked->cend(); ++it)
+            known.seen.insert(it.key(), vouching.seen(under(path, it.key())));
+    }
     int error = 0;
     const QByteArray comparing = comparingFolder(folder, copy, &error);
     if (comparing.isEmpty())
@@ -381,20 +753,21 @@ ReceivedRemoval::removeTreeIfSame(const QByteArray& path, const FileItem::Identi
         return error == ENOENT ? TreeGone : TreeStays;
     }
     // Another item renamed onto the name just before it left: it goes back.
-    if (!FileItem::identityOf(aside).sameItem(identity)) {
+    const FileItem::Identity left = FileItem::identityOf(aside);
+    if (!left.sameItem(identity)) {
         if (!putBack(folder, aside, name).isEmpty())
             dropComparing(comparing);
         return TreeReplaced;
     }
+    // The rename set its change time: the moment its name left.
+    known.leftMs = left.lastChangeMs();
     if (whileAside)
         whileAside();
-    // What a sender put in it after the comparison is in no copy: it is
-    // compared again, item by item.
-    return settle(folder, comparing, name, copy, rest);
+    return settle(folder, comparing, name, copy, known, vouching, rest);
 }
 
 bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>& names,
-                               GivenBack* told, bool numbered) {
+                               const Vouching& vouching, GivenBack* told, bool numbered) {
     bool changed = false;
     for (const QByteArray& entry : names) {
         const std::optional<PrivateName> p = parse(entry);
@@ -409,7 +782,7 @@ bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>
         if (!isOwnFolder(path))
             continue;
         if (p->kind == Comparing) {
-            changed = undoComparing(folder, path, told, numbered) || changed;
+            changed = undoComparing(folder, path, vouching, told, numbered) || changed;
             continue;
         }
         for (const QByteArray& name : FileItem::rawNames(path))
@@ -438,15 +811,34 @@ ReceivedRemoval::Hidden ReceivedRemoval::hidden(const QByteArray& folder) {
         if (!p->name.isEmpty()) {
             list.append(entry);
         } else if (p->kind == Comparing && isOwnFolder(path)) {
-            // What its copy holds whole will be removed; the rest gets a
-            // listed name back.
-            const QByteArray copy = notedCopy(path);
+            for (const QByteArray& name : FileItem::rawNames(FileItem::child(path, kReturn)))
+                hidden.taken.append(FileItem::child(FileItem::child(entry, kReturn), name));
+            const Judged j = judge(path);
             const QByteArray items = FileItem::child(entry, kItemFolder);
             for (const QByteArray& name : FileItem::rawNames(FileItem::child(folder, items))) {
-                const bool same =
-                    !copy.isEmpty() &&
-                    allSame(FileItem::child(FileItem::child(folder, items), name), copy);
-                (same ? hidden.removing : hidden.taken).append(FileItem::child(items, name));
+                const QByteArray item = FileItem::child(FileItem::child(folder, items), name);
+                QList<QByteArray>* kind = &hidden.taken;
+                if (j.judged && j.recorded) {
+                    // What the record holds waits, or is stuck; anything else
+                    // goes back at the next listing.
+                    QList<QByteArray> files;
+                    filesOf(item, QByteArray(), files);
+                    const bool onRecord =
+                        std::all_of(files.cbegin(), files.cend(), [&](const QByteArray& f) {
+                            return j.record.files.contains(f);
+                        });
+                    const bool stuck =
+                        std::any_of(files.cbegin(), files.cend(), [&](const QByteArray& f) {
+                            return j.record.files.value(f).stuck;
+                        });
+                    if (onRecord)
+                        kind = stuck ? &hidden.removing : &hidden.waiting;
+                } else if (j.judged && allSame(item, j.copy)) {
+                    // What its copy holds whole will be removed; the rest
+                    // gets a listed name back.
+                    kind = &hidden.removing;
+                }
+                kind->append(FileItem::child(items, name));
             }
         } else if (isOwnFolder(path)) {
             for (const QByteArray& name : FileItem::rawNames(path))

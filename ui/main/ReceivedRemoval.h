@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileItem.h"
+#include "ui/main/Vouching.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,11 +13,13 @@
 // name. An item leaves its name only once the name is seen to hold it, in one
 // rename, for a private folder beside it (".ormelin-retrait" for a file being
 // removed, ".ormelin-comparaison" for a copied item being compared with its
-// copy, beside a note naming the copy, until all of it is removed; "-2",
-// "-3"... when the name is taken there) where it keeps its whole name: senders
-// never make such names, the inbox never lists them, and the listing gives
-// back whatever a kill left there, and compares again what could not be
-// removed yet, before it lists the folder. Paths are native.
+// copy, beside a note naming the copy, or for a file that waits to be
+// removed, until all of it is removed; "-2", "-3"... when the name is taken
+// there) where it keeps its whole name: senders never make such names, the
+// inbox never lists them, and the listing gives back whatever a kill left
+// there, and judges again what could not be removed yet, before it lists the
+// folder. Its bytes go only once it is vouched for again there (Vouching).
+// Paths are native.
 class ReceivedRemoval {
 public:
     enum Result {
@@ -25,16 +28,21 @@ public:
         NotTheSame,   // another file holds the name: it stays there
         Modified,     // the file holds the name, changed since: it stays there
         RemoveFailed, // the file stays under its name (or under a name the inbox lists)
+        Reopened,     // unchanged, but a writer holds it open again: it stays under its name
+        Waiting,      // it left its name; only a minute without a change since will
+                      // vouch for it (no lease could be had): a later listing removes it
     };
-    // Removes the file name of folder only when it is the file of identity. A
-    // name that holds anything else keeps it the whole time. Should the file
-    // taken be another after all (a sender's rename in between), it is put back
-    // under name without replacing anything or, when a new file took the name
-    // meanwhile, under a free name beside it that the inbox lists ("B
-    // (2).txt"). whileTaken runs while the file is under its private name
-    // (tests act there).
+    // Removes the file name of folder only when it is the file of identity,
+    // as filed, and vouching vouches for it again once its name has left (see
+    // Vouching::removeFile): one a sender reopened or changed meanwhile stays
+    // under its name. A name that holds anything else keeps it the whole time.
+    // Should the file taken be another after all (a sender's rename in
+    // between), it is put back under name without replacing anything or,
+    // when a new file took the name meanwhile, under a free name beside it
+    // that the inbox lists ("B (2).txt"). whileTaken runs while the file is
+    // under its private name (tests act there).
     static Result removeIfSame(const QByteArray& folder, const QByteArray& name,
-                               const FileItem::Identity& identity,
+                               const FileItem::Identity& identity, const Vouching& vouching,
                                const std::function<void()>& whileTaken = {});
 
     enum TreeResult {
@@ -43,70 +51,82 @@ public:
         TreeReplaced, // another item holds the name: it stays there
         TreeStays,    // it could not leave its name: nothing was removed
         TreeLeft,     // it left its name, but not all of it could be removed
-        TreeReturned, // it left its name; what was added or changed since went back
+        TreeReturned, // it left its name; what was not vouched for went back
+        TreeWaits,    // it left its name; what is left waits for a minute to vouch for it
     };
     // What a removal left of the tree.
     struct TreeRest {
         // TreeLeft: where the rest, all of it in the copy, stays hidden
         // beside the note naming the copy; every listing compares it again.
         QByteArray left;
-        // TreeReturned: where the rest went back, under a listed name, or
-        // where it waits hidden for a listing to give it back.
+        // Where what is left waits hidden, vouched for but for a minute
+        // without a change (TreeWaits), or stuck (TreeLeft).
+        QByteArray waiting;
+        // TreeReturned: where what was not vouched for went back, under a
+        // listed name, or where it waits hidden for a listing to give it back.
         QByteArray returned;
-        // The items added or changed since the copy was made (a new folder as a
-        // whole), under returned; as paths from the folder that held the tree
-        // ("B/nouveau.pdf").
+        // The items that went back (a new folder as a whole), under returned;
+        // as paths from the folder that held the tree ("B/nouveau.pdf").
         QList<QByteArray> changed;
     };
     // Removes the item at path, a source whose copy is at copy, when it is
     // still the item of identity (device and inode), once it has left its name
     // in one rename: a kill midway leaves nothing under that name. Then only
-    // what is the same as its copy is removed, item by item: a file or a link
-    // whose bytes or target are the copy's and that did not change since they
-    // were compared, a folder once empty. Whatever else it holds (added or
-    // changed since the copy) goes back beside it under its name, or a free
-    // one the inbox lists when a new item took it; what is the same but could
-    // not be removed goes back with it, or, when nothing else is left, stays
-    // hidden. While it is compared, a note beside it names the copy: what a
-    // kill or a refusal leaves is compared again by the next listing, never
-    // removed blind. whileAside runs once it has left its name (tests act
-    // there).
+    // what vouching vouches for again is removed, item by item: a file or a
+    // link whose bytes or target are the copy's and that checked holds
+    // unchanged (checked: what the check before the copy vouched for; null
+    // when there was none, as for tools), a folder once empty. What is not
+    // vouched for (added, changed or reopened since) has its copy taken out
+    // of the copy's tree (it may be half) and goes back beside the item under
+    // its name, or a free one the inbox lists when a new item took it; what
+    // waits for its minute, or could not be removed, stays hidden. While it
+    // is compared, a note beside it names the copy, and what stays is put on
+    // record: what a kill or a refusal leaves is judged again by the next
+    // listing, never removed blind. whileAside runs once it has left its name
+    // (tests act there).
     static TreeResult removeTreeIfSame(const QByteArray& path, const FileItem::Identity& identity,
-                                       const QByteArray& copy,
+                                       const QByteArray& copy, const Vouching& vouching,
+                                       const Vouching::Checked* checked,
                                        const std::function<void()>& whileAside, TreeRest& rest);
 
     // What giveBack gave back from removals in progress, as paths in the
-    // folder under the names they got: the items added or changed since they
-    // were compared with their copy ("B/nouveau.pdf", "B (2)/nouveau.pdf"),
-    // and whole items that nothing shows to be the same as a copy ("B").
+    // folder under the names they got: the attachments added, changed or
+    // reopened since they were compared with their copy ("B/nouveau.pdf",
+    // "B (2)/nouveau.pdf"), whole items that nothing shows to be the same as
+    // a copy ("B"), and received files, filed as read, that changed or were
+    // reopened while they waited to be removed ("B.txt").
     struct GivenBack {
         QList<QByteArray> changed;
         QList<QByteArray> whole;
-        bool isEmpty() const { return changed.isEmpty() && whole.isEmpty(); }
+        QList<QByteArray> received;
+        bool isEmpty() const { return changed.isEmpty() && whole.isEmpty() && received.isEmpty(); }
     };
     // What a kill, or a removal that could not finish, left in folder, among
     // its names: a file taken away gets its name back (or a free one the
-    // inbox lists); an item being compared is compared again with the copy
-    // its note names, item by item: what is still the same is removed, what
-    // was added or changed gets a listed name back (with what could not be
-    // removed), what is the same but cannot be removed yet stays. With no note,
-    // or its copy gone, it gets a listed name back whole; so does what an
-    // earlier version left to be removed (".ormelin-suppression", without a
-    // note). What came back from a removal is added to told. numbered: folder
-    // is a dossier's, whose names made of digits are its documents': nothing
-    // goes back under one ("7 (2)"). True when an item got a name back: the
-    // folder's listed names changed.
+    // inbox lists); an item being compared is judged again, item by item,
+    // with the copy its note names and what is on record: what vouching
+    // vouches for is removed, what it does not gets a listed name back, what
+    // still waits or cannot be removed stays. With no note, or its copy gone,
+    // it gets a listed name back whole; so does what an earlier version left
+    // to be removed (".ormelin-suppression", without a note). What came back
+    // from a removal is added to told. numbered: folder is a dossier's, whose
+    // names made of digits are its documents': nothing goes back under one
+    // ("7 (2)"). True when an item got a name back: the folder's listed names
+    // changed.
     static bool giveBack(const QByteArray& folder, const QList<QByteArray>& names,
-                         GivenBack* told = nullptr, bool numbered = false);
+                         const Vouching& vouching, GivenBack* told = nullptr,
+                         bool numbered = false);
     // A name of the items taken away: never a received item of its own.
     static bool isPrivateName(const QByteArray& name);
     // What stays hidden in folder under private names, as paths inside it
     // (".ormelin-retrait/B.txt"): items that could not be given back (taken);
     // items being compared that are all the same as their copy, whose removal
-    // could not be finished (removing: ".ormelin-comparaison/element/B").
+    // could not be finished (removing: ".ormelin-comparaison/element/B");
+    // items vouched for that wait for a minute without a change (waiting).
     struct Hidden {
         QList<QByteArray> taken;
         QList<QByteArray> removing;
+        QList<QByteArray> waiting;
     };
     static Hidden hidden(const QByteArray& folder);
     // The free name number k (2, 3...) for a file that cannot have name back:

@@ -24,6 +24,7 @@
 #include "ui/main/PatientListQuery.h"
 #include "ui/main/ReceivedName.h"
 #include "ui/main/Reconstruction.h"
+#include "ui/main/Vouching.h"
 #include "ui/patient/DestructionWarning.h"
 #include "ui/patient/WInfosPatient.h"
 #include "ui/patient/wConfirmerDestructionDossiers.h"
@@ -445,7 +446,9 @@ void WBrisolt::ListerImport() {
 
 ReceivedRemoval::GivenBack WBrisolt::listInbox() {
     ReceivedRemoval::GivenBack back;
-    ListeRecus->setRows(InboxScan::list(App::get().fImportFolder, App::get().currentYear(), &back));
+    const App& app = App::get();
+    ListeRecus->setRows(
+        InboxScan::list(app.fImportFolder, app.currentYear(), &back, Vouching(app.clock())));
     LoadCorpsAccordingToSel();
     return back;
 }

@@ -1,0 +1,121 @@
+#include "ui/main/Vouching.h"
+
+#include "platform/Clock.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace {
+
+// A file modified less than this before it is read may still be being written.
+constexpr qint64 kSettleMs = 2000;
+// A file that neither the lease nor the watch vouches for is taken as done
+// once unchanged this long: a writer that paused longer has surely stopped.
+constexpr qint64 kQuietMs = 60000;
+
+// The same file, not changed in any way: its change time too.
+bool unchanged(const FileItem::Identity& now, const FileItem::Identity& expected) {
+    return now == expected && now.ctimeSec == expected.ctimeSec &&
+           now.ctimeNsec == expected.ctimeNsec;
+}
+
+} // namespace
+
+Vouching::Vouching(const Clock& clock, FolderWatch* watch, QByteArray watched, bool lease)
+    : fClock(clock), fWatch(watch), fWatched(std::move(watched)), fLease(lease) {}
+
+const Vouching& Vouching::plain() {
+    static const Clock clock;
+    static const Vouching vouching(clock);
+    return vouching;
+}
+
+qint64 Vouching::nowMs() const {
+    return fClock.now().toMSecsSinceEpoch();
+}
+
+bool Vouching::writerDone(FolderWatch::State seen, const FileItem::Identity& identity,
+                          bool noWriter) const {
+    // Counted from the later of the modification time, which a writer may set
+    // back, and the change time, which none can: both read before the program
+    // moved anything, since its own renames set the change time too.
+    const qint64 since = nowMs() - identity.lastChangeMs();
+    // Either way: the sender's clock may be a little ahead.
+    if (seen == FolderWatch::Writing || qAbs(since) < kSettleMs)
+        return false;
+    // The watch tells what no lease does: a writer running as another user.
+    // Unknown is not done: a writer that paused before the watch began, or
+    // when it lost events, or while it could not run.
+    return noWriter || seen == FolderWatch::Closed || since >= kQuietMs;
+}
+
+FolderWatch::State Vouching::seen(const QByteArray& path) const {
+    if (!fWatch || fWatched.isEmpty() || fWatch->folder() != fWatched ||
+        !path.startsWith(fWatched + '/'))
+        return FolderWatch::Unknown;
+    return fWatch->state(path.mid(fWatched.size() + 1));
+}
+
+bool Vouching::treeDone(const QByteArray& path, Checked* checked) const {
+    if (checked)
+        checked->clear();
+    return treeDone(path, QByteArray(), checked);
+}
+
+bool Vouching::treeDone(const QByteArray& path, const QByteArray& within, Checked* checked) const {
+    switch (FileItem::kind(path)) {
+    case FileItem::Folder: {
+        const QList<QByteArray> names = FileItem::rawNames(path);
+        return std::all_of(names.begin(), names.end(), [&](const QByteArray& name) {
+            return treeDone(FileItem::child(path, name),
+                            within.isEmpty() ? name : FileItem::child(within, name), checked);
+        });
+    }
+    case FileItem::RegularFile: {
+        FileItem::Identity identity;
+        const FileItem::Writers writers = FileItem::writersOf(path, identity, fLease);
+        if (writers == FileItem::WriterOpen ||
+            !writerDone(seen(path), identity, writers == FileItem::NoWriter))
+            return false;
+        if (checked)
+            checked->insert(within, identity);
+        return true;
+    }
+    case FileItem::Link:
+        // Written by nobody; the removal still finds out whether it changed.
+        if (checked)
+            checked->insert(within, FileItem::identityOf(path));
+        return true;
+    default:
+        // Anything else the move refuses.
+        return true;
+    }
+}
+
+Vouching::Removal Vouching::removeFile(const QByteArray& path, const Expected& expected) const {
+    if ((!expected.unknown && !expected.identity.isValid()) ||
+        expected.seen == FolderWatch::Writing)
+        return NotVouched;
+    if (FileItem::kind(path) == FileItem::Link) {
+        if (!expected.unknown && !unchanged(FileItem::identityOf(path), expected.identity))
+            return NotVouched;
+        return ::unlink(path.constData()) == 0 ? Removed : Stuck;
+    }
+    // Held until the file is unlinked: a writer opening it meanwhile waits
+    // for the lease, and finds no name once it is released.
+    const FileItem::Lease held(path, fLease);
+    const FileItem::Identity& now = held.identity();
+    if (!held.isOpen() || held.writers() == FileItem::WriterOpen ||
+        (!expected.unknown && !unchanged(now, expected.identity)))
+        return NotVouched;
+    // Without a lease, a writer that opened it before its name left and has
+    // not written yet shows nowhere: only a minute without a change since
+    // then vouches for it.
+    if (held.writers() != FileItem::NoWriter &&
+        nowMs() - qMax(expected.leftMs, now.lastChangeMs()) < kQuietMs)
+        return Waits;
+    // The name must still hold the file held.
+    if (!(FileItem::identityOf(path) == now))
+        return NotVouched;
+    return ::unlink(path.constData()) == 0 ? Removed : Stuck;
+}
