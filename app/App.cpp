@@ -56,6 +56,9 @@ public:
     Answer message(const QString& text, Buttons buttons) override {
         return fApp.prompter().message(text, buttons);
     }
+    Answer message(const CutText& text, Buttons buttons) override {
+        return fApp.prompter().message(text, buttons);
+    }
     void beep() override { fApp.prompter().beep(); }
     QString chooseFolder(const QString& title, const QString& prompt, const QString& buttonCaption,
                          const QString& initialFolder) override {

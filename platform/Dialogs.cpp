@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include "platform/CloseStep.h"
+#include "platform/FittedMessageBox.h"
 #include "platform/FolderChooserModel.h"
 
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
@@ -17,22 +17,11 @@
 #include <memory>
 
 Prompter::Answer ProductionDialogs::message(const QString& text, Buttons buttons) {
-    QMessageBox box(QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    switch (buttons) {
-    case Ok:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    case OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Ok);
-        break;
-    case YesNo:
-        box.setIcon(QMessageBox::Question);
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-    }
+    return message(CutText([text](int) { return text; }), buttons);
+}
+
+Prompter::Answer ProductionDialogs::message(const CutText& text, Buttons buttons) {
+    FittedMessageBox box(text, buttons, QApplication::activeWindow());
     switch (box.exec()) {
     case QMessageBox::Ok:
         return AnswerOk;

@@ -23,6 +23,7 @@ public:
 class ProductionDialogs : public Dialogs {
 public:
     Answer message(const QString& text, Buttons buttons) override;
+    Answer message(const CutText& text, Buttons buttons) override;
     void beep() override;
     QString chooseFolder(const QString& title, const QString& prompt, const QString& buttonCaption,
                          const QString& initialFolder) override;

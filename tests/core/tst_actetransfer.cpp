@@ -124,6 +124,8 @@ private slots:
     void targetRefuses_data();
     void targetRefuses();
     void sourceRefusesTheDelete();
+    void reportCut_data();
+    void reportCut();
     void openWindowsSaveFirst();
     void goneSourceDoesNothing();
     void earlierLeftoversAreComparedAgain_data();
@@ -746,6 +748,70 @@ void TestActeTransfer::sourceRefusesTheDelete() {
                  "patient 5 (elles n'ont pas pu y être transférées) ; ils se trouvent encore dans "
                  "le dossier patient 12, avec leurs pièces jointes."));
     QCOMPARE(ActeTransfer::report(mixed.mid(3, 1) + mixed.mid(10), 12, 5), QString());
+}
+
+void TestActeTransfer::reportCut_data() {
+    QTest::addColumn<int>("cap");
+    QTest::addColumn<QString>("report");
+    const auto notStored = [](const QString& numbers) {
+        return QStringLiteral("Les documents ") + numbers +
+               QStringLiteral(" n'ont pas pu être copiés dans le dossier patient 5.\n");
+    };
+    const QString notRemoved = QStringLiteral(
+        "Le document 6 a été copié dans le dossier patient 5, mais n'a pas pu être retiré du "
+        "dossier patient 12 : il s'y trouve encore.\n");
+    const auto stayed = [](const QString& numbers) {
+        return QStringLiteral("Les documents ") + numbers +
+               QStringLiteral(" n'ont pas été déplacés vers le dossier patient 5 : leurs pièces "
+                              "jointes n'ont pas pu y être transférées. Ils restent dans le "
+                              "dossier patient 12, avec leurs pièces jointes.\n");
+    };
+    const auto copyLeft = [](int document) {
+        return QStringLiteral("Pour le document %1, la copie de ses pièces jointes n'a pas pu "
+                              "être retirée du dossier patient 5 : elle y reste sous le nom "
+                              "%2-copie jusqu'au prochain déplacement de pièces jointes vers ce "
+                              "dossier depuis un autre disque, qui la supprimera.\n")
+            .arg(document)
+            .arg(document + 20);
+    };
+    const auto earlier = [](const QString& names) {
+        return QStringLiteral("Des pièces jointes d'un déplacement précédent attendaient d'être "
+                              "supprimées du dossier patient 12, mais rien ne permet de vérifier "
+                              "qu'elles sont identiques à leur copie : elles y restent, visibles "
+                              "(") +
+               names + QStringLiteral(").");
+    };
+    QTest::newRow("uncut") << int(Prompter::kUncut)
+                           << notStored("1, 2, 3, 4, 5") + notRemoved + stayed("7, 8, 9") +
+                                  copyLeft(7) + copyLeft(8) + copyLeft(9) +
+                                  earlier("a.pdf, b.pdf, c.pdf, d.pdf");
+    // A single document is named whatever the cap.
+    QTest::newRow("cut") << 2
+                         << notStored("1, 2, … et 3 autres") + notRemoved +
+                                stayed("7, 8, … et 1 autre") + copyLeft(7) + copyLeft(8) +
+                                QStringLiteral("… et 1 autre\n") +
+                                earlier("a.pdf, b.pdf, … et 2 autres");
+    QTest::newRow("as many as the cap")
+        << 3
+        << notStored("1, 2, 3, … et 2 autres") + notRemoved + stayed("7, 8, 9") + copyLeft(7) +
+               copyLeft(8) + copyLeft(9) + earlier("a.pdf, b.pdf, c.pdf, … et 1 autre");
+}
+
+void TestActeTransfer::reportCut() {
+    QFETCH(int, cap);
+    QFETCH(QString, report);
+    QList<ActeTransfer::Step> steps;
+    for (qint64 n = 1; n <= 5; ++n)
+        steps.append({{12, n}, ActeTransfer::NotStored, -1});
+    steps.append({{12, 6}, ActeTransfer::NotRemoved, 11});
+    for (qint64 n = 7; n <= 9; ++n) {
+        ActeTransfer::Step s{{12, n}, ActeTransfer::AttachmentsStayed, -1};
+        s.copyLeft = QByteArray::number(n + 20) + "-copie";
+        steps.append(s);
+    }
+    ReceivedRemoval::GivenBack earlier;
+    earlier.whole = {"a.pdf", "b.pdf", "c.pdf", "d.pdf"};
+    QCOMPARE(ActeTransfer::report(steps, 12, 5, earlier, cap), report);
 }
 
 void TestActeTransfer::openWindowsSaveFirst() {

@@ -112,6 +112,8 @@ private slots:
     void acrossDisksWithReadOnlySubfolder();
     void endOfRunMessage_data();
     void endOfRunMessage();
+    void endOfRunMessageCut_data();
+    void endOfRunMessageCut();
     void removalTakesTheNameFirst_data();
     void removalTakesTheNameFirst();
     void killWhileTheSourceIsRemoved_data();
@@ -855,6 +857,7 @@ void TestFiling::endOfRunMessage_data() {
     QTest::addColumn<QStringList>("reopened");
     QTest::addColumn<QStringList>("notUndone");
     QTest::addColumn<QStringList>("copiesLeft");
+    QTest::addColumn<bool>("copyNamed"); // one of copiesLeft is a "-copie" folder
     QTest::addColumn<QStringList>("notRemovable");
     QTest::addColumn<QStringList>("receiving");
     QTest::addColumn<QStringList>("sourcesLeft");
@@ -880,13 +883,17 @@ void TestFiling::endOfRunMessage_data() {
         "déplacées ; leur fichier et leurs pièces jointes sont restés dans le dossier "
         "d'importation :\n\nC.txt (dossier 12, document 5)\n\nLes ranger de nouveau les "
         "enregistrerait une seconde fois.");
-    const QString copiesLeftText = QStringLiteral(
+    const QString copiesLeftWhat = QStringLiteral(
         "Les pièces jointes de ces fichiers n'ont pas pu être rangées, et la copie qui en avait "
-        "été faite n'a pas pu être retirée du dossier du patient, où elle reste :\n\nK.txt "
-        "(dossier 12 : 6-copie)\n\nLes pièces jointes elles-mêmes sont restées dans le dossier "
-        "d'importation. Une copie dont le nom finit par -copie sera supprimée au "
-        "prochain rangement ou déplacement de pièces jointes vers ce dossier depuis un autre "
-        "disque.");
+        "été faite n'a pas pu être retirée du dossier du patient, où elle reste :\n\n");
+    const QString copiesLeftStay =
+        QStringLiteral("\n\nLes pièces jointes elles-mêmes sont restées dans le dossier "
+                       "d'importation.");
+    const QString copieGoes = QStringLiteral(
+        " Une copie dont le nom finit par -copie sera supprimée au prochain rangement ou "
+        "déplacement de pièces jointes vers ce dossier depuis un autre disque.");
+    const QString copiesLeftText = copiesLeftWhat + QStringLiteral("K.txt (dossier 12 : 6-copie)") +
+                                   copiesLeftStay + copieGoes;
     const QString returnedText = QStringLiteral(
         "Ces pièces jointes ont été ajoutées, modifiées ou rouvertes pour y écrire pendant leur "
         "rangement ; elles n'ont pas été rangées et sont restées dans le dossier d'importation :"
@@ -919,6 +926,7 @@ void TestFiling::endOfRunMessage_data() {
     const QStringList modified = {QStringLiteral("H.txt")};
     const QStringList notUndone = {QStringLiteral("C.txt (dossier 12, document 5)")};
     const QStringList copiesLeft = {QStringLiteral("K.txt (dossier 12 : 6-copie)")};
+    const QStringList numberLeft = {QStringLiteral("M.txt (dossier 12 : 7)")};
     const QStringList notRemovable = {QStringLiteral("D.txt")};
     const QStringList receiving = {QStringLiteral("E.txt"), QStringLiteral("F.txt")};
     const QStringList sourcesLeft = {QStringLiteral(".ormelin-comparaison/element/I")};
@@ -926,32 +934,42 @@ void TestFiling::endOfRunMessage_data() {
     const QStringList notGivenBack = {QStringLiteral(".ormelin-retrait/J.txt")};
     const QStringList reopened = {QStringLiteral("M.txt")};
     // Columns: stored, replaced, modified, reopened, notUndone, copiesLeft,
-    // notRemovable, receiving, sourcesLeft, returned, notGivenBack.
-    const auto row = [&](const char* name, QList<QStringList> lists, const QString& message) {
+    // (copyNamed), notRemovable, receiving, sourcesLeft, returned, notGivenBack.
+    const auto row = [&](const char* name, QList<QStringList> lists, bool copyNamed,
+                         const QString& message) {
         QTest::newRow(name) << lists[0] << lists[1] << lists[2] << lists[3] << lists[4] << lists[5]
-                            << lists[6] << lists[7] << lists[8] << lists[9] << lists[10] << message;
+                            << copyNamed << lists[6] << lists[7] << lists[8] << lists[9]
+                            << lists[10] << message;
     };
     const auto only = [&](int k, const QStringList& names) {
         QList<QStringList> lists(11, none);
         lists[k] = names;
         return lists;
     };
-    row("nothing left", only(0, none), QString());
-    row("stored, not removed", only(0, stored), storedText);
-    row("stored, name taken by another file", only(1, replaced), replacedText);
-    row("stored, file modified since", only(2, modified), modifiedText);
-    row("stored, file reopened for writing", only(3, reopened), reopenedText);
-    row("stored without attachments", only(4, notUndone), notUndoneText);
-    row("copy of the attachments left in the dossier", only(5, copiesLeft), copiesLeftText);
-    row("not removable", only(6, notRemovable), notRemovableText);
-    row("being received", only(7, receiving), receivingText);
-    row("original of copied attachments left", only(8, sourcesLeft), sourcesLeftText);
-    row("attachments changed during the copy, back in the import folder", only(9, returned),
+    row("nothing left", only(0, none), false, QString());
+    row("stored, not removed", only(0, stored), false, storedText);
+    row("stored, name taken by another file", only(1, replaced), false, replacedText);
+    row("stored, file modified since", only(2, modified), false, modifiedText);
+    row("stored, file reopened for writing", only(3, reopened), false, reopenedText);
+    row("stored without attachments", only(4, notUndone), false, notUndoneText);
+    row("copy of the attachments left in the dossier", only(5, copiesLeft), true, copiesLeftText);
+    // A copy that could not even leave the document's number: no later copy removes it.
+    row("copy left under its number", only(5, numberLeft), false,
+        copiesLeftWhat + numberLeft[0] + copiesLeftStay);
+    row("copies left under a number and under a -copie name", only(5, numberLeft + copiesLeft),
+        true,
+        copiesLeftWhat + numberLeft[0] + QLatin1Char('\n') + copiesLeft[0] + copiesLeftStay +
+            copieGoes);
+    row("not removable", only(6, notRemovable), false, notRemovableText);
+    row("being received", only(7, receiving), false, receivingText);
+    row("original of copied attachments left", only(8, sourcesLeft), false, sourcesLeftText);
+    row("attachments changed during the copy, back in the import folder", only(9, returned), false,
         returnedText);
-    row("not given back", only(10, notGivenBack), notGivenBackText);
+    row("not given back", only(10, notGivenBack), false, notGivenBackText);
     row("every kind, in one message",
         {stored, replaced, modified, reopened, notUndone, copiesLeft, notRemovable, receiving,
          sourcesLeft, returned, notGivenBack},
+        true,
         QStringList({storedText, replacedText, modifiedText, reopenedText, notUndoneText,
                      copiesLeftText, notRemovableText, receivingText, sourcesLeftText, returnedText,
                      notGivenBackText})
@@ -965,6 +983,7 @@ void TestFiling::endOfRunMessage() {
     QFETCH(QStringList, reopened);
     QFETCH(QStringList, notUndone);
     QFETCH(QStringList, copiesLeft);
+    QFETCH(bool, copyNamed);
     QFETCH(QStringList, notRemovable);
     QFETCH(QStringList, receiving);
     QFETCH(QStringList, sourcesLeft);
@@ -978,6 +997,7 @@ void TestFiling::endOfRunMessage() {
     left.reopened = reopened;
     left.notUndone = notUndone;
     left.copiesLeft = copiesLeft;
+    left.copyNamedLeft = copyNamed;
     left.notRemovable = notRemovable;
     left.beingReceived = receiving;
     left.sourcesLeft = sourcesLeft;
@@ -989,6 +1009,57 @@ void TestFiling::endOfRunMessage() {
         QVERIFY(m.startsWith(QStringLiteral("Ces documents ont été rangés")));
         QVERIFY(m.contains(QStringLiteral("\nA.txt\nRésultat.txt\n")));
     }
+}
+
+void TestFiling::endOfRunMessageCut_data() {
+    QTest::addColumn<int>("stored");       // names of each kind
+    QTest::addColumn<int>("notRemovable"); // (its part has no closing sentence)
+    QTest::addColumn<int>("receiving");
+    QTest::addColumn<int>("cap");
+    QTest::addColumn<QString>("message");
+    const QString stored = QStringLiteral(
+        "Ces documents ont été rangés, mais leur fichier est resté dans le dossier "
+        "d'importation :\n\n%1\n\nLes ranger de nouveau les enregistrerait une seconde fois.");
+    const QString notRemovable =
+        QStringLiteral("Ces fichiers n'ont pas été rangés, car ils ne peuvent pas être retirés "
+                       "du dossier d'importation :\n\n%1");
+    const QString receiving = QStringLiteral(
+        "Ces fichiers sont encore en cours de réception et n'ont pas été rangés :\n\n%1\n\n"
+        "Rangez-les de nouveau une fois leur réception terminée.");
+    QStringList sixty;
+    for (int i = 1; i <= 60; ++i)
+        sixty << QStringLiteral("S") + QString::number(i);
+    QTest::newRow("uncut") << 60 << 0 << 0 << int(Prompter::kUncut)
+                           << stored.arg(sixty.join(QLatin1Char('\n')));
+    QTest::newRow("as many names as the cap") << 3 << 0 << 0 << 3 << stored.arg("S1\nS2\nS3");
+    QTest::newRow("cut, the rest counted")
+        << 60 << 0 << 0 << 8 << stored.arg("S1\nS2\nS3\nS4\nS5\nS6\nS7\nS8\n… et 52 autres");
+    QTest::newRow("one left out") << 3 << 0 << 0 << 2 << stored.arg("S1\nS2\n… et 1 autre");
+    QTest::newRow("no name at all") << 2 << 0 << 0 << 0 << stored.arg("… et 2 autres");
+    QTest::newRow("each list cut on its own")
+        << 5 << 4 << 2 << 2
+        << stored.arg("S1\nS2\n… et 3 autres") + QStringLiteral("\n\n") +
+               notRemovable.arg("N1\nN2\n… et 2 autres") + QStringLiteral("\n\n") +
+               receiving.arg("R1\nR2");
+}
+
+void TestFiling::endOfRunMessageCut() {
+    QFETCH(int, stored);
+    QFETCH(int, notRemovable);
+    QFETCH(int, receiving);
+    QFETCH(int, cap);
+    QFETCH(QString, message);
+    const auto names = [](const char* prefix, int count) {
+        QStringList list;
+        for (int i = 1; i <= count; ++i)
+            list << QLatin1String(prefix) + QString::number(i);
+        return list;
+    };
+    InboxFiling::Left left;
+    left.storedNotRemoved = names("S", stored);
+    left.notRemovable = names("N", notRemovable);
+    left.beingReceived = names("R", receiving);
+    QCOMPARE(InboxFiling::endOfRunMessage(left, cap), message);
 }
 
 void TestFiling::removalTakesTheNameFirst_data() {
@@ -2032,6 +2103,7 @@ void TestFiling::copyThatCannotBeTakenBack() {
              QByteArray("a"));
     const QString named = QStringLiteral("B.txt (dossier %1 : %2)").arg(dupont).arg(left);
     QCOMPARE(filer.left().copiesLeft, QStringList{named});
+    QCOMPARE(filer.left().copyNamedLeft, left.endsWith(QLatin1String("-copie")));
     QVERIFY(InboxFiling::endOfRunMessage(filer.left())
                 .contains(QLatin1Char('\n') + named + QLatin1Char('\n')));
     const bool undone = outcome == InboxFiling::MoveFailed;

@@ -2,6 +2,7 @@
 
 #include "data/Acte.h"
 #include "data/GestionDossier.h"
+#include "platform/CappedList.h"
 #include "platform/FileItem.h"
 #include "ui/main/AttachmentMove.h"
 #include "ui/main/ReceivedRemoval.h"
@@ -55,20 +56,23 @@ ReceivedRemoval::GivenBack clearEarlierMoves(const GestionDossier& dossier,
     return back;
 }
 
-// "a, b" as shown.
-QString shown(const QList<QByteArray>& paths) {
+// "a, b" as shown, at most cap of them.
+QString shown(const QList<QByteArray>& paths, int cap) {
     QStringList names;
     for (const QByteArray& path : paths)
         names.append(FileItem::display(path));
-    return names.join(QStringLiteral(", "));
+    return CappedList::cut(names, cap).join(QStringLiteral(", "));
 }
 
-// "Le document 7<one>" or "Les documents 7, 8<many>"; nothing without numbers.
-void tell(QStringList& lines, const QStringList& numbers, const QString& one, const QString& many) {
+// "Le document 7<one>" or "Les documents 7, 8<many>" (at most cap numbers);
+// nothing without numbers.
+void tell(QStringList& lines, const QStringList& numbers, const QString& one, const QString& many,
+          int cap) {
     if (numbers.size() == 1)
         lines << QStringLiteral("Le document ") + numbers[0] + one;
     else if (numbers.size() > 1)
-        lines << QStringLiteral("Les documents ") + numbers.join(QStringLiteral(", ")) + many;
+        lines << QStringLiteral("Les documents ") +
+                     CappedList::cut(numbers, cap).join(QStringLiteral(", ")) + many;
 }
 
 } // namespace
@@ -132,9 +136,8 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
         }
         steps.append(step);
     }
-    const QString failed = report(steps, from, to, earlier);
-    if (!failed.isEmpty())
-        prompter.message(failed);
+    if (!report(steps, from, to, earlier).isEmpty())
+        prompter.message([&](int cap) { return report(steps, from, to, earlier, cap); });
     return steps;
 }
 
@@ -188,7 +191,7 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
 }
 
 QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qint64 targetPatient,
-                             const ReceivedRemoval::GivenBack& earlier) {
+                             const ReceivedRemoval::GivenBack& earlier, int cap) {
     QStringList unreadable, notStored, notRemoved, notRemovedMoved, stayed, inUse, notUndone,
         originalLeft;
     for (const Step& s : steps) {
@@ -215,26 +218,30 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
          QStringLiteral(" n'a pas pu être lu dans le dossier patient ") + from +
              QStringLiteral(" : il n'a pas été copié et s'y trouve encore."),
          QStringLiteral(" n'ont pas pu être lus dans le dossier patient ") + from +
-             QStringLiteral(" : ils n'ont pas été copiés et s'y trouvent encore."));
+             QStringLiteral(" : ils n'ont pas été copiés et s'y trouvent encore."),
+         cap);
     tell(lines, notStored,
          QStringLiteral(" n'a pas pu être copié dans le dossier patient ") + to +
              QStringLiteral("."),
          QStringLiteral(" n'ont pas pu être copiés dans le dossier patient ") + to +
-             QStringLiteral("."));
+             QStringLiteral("."),
+         cap);
     tell(lines, notRemoved,
          QStringLiteral(" a été copié dans le dossier patient ") + to +
              QStringLiteral(", mais n'a pas pu être retiré du dossier patient ") + from +
              QStringLiteral(" : il s'y trouve encore."),
          QStringLiteral(" ont été copiés dans le dossier patient ") + to +
              QStringLiteral(", mais n'ont pas pu être retirés du dossier patient ") + from +
-             QStringLiteral(" : ils s'y trouvent encore."));
+             QStringLiteral(" : ils s'y trouvent encore."),
+         cap);
     tell(lines, notRemovedMoved,
          QStringLiteral(" a été copié avec ses pièces jointes dans le dossier patient ") + to +
              QStringLiteral(", mais n'a pas pu être retiré du dossier patient ") + from +
              QStringLiteral(" : il s'y trouve encore, sans ses pièces jointes."),
          QStringLiteral(" ont été copiés avec leurs pièces jointes dans le dossier patient ") + to +
              QStringLiteral(", mais n'ont pas pu être retirés du dossier patient ") + from +
-             QStringLiteral(" : ils s'y trouvent encore, sans leurs pièces jointes."));
+             QStringLiteral(" : ils s'y trouvent encore, sans leurs pièces jointes."),
+         cap);
     tell(lines, stayed,
          QStringLiteral(" n'a pas été déplacé vers le dossier patient ") + to +
              QStringLiteral(" : ses pièces jointes n'ont pas pu y être transférées. Il reste "
@@ -243,7 +250,8 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
          QStringLiteral(" n'ont pas été déplacés vers le dossier patient ") + to +
              QStringLiteral(" : leurs pièces jointes n'ont pas pu y être transférées. Ils "
                             "restent dans le dossier patient ") +
-             from + QStringLiteral(", avec leurs pièces jointes."));
+             from + QStringLiteral(", avec leurs pièces jointes."),
+         cap);
     tell(lines, inUse,
          QStringLiteral(" n'a pas été déplacé vers le dossier patient ") + to +
              QStringLiteral(" : un programme écrit peut-être encore dans ses pièces jointes. "
@@ -256,7 +264,8 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
                             "Ils restent dans le dossier patient ") +
              from +
              QStringLiteral(", avec leurs pièces jointes ; déplacez-les de nouveau une "
-                            "fois l'écriture terminée."));
+                            "fois l'écriture terminée."),
+         cap);
     tell(lines, notUndone,
          QStringLiteral(" a été copié sans ses pièces jointes dans le dossier patient ") + to +
              QStringLiteral(" (elles n'ont pas pu y être transférées) ; il se trouve encore dans "
@@ -265,7 +274,8 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
          QStringLiteral(" ont été copiés sans leurs pièces jointes dans le dossier patient ") + to +
              QStringLiteral(" (elles n'ont pas pu y être transférées) ; ils se trouvent encore "
                             "dans le dossier patient ") +
-             from + QStringLiteral(", avec leurs pièces jointes."));
+             from + QStringLiteral(", avec leurs pièces jointes."),
+         cap);
     const QString originalStays =
         QStringLiteral("original n'a pas pu être supprimée du dossier patient ") + from +
         QStringLiteral(" : elle y reste, cachée, jusqu'au prochain déplacement depuis ce "
@@ -274,40 +284,44 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
          QStringLiteral(" a été déplacé avec ses pièces jointes, mais une partie de leur ") +
              originalStays,
          QStringLiteral(" ont été déplacés avec leurs pièces jointes, mais une partie de leur ") +
-             originalStays);
+             originalStays,
+         cap);
     // Each with its own names.
+    QStringList each;
     for (const Step& s : steps) {
         const QString n = QString::number(s.piece.acte);
         if (!s.changesKept.isEmpty())
-            lines << QStringLiteral("Pour le document ") + n +
-                         QStringLiteral(", des pièces jointes ajoutées, modifiées ou rouvertes "
-                                        "pour y écrire pendant le déplacement n'ont pas suivi : "
-                                        "elles restent dans le dossier patient ") +
-                         from + QStringLiteral(" (") + shown(s.changesKept) + QStringLiteral(").");
+            each << QStringLiteral("Pour le document ") + n +
+                        QStringLiteral(", des pièces jointes ajoutées, modifiées ou rouvertes "
+                                       "pour y écrire pendant le déplacement n'ont pas suivi : "
+                                       "elles restent dans le dossier patient ") +
+                        from + QStringLiteral(" (") + shown(s.changesKept, cap) +
+                        QStringLiteral(").");
         if (!s.copyLeft.isEmpty())
-            lines << QStringLiteral("Pour le document ") + n +
-                         QStringLiteral(", la copie de ses pièces jointes n'a pas pu être "
-                                        "retirée du dossier patient ") +
-                         to + QStringLiteral(" : elle y reste sous le nom ") +
-                         FileItem::display(s.copyLeft) +
-                         (AttachmentMove::isCopyName(s.copyLeft)
-                              ? QStringLiteral(" jusqu'au prochain déplacement de pièces jointes "
-                                               "vers ce dossier depuis un autre disque, qui la "
-                                               "supprimera.")
-                              : QStringLiteral("."));
+            each << QStringLiteral("Pour le document ") + n +
+                        QStringLiteral(", la copie de ses pièces jointes n'a pas pu être "
+                                       "retirée du dossier patient ") +
+                        to + QStringLiteral(" : elle y reste sous le nom ") +
+                        FileItem::display(s.copyLeft) +
+                        (AttachmentMove::isCopyName(s.copyLeft)
+                             ? QStringLiteral(" jusqu'au prochain déplacement de pièces jointes "
+                                              "vers ce dossier depuis un autre disque, qui la "
+                                              "supprimera.")
+                             : QStringLiteral("."));
     }
+    lines << CappedList::cut(each, cap);
     if (!earlier.changed.isEmpty())
         lines << QStringLiteral("Des pièces jointes ajoutées, modifiées ou rouvertes pour y "
                                 "écrire pendant un déplacement précédent depuis le dossier "
                                 "patient ") +
                      from + QStringLiteral(" n'ont pas suivi leur document : elles y restent (") +
-                     shown(earlier.changed) + QStringLiteral(").");
+                     shown(earlier.changed, cap) + QStringLiteral(").");
     if (!earlier.whole.isEmpty())
         lines << QStringLiteral("Des pièces jointes d'un déplacement précédent attendaient d'être "
                                 "supprimées du dossier patient ") +
                      from +
                      QStringLiteral(", mais rien ne permet de vérifier qu'elles sont identiques "
                                     "à leur copie : elles y restent, visibles (") +
-                     shown(earlier.whole) + QStringLiteral(").");
+                     shown(earlier.whole, cap) + QStringLiteral(").");
     return lines.join(QLatin1Char('\n'));
 }

@@ -86,8 +86,11 @@ public:
     // What the user is told of the documents not copied or not removed, and
     // of what an earlier move out of the source dossier had left hidden that
     // came back into its folder (earlier); empty when every step went as asked.
+    // At most cap numbers or names a list, and cap lines about single
+    // documents (Prompter::CutText).
     static QString report(const QList<Step>& steps, qint64 sourcePatient, qint64 targetPatient,
-                          const ReceivedRemoval::GivenBack& earlier = {});
+                          const ReceivedRemoval::GivenBack& earlier = {},
+                          int cap = Prompter::kUncut);
 
     // Runs a drop of text. source must be the window the drag was recorded
     // from; pieces naming another patient are left alone. Nothing is read or

@@ -5,6 +5,7 @@
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
 #include "data/hprim.h"
+#include "platform/CappedList.h"
 #include "platform/ChildName.h"
 #include "platform/Clock.h"
 #include "platform/FolderWatch.h"
@@ -17,9 +18,11 @@
 
 namespace {
 
-// One part of the end-of-run message: what happened, the names, what it means.
-QString part(const QString& what, const QStringList& names, const QString& meaning = {}) {
-    QString text = what + QStringLiteral(" :\n\n") + names.join(QLatin1Char('\n'));
+// One part of the end-of-run message: what happened, the names (at most cap),
+// what it means.
+QString part(const QString& what, const QStringList& names, const QString& meaning, int cap) {
+    QString text =
+        what + QStringLiteral(" :\n\n") + CappedList::cut(names, cap).join(QLatin1Char('\n'));
     if (!meaning.isEmpty())
         text += QStringLiteral("\n\n") + meaning;
     return text;
@@ -39,7 +42,7 @@ struct InboxFiling::Row {
     FileItem::Identity attachments; // of its attachment folder when read; invalid: none
     bool sourceLeft = false;        // the attachments' copied original could not be removed
     bool changesReturned = false;   // part of that original went back to the import folder
-    QString copyLeft;               // what stays of a copy not taken back, in the dossier
+    QByteArray copyLeft;            // what stays of a copy not taken back, in the dossier
     bool asked = false;             // the user chose the patient: time went by since it was read
     Vouching::Checked checked;      // what the check vouched for of what goes into the dossier
 };
@@ -219,11 +222,14 @@ bool InboxFiling::moveOrUndo(Row& row, GestionDossier& dossier, Result& r) {
         step(Moved);
         return true;
     }
-    if (!row.copyLeft.isEmpty())
+    if (!row.copyLeft.isEmpty()) {
         fLeft.copiesLeft.append(QStringLiteral("%1 (dossier %2 : %3)")
                                     .arg(row.item.fichier())
                                     .arg(r.patient)
-                                    .arg(row.copyLeft));
+                                    .arg(FileItem::display(row.copyLeft)));
+        if (AttachmentMove::isCopyName(row.copyLeft))
+            fLeft.copyNamedLeft = true;
+    }
     if (dossier.DelActe(r.numero)) {
         r.numero = -1;
         r.outcome = MoveFailed;
@@ -288,7 +294,7 @@ bool InboxFiling::moveAttachments(Row& row, const QString& dossier, qint64 numer
     for (const QByteArray& path : std::as_const(steps.rest.changed))
         fLeft.returned.append(FileItem::display(path));
     if (!steps.copyLeft.isEmpty())
-        row.copyLeft = FileItem::display(steps.copyLeft.mid(FileItem::native(dossier).size() + 1));
+        row.copyLeft = steps.copyLeft.mid(FileItem::native(dossier).size() + 1);
     if (!moved && !aside.isEmpty())
         FileItem::renameNoReplace(aside, target);
     return moved;
@@ -328,7 +334,7 @@ void InboxFiling::removeReceived(const Row& row, Result& r) {
     }
 }
 
-QString InboxFiling::endOfRunMessage(const Left& left) {
+QString InboxFiling::endOfRunMessage(const Left& left, int cap) {
     const QString twice =
         QStringLiteral("Les ranger de nouveau les enregistrerait une seconde fois.");
     QStringList parts;
@@ -336,7 +342,7 @@ QString InboxFiling::endOfRunMessage(const Left& left) {
     const auto tell = [&](const QString& what, const QStringList& names,
                           const QString& meaning = {}) {
         if (!names.isEmpty())
-            parts.append(part(what, names, meaning));
+            parts.append(part(what, names, meaning, cap));
     };
     tell(QStringLiteral("Ces documents ont été rangés, mais leur "
                         "fichier est resté dans le dossier d'importation"),
@@ -373,10 +379,12 @@ QString InboxFiling::endOfRunMessage(const Left& left) {
                         "être retirée du dossier du patient, où elle reste"),
          left.copiesLeft,
          QStringLiteral("Les pièces jointes elles-mêmes sont restées dans le "
-                        "dossier d'importation. Une copie dont le nom finit par "
-                        "-copie sera supprimée au prochain rangement ou "
-                        "déplacement de pièces jointes vers ce dossier depuis "
-                        "un autre disque."));
+                        "dossier d'importation.") +
+             (left.copyNamedLeft ? QStringLiteral(" Une copie dont le nom finit par "
+                                                  "-copie sera supprimée au prochain rangement "
+                                                  "ou déplacement de pièces jointes vers ce "
+                                                  "dossier depuis un autre disque.")
+                                 : QString()));
     tell(QStringLiteral("Ces fichiers n'ont pas été rangés, car ils "
                         "ne peuvent pas être retirés du dossier "
                         "d'importation"),
@@ -460,10 +468,10 @@ void InboxFiling::noteGivenBack(const ReceivedRemoval::GivenBack& back, Left& le
         left.receivedBack.append(FileItem::display(path));
 }
 
-QString InboxFiling::givenBackMessage(const ReceivedRemoval::GivenBack& back) {
+QString InboxFiling::givenBackMessage(const ReceivedRemoval::GivenBack& back, int cap) {
     Left left;
     noteGivenBack(back, left);
-    return endOfRunMessage(left);
+    return endOfRunMessage(left, cap);
 }
 
 void InboxFiling::noteHidden() {

@@ -2,6 +2,7 @@
 
 #include "platform/FileItem.h"
 #include "platform/FolderWatch.h"
+#include "platform/Prompter.h"
 #include "ui/main/InboxItem.h"
 #include "ui/main/ReceivedRemoval.h"
 #include "ui/main/Vouching.h"
@@ -87,8 +88,12 @@ public:
         QStringList notUndone;
         // Not filed, or stored without their attachments (notUndone): the
         // copy of their attachments could not be taken out of the dossier
-        // again, where it stays: "B.txt (dossier 12 : 5-copie)".
+        // again, where it stays: "B.txt (dossier 12 : 5-copie)", or under
+        // the document's number when it could not even leave that.
         QStringList copiesLeft;
+        // One of them at least stays under a "-copie" name, which the next
+        // copy across disks into that dossier removes; a number stays.
+        bool copyNamedLeft = false;
         // Not filed: they could not have left the import folder.
         QStringList notRemovable;
         // Not filed: still being written, or not shown to be done.
@@ -144,12 +149,13 @@ public:
     // progress (InboxScan::items).
     void noteGivenBack(const ReceivedRemoval::GivenBack& back);
     static void noteGivenBack(const ReceivedRemoval::GivenBack& back, Left& left);
-    // The end-of-run message naming the files left, by kind; empty when there
-    // is nothing to tell.
-    static QString endOfRunMessage(const Left& left);
+    // The end-of-run message naming the files left, by kind, at most cap names
+    // a kind (Prompter::CutText); empty when there is nothing to tell.
+    static QString endOfRunMessage(const Left& left, int cap = Prompter::kUncut);
     // The message of a listing outside filing that gave back items from
     // removals in progress; empty when nothing came back.
-    static QString givenBackMessage(const ReceivedRemoval::GivenBack& back);
+    static QString givenBackMessage(const ReceivedRemoval::GivenBack& back,
+                                    int cap = Prompter::kUncut);
 
     // Seams for tests: runs at each step; always copy attachments as across
     // disks; tells whether the item at path could leave the import folder

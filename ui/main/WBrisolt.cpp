@@ -439,9 +439,10 @@ void WBrisolt::VoirDossier() {
 }
 
 void WBrisolt::ListerImport() {
-    const QString told = InboxFiling::givenBackMessage(listInbox());
-    if (!told.isEmpty())
-        GuiApp::get().dialogs().message(told);
+    const ReceivedRemoval::GivenBack back = listInbox();
+    if (!InboxFiling::givenBackMessage(back).isEmpty())
+        GuiApp::get().dialogs().message(
+            [&back](int cap) { return InboxFiling::givenBackMessage(back, cap); });
 }
 
 ReceivedRemoval::GivenBack WBrisolt::listInbox() {
@@ -494,9 +495,10 @@ void WBrisolt::RangerSelection() {
     // What the listing gives back joins the run's one message.
     filing.noteGivenBack(listInbox());
     filing.noteHidden();
-    const QString left = InboxFiling::endOfRunMessage(filing.left());
-    if (!left.isEmpty())
-        GuiApp::get().dialogs().message(left);
+    const InboxFiling::Left& left = filing.left();
+    if (!InboxFiling::endOfRunMessage(left).isEmpty())
+        GuiApp::get().dialogs().message(
+            [&left](int cap) { return InboxFiling::endOfRunMessage(left, cap); });
 }
 
 void WBrisolt::FermerTousLesDossiers() {

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QStringList>
+
+// A list of names in a message that must fit the screen (Prompter::CutText).
+class CappedList {
+public:
+    // The first cap names, then "… et 52 autres" ("… et 1 autre") for those
+    // left out; names as they are when no more than cap.
+    static QStringList cut(const QStringList& names, int cap);
+};
