@@ -6,6 +6,7 @@
 #include "support/CoreFixture.h"
 #include "support/FakeDossierWindow.h"
 #include "support/InodeFlag.h"
+#include "support/LeaseProbe.h"
 #include "support/LockedDatabase.h"
 #include "support/ReadOnlyItem.h"
 #include "ui/dossier/ActeDragPayload.h"
@@ -15,7 +16,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -130,6 +133,8 @@ private slots:
     void goneSourceDoesNothing();
     void earlierLeftoversAreComparedAgain_data();
     void earlierLeftoversAreComparedAgain();
+    void attachmentWrittenDuringTheMove_data();
+    void attachmentWrittenDuringTheMove();
 
 private:
     std::unique_ptr<CoreFixture> fx;
@@ -929,6 +934,63 @@ void TestActeTransfer::earlierLeftoversAreComparedAgain() {
             got.append(name + '/' + inside);
     }
     QCOMPARE(got, after);
+}
+
+void TestActeTransfer::attachmentWrittenDuringTheMove_data() {
+    QTest::addColumn<QString>("opened"); // when a program opens compte-rendu.pdf to append to it
+    QTest::newRow("before the drop") << "before";
+    QTest::newRow("once copied, before the original goes") << "copied";
+}
+
+void TestActeTransfer::attachmentWrittenDuringTheMove() {
+    QFETCH(QString, opened);
+    if (!LeaseProbe::tellsWriters(QFile::decodeName(FileItem::native(source->store.factesfolder))))
+        QSKIP("no lease tells a writer here");
+    writeTree(attachments(*source, 7));
+    const QByteArray file = attachments(*source, 7) + "/compte-rendu.pdf";
+    const QByteArray before = TestEnv::readFile(QFile::decodeName(file)), rest = "suite";
+    int fd = -1;
+    const auto open = [&] { fd = ::open(file.constData(), O_WRONLY | O_APPEND | O_CLOEXEC); };
+    ActeTransfer::Seams seams;
+    seams.copyRoad = true;
+    if (opened == "before")
+        open();
+    else
+        seams.copied = open;
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    if (opened == "before")
+        prompter.expectMessage(
+            "Le document 7 n'a pas été déplacé vers le dossier patient 5 : un programme écrit "
+            "peut-être encore dans ses pièces jointes. Il reste dans le dossier patient 12, avec "
+            "ses pièces jointes ; déplacez-le de nouveau une fois l'écriture terminée.");
+    else
+        prompter.expectMessage(
+            "Pour le document 7, des pièces jointes ajoutées, modifiées ou rouvertes pour y "
+            "écrire pendant le déplacement n'ont pas suivi : elles restent dans le dossier "
+            "patient 12 (7/compte-rendu.pdf).");
+    const auto steps = ActeTransfer::run("12:7\t", ActeTransfer::Move, source->party(),
+                                         target->party(), prompter, fx->clock, seams);
+    QVERIFY(fd >= 0);
+    if (opened == "before") {
+        // Nothing is copied: the document and its attachments stay as they are.
+        QCOMPARE(outcomes(steps), QList({ActeTransfer::AttachmentsInUse}));
+        QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
+        QCOMPARE(target->listing().size(), 10);
+        QCOMPARE(besideDatabase(target->store), QList<QByteArray>());
+    } else {
+        // Moved with the rest; the file being written stays in the first
+        // dossier's folder, and its copy, which may be half, is not kept.
+        QCOMPARE(outcomes(steps), QList({ActeTransfer::Done}));
+        QCOMPARE(source->listing(), QStringList({"3=s3"}));
+        QVERIFY(FileItem::exists(attachments(*target, 11) + "/\xe9t\xe9.jpg"));
+        QVERIFY(!FileItem::exists(attachments(*target, 11) + "/compte-rendu.pdf"));
+        QCOMPARE(FileItem::rawNames(attachments(*source, 7)),
+                 QList<QByteArray>{"compte-rendu.pdf"});
+    }
+    // Not a byte lost.
+    QVERIFY(::write(fd, rest.constData(), size_t(rest.size())) == ssize_t(rest.size()));
+    QVERIFY(::close(fd) == 0);
+    QCOMPARE(TestEnv::readFile(QFile::decodeName(file)), before + rest);
 }
 
 QTEST_GUILESS_MAIN(TestActeTransfer)

@@ -150,6 +150,12 @@ private slots:
     void hiddenLeftoverGivesBackWhatChanged();
     void givenBackIsTold_data();
     void givenBackIsTold();
+    void receivedFileReopenedBeforeItsRemoval_data();
+    void receivedFileReopenedBeforeItsRemoval();
+    void attachmentsMadeOrReopenedAfterTheCheck_data();
+    void attachmentsMadeOrReopenedAfterTheCheck();
+    void givenBackNeverPairs_data();
+    void givenBackNeverPairs();
 
 private:
     std::unique_ptr<StoreFixture> f;
@@ -2437,6 +2443,287 @@ void TestFiling::givenBackIsTold() {
     const qsizetype at = run.indexOf(QStringLiteral("\n\n") + message + QStringLiteral("\n\n"));
     QVERIFY(at > 0);
     QCOMPARE(run.left(at) + run.mid(at + message.size() + 2), around);
+}
+
+void TestFiling::receivedFileReopenedBeforeItsRemoval_data() {
+    QTest::addColumn<bool>("copyRoad"); // the attachments go across disks
+    QTest::addColumn<bool>("other");    // the sender runs as another user: no lease tells
+    QTest::addColumn<bool>("writes");   // and writes once the file was filed
+    QTest::newRow("own sender, same disk") << false << false << true;
+    QTest::newRow("own sender, across disks") << true << false << true;
+    QTest::newRow("another user's sender, same disk") << false << true << true;
+    QTest::newRow("another user's sender, across disks") << true << true << true;
+    QTest::newRow("another user's sender that writes nothing") << false << true << false;
+}
+
+void TestFiling::receivedFileReopenedBeforeItsRemoval() {
+    QFETCH(bool, copyRoad);
+    QFETCH(bool, other);
+    QFETCH(bool, writes);
+    // A sender opens the report again once it was checked, waits, and writes
+    // the rest only after filing tried to remove it.
+    const QByteArray rest = "suite du compte rendu\n";
+    TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
+    QVERIFY(::chmod(FileItem::native(import).constData(), 0777) == 0);
+    FolderWatch watch;
+    std::unique_ptr<WithoutCapabilities> noLease;
+    std::unique_ptr<OtherUser> sender;
+    int fd = -1;
+    const auto writeRest = [&](int to) {
+        return ::write(to, rest.constData(), size_t(rest.size())) == ssize_t(rest.size()) &&
+               ::close(to) == 0;
+    };
+    if (other) {
+        noLease = std::make_unique<WithoutCapabilities>(std::initializer_list<int>{CAP_LEASE});
+        if (!noLease->holds())
+            QSKIP("the lease cannot be taken away here");
+        // Its report is its own: no lease can be had on it.
+        QVERIFY(watch.watch(FileItem::native(import)));
+        sender = std::make_unique<OtherUser>(
+            import, QList<OtherUser::Step>{
+                        [&](int folder) {
+                            const int w = ::openat(folder, "B.txt",
+                                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                            return w >= 0 &&
+                                   ::write(w, kDupont.constData(), size_t(kDupont.size())) ==
+                                       ssize_t(kDupont.size()) &&
+                                   ::close(w) == 0;
+                        },
+                        [&](int folder) {
+                            fd = ::openat(folder, "B.txt", O_WRONLY | O_APPEND | O_CLOEXEC);
+                            return fd >= 0;
+                        },
+                        [&](int) { return writeRest(fd); }});
+        if (!sender->started())
+            QSKIP("no other user here");
+        QVERIFY(sender->next());
+    } else {
+        if (!LeaseProbe::tellsWriters(import))
+            QSKIP("no lease tells a writer here");
+        TestEnv::writeFile(in(QStringLiteral("B.txt")), kDupont);
+    }
+    // The watch saw its writer close, ten seconds ago: filed without waiting.
+    f->clock.fNow = QDateTime::fromMSecsSinceEpoch(
+        FileItem::identityOf(FileItem::native(in(QStringLiteral("B.txt")))).lastChangeMs() + 10000);
+    InboxFiling filer = filing();
+    filer.fCopyRoad = copyRoad;
+    filer.fWatch = &watch;
+    filer.fBetweenSteps = [&](InboxFiling::Step s) {
+        if (s != InboxFiling::Moved)
+            return;
+        if (other)
+            QVERIFY(sender->next());
+        else
+            fd = ::open(FileItem::native(in(QStringLiteral("B.txt"))).constData(),
+                        O_WRONLY | O_APPEND | O_CLOEXEC);
+    };
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
+    QVERIFY(fd >= 0 || other);
+    QCOMPARE(acteCount(dupont), qint64(1));
+    if (!other) {
+        // The lease is refused: it stays under its name, and the user is told.
+        QCOMPARE(int(r.outcome), int(InboxFiling::StoredReopened));
+        QCOMPARE(filer.left().reopened, QStringList{QStringLiteral("B.txt")});
+        QVERIFY(InboxFiling::endOfRunMessage(filer.left()).contains(QStringLiteral("\nB.txt\n")));
+        QVERIFY(writeRest(fd));
+        QCOMPARE(TestEnv::readFile(in(QStringLiteral("B.txt"))), kDupont + rest);
+        return;
+    }
+    // Nothing tells of its writer: it waits, hidden and untold, for a minute
+    // without a change since its name left.
+    QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+    QVERIFY(filer.left().reopened.isEmpty());
+    QCOMPARE(ReceivedRemoval::hidden(FileItem::native(import)).waiting.size(), 1);
+    const Vouching vouching(f->clock, nullptr, QByteArray(), false);
+    if (writes) {
+        // Written meanwhile: the next listing gives it back, whole, and tells.
+        QVERIFY(sender->next());
+        ReceivedRemoval::GivenBack back;
+        const QList<InboxItem> items = InboxScan::items(import, 2026, &back, vouching);
+        QCOMPARE(back.received, QList<QByteArray>{"B.txt"});
+        QVERIFY(InboxFiling::givenBackMessage(back).contains(QStringLiteral("\nB.txt\n")));
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(TestEnv::readFile(in(QStringLiteral("B.txt"))), kDupont + rest);
+        return;
+    }
+    // Unchanged for a minute since: a listing then removes it, untold.
+    ReceivedRemoval::GivenBack back;
+    QVERIFY(InboxScan::items(import, 2026, &back, vouching).isEmpty());
+    QCOMPARE(ReceivedRemoval::hidden(FileItem::native(import)).waiting.size(), 1);
+    f->clock.fNow = QDateTime::currentDateTime().addSecs(61);
+    QVERIFY(InboxScan::items(import, 2026, &back, vouching).isEmpty());
+    QVERIFY(back.isEmpty());
+    QVERIFY(FileItem::names(import).isEmpty());
+}
+
+void TestFiling::attachmentsMadeOrReopenedAfterTheCheck_data() {
+    QTest::addColumn<QString>("sender"); // what a sender does once the check vouched for B
+    QTest::addColumn<bool>("other");     // running as another user: no lease tells
+    QTest::newRow("a file made, half written") << "make late.pdf" << false;
+    QTest::newRow("a file reopened, nothing written yet") << "reopen a.pdf" << false;
+    QTest::newRow("a file in a new subfolder") << "make neuf/late.pdf" << false;
+    QTest::newRow("another user's file reopened") << "reopen a.pdf" << true;
+}
+
+void TestFiling::attachmentsMadeOrReopenedAfterTheCheck() {
+    QFETCH(QString, sender);
+    QFETCH(bool, other);
+    const QString name = sender.section(QLatin1Char(' '), 1);
+    const QByteArray first(30000, 'f'), rest(30000, 'r');
+    TestEnv::writeFile(in(QStringLiteral("B.txt")), kDupont);
+    TestEnv::writeFile(in(QStringLiteral("B/sub/x.pdf")), "x");
+    const QString made = f->env.path(QStringLiteral("made"));
+    TestEnv::makeFolder(made);
+    QVERIFY(::chmod(FileItem::native(import).constData(), 0777) == 0);
+    QVERIFY(::chmod(FileItem::native(in(QStringLiteral("B"))).constData(), 0777) == 0);
+    FolderWatch watch;
+    QVERIFY(watch.watch(FileItem::native(import)));
+    std::unique_ptr<WithoutCapabilities> noLease;
+    std::unique_ptr<OtherUser> writer;
+    int fd = -1;
+    const auto put = [](int to, const QByteArray& bytes) {
+        return ::write(to, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    };
+    if (other) {
+        noLease = std::make_unique<WithoutCapabilities>(std::initializer_list<int>{CAP_LEASE});
+        if (!noLease->holds())
+            QSKIP("the lease cannot be taken away here");
+        writer = std::make_unique<OtherUser>(
+            in(QStringLiteral("B")),
+            QList<OtherUser::Step>{[&](int folder) {
+                                       const int w = ::openat(folder, "a.pdf",
+                                                              O_WRONLY | O_CREAT | O_EXCL, 0644);
+                                       return w >= 0 && put(w, first) && ::close(w) == 0;
+                                   },
+                                   [&](int folder) {
+                                       fd = ::openat(folder, "a.pdf", O_WRONLY | O_APPEND);
+                                       return fd >= 0;
+                                   },
+                                   [&](int) { return put(fd, rest) && ::close(fd) == 0; }});
+        if (!writer->started())
+            QSKIP("no other user here");
+        QVERIFY(writer->next());
+    } else {
+        if (!LeaseProbe::tellsWriters(import))
+            QSKIP("no lease tells a writer here");
+        TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), first);
+    }
+    qint64 last = 0;
+    for (const char* file : {"B.txt", "B/a.pdf", "B/sub/x.pdf"})
+        last = qMax(last, FileItem::identityOf(FileItem::native(in(file))).lastChangeMs());
+    f->clock.fNow = QDateTime::fromMSecsSinceEpoch(last + 10000);
+
+    // Across disks, where the original goes once copied.
+    InboxFiling filer = filing();
+    filer.fCopyRoad = true;
+    filer.fWatch = &watch;
+    filer.fBetweenSteps = [&](InboxFiling::Step s) {
+        if (s != InboxFiling::Stored)
+            return;
+        const QByteArray path = FileItem::native(in(QStringLiteral("B/") + name));
+        if (sender.startsWith(QLatin1String("make"))) {
+            QVERIFY(::mkdir(FileItem::parentOf(path).constData(), 0777) == 0 || errno == EEXIST);
+            fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            QVERIFY(fd >= 0 && put(fd, first));
+        } else if (other) {
+            QVERIFY(writer->next());
+        } else {
+            fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+        }
+    };
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(dupont), 0);
+    const QString document = d.attachmentFolder(r.numero);
+    // The rest of the folder is filed; the file not vouched for is not (its
+    // copy may be half).
+    QCOMPARE(TestEnv::readFile(document + QStringLiteral("/sub/x.pdf")), QByteArray("x"));
+    QCOMPARE(FileItem::exists(document + QLatin1Char('/') + name), other);
+    if (sender.startsWith(QLatin1String("make")))
+        QVERIFY(TestEnv::readFile(document + QStringLiteral("/a.pdf")) == first);
+    QString back;
+    if (!other) {
+        // It goes back at once, alone, named, beside nothing it would pair with.
+        QCOMPARE(int(r.outcome), int(InboxFiling::ChangesReturned));
+        QCOMPARE(filer.left().returned, QStringList{QStringLiteral("B (2)/") + name});
+        back = in(QStringLiteral("B (2)/") + name);
+        QCOMPARE(treeOf(in(QStringLiteral("B (2)"))).size(), name.count(QLatin1Char('/')) + 1);
+        QVERIFY(put(fd, rest) && ::close(fd) == 0);
+    } else {
+        // Nothing tells of its writer: it waits, hidden; written meanwhile, the
+        // next listing gives it back and tells, and takes its copy out of the
+        // document.
+        QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+        QCOMPARE(ReceivedRemoval::hidden(FileItem::native(import)).waiting.size(), 1);
+        QVERIFY(writer->next());
+        ReceivedRemoval::GivenBack given;
+        InboxScan::items(import, 2026, &given, Vouching(f->clock, nullptr, QByteArray(), false));
+        QCOMPARE(given.changed, QList<QByteArray>{"B/a.pdf"});
+        QVERIFY(!FileItem::exists(document + QStringLiteral("/a.pdf")));
+        back = in(QStringLiteral("B/a.pdf"));
+    }
+    // Not a byte lost.
+    QCOMPARE(TestEnv::readFile(back), first + rest);
+    QVERIFY(FileItem::names(import).filter(QStringLiteral(".ormelin-")).isEmpty());
+    QVERIFY(!FileItem::exists(in(QStringLiteral("B.txt"))));
+}
+
+void TestFiling::givenBackNeverPairs_data() {
+    QTest::addColumn<QString>("left");   // what waits under a private name
+    QTest::addColumn<QString>("beside"); // what was received since
+    QTest::addColumn<QString>("back");   // the name it gets back
+    QTest::newRow("a folder beside a received file") << ".ormelin-suppression/B/"
+                                                     << "B.txt"
+                                                     << "B (2)";
+    QTest::newRow("a folder beside a received file in capitals") << ".ormelin-suppression/B/"
+                                                                 << "B.TXT"
+                                                                 << "B (2)";
+    QTest::newRow("a folder beside a received file with a numbered name taken")
+        << ".ormelin-suppression/B/"
+        << "B.txt, B (2).txt"
+        << "B (3)";
+    QTest::newRow("a received file beside a folder") << ".ormelin-retrait/B.txt"
+                                                     << "B/"
+                                                     << "B (2).txt";
+    // A plain file is no attachment folder.
+    QTest::newRow("a received file beside a plain file") << ".ormelin-retrait/B.txt"
+                                                         << "B"
+                                                         << "B.txt";
+}
+
+void TestFiling::givenBackNeverPairs() {
+    QFETCH(QString, left);
+    QFETCH(QString, beside);
+    QFETCH(QString, back);
+    const bool folder = left.endsWith(QLatin1Char('/'));
+    if (folder)
+        TestEnv::writeFile(in(left + QStringLiteral("old.pdf")), "old");
+    else
+        TestEnv::writeFile(in(left), kDurand);
+    for (const QString& item : beside.split(QStringLiteral(", "))) {
+        if (item.endsWith(QLatin1Char('/')))
+            TestEnv::writeFile(in(item + QStringLiteral("new.pdf")), "new");
+        else
+            TestEnv::writeFile(in(item), item.contains(QLatin1String(".txt"), Qt::CaseInsensitive)
+                                             ? kDupont
+                                             : QByteArray("plain"));
+    }
+    const QList<InboxItem> items = InboxScan::items(import, 2026);
+    QVERIFY(std::any_of(items.begin(), items.end(),
+                        [&](const InboxItem& i) { return i.fichier() == back; }));
+    QCOMPARE(TestEnv::readFile(in(back + (folder ? QStringLiteral("/old.pdf") : QString()))),
+             folder ? QByteArray("old") : kDurand);
+    // Filing what was received since takes nothing of it.
+    const QString received = beside.section(QStringLiteral(", "), 0, 0);
+    if (!received.contains(QLatin1String(".txt"), Qt::CaseInsensitive))
+        return;
+    const InboxFiling::Result r = filing().fileRow(rowOf(received));
+    QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(dupont), 0);
+    QVERIFY(!FileItem::exists(d.attachmentFolder(r.numero)));
+    QCOMPARE(TestEnv::readFile(in(back + QStringLiteral("/old.pdf"))), QByteArray("old"));
 }
 
 QTEST_GUILESS_MAIN(TestFiling)
