@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,7 +133,16 @@ void dropComparing(const QByteArray& comparing) {
 // that has no copy): what a kill leaves in it is judged again, never removed
 // blind. The empty path when it could not be made (error: errno).
 QByteArray comparingFolder(const QByteArray& folder, const QByteArray& copy, int* error) {
-    for (int k = 1; k <= kTries; ++k) {
+    // Where no lease can be had, each filing leaves one waiting for a minute:
+    // a long run may leave thousands; past the first, each is found free in
+    // a step or two.
+    static int next = 2;
+    for (int tries = 0; tries < kTries; ++tries) {
+        int k = 1;
+        if (tries > 0) {
+            k = next;
+            next = next < std::numeric_limits<int>::max() ? next + 1 : 2;
+        }
         const QByteArray comparing = FileItem::child(folder, privateFolder(Comparing, k));
         if (!FileItem::makeFolder(comparing)) {
             if (errno == EEXIST)
@@ -476,8 +486,12 @@ Record recordOf(const QByteArray& aside, const QByteArray& copy, const Known& kn
     QList<QByteArray> files;
     filesOf(aside, QByteArray(), files);
     for (const QByteArray& within : std::as_const(files)) {
-        Record::File file;
         const QByteArray path = under(aside, within);
+        // What is not on record is not vouched for: it goes back (what could
+        // not go back yet goes at the next listing).
+        if (!settled.waiting.contains(path) && !settled.stuck.contains(path))
+            continue;
+        Record::File file;
         // Judged as it is now (no check on record), it is vouched for as
         // it is from now on.
         file.identity = known.noted ? known.files.value(within) : FileItem::identityOf(path);
