@@ -107,8 +107,9 @@ public:
         QStringList changedBack;
         // ...and items that nothing shows to be the same as their copy ("B").
         QStringList uncheckedBack;
-        // The import folder's watch could not start, or lost track of the
-        // writes, since the user was last told.
+        // The import folder's watch could not start, lost track of the
+        // writes, or could not watch folders inside, since the user was last
+        // told.
         FolderWatch::Lapse watch = FolderWatch::NoLapse;
     };
 
