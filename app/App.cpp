@@ -7,6 +7,7 @@
 #include "data/GestionPatients.h"
 #include "platform/FileItem.h"
 #include "platform/FolderWatch.h"
+#include "ui/main/ReceivedRemoval.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,9 @@ App::App(Clock& clock, Locations locations, Prompter& prompter)
       fImportWatch(std::make_unique<FolderWatch>()) {
     fGestionPatients = std::make_unique<GestionPatients>(*fCurrentPrompter, fClock, fNotices.get());
     fgestionmedecins = std::make_unique<GestionMedecins>(*fCurrentPrompter, fNotices.get());
+    // What filing hides at the top of the import folder is its own: no
+    // sender writes there.
+    fImportWatch->setUnwatchedNames(&ReceivedRemoval::isPrivateName);
     sInstance = this;
 }
 

@@ -7,7 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -31,6 +34,42 @@ bool within(const QByteArray& path, const QByteArray& folder) {
            (path.size() == folder.size() || path.at(folder.size()) == '/');
 }
 
+// Each dropped watch queues an event: the program's own drops are read in
+// batches well below the kernel's queue (16,384 events by default), so that
+// they never overflow it.
+constexpr int kDropsPerRead = 1024;
+
+// Adds the paths of the folders in the folder at the native path folder, whose
+// path from the watched folder is path, to into. The kind readdir gives spares
+// a stat of every file; a link is never a folder. False when it cannot be
+// listed (errno).
+bool addFoldersIn(const QByteArray& folder, const QByteArray& path, QList<QByteArray>& into) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        errno = error;
+        return false;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        bool isFolder = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            isFolder =
+                ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (isFolder)
+            into.append(join(path, QByteArray(name)));
+    }
+    ::closedir(dir);
+    return true;
+}
+
 } // namespace
 
 FolderWatch::FolderWatch() = default;
@@ -51,8 +90,7 @@ bool FolderWatch::watch(const QByteArray& folder) {
         return false;
     }
     fFolder = folder;
-    fPaths.insert(fRoot, QByteArray());
-    watchInside(QByteArray());
+    watchAll();
     // Drained as events come, so that the kernel's queue does not overflow
     // while the program waits for the user.
     if (QCoreApplication::instance()) {
@@ -74,6 +112,7 @@ void FolderWatch::stop() {
     fMovedFolder = Moved();
     forget();
     fGone = false;
+    fLost = false;
     fLapse = NoLapse;
 }
 
@@ -94,26 +133,70 @@ void FolderWatch::forgetUnder(const QByteArray& path) {
     drop(fClosed);
 }
 
-void FolderWatch::watchTree(const QByteArray& path) {
-    const int wd =
-        ::inotify_add_watch(fFd, FileItem::child(fFolder, path).constData(), kInsideMask);
-    // Not watched (no watch left, a link, gone): its files stay Unknown.
-    if (wd < 0)
-        return;
-    fPaths.insert(wd, path);
-    watchInside(path);
+bool FolderWatch::needsNoWatch(const QByteArray& path) const {
+    return fUnwatched && !path.contains('/') && fUnwatched(path);
 }
 
-void FolderWatch::watchInside(const QByteArray& path) {
-    const QByteArray folder = path.isEmpty() ? fFolder : FileItem::child(fFolder, path);
-    for (const QByteArray& name : FileItem::rawNames(folder))
-        if (FileItem::kind(FileItem::child(folder, name)) == FileItem::Folder)
-            watchTree(join(path, name));
+void FolderWatch::missed(int error) {
+    // Gone meanwhile, or a link in its place: nothing to watch.
+    if (error != ENOENT && error != ENOTDIR && error != ELOOP)
+        fLapse = FoldersNotWatched;
+}
+
+void FolderWatch::watchTrees(QList<QByteArray> paths) {
+    // A list rather than recursion: tens of thousands of folders, any depth.
+    while (!paths.isEmpty()) {
+        const QByteArray path = paths.takeLast();
+        if (needsNoWatch(path))
+            continue;
+        const QByteArray folder = FileItem::child(fFolder, path);
+        // A folder watched already keeps its watch, and nothing is queued.
+        const int wd = ::inotify_add_watch(fFd, folder.constData(), kInsideMask);
+        if (wd < 0) {
+            missed(errno);
+            continue;
+        }
+        fPaths.insert(wd, path);
+        if (!addFoldersIn(folder, path, paths))
+            missed(errno);
+    }
+}
+
+void FolderWatch::watchAll() {
+    fPaths.insert(fRoot, QByteArray());
+    QList<QByteArray> inside;
+    if (addFoldersIn(fFolder, QByteArray(), inside))
+        watchTrees(std::move(inside));
+    else
+        missed(errno);
+}
+
+void FolderWatch::rewalk() {
+    if (fGone || fRoot < 0)
+        return;
+    QList<int> before = fPaths.keys();
+    before.append(fMovedFolder.watches.keys());
+    fMovedFolder = Moved();
+    fPaths.clear();
+    watchAll();
+    // Only the folders no longer there (moved away, or no longer watchable)
+    // lose their watches; a removed folder's watch went by itself.
+    int dropped = 0;
+    for (const int wd : std::as_const(before)) {
+        if (fPaths.contains(wd))
+            continue;
+        ::inotify_rm_watch(fFd, wd);
+        if (++dropped % kDropsPerRead == 0)
+            readEvents();
+    }
 }
 
 void FolderWatch::dropMoved() {
+    // A watch taken in again under its new path (the folder came back without
+    // its own watch) stays.
     for (auto it = fMovedFolder.watches.cbegin(); it != fMovedFolder.watches.cend(); ++it)
-        ::inotify_rm_watch(fFd, it.key());
+        if (!fPaths.contains(it.key()))
+            ::inotify_rm_watch(fFd, it.key());
     fMovedFolder = Moved();
 }
 
@@ -134,11 +217,27 @@ FolderWatch::Lapse FolderWatch::takeLapse() {
 void FolderWatch::feed(quint32 mask, const QByteArray& name, quint32 cookie) {
     drain();
     take(fRoot, mask, cookie, name);
+    settle();
 }
 
 void FolderWatch::drain() {
     if (fFd < 0)
         return;
+    readEvents();
+    settle();
+}
+
+void FolderWatch::settle() {
+    // However many overflows one drain met, one walk; an overflow met while
+    // it reads waits for the next drain.
+    if (std::exchange(fLost, false))
+        rewalk();
+    // A folder that moved away and did not come back in the same rename left
+    // the folder: its watches would report another place.
+    dropMoved();
+}
+
+void FolderWatch::readEvents() {
     alignas(inotify_event) char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fFd, buffer, sizeof buffer);
@@ -155,9 +254,6 @@ void FolderWatch::drain() {
             at += ssize_t(sizeof e + e.len);
         }
     }
-    // A folder that moved away and did not come back in the same rename left
-    // the folder: its watches would report another place.
-    dropMoved();
 }
 
 void FolderWatch::take(int wd, quint32 mask, quint32 cookie, const QByteArray& name) {
@@ -165,19 +261,11 @@ void FolderWatch::take(int wd, quint32 mask, quint32 cookie, const QByteArray& n
         return;
     if (mask & IN_Q_OVERFLOW) {
         // A close, or a write after it, may be among what was lost: nothing
-        // seen before is sure. Folders made or moved in meanwhile are
-        // watched anew.
+        // seen before is sure. Folders made, moved or removed meanwhile are
+        // found by a walk at the end of the drain.
         forget();
         fLapse = LostTrack;
-        for (auto it = fPaths.cbegin(); it != fPaths.cend(); ++it)
-            if (it.key() != fRoot)
-                ::inotify_rm_watch(fFd, it.key());
-        dropMoved();
-        fPaths.clear();
-        if (fRoot >= 0) {
-            fPaths.insert(fRoot, QByteArray());
-            watchInside(QByteArray());
-        }
+        fLost = true;
         return;
     }
     if (wd == fRoot && (mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))) {
@@ -266,7 +354,12 @@ void FolderWatch::takeFolder(quint32 mask, quint32 cookie, const QByteArray& pat
         for (auto it = fPaths.begin(); it != fPaths.end();)
             it = within(it.value(), path) ? fPaths.erase(it) : std::next(it);
     }
-    if ((mask & IN_MOVED_TO) && cookie != 0 && cookie == fMovedFolder.cookie) {
+    // Its own watch comes with it, unless a walk after lost events took it in
+    // at its new place already; one of the program's own folders needs none.
+    const bool follows = (mask & IN_MOVED_TO) && cookie != 0 && cookie == fMovedFolder.cookie &&
+                         fMovedFolder.watches.values().contains(QByteArray()) &&
+                         !needsNoWatch(path);
+    if (follows) {
         for (auto it = fMovedFolder.watches.cbegin(); it != fMovedFolder.watches.cend(); ++it)
             fPaths.insert(it.key(), path + it.value());
         if (!fMovedFolder.eventsLost)

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 class QSocketNotifier;
@@ -17,12 +19,15 @@ class QSocketNotifier;
 // equal events in a row, so counts of opens and closes would drift).
 //
 // inotify is not recursive: each folder inside gets a watch of its own, as it
-// is found when the watch begins, made or moved in; a file written in one
-// before its watch was added is Unknown.
+// is found when the watch begins, made or moved in, or after events were
+// lost; a file written in one before its watch was added is Unknown. A folder
+// the system gives no watch to (none left for the user, no access) is told as
+// a lapse; the program's own folders at the top need none.
 //
 // What it cannot see: writes made on another machine (a network share), and
 // a writer that wrote before the watch began, or before events were lost,
-// and has not written since: such a file is Unknown, never taken as done.
+// and has not written since, or that writes in a folder without a watch: such
+// a file is Unknown, never taken as done.
 // Runs on the thread that makes it: the event loop drains what arrives, and
 // every question drains first.
 class FolderWatch {
@@ -36,8 +41,10 @@ public:
     // What the watch failed to see since last asked.
     enum Lapse {
         NoLapse,
-        NotStarted, // the folder could not be watched (no inotify instance left, no folder)
-        LostTrack,  // events were lost (an overflow), or the folder left its path
+        NotStarted,        // the folder could not be watched (no inotify instance left, no folder)
+        LostTrack,         // events were lost (an overflow), or the folder left its path
+        FoldersNotWatched, // folders inside could not be watched (no watch left for
+                           // the user, no access): their files stay Unknown
     };
 
     FolderWatch();
@@ -49,6 +56,11 @@ public:
     // it, from now on, in place of any folder watched before. False when it
     // cannot be watched (NotStarted).
     bool watch(const QByteArray& folder);
+    // Names of folders at the top of the folder that need no watch (the
+    // program's own); kept across watch() and stop().
+    void setUnwatchedNames(std::function<bool(const QByteArray& name)> unwatched) {
+        fUnwatched = std::move(unwatched);
+    }
     void stop();
     // The folder watched; empty when none.
     const QByteArray& folder() const { return fFolder; }
@@ -56,6 +68,8 @@ public:
     // "B/sub/x.pdf"), up to now.
     State state(const QByteArray& name);
     // The latest lapse since the last call, cleared by it: each is told once.
+    // The latest tells the watch as it stands: a walk after lost events that
+    // still finds folders it cannot watch says so.
     Lapse takeLapse();
 
     // Takes one event of the folder itself as if the kernel sent it now, after
@@ -74,12 +88,23 @@ private:
     };
 
     void drain();
+    void readEvents();
+    // What waits for the end of a drain: the walk after lost events, the
+    // watches of a folder that moved away.
+    void settle();
     void take(int wd, quint32 mask, quint32 cookie, const QByteArray& name);
     void takeFolder(quint32 mask, quint32 cookie, const QByteArray& path);
     // Watches the folder at the path path from the folder and those inside it.
-    void watchTree(const QByteArray& path);
-    // Watches the folders inside the folder at path, and those inside them.
-    void watchInside(const QByteArray& path);
+    void watchTree(const QByteArray& path) { watchTrees({path}); }
+    void watchTrees(QList<QByteArray> paths);
+    // Watches every folder inside the folder, anew.
+    void watchAll();
+    // After lost events: takes the folders in as they are now, and ends the
+    // watches of those no longer there.
+    void rewalk();
+    // A folder that could not be watched or listed (errno error).
+    void missed(int error);
+    bool needsNoWatch(const QByteArray& path) const;
     // Ends the watches of a folder that moved away and did not come back in.
     void dropMoved();
     // Forgets what was seen of the files under the folder at path.
@@ -93,10 +118,12 @@ private:
     QSet<QByteArray> fWriting;
     QSet<QByteArray> fClosed;
     bool fGone = false; // the folder left its path: nothing is known any more
+    bool fLost = false; // events were lost: the folders are walked at the end of the drain
     Lapse fLapse = NoLapse;
     // The last file that moved away: a move within the folder keeps its state.
     quint32 fMovedCookie = 0;
     State fMovedState = Unknown;
     Moved fMovedFolder;
     std::unique_ptr<QSocketNotifier> fNotifier;
+    std::function<bool(const QByteArray&)> fUnwatched;
 };

@@ -107,6 +107,14 @@ void TestAppOpen::firstStartUsesDocuments() {
     QCOMPARE(int(f.app.importWatch().state("B.txt")), int(FolderWatch::Writing));
     writer.close();
     QCOMPARE(int(f.app.importWatch().state("B.txt")), int(FolderWatch::Closed));
+    // The folders inside are watched, but for the program's own hidden ones.
+    TestEnv::makeFolder(f.app.fImportFolder + QStringLiteral("/.ormelin-retrait"));
+    TestEnv::makeFolder(f.app.fImportFolder + QStringLiteral("/C"));
+    f.app.importWatch().state(QByteArray()); // takes them in
+    TestEnv::writeFile(f.app.fImportFolder + QStringLiteral("/.ormelin-retrait/B.txt"), "x");
+    TestEnv::writeFile(f.app.fImportFolder + QStringLiteral("/C/x.pdf"), "x");
+    QCOMPARE(int(f.app.importWatch().state(".ormelin-retrait/B.txt")), int(FolderWatch::Unknown));
+    QCOMPARE(int(f.app.importWatch().state("C/x.pdf")), int(FolderWatch::Closed));
     QCOMPARE(int(f.app.importWatch().takeLapse()), int(FolderWatch::NoLapse));
     QCOMPARE(f.main.reloads, QList<qint64>{-1});
     QCOMPARE(f.app.fexportextension, QStringLiteral(".txt"));

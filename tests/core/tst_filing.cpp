@@ -1550,6 +1550,12 @@ void TestFiling::watchLapseIsToldOnce_data() {
                           "terminée n'est rangé qu'après une minute sans modification.");
     QTest::newRow("lost events") << "overflow" << lost;
     QTest::newRow("the folder left its path") << "moved" << lost;
+    QTest::newRow("a folder inside it cannot watch")
+        << "folder not watched"
+        << QStringLiteral("Des dossiers du dossier d'importation ne sont pas surveillés : le "
+                          "système n'a plus de surveillance disponible, ou leur accès est "
+                          "refusé. Un fichier reçu dont rien ne garantit que l'écriture est "
+                          "terminée n'est rangé qu'après une minute sans modification.");
 }
 
 void TestFiling::watchLapseIsToldOnce() {
@@ -1561,6 +1567,13 @@ void TestFiling::watchLapseIsToldOnce() {
         if (!none.holds())
             QSKIP("the descriptor limit cannot be lowered here");
         QVERIFY(!w.watch(FileItem::native(import)));
+    } else if (lapse == QLatin1String("folder not watched")) {
+        // A folder this user cannot read.
+        QVERIFY(::mkdir(FileItem::native(in(QStringLiteral("L"))).constData(), 0) == 0);
+        WithoutCapabilities without({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH});
+        if (!without.holds())
+            QSKIP("the capabilities cannot be dropped here");
+        QVERIFY(w.watch(FileItem::native(import)));
     } else {
         QVERIFY(w.watch(FileItem::native(import)));
     }

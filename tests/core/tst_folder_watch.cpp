@@ -1,15 +1,21 @@
 #include "platform/FileItem.h"
 #include "platform/FolderWatch.h"
+#include "support/Capabilities.h"
 #include "support/NoDescriptorLeft.h"
+#include "support/OtherUser.h"
 #include "support/TestEnv.h"
 #include "ui/main/InboxScan.h"
+#include "ui/main/ReceivedRemoval.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +46,29 @@ int maxQueuedEvents() {
     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
 }
 
+// The inotify watches this process holds, all instances together.
+int watchesHeld() {
+    const QString fdinfo = QStringLiteral("/proc/self/fdinfo/");
+    int n = 0;
+    for (const QString& fd : QDir(fdinfo).entryList(QDir::Files)) {
+        QFile f(fdinfo + fd);
+        if (f.open(QIODevice::ReadOnly))
+            n += int(f.readAll().count("inotify wd:"));
+    }
+    return n;
+}
+
+// Makes the folder at path with count folders in it, named 0, 1...
+bool makeFolders(const QString& path, int count) {
+    const QByteArray folder = FileItem::native(path);
+    if (::mkdir(folder.constData(), 0755) != 0)
+        return false;
+    for (int k = 0; k < count; ++k)
+        if (::mkdir(FileItem::child(folder, QByteArray::number(k)).constData(), 0755) != 0)
+            return false;
+    return true;
+}
+
 } // namespace
 
 class TestFolderWatch : public QObject {
@@ -54,6 +83,8 @@ private slots:
     void lostEventsMakeItUnknown_data();
     void lostEventsMakeItUnknown();
     void theEventLoopKeepsUp();
+    void overflowWithMoreFoldersThanTheQueue_data();
+    void overflowWithMoreFoldersThanTheQueue();
     void folderGone();
     void watchThatCouldNotStart_data();
     void watchThatCouldNotStart();
@@ -61,6 +92,10 @@ private slots:
     void foldersInside();
     void foldersInsideFollowTheirMoves_data();
     void foldersInsideFollowTheirMoves();
+    void folderThatCannotBeWatched_data();
+    void folderThatCannotBeWatched();
+    void foldersThatNeedNoWatch_data();
+    void foldersThatNeedNoWatch();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -79,6 +114,8 @@ void TestFolderWatch::init() {
     folder = env->path(QStringLiteral("import"));
     TestEnv::makeFolder(folder);
     QCOMPARE(state("B.txt"), int(FolderWatch::Unknown)); // not watching
+    // As the program does.
+    watch.setUnwatchedNames(&ReceivedRemoval::isPrivateName);
     QVERIFY(watch.watch(FileItem::native(folder)));
     QCOMPARE(watch.folder(), FileItem::native(folder));
     QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
@@ -249,6 +286,65 @@ void TestFolderWatch::theEventLoopKeepsUp() {
     QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
 }
 
+void TestFolderWatch::overflowWithMoreFoldersThanTheQueue_data() {
+    QTest::addColumn<bool>("kernel"); // the kernel's queue overflows, or the overflow is fed
+    QTest::addColumn<bool>("out");    // the folders leave the folder meanwhile
+    QTest::newRow("an overflow told") << false << false;
+    QTest::newRow("the kernel's queue overflows") << true << false;
+    // Their watches go, and dropping them must not overflow the queue again.
+    QTest::newRow("the kernel's queue overflows, the folders leave meanwhile") << true << true;
+}
+
+void TestFolderWatch::overflowWithMoreFoldersThanTheQueue() {
+    QFETCH(bool, kernel);
+    QFETCH(bool, out);
+    const int limit = maxQueuedEvents();
+    if (limit <= 0 || limit > 100000)
+        QSKIP("the kernel's queue is too long to fill with folders here");
+    // More folders than the queue holds events, each watched.
+    watch.stop();
+    const int many = limit + 100;
+    QVERIFY(makeFolders(in(QStringLiteral("many")), many));
+    TestEnv::makeFolder(in(QStringLiteral("B")));
+    QVERIFY(watch.watch(FileItem::native(folder)));
+    QCOMPARE(watchesHeld(), many + 3);
+    Writer a(in(QStringLiteral("A.txt"))), b(in(QStringLiteral("B/b.pdf")));
+    QElapsedTimer answered;
+    if (kernel) {
+        // Two names in turn, so that no two events in a row merge; nothing drains.
+        for (int k = 0; k <= limit / 2 + 10; ++k)
+            QVERIFY(a.write() && b.write());
+        if (out)
+            QVERIFY(FileItem::renameNoReplace(FileItem::native(in(QStringLiteral("many"))),
+                                              FileItem::native(env->path(QStringLiteral("out")))));
+        answered.start();
+    } else {
+        QVERIFY(a.write() && b.write());
+        answered.start();
+        watch.feed(IN_Q_OVERFLOW);
+    }
+    QCOMPARE(state("A.txt"), int(FolderWatch::Unknown));
+    QVERIFY2(answered.elapsed() < 10000, QByteArray::number(answered.elapsed()) + " ms");
+    // Watched as before, and nothing the walk did lost events again.
+    QVERIFY(b.write());
+    b.close();
+    QCOMPARE(state("B/b.pdf"), int(FolderWatch::Closed));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::LostTrack));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
+    // The same watches as before, less those of the folders gone.
+    QCOMPARE(watchesHeld(), out ? 2 : many + 3);
+    // The folders inside are still watched, and one made after the overflow is.
+    if (!out) {
+        TestEnv::writeFile(in(QStringLiteral("many/7/x.pdf")), "x");
+        QCOMPARE(state("many/7/x.pdf"), int(FolderWatch::Closed));
+    }
+    TestEnv::makeFolder(in(QStringLiteral("C")));
+    takeIn();
+    TestEnv::writeFile(in(QStringLiteral("C/x.pdf")), "x");
+    QCOMPARE(state("C/x.pdf"), int(FolderWatch::Closed));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
+}
+
 void TestFolderWatch::folderGone() {
     TestEnv::writeFile(in(QStringLiteral("C.txt")), "c");
     Writer w(in(QStringLiteral("B.txt")));
@@ -391,6 +487,118 @@ void TestFolderWatch::foldersInsideFollowTheirMoves() {
     takeIn();
     TestEnv::writeFile(in(QStringLiteral("B/sub/x.pdf")), "new");
     QCOMPARE(int(watch.state("B/sub/x.pdf")), int(FolderWatch::Closed));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
+}
+
+void TestFolderWatch::folderThatCannotBeWatched_data() {
+    QTest::addColumn<QString>("when"); // the folder is taken in
+    QTest::newRow("at the start") << "start";
+    QTest::newRow("made later") << "made";
+    QTest::newRow("moved in") << "moved in";
+    QTest::newRow("at the walk after an overflow") << "overflow";
+}
+
+void TestFolderWatch::folderThatCannotBeWatched() {
+    QFETCH(QString, when);
+    // L: another user's folder that this one cannot read; M: an ordinary one.
+    const QByteArray locked = FileItem::native(in(QStringLiteral("L")));
+    const QByteArray made = when == QLatin1String("moved in")
+                                ? FileItem::native(env->path(QStringLiteral("outside")))
+                                : locked;
+    const auto lock = [](const QByteArray& path) {
+        return ::chmod(path.constData(), 0) == 0 &&
+               (::geteuid() != 0 ||
+                ::chown(path.constData(), OtherUser::kUid, OtherUser::kUid) == 0);
+    };
+    if (when == QLatin1String("start"))
+        watch.stop();
+    TestEnv::makeFolder(in(QStringLiteral("M")));
+    if (when != QLatin1String("made")) {
+        QVERIFY(::mkdir(made.constData(), 0755) == 0);
+        if (when == QLatin1String("overflow"))
+            takeIn(); // watched while it could be read
+        QVERIFY(lock(made));
+    }
+    if (when == QLatin1String("moved in"))
+        QVERIFY(FileItem::renameNoReplace(made, locked));
+    {
+        WithoutCapabilities without({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH});
+        if (!without.holds())
+            QSKIP("the capabilities cannot be dropped here");
+        if (when == QLatin1String("start")) {
+            QVERIFY(watch.watch(FileItem::native(folder)));
+        } else if (when == QLatin1String("overflow")) {
+            watch.feed(IN_Q_OVERFLOW);
+        } else {
+            if (when == QLatin1String("made"))
+                QVERIFY(::mkdir(locked.constData(), 0) == 0 && lock(locked));
+            takeIn();
+        }
+    }
+    // Told once: the walk after the overflow still finds it unwatchable.
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::FoldersNotWatched));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
+    // Its files are Unknown; the other folders are watched.
+    TestEnv::writeFile(in(QStringLiteral("M/x.pdf")), "x");
+    QCOMPARE(state("M/x.pdf"), int(FolderWatch::Closed));
+    QVERIFY(::chmod(locked.constData(), 0755) == 0);
+    TestEnv::writeFile(in(QStringLiteral("L/x.pdf")), "x");
+    QCOMPARE(state("L/x.pdf"), int(FolderWatch::Unknown));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
+}
+
+void TestFolderWatch::foldersThatNeedNoWatch_data() {
+    QTest::addColumn<QString>("item");    // made in the folder
+    QTest::addColumn<bool>("before");     // made before the watch began
+    QTest::addColumn<bool>("unreadable"); // a folder this user cannot read
+    QTest::addColumn<bool>("watched");    // a file written in it is seen
+    QTest::newRow("a link to a folder, made after") << "link" << false << false << false;
+    QTest::newRow("a link to a folder, there before") << "link" << true << false << false;
+    QTest::newRow("the program's hidden folder, made after")
+        << ".ormelin-retrait" << false << false << false;
+    QTest::newRow("the program's hidden folder, there before")
+        << ".ormelin-comparaison-2" << true << false << false;
+    QTest::newRow("the program's hidden folder, unreadable")
+        << ".ormelin-suppression" << false << true << false;
+    QTest::newRow("a folder of that name further down")
+        << "B/.ormelin-retrait" << false << false << true;
+    // Told of a folder that is gone, or a file in its place: nothing to watch.
+    QTest::newRow("gone before its watch") << "gone" << false << false << false;
+    QTest::newRow("a file told as a folder") << "file" << false << false << false;
+}
+
+void TestFolderWatch::foldersThatNeedNoWatch() {
+    QFETCH(QString, item);
+    QFETCH(bool, before);
+    QFETCH(bool, unreadable);
+    QFETCH(bool, watched);
+    TestEnv::makeFolder(in(QStringLiteral("B")));
+    if (before)
+        watch.stop();
+    const QByteArray path = FileItem::native(in(item));
+    if (item == QLatin1String("link"))
+        QVERIFY(::symlink("B", path.constData()) == 0);
+    else if (item == QLatin1String("file"))
+        TestEnv::writeFile(in(item), "f");
+    else if (item != QLatin1String("gone"))
+        QVERIFY(::mkdir(path.constData(), unreadable ? 0 : 0755) == 0);
+    if (before)
+        QVERIFY(watch.watch(FileItem::native(folder)));
+    {
+        WithoutCapabilities without({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH});
+        if (unreadable && !without.holds())
+            QSKIP("the capabilities cannot be dropped here");
+        if (item == QLatin1String("gone") || item == QLatin1String("file"))
+            watch.feed(IN_CREATE | IN_ISDIR, item.toUtf8());
+        takeIn();
+    }
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
+    if (item == QLatin1String("gone") || item == QLatin1String("file"))
+        return;
+    QVERIFY(::chmod(path.constData(), 0755) == 0);
+    TestEnv::writeFile(in(item + QStringLiteral("/x.pdf")), "x");
+    const QByteArray file = FileItem::native(item + QStringLiteral("/x.pdf"));
+    QCOMPARE(int(watch.state(file)), int(watched ? FolderWatch::Closed : FolderWatch::Unknown));
     QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
 }
 

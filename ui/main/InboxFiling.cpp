@@ -398,6 +398,10 @@ QString InboxFiling::endOfRunMessage(const Left& left, int cap) {
         parts.append((left.watch == FolderWatch::NotStarted
                           ? QStringLiteral("Le dossier d'importation n'est pas surveillé : "
                                            "la surveillance n'a pas pu démarrer.")
+                      : left.watch == FolderWatch::FoldersNotWatched
+                          ? QStringLiteral("Des dossiers du dossier d'importation ne sont pas "
+                                           "surveillés : le système n'a plus de surveillance "
+                                           "disponible, ou leur accès est refusé.")
                           : QStringLiteral("La surveillance du dossier d'importation a perdu "
                                            "le fil des écritures.")) +
                      QStringLiteral(" Un fichier reçu dont rien ne garantit que l'écriture est "

@@ -121,8 +121,9 @@ public:
         // ...and received files, stored as read, that changed or were
         // reopened while they waited to be removed ("B.txt").
         QStringList receivedBack;
-        // The import folder's watch could not start, or lost track of the
-        // writes, since the user was last told.
+        // The import folder's watch could not start, lost track of the
+        // writes, or could not watch folders inside, since the user was last
+        // told.
         FolderWatch::Lapse watch = FolderWatch::NoLapse;
     };
 
