@@ -66,6 +66,11 @@ bool writeIfFree(const QString& path, const QByteArray& bytes) {
     return FileItem::writeNew(FileItem::native(path), bytes);
 }
 
+// Writes bytes whole to the descriptor fd (a sender's, held open).
+bool writeAll(int fd, const QByteArray& bytes) {
+    return ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+}
+
 // The items under folder, sorted: "a/" for a folder, "a/b=bytes" for a file.
 QStringList treeOf(const QString& folder, const QString& within = QString()) {
     QStringList out;
@@ -2166,9 +2171,6 @@ void TestFiling::attachmentStillBeingWritten() {
     std::unique_ptr<WithoutCapabilities> noLease;
     std::unique_ptr<OtherUser> otherWriter;
     int fd = -1;
-    const auto writeAll = [](int to, const QByteArray& bytes) {
-        return ::write(to, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
-    };
     if (other) {
         noLease = std::make_unique<WithoutCapabilities>(std::initializer_list<int>{CAP_LEASE});
         if (!noLease->holds())
@@ -2482,10 +2484,7 @@ void TestFiling::receivedFileReopenedBeforeItsRemoval() {
     std::unique_ptr<WithoutCapabilities> noLease;
     std::unique_ptr<OtherUser> sender;
     int fd = -1;
-    const auto writeRest = [&](int to) {
-        return ::write(to, rest.constData(), size_t(rest.size())) == ssize_t(rest.size()) &&
-               ::close(to) == 0;
-    };
+    const auto writeRest = [&](int to) { return writeAll(to, rest) && ::close(to) == 0; };
     if (other) {
         noLease = std::make_unique<WithoutCapabilities>(std::initializer_list<int>{CAP_LEASE});
         if (!noLease->holds())
@@ -2497,10 +2496,7 @@ void TestFiling::receivedFileReopenedBeforeItsRemoval() {
                         [&](int folder) {
                             const int w = ::openat(folder, "B.txt",
                                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-                            return w >= 0 &&
-                                   ::write(w, kDupont.constData(), size_t(kDupont.size())) ==
-                                       ssize_t(kDupont.size()) &&
-                                   ::close(w) == 0;
+                            return w >= 0 && writeAll(w, kDupont) && ::close(w) == 0;
                         },
                         [&](int folder) {
                             fd = ::openat(folder, "B.txt", O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -2585,8 +2581,6 @@ void TestFiling::attachmentsMadeOrReopenedAfterTheCheck() {
     const QByteArray first(30000, 'f'), rest(30000, 'r');
     TestEnv::writeFile(in(QStringLiteral("B.txt")), kDupont);
     TestEnv::writeFile(in(QStringLiteral("B/sub/x.pdf")), "x");
-    const QString made = f->env.path(QStringLiteral("made"));
-    TestEnv::makeFolder(made);
     QVERIFY(::chmod(FileItem::native(import).constData(), 0777) == 0);
     QVERIFY(::chmod(FileItem::native(in(QStringLiteral("B"))).constData(), 0777) == 0);
     FolderWatch watch;
@@ -2594,9 +2588,6 @@ void TestFiling::attachmentsMadeOrReopenedAfterTheCheck() {
     std::unique_ptr<WithoutCapabilities> noLease;
     std::unique_ptr<OtherUser> writer;
     int fd = -1;
-    const auto put = [](int to, const QByteArray& bytes) {
-        return ::write(to, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
-    };
     if (other) {
         noLease = std::make_unique<WithoutCapabilities>(std::initializer_list<int>{CAP_LEASE});
         if (!noLease->holds())
@@ -2606,13 +2597,13 @@ void TestFiling::attachmentsMadeOrReopenedAfterTheCheck() {
             QList<OtherUser::Step>{[&](int folder) {
                                        const int w = ::openat(folder, "a.pdf",
                                                               O_WRONLY | O_CREAT | O_EXCL, 0644);
-                                       return w >= 0 && put(w, first) && ::close(w) == 0;
+                                       return w >= 0 && writeAll(w, first) && ::close(w) == 0;
                                    },
                                    [&](int folder) {
                                        fd = ::openat(folder, "a.pdf", O_WRONLY | O_APPEND);
                                        return fd >= 0;
                                    },
-                                   [&](int) { return put(fd, rest) && ::close(fd) == 0; }});
+                                   [&](int) { return writeAll(fd, rest) && ::close(fd) == 0; }});
         if (!writer->started())
             QSKIP("no other user here");
         QVERIFY(writer->next());
@@ -2637,7 +2628,7 @@ void TestFiling::attachmentsMadeOrReopenedAfterTheCheck() {
         if (sender.startsWith(QLatin1String("make"))) {
             QVERIFY(::mkdir(FileItem::parentOf(path).constData(), 0777) == 0 || errno == EEXIST);
             fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            QVERIFY(fd >= 0 && put(fd, first));
+            QVERIFY(fd >= 0 && writeAll(fd, first));
         } else if (other) {
             QVERIFY(writer->next());
         } else {
@@ -2662,7 +2653,7 @@ void TestFiling::attachmentsMadeOrReopenedAfterTheCheck() {
         QCOMPARE(filer.left().returned, QStringList{QStringLiteral("B (2)/") + name});
         back = in(QStringLiteral("B (2)/") + name);
         QCOMPARE(treeOf(in(QStringLiteral("B (2)"))).size(), name.count(QLatin1Char('/')) + 1);
-        QVERIFY(put(fd, rest) && ::close(fd) == 0);
+        QVERIFY(writeAll(fd, rest) && ::close(fd) == 0);
     } else {
         // Nothing tells of its writer: it waits, hidden; written meanwhile, the
         // next listing gives it back and tells, and takes its copy out of the
