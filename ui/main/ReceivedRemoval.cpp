@@ -529,9 +529,7 @@ ReceivedRemoval::TreeResult settle(const QByteArray& folder, const QByteArray& c
     if (!back.isEmpty()) {
         takeCopiesBack(copy, back, known);
         rest.returned = returnItems(folder, comparing, name, aside, back, numbered);
-        const QByteArray shown = rest.returned.startsWith(comparing + '/')
-                                     ? rest.returned.mid(comparing.size() + 1)
-                                     : rest.returned.mid(folder.size() + 1);
+        const QByteArray shown = rest.returned.mid(folder.size() + 1);
         for (const QByteArray& within : std::as_const(back))
             rest.changed.append(under(shown, within));
     }
