@@ -379,14 +379,9 @@ FileItem::Identity FileItem::identityOf(const QByteArray& path) {
 }
 
 FileItem::Writers FileItem::writersOf(const QByteArray& path, Identity& identity, bool askLease) {
-    struct stat st;
-    const Fd fd(openRegular(path, &st));
-    if (fd.get() < 0) {
-        identity = identityOf(path);
-        return WritersUntold;
-    }
-    identity = identityFrom(st);
-    return askLease ? leaseWriters(fd.get()) : WritersUntold;
+    const Lease held(path, askLease);
+    identity = held.isOpen() ? held.identity() : identityOf(path);
+    return held.writers();
 }
 
 FileItem::Lease::Lease(const QByteArray& path, bool askLease) {

@@ -440,7 +440,7 @@ void WBrisolt::VoirDossier() {
 
 void WBrisolt::ListerImport() {
     const ReceivedRemoval::GivenBack back = listInbox();
-    if (!InboxFiling::givenBackMessage(back).isEmpty())
+    if (!back.isEmpty())
         GuiApp::get().dialogs().message(
             [&back](int cap) { return InboxFiling::givenBackMessage(back, cap); });
 }
