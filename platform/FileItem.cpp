@@ -394,6 +394,10 @@ FileItem::Lease::Lease(const QByteArray& path, bool askLease) {
         fWriters = leaseWriters(fFd, true);
 }
 
+bool FileItem::Lease::breaking() const {
+    return fWriters == NoWriter && ::fcntl(fFd, F_GETLEASE) != F_RDLCK;
+}
+
 FileItem::Lease::~Lease() {
     if (fFd < 0)
         return;
@@ -593,6 +597,23 @@ bool FileItem::sameAs(const QByteArray& path, const QByteArray& other, Identity&
     identity = identityFrom(sa);
     // Written while read: what was compared is not what it holds.
     return identityFrom(after) == identity;
+}
+
+bool FileItem::holds(const QByteArray& path, const QByteArray& bytes, Identity& identity) {
+    identity = Identity();
+    struct stat st, after;
+    const Fd fd(openRegular(path, &st));
+    if (fd.get() < 0 || st.st_size != bytes.size())
+        return false;
+    QByteArray data;
+    bool whole = true;
+    if (!readLines(fd.get(), st.st_size, -1, st.st_size + 1, data, whole) || data != bytes ||
+        ::fstat(fd.get(), &after) != 0)
+        return false;
+    identity = identityFrom(st);
+    // Written while read, even to the same size and time: what was compared
+    // is not what it holds.
+    return identityFrom(after).unchanged(identity) && identityOf(path) == identity;
 }
 
 QList<QByteArray> FileItem::rawNames(const QByteArray& folder, bool* listed) {

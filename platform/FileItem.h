@@ -37,11 +37,13 @@ public:
         bool sameItem(const Identity& other) const {
             return isValid() && other.isValid() && device == other.device && inode == other.inode;
         }
-        // When it last changed, in milliseconds since the epoch: the later of
-        // its modification time, which any writer may set, and its change time.
-        qint64 lastChangeMs() const {
-            return qMax(mtimeSec * 1000 + mtimeNsec / 1000000,
-                        ctimeSec * 1000 + ctimeNsec / 1000000);
+        // When it last changed, in milliseconds since the epoch, on the clock
+        // of its file system: its change time. Never its modification time,
+        // which any writer may set, ahead as well as back.
+        qint64 changeMs() const { return ctimeSec * 1000 + ctimeNsec / 1000000; }
+        // The same file, not changed in any way since: its change time too.
+        bool unchanged(const Identity& o) const {
+            return *this == o && ctimeSec == o.ctimeSec && ctimeNsec == o.ctimeNsec;
         }
     };
 
@@ -117,6 +119,9 @@ public:
         // Of the open file; invalid when it could not be opened.
         const Identity& identity() const { return fIdentity; }
         Writers writers() const { return fWriters; }
+        // A process is opening the file for writing: it waits for the lease
+        // to be let go (the kernel is breaking it).
+        bool breaking() const;
 
     private:
         int fFd = -1;
@@ -190,6 +195,10 @@ public:
     // identity receives its identity as compared. A folder or any other kind
     // is never the same.
     static bool sameAs(const QByteArray& path, const QByteArray& other, Identity& identity);
+    // True when the item at path is a regular file holding exactly bytes, and
+    // did not change in any way while compared (its change time too);
+    // identity receives its identity as compared.
+    static bool holds(const QByteArray& path, const QByteArray& bytes, Identity& identity);
 
     // The names of a folder's items, in the file system's order, dot-files
     // included ("." and ".." left out), as the folder gives them. listed tells

@@ -684,6 +684,9 @@ void TestFiling::faultsBetweenSteps_data() {
     QTest::newRow("appended once stored")
         << int(InboxFiling::Stored) << "append" << modified << true;
     QTest::newRow("appended once moved") << int(InboxFiling::Moved) << "append" << modified << true;
+    // Only its bytes tell: the same size, its time set back.
+    QTest::newRow("rewritten in place once moved, its time set back")
+        << int(InboxFiling::Moved) << "rewrite" << modified << true;
     QTest::newRow("read-only import folder once moved")
         << int(InboxFiling::Moved) << "read-only" << kept << true;
     // The attachments cannot leave: the document is removed again.
@@ -738,6 +741,17 @@ void TestFiling::faultsBetweenSteps() {
         } else if (action == QLatin1String("replace")) {
             left = kDupont + "version 2\n";
             replaceFile(file, left);
+        } else if (action == QLatin1String("rewrite")) {
+            left = kDupont;
+            left[left.size() - 2] = '!';
+            const FileItem::Identity read = FileItem::identityOf(FileItem::native(file));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.write(left) == left.size());
+            f.close();
+            const timespec times[2] = {{read.mtimeSec, read.mtimeNsec},
+                                       {read.mtimeSec, read.mtimeNsec}};
+            QVERIFY(::utimensat(AT_FDCWD, FileItem::native(file).constData(), times, 0) == 0);
+            QVERIFY(FileItem::identityOf(FileItem::native(file)) == read);
         } else if (action == QLatin1String("replace, then a sender")) {
             left = kDupont + "version 2\n";
             replaceFile(file, left);
@@ -1091,6 +1105,9 @@ void TestFiling::removalTakesTheNameFirst_data() {
     QTest::newRow("appended before removal")
         << "append"
         << "" << modified << QStringList({QStringLiteral("B.txt=v1+")});
+    QTest::newRow("rewritten in place before removal, its time set back")
+        << "rewrite"
+        << "" << modified << QStringList({QStringLiteral("B.txt=v9")});
     QTest::newRow("gone before removal") << "remove"
                                          << "" << int(ReceivedRemoval::Gone) << QStringList();
     // Changed while taken: it goes back, beside a new file that took its name.
@@ -1127,10 +1144,18 @@ void TestFiling::removalTakesTheNameFirst() {
         QVERIFY(QFile::remove(file));
     if (before == QLatin1String("append"))
         append(file);
+    if (before == QLatin1String("rewrite")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.write("v9") == 2);
+        f.close();
+        const timespec times[2] = {{read.mtimeSec, read.mtimeNsec},
+                                   {read.mtimeSec, read.mtimeNsec}};
+        QVERIFY(::utimensat(AT_FDCWD, FileItem::native(file).constData(), times, 0) == 0);
+    }
     QStringList whileTaken;
     bool taken = false;
     const int r = ReceivedRemoval::removeIfSame(
-        FileItem::native(import), "B.txt", read, Vouching(f->clock), [&] {
+        FileItem::native(import), "B.txt", read, "v1", Vouching(f->clock), [&] {
             taken = true;
             whileTaken = FileItem::names(import);
             whileTaken.sort();
@@ -1145,7 +1170,7 @@ void TestFiling::removalTakesTheNameFirst() {
         });
     QCOMPARE(r, result);
     // Only the file read is taken: into a private folder, its name left free.
-    QCOMPARE(taken, before.isEmpty());
+    QCOMPARE(taken, before.isEmpty() || before == QLatin1String("rewrite"));
     if (taken)
         QCOMPARE(whileTaken, QStringList({QStringLiteral(".ormelin-retrait")}));
     QStringList got;
@@ -1158,24 +1183,38 @@ void TestFiling::removalTakesTheNameFirst() {
 }
 
 void TestFiling::killWhileTheSourceIsRemoved_data() {
-    QTest::addColumn<QString>("meanwhile"); // what happened to the original before the kill
-    QTest::addColumn<QStringList>("back");  // what the next listing shows of it
+    QTest::addColumn<QString>("meanwhile");    // what happened to the original before the kill
+    QTest::addColumn<QStringList>("back");     // what the next listing shows of it
+    QTest::addColumn<QStringList>("document"); // the document's attachments after it
+    const QStringList whole = {QStringLiteral("a.pdf=a"), QStringLiteral("sub/"),
+                               QStringLiteral("sub/x.pdf=x")};
+    const QStringList withoutA = {QStringLiteral("sub/"), QStringLiteral("sub/x.pdf=x")};
     // Never as B.txt's folder: B.txt, filed, is still there.
-    QTest::newRow("half of it removed") << "remove" << QStringList();
+    QTest::newRow("half of it removed") << "remove" << QStringList() << whole;
     QTest::newRow("a file added by a sender")
-        << "add" << QStringList({QStringLiteral("B (2)/"), QStringLiteral("B (2)/nouveau.pdf=n")});
+        << "add" << QStringList({QStringLiteral("B (2)/"), QStringLiteral("B (2)/nouveau.pdf=n")})
+        << whole;
+    // What comes back is in no document: its copy goes.
     QTest::newRow("a file changed by a sender")
-        << "change" << QStringList({QStringLiteral("B (2)/"), QStringLiteral("B (2)/a.pdf=a+")});
+        << "change" << QStringList({QStringLiteral("B (2)/"), QStringLiteral("B (2)/a.pdf=a+")})
+        << withoutA;
+    // Its writer went on once it was copied: the copy is cut, and goes.
+    QTest::newRow("a file written on once copied")
+        << "write on"
+        << QStringList({QStringLiteral("B (2)/"), QStringLiteral("B (2)/a.pdf=a+suite")})
+        << withoutA;
     // Nothing tells what was copied: it comes back whole, never removed blind.
     QTest::newRow("its note lost")
         << "lose note"
         << QStringList({QStringLiteral("B (2)/"), QStringLiteral("B (2)/a.pdf=a"),
-                        QStringLiteral("B (2)/sub/"), QStringLiteral("B (2)/sub/x.pdf=x")});
+                        QStringLiteral("B (2)/sub/"), QStringLiteral("B (2)/sub/x.pdf=x")})
+        << whole;
 }
 
 void TestFiling::killWhileTheSourceIsRemoved() {
     QFETCH(QString, meanwhile);
     QFETCH(QStringList, back);
+    QFETCH(QStringList, document);
     struct Killed {};
     const QString expected = receivedWithAttachments("a");
     QVERIFY(!expected.isEmpty());
@@ -1183,6 +1222,10 @@ void TestFiling::killWhileTheSourceIsRemoved() {
     filer.fCopyRoad = true;
     QStringList inView;
     filer.fBetweenSteps = [&](InboxFiling::Step s) {
+        if (s == InboxFiling::Copied && meanwhile == "write on") {
+            QFile a(in(QStringLiteral("B/a.pdf")));
+            QVERIFY(a.open(QIODevice::Append) && a.write("+suite") == 6);
+        }
         if (s != InboxFiling::SourceAside)
             return;
         inView = FileItem::names(import);
@@ -1193,7 +1236,7 @@ void TestFiling::killWhileTheSourceIsRemoved() {
             TestEnv::writeFile(aside + QStringLiteral("/nouveau.pdf"), "n");
         else if (meanwhile == "change")
             TestEnv::writeFile(aside + QStringLiteral("/a.pdf"), "a+");
-        else
+        else if (meanwhile == "lose note")
             QVERIFY(QFile::remove(in(QStringLiteral(".ormelin-comparaison/copie"))));
         throw Killed();
     };
@@ -1213,7 +1256,8 @@ void TestFiling::killWhileTheSourceIsRemoved() {
     GestionDossier d{reg()};
     QCOMPARE(d.InitCreate(dupont), 0);
     QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(1)));
-    QList<InboxItem> items = InboxScan::items(import, 2026);
+    ReceivedRemoval::GivenBack told;
+    QList<InboxItem> items = InboxScan::items(import, 2026, &told);
     std::sort(items.begin(), items.end(),
               [](const InboxItem& a, const InboxItem& b) { return a.name > b.name; });
     QCOMPARE(items.size(), back.isEmpty() ? 1 : 2);
@@ -1223,6 +1267,24 @@ void TestFiling::killWhileTheSourceIsRemoved() {
     tree.sort();
     want.sort();
     QCOMPARE(tree, want);
+    QCOMPARE(treeOf(d.attachmentFolder(1)), document);
+    // What came back is told: changed pieces as in no document, a whole
+    // item as nothing shows to be the same as its copy.
+    QStringList changed, whole, files;
+    for (const QByteArray& path : told.changed)
+        changed.append(FileItem::display(path));
+    for (const QByteArray& path : told.whole)
+        whole.append(FileItem::display(path));
+    for (const QString& item : back)
+        if (!item.endsWith(QLatin1Char('/')))
+            files.append(item.left(item.indexOf(QLatin1Char('='))));
+    if (meanwhile == "lose note") {
+        QCOMPARE(whole, QStringList({QStringLiteral("B (2)")}));
+        QVERIFY(changed.isEmpty());
+    } else {
+        QVERIFY(whole.isEmpty());
+        QCOMPARE(changed, files);
+    }
     if (!back.isEmpty())
         return;
     const InboxFiling::Result r = filing().fileRow(items[0]);
@@ -1431,7 +1493,7 @@ void TestFiling::anotherUsersWriter() {
     const auto tenSecondsLater = [&] {
         const FileItem::Identity written =
             FileItem::identityOf(FileItem::native(in(QStringLiteral("B.txt"))));
-        f->clock.fNow = QDateTime::fromMSecsSinceEpoch(written.lastChangeMs() + 10000);
+        f->clock.fNow = QDateTime::fromMSecsSinceEpoch(written.changeMs() + 10000);
     };
     tenSecondsLater();
     InboxFiling filer = filing();
@@ -1516,7 +1578,7 @@ void TestFiling::unvouchedFileWaitsForAMinute() {
         QVERIFY(::utimensat(AT_FDCWD, FileItem::native(file).constData(), times, 0) == 0);
     }
     const FileItem::Identity identity = FileItem::identityOf(FileItem::native(file));
-    f->clock.fNow = QDateTime::fromMSecsSinceEpoch(identity.lastChangeMs() + after * 1000);
+    f->clock.fNow = QDateTime::fromMSecsSinceEpoch(identity.changeMs() + after * 1000);
 
     InboxFiling filer = filing();
     filer.fLease = lease;
@@ -2196,7 +2258,7 @@ void TestFiling::attachmentStillBeingWritten() {
     const auto later = [&](int seconds) {
         qint64 last = 0;
         for (const char* name : {"A.txt", "A/small.pdf", "A/big.pdf"})
-            last = qMax(last, FileItem::identityOf(FileItem::native(in(name))).lastChangeMs());
+            last = qMax(last, FileItem::identityOf(FileItem::native(in(name))).changeMs());
         f->clock.fNow = QDateTime::fromMSecsSinceEpoch(last + seconds * 1000);
     };
     const InboxItem row = rowOf(alone ? QStringLiteral("A") : QStringLiteral("A.txt"));
@@ -2461,20 +2523,33 @@ void TestFiling::givenBackIsTold() {
 }
 
 void TestFiling::receivedFileReopenedBeforeItsRemoval_data() {
-    QTest::addColumn<bool>("copyRoad"); // the attachments go across disks
-    QTest::addColumn<bool>("other");    // the sender runs as another user: no lease tells
-    QTest::addColumn<bool>("writes");   // and writes once the file was filed
-    QTest::newRow("own sender, same disk") << false << false << true;
-    QTest::newRow("own sender, across disks") << true << false << true;
-    QTest::newRow("another user's sender, same disk") << false << true << true;
-    QTest::newRow("another user's sender, across disks") << true << true << true;
-    QTest::newRow("another user's sender that writes nothing") << false << true << false;
+    QTest::addColumn<bool>("copyRoad");  // the attachments go across disks
+    QTest::addColumn<bool>("other");     // the sender runs as another user: no lease tells
+    QTest::addColumn<bool>("writes");    // and writes once the file was filed
+    QTest::addColumn<int>("filesAhead"); // seconds the files' clock runs ahead of the machine's
+    QTest::addColumn<bool>("timeAhead"); // the sender sets its modification time a day ahead
+    QTest::newRow("own sender, same disk") << false << false << true << 0 << false;
+    QTest::newRow("own sender, across disks") << true << false << true << 0 << false;
+    QTest::newRow("another user's sender, same disk") << false << true << true << 0 << false;
+    QTest::newRow("another user's sender, across disks") << true << true << true << 0 << false;
+    QTest::newRow("another user's sender that writes nothing")
+        << false << true << false << 0 << false;
+    // Its minute counts on the clock that stamps the files, never from a
+    // time the sender sets.
+    QTest::newRow("another user's sender, the files' clock two minutes behind")
+        << false << true << true << -120 << false;
+    QTest::newRow("another user's sender that writes nothing, the files' clock behind")
+        << false << true << false << -120 << false;
+    QTest::newRow("another user's sender that writes nothing, its time a day ahead")
+        << false << true << false << 0 << true;
 }
 
 void TestFiling::receivedFileReopenedBeforeItsRemoval() {
     QFETCH(bool, copyRoad);
     QFETCH(bool, other);
     QFETCH(bool, writes);
+    QFETCH(int, filesAhead);
+    QFETCH(bool, timeAhead);
     // A sender opens the report again once it was checked, waits, and writes
     // the rest only after filing tried to remove it.
     const QByteArray rest = "suite du compte rendu\n";
@@ -2496,7 +2571,10 @@ void TestFiling::receivedFileReopenedBeforeItsRemoval() {
                         [&](int folder) {
                             const int w = ::openat(folder, "B.txt",
                                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-                            return w >= 0 && writeAll(w, kDupont) && ::close(w) == 0;
+                            const timespec ahead[2] = {{::time(nullptr) + 86400, 0},
+                                                       {::time(nullptr) + 86400, 0}};
+                            return w >= 0 && writeAll(w, kDupont) &&
+                                   (!timeAhead || ::futimens(w, ahead) == 0) && ::close(w) == 0;
                         },
                         [&](int folder) {
                             fd = ::openat(folder, "B.txt", O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -2511,9 +2589,12 @@ void TestFiling::receivedFileReopenedBeforeItsRemoval() {
             QSKIP("no lease tells a writer here");
         TestEnv::writeFile(in(QStringLiteral("B.txt")), kDupont);
     }
-    // The watch saw its writer close, ten seconds ago: filed without waiting.
+    // The watch saw its writer close, ten seconds ago on the files' clock:
+    // filed without waiting.
+    f->clock.fFilesAheadMs = filesAhead * 1000;
     f->clock.fNow = QDateTime::fromMSecsSinceEpoch(
-        FileItem::identityOf(FileItem::native(in(QStringLiteral("B.txt")))).lastChangeMs() + 10000);
+        FileItem::identityOf(FileItem::native(in(QStringLiteral("B.txt")))).changeMs() + 10000 -
+        f->clock.fFilesAheadMs);
     InboxFiling filer = filing();
     filer.fCopyRoad = copyRoad;
     filer.fWatch = &watch;
@@ -2559,7 +2640,7 @@ void TestFiling::receivedFileReopenedBeforeItsRemoval() {
     ReceivedRemoval::GivenBack back;
     QVERIFY(InboxScan::items(import, 2026, &back, vouching).isEmpty());
     QCOMPARE(ReceivedRemoval::hidden(FileItem::native(import)).waiting.size(), 1);
-    f->clock.fNow = QDateTime::currentDateTime().addSecs(61);
+    f->clock.fNow = QDateTime::currentDateTime().addMSecs(61000 - f->clock.fFilesAheadMs);
     QVERIFY(InboxScan::items(import, 2026, &back, vouching).isEmpty());
     QVERIFY(back.isEmpty());
     QVERIFY(FileItem::names(import).isEmpty());
@@ -2614,7 +2695,7 @@ void TestFiling::attachmentsMadeOrReopenedAfterTheCheck() {
     }
     qint64 last = 0;
     for (const char* file : {"B.txt", "B/a.pdf", "B/sub/x.pdf"})
-        last = qMax(last, FileItem::identityOf(FileItem::native(in(file))).lastChangeMs());
+        last = qMax(last, FileItem::identityOf(FileItem::native(in(file))).changeMs());
     f->clock.fNow = QDateTime::fromMSecsSinceEpoch(last + 10000);
 
     // Across disks, where the original goes once copied.

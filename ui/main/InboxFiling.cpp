@@ -39,6 +39,7 @@ struct InboxFiling::Row {
     hprim header;
     bool isHprim = false;
     FileItem::Identity identity;    // of the file read; invalid for a folder
+    QByteArray bytes;               // of the received file, as read and stored
     FileItem::Identity attachments; // of its attachment folder when read; invalid: none
     bool sourceLeft = false;        // the attachments' copied original could not be removed
     bool changesReturned = false;   // part of that original went back to the import folder
@@ -110,12 +111,16 @@ bool InboxFiling::readItem(Row& row, Result& r) {
     }
     const Vouching vouched = vouching();
     if (read == FileItem::BeingWritten ||
-        !vouched.writerDone(vouched.seen(row.path), row.identity, noWriter))
+        !vouched.writerDone(row.path, vouched.seen(row.path), row.identity, noWriter))
         return stillReceived(row, r);
     // A file filed alone goes into the dossier itself.
     if (!row.receivedText)
         row.checked.insert(QByteArray(), row.identity);
     row.isHprim = row.header.LoadFromBytes(bytes, fClock.now().date().year()) == 0;
+    // What is stored is made of these bytes: the received file goes only while
+    // it still holds them.
+    if (row.receivedText)
+        row.bytes = std::move(bytes);
     // Another file under the listed name (another patient's, perhaps).
     if (row.receivedText && !row.item.sameHeader(row.header)) {
         r.outcome = Changed;
@@ -306,7 +311,7 @@ void InboxFiling::removeReceived(const Row& row, Result& r) {
         return; // the item itself went into the dossier
     // Whatever the name holds now is removed only if it is what was stored.
     const ReceivedRemoval::Result removed = ReceivedRemoval::removeIfSame(
-        fImport, row.item.name, row.identity, vouching(), [this] { step(Taken); });
+        fImport, row.item.name, row.identity, row.bytes, vouching(), [this] { step(Taken); });
     switch (removed) {
     case ReceivedRemoval::Removed:
     case ReceivedRemoval::Gone:

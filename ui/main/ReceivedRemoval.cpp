@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <limits>
 #include <optional>
 #include <sys/stat.h>
@@ -313,20 +314,55 @@ struct Known {
     Vouching::Checked files;
     QHash<QByteArray, FileItem::Identity> copies; // the copies' identities on record
     QHash<QByteArray, FolderWatch::State> seen;
+    // When its name left: on its file system's clock, and as this run saw it.
     qint64 leftMs = 0;
+    std::chrono::steady_clock::time_point left;
     // The copy was made by this very removal's caller: what of it is not
     // vouched for is the program's own to take back.
     bool ownCopy = false;
-
-    Vouching::Expected expected(const QByteArray& within) const {
-        Vouching::Expected e;
-        e.unknown = !noted;
-        e.identity = files.value(within);
-        e.leftMs = leftMs;
-        e.seen = seen.value(within, FolderWatch::Unknown);
-        return e;
-    }
 };
+
+// What a file must still be the same as to go: its copy, or the bytes stored
+// from it when it has none (the received file). Neither: its identity alone
+// stands for what was stored.
+struct Stored {
+    QByteArray copy;
+    const QByteArray* bytes = nullptr;
+};
+
+// What the removal expects of the file at path (within: its path from the
+// item's root), whose name has left: built here alone, for every removal and
+// every record. It must still be what was stored; then it is expected as the
+// check vouched for it, change time included, unless the program's own
+// rename of the file itself set that time since (renamed): the comparison,
+// made after that rename, then stands for the check, and the file is
+// expected as compared. With nothing on record it is expected as compared,
+// its minute counted from the later of its name leaving and its last change.
+// Not what was stored: an invalid identity, which nothing vouches for.
+Vouching::Expected expectation(const QByteArray& path, const Stored& stored, const Known& known,
+                               const QByteArray& within, bool renamed = false) {
+    Vouching::Expected e;
+    e.leftMs = known.leftMs;
+    e.seen = known.seen.value(within, FolderWatch::Unknown);
+    e.left = known.left;
+    FileItem::Identity compared;
+    const bool same = !stored.copy.isEmpty() ? FileItem::sameAs(path, stored.copy, compared)
+                      : stored.bytes         ? FileItem::holds(path, *stored.bytes, compared)
+                                             : (compared = FileItem::identityOf(path)).isValid();
+    if (!same)
+        return e;
+    const FileItem::Identity checked = known.files.value(within);
+    if (!known.noted) {
+        e.identity = compared;
+        e.leftMs = qMax(e.leftMs, compared.changeMs());
+    } else if (renamed) {
+        if (compared == checked)
+            e.identity = compared;
+    } else {
+        e.identity = checked;
+    }
+    return e;
+}
 
 Known knownFrom(const Record& record) {
     Known known;
@@ -339,10 +375,11 @@ Known knownFrom(const Record& record) {
     return known;
 }
 
-// The files of a removal that stay hidden, by path.
+// The files of a removal that stay hidden, by path, each with the identity
+// it was vouched for as.
 struct Settled {
-    QSet<QByteArray> stuck;   // vouched for, but the system refused
-    QSet<QByteArray> waiting; // a minute without a change will vouch for them
+    QHash<QByteArray, FileItem::Identity> stuck;   // vouched for, but the system refused
+    QHash<QByteArray, FileItem::Identity> waiting; // a minute without a change will vouch for them
 };
 
 // Removes from the tree at path (within: its path from the item's root) what
@@ -362,18 +399,16 @@ void removeVouched(const QByteArray& path, const QByteArray& copy, const QByteAr
         FileItem::removeFolder(path);
         return;
     }
-    FileItem::Identity compared;
-    if (!copy.isEmpty() && !FileItem::sameAs(path, copy, compared))
-        return; // added or changed since the copy
-    switch (vouching.removeFile(path, known.expected(within))) {
+    const Vouching::Expected expected = expectation(path, Stored{copy}, known, within);
+    switch (vouching.removeFile(path, expected)) {
     case Vouching::Removed:
-    case Vouching::NotVouched:
+    case Vouching::NotVouched: // added or changed since the copy, or reopened: it goes back
         return;
     case Vouching::Waits:
-        settled.waiting.insert(path);
+        settled.waiting.insert(path, expected.identity);
         return;
     case Vouching::Stuck:
-        settled.stuck.insert(path);
+        settled.stuck.insert(path, expected.identity);
         return;
     }
 }
@@ -492,14 +527,29 @@ Record recordOf(const QByteArray& aside, const QByteArray& copy, const Known& kn
         if (!settled.waiting.contains(path) && !settled.stuck.contains(path))
             continue;
         Record::File file;
-        // Judged as it is now (no check on record), it is vouched for as
-        // it is from now on.
-        file.identity = known.noted ? known.files.value(within) : FileItem::identityOf(path);
+        file.identity = settled.waiting.value(path, settled.stuck.value(path));
         if (known.ownCopy)
             file.copy = FileItem::identityOf(under(copy, within));
         else
             file.copy = known.copies.value(within);
         file.stuck = settled.stuck.contains(path);
+        record.files.insert(within, file);
+    }
+    return record;
+}
+
+// What is on record of the item at path before its name leaves (when it
+// left: not yet): each file as the check vouched for it (as it is now, when
+// nothing was checked), with its copy's identity.
+Record recordBefore(const QByteArray& path, const QByteArray& copy, const Known& known) {
+    Record record;
+    QList<QByteArray> files;
+    filesOf(path, QByteArray(), files);
+    for (const QByteArray& within : std::as_const(files)) {
+        Record::File file;
+        file.identity =
+            known.noted ? known.files.value(within) : FileItem::identityOf(under(path, within));
+        file.copy = FileItem::identityOf(under(copy, within));
         record.files.insert(within, file);
     }
     return record;
@@ -590,7 +640,13 @@ Judged judge(const QByteArray& comparing) {
         j.copy = notedCopy(comparing);
         j.judged = !j.copy.isEmpty();
     } else {
-        j.judged = j.recorded;
+        // Only a file filed without a copy waits on its record alone; an item
+        // whose record names copies is judged against them or not at all.
+        const auto copied = [&] {
+            return std::any_of(j.record.files.cbegin(), j.record.files.cend(),
+                               [](const Record::File& f) { return f.copy.isValid(); });
+        };
+        j.judged = j.recorded && !copied();
     }
     return j;
 }
@@ -634,12 +690,13 @@ bool undoComparing(const QByteArray& folder, const QByteArray& comparing, const 
             continue;
         }
         Known known;
-        if (j.recorded) {
+        if (j.recorded)
             known = knownFrom(j.record);
-        } else {
-            // Its change time is at least that of the rename that took it.
-            known.leftMs = FileItem::identityOf(item).lastChangeMs();
-        }
+        // Not on record (its name had not left when it was written, or an
+        // earlier version left it): its change time is at least that of the
+        // rename that took it.
+        if (known.leftMs <= 0)
+            known.leftMs = FileItem::identityOf(item).changeMs();
         ReceivedRemoval::TreeRest rest;
         if (settle(folder, comparing, name, j.copy, known, vouching, rest, numbered) !=
                 ReceivedRemoval::TreeReturned ||
@@ -658,10 +715,11 @@ bool undoComparing(const QByteArray& folder, const QByteArray& comparing, const 
 namespace {
 
 // Puts a received file taken away to wait, hidden, for a minute without a
-// change to vouch for it: in a Comparing folder of its own, on record. False
-// when that could not be done: it is still at taken.
+// change to vouch for it: in a Comparing folder of its own, on record as
+// expected after that rename too. False when that could not be done: it is
+// still at taken.
 bool toWaiting(const QByteArray& folder, const QByteArray& taken, const QByteArray& name,
-               const FileItem::Identity& identity, qint64 leftMs) {
+               const Stored& stored, Known known, const Vouching::Expected& expected) {
     int error = 0;
     const QByteArray comparing = comparingFolder(folder, QByteArray(), &error);
     if (comparing.isEmpty())
@@ -671,12 +729,12 @@ bool toWaiting(const QByteArray& folder, const QByteArray& taken, const QByteArr
         dropComparing(comparing);
         return false;
     }
-    // Its change time is now that rename's.
-    const FileItem::Identity now = FileItem::identityOf(aside);
+    known.files.insert(QByteArray(), expected.identity);
+    const Vouching::Expected waiting = expectation(aside, stored, known, QByteArray(), true);
     Record record;
-    record.leftMs = leftMs;
-    record.files.insert(QByteArray(), Record::File{now, FileItem::Identity(), false});
-    if (now == identity && writeRecord(comparing, record)) {
+    record.leftMs = known.leftMs;
+    record.files.insert(QByteArray(), Record::File{waiting.identity, FileItem::Identity(), false});
+    if (waiting.identity.isValid() && writeRecord(comparing, record)) {
         tidy(taken);
         return true;
     }
@@ -687,11 +745,10 @@ bool toWaiting(const QByteArray& folder, const QByteArray& taken, const QByteArr
 
 } // namespace
 
-ReceivedRemoval::Result ReceivedRemoval::removeIfSame(const QByteArray& folder,
-                                                      const QByteArray& name,
-                                                      const FileItem::Identity& identity,
-                                                      const Vouching& vouching,
-                                                      const std::function<void()>& whileTaken) {
+ReceivedRemoval::Result
+ReceivedRemoval::removeIfSame(const QByteArray& folder, const QByteArray& name,
+                              const FileItem::Identity& identity, const QByteArray& stored,
+                              const Vouching& vouching, const std::function<void()>& whileTaken) {
     const QByteArray path = FileItem::child(folder, name);
     const FileItem::Identity before = FileItem::identityOf(path);
     if (!before.isValid())
@@ -699,19 +756,22 @@ ReceivedRemoval::Result ReceivedRemoval::removeIfSame(const QByteArray& folder,
     // Anything else under the name keeps it: a sender never sees it free.
     if (!(before == identity))
         return before.sameItem(identity) ? Modified : NotTheSame;
+    Known known;
+    known.noted = true;
+    known.files.insert(QByteArray(), identity);
     // Once its name has left, the watch no longer follows it.
-    Vouching::Expected expected;
-    expected.seen = vouching.seen(path);
+    known.seen.insert(QByteArray(), vouching.seen(path));
     int error = 0;
     const QByteArray taken = stepAside(Taken, folder, name, &error);
     if (taken.isEmpty())
         return error == ENOENT ? Gone : RemoveFailed;
-    // The change time of its own rename: whatever changes it later is a writer's.
-    const FileItem::Identity left = FileItem::identityOf(taken);
-    if (left == identity) {
-        expected.identity = left;
-        expected.leftMs = left.lastChangeMs();
-    }
+    known.left = std::chrono::steady_clock::now();
+    // Its own rename set its change time: the moment its name left, after
+    // which whatever changes it is a writer's. A write before that rename
+    // shows only in its bytes.
+    known.leftMs = FileItem::identityOf(taken).changeMs();
+    const Stored bytes{QByteArray(), &stored};
+    const Vouching::Expected expected = expectation(taken, bytes, known, QByteArray(), true);
     if (whileTaken)
         whileTaken();
     const Vouching::Removal removal = vouching.removeFile(taken, expected);
@@ -719,7 +779,7 @@ ReceivedRemoval::Result ReceivedRemoval::removeIfSame(const QByteArray& folder,
         tidy(taken);
         return Removed;
     }
-    if (removal == Vouching::Waits && toWaiting(folder, taken, name, identity, expected.leftMs))
+    if (removal == Vouching::Waits && toWaiting(folder, taken, name, bytes, known, expected))
         return Waiting;
     const FileItem::Identity now = FileItem::identityOf(taken);
     // Gone from its private name: whoever took it has it, under a listed name.
@@ -727,11 +787,12 @@ ReceivedRemoval::Result ReceivedRemoval::removeIfSame(const QByteArray& folder,
         return RemoveFailed;
     if (!putBack(folder, taken, name).isEmpty())
         tidy(taken);
-    if (!(now == identity))
+    // Rewritten in place to the same size and time: no longer the bytes stored.
+    if (!(now == identity) || !expected.identity.isValid())
         return now.sameItem(identity) ? Modified : NotTheSame;
     // Unchanged, but reopened for writing (or seen written): what its writer
     // writes next is in no document.
-    return removal == Vouching::NotVouched && expected.identity.isValid() ? Reopened : RemoveFailed;
+    return removal == Vouching::NotVouched ? Reopened : RemoveFailed;
 }
 
 ReceivedRemoval::TreeResult
@@ -759,6 +820,13 @@ ReceivedRemoval::removeTreeIfSame(const QByteArray& path, const FileItem::Identi
     const QByteArray comparing = comparingFolder(folder, copy, &error);
     if (comparing.isEmpty())
         return error == ENOENT ? TreeGone : TreeStays;
+    // On record before anything it covers can go: whatever a kill
+    // interrupts, the next listing judges by what was vouched for, and takes
+    // out of the document a copy it does not vouch for.
+    if (!writeRecord(comparing, recordBefore(path, copy, known))) {
+        dropComparing(comparing);
+        return TreeStays;
+    }
     const QByteArray aside = FileItem::child(FileItem::child(comparing, kItemFolder), name);
     if (!FileItem::renameNoReplace(path, aside, &error)) {
         dropComparing(comparing);
@@ -772,7 +840,8 @@ ReceivedRemoval::removeTreeIfSame(const QByteArray& path, const FileItem::Identi
         return TreeReplaced;
     }
     // The rename set its change time: the moment its name left.
-    known.leftMs = left.lastChangeMs();
+    known.left = std::chrono::steady_clock::now();
+    known.leftMs = left.changeMs();
     if (whileAside)
         whileAside();
     return settle(folder, comparing, name, copy, known, vouching, rest);
@@ -830,7 +899,9 @@ ReceivedRemoval::Hidden ReceivedRemoval::hidden(const QByteArray& folder) {
             for (const QByteArray& name : FileItem::rawNames(FileItem::child(folder, items))) {
                 const QByteArray item = FileItem::child(FileItem::child(folder, items), name);
                 QList<QByteArray>* kind = &hidden.taken;
-                if (j.judged && j.recorded) {
+                // A record made before its name left tells nothing of what
+                // its removal settled.
+                if (j.judged && j.recorded && j.record.leftMs > 0) {
                     // What the record holds waits, or is stuck; anything else
                     // goes back at the next listing.
                     QList<QByteArray> files;

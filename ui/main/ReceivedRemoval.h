@@ -33,16 +33,18 @@ public:
                       // vouch for it (no lease could be had): a later listing removes it
     };
     // Removes the file name of folder only when it is the file of identity,
-    // as filed, and vouching vouches for it again once its name has left (see
-    // Vouching::removeFile): one a sender reopened or changed meanwhile stays
-    // under its name. A name that holds anything else keeps it the whole time.
+    // as filed, still holding the bytes stored from it, and vouching vouches
+    // for it again once its name has left (see Vouching::removeFile): one a
+    // sender reopened or changed meanwhile (rewritten in place with its time
+    // set back too) stays under its name. A name that holds anything else keeps it the whole time.
     // Should the file taken be another after all (a sender's rename in
     // between), it is put back under name without replacing anything or,
     // when a new file took the name meanwhile, under a free name beside it
     // that the inbox lists ("B (2).txt"). whileTaken runs while the file is
     // under its private name (tests act there).
     static Result removeIfSame(const QByteArray& folder, const QByteArray& name,
-                               const FileItem::Identity& identity, const Vouching& vouching,
+                               const FileItem::Identity& identity, const QByteArray& stored,
+                               const Vouching& vouching,
                                const std::function<void()>& whileTaken = {});
 
     enum TreeResult {
@@ -80,10 +82,12 @@ public:
     // of the copy's tree (it may be half) and goes back beside the item under
     // its name, or a free one the inbox lists when a new item took it; what
     // waits for its minute, or could not be removed, stays hidden. While it
-    // is compared, a note beside it names the copy, and what stays is put on
-    // record: what a kill or a refusal leaves is judged again by the next
-    // listing, never removed blind. whileAside runs once it has left its name
-    // (tests act there).
+    // is compared, a note beside it names the copy, and what was vouched for
+    // is on record before its name leaves (what stays, once the removal
+    // ends): what a kill or a refusal leaves is judged again by the next
+    // listing, never removed blind, and a copy it does not vouch for leaves
+    // the document. TreeStays also when that record could not be written.
+    // whileAside runs once it has left its name (tests act there).
     static TreeResult removeTreeIfSame(const QByteArray& path, const FileItem::Identity& identity,
                                        const QByteArray& copy, const Vouching& vouching,
                                        const Vouching::Checked* checked,

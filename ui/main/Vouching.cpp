@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 
 #include <algorithm>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -12,12 +13,10 @@ constexpr qint64 kSettleMs = 2000;
 // A file that neither the lease nor the watch vouches for is taken as done
 // once unchanged this long: a writer that paused longer has surely stopped.
 constexpr qint64 kQuietMs = 60000;
-
-// The same file, not changed in any way: its change time too.
-bool unchanged(const FileItem::Identity& now, const FileItem::Identity& expected) {
-    return now == expected && now.ctimeSec == expected.ctimeSec &&
-           now.ctimeNsec == expected.ctimeNsec;
-}
+// A writer that looked a name up just before it left reaches its open within
+// this: the kernel's few steps from the one to the other, unless it was made
+// to wait its turn on a busy machine.
+constexpr std::chrono::milliseconds kOpeningMoment{2};
 
 } // namespace
 
@@ -30,17 +29,14 @@ const Vouching& Vouching::plain() {
     return vouching;
 }
 
-qint64 Vouching::nowMs() const {
-    return fClock.now().toMSecsSinceEpoch();
+qint64 Vouching::quietMs(const QByteArray& path, const FileItem::Identity& identity) const {
+    return fClock.filesNowMs(FileItem::parentOf(path)) - identity.changeMs();
 }
 
-bool Vouching::writerDone(FolderWatch::State seen, const FileItem::Identity& identity,
-                          bool noWriter) const {
-    // Counted from the later of the modification time, which a writer may set
-    // back, and the change time, which none can: both read before the program
-    // moved anything, since its own renames set the change time too.
-    const qint64 since = nowMs() - identity.lastChangeMs();
-    // Either way: the sender's clock may be a little ahead.
+bool Vouching::writerDone(const QByteArray& path, FolderWatch::State seen,
+                          const FileItem::Identity& identity, bool noWriter) const {
+    const qint64 since = quietMs(path, identity);
+    // Either way: the files' clock may have been stepped a little.
     if (seen == FolderWatch::Writing || qAbs(since) < kSettleMs)
         return false;
     // The watch tells what no lease does: a writer running as another user.
@@ -75,7 +71,7 @@ bool Vouching::treeDone(const QByteArray& path, const QByteArray& within, Checke
         FileItem::Identity identity;
         const FileItem::Writers writers = FileItem::writersOf(path, identity, fLease);
         if (writers == FileItem::WriterOpen ||
-            !writerDone(seen(path), identity, writers == FileItem::NoWriter))
+            !writerDone(path, seen(path), identity, writers == FileItem::NoWriter))
             return false;
         if (checked)
             checked->insert(within, identity);
@@ -93,11 +89,10 @@ bool Vouching::treeDone(const QByteArray& path, const QByteArray& within, Checke
 }
 
 Vouching::Removal Vouching::removeFile(const QByteArray& path, const Expected& expected) const {
-    if ((!expected.unknown && !expected.identity.isValid()) ||
-        expected.seen == FolderWatch::Writing)
+    if (!expected.identity.isValid() || expected.seen == FolderWatch::Writing)
         return NotVouched;
     if (FileItem::kind(path) == FileItem::Link) {
-        if (!expected.unknown && !unchanged(FileItem::identityOf(path), expected.identity))
+        if (!FileItem::identityOf(path).unchanged(expected.identity))
             return NotVouched;
         return ::unlink(path.constData()) == 0 ? Removed : Stuck;
     }
@@ -106,16 +101,25 @@ Vouching::Removal Vouching::removeFile(const QByteArray& path, const Expected& e
     const FileItem::Lease held(path, fLease);
     const FileItem::Identity& now = held.identity();
     if (!held.isOpen() || held.writers() == FileItem::WriterOpen ||
-        (!expected.unknown && !unchanged(now, expected.identity)))
+        !now.unchanged(expected.identity))
         return NotVouched;
     // Without a lease, a writer that opened it before its name left and has
     // not written yet shows nowhere: only a minute without a change since
     // then vouches for it.
     if (held.writers() != FileItem::NoWriter &&
-        nowMs() - qMax(expected.leftMs, now.lastChangeMs()) < kQuietMs)
+        fClock.filesNowMs(FileItem::parentOf(path)) - qMax(expected.leftMs, now.changeMs()) <
+            kQuietMs)
         return Waits;
-    // The name must still hold the file held.
-    if (!(FileItem::identityOf(path) == now))
+    if (held.writers() == FileItem::NoWriter) {
+        // A writer that found the name just before it left may open the file
+        // only now: it then waits for the lease, and would write into a file
+        // no longer there once let go. It is given its moment to show.
+        const auto shown = expected.left + kOpeningMoment;
+        if (std::chrono::steady_clock::now() < shown)
+            std::this_thread::sleep_until(shown);
+    }
+    // The name must still hold the file held, and no writer be opening it.
+    if (!(FileItem::identityOf(path) == now) || held.breaking())
         return NotVouched;
     return ::unlink(path.constData()) == 0 ? Removed : Stuck;
 }

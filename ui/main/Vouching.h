@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <chrono>
+
 class Clock;
 
 // The one rule that lets a received file, an attachment file, or a moved
@@ -16,7 +18,8 @@ class Clock;
 // open it again in between. What it vouched for at the check is what the
 // removal compares with: a file that was not there then, or that changed in
 // any way since (its change time included, which no program can set back),
-// is not vouched for.
+// is not vouched for. Times are counted on the clock of the files' own file
+// system, and only from their change time, which no sender can set.
 //
 // What vouches: a read lease, which the kernel refuses while any descriptor
 // holds the file open for writing (only the file's owner or CAP_LEASE can
@@ -41,11 +44,11 @@ public:
     // The machine's clock, no watch, leases asked.
     static const Vouching& plain();
 
-    // The check of a file read or listed at the time of identity: something
-    // vouches that its writer has finished. noWriter: a lease was taken; seen:
-    // what the watch saw of it.
-    bool writerDone(FolderWatch::State seen, const FileItem::Identity& identity,
-                    bool noWriter) const;
+    // The check of the file at path, read or listed at the time of identity:
+    // something vouches that its writer has finished. noWriter: a lease was
+    // taken; seen: what the watch saw of it.
+    bool writerDone(const QByteArray& path, FolderWatch::State seen,
+                    const FileItem::Identity& identity, bool noWriter) const;
     // The check of every file of the tree at path, each on its own; checked,
     // when given, receives what it vouched for. Links are written by nobody;
     // anything else the move itself refuses.
@@ -58,33 +61,37 @@ public:
     enum Removal {
         Removed,    // vouched for and removed
         Waits,      // unchanged, but only a minute since its name left will vouch for it
-        NotVouched, // changed, reopened for writing, or never checked: it stays
+        NotVouched, // changed, reopened or being opened for writing, or never checked: it stays
         Stuck,      // vouched for, but the system refused the removal
     };
-    // What the removal expects of one file whose name has left.
+    // What the removal expects of one file whose name has left (built, for
+    // every removal, by ReceivedRemoval).
     struct Expected {
-        // Its identity as vouched for, with the change time read just after
-        // the program's own rename when that rename was of the file itself.
-        // Invalid: never checked (not vouched for), unless unknown.
+        // The file as vouched for, change time included; invalid: nothing
+        // vouches for it.
         FileItem::Identity identity;
-        // No check is on record (what an earlier version, or a kill before
-        // the record was written, left): the file is judged as it is now.
-        bool unknown = false;
-        // When its name left (the change time of what was renamed, just after).
+        // When its name left, on its file system's clock (the change time of
+        // what was renamed, just after).
         qint64 leftMs = 0;
         // What the watch saw of it just before its name left.
         FolderWatch::State seen = FolderWatch::Unknown;
+        // When this run saw its name leave; the epoch: long ago.
+        std::chrono::steady_clock::time_point left;
     };
     // Removes the regular file at path when it is vouched for again now:
     // unchanged since the check, not seen being written, and either a lease
-    // taken (held until it is unlinked: no writer can open it in between) or,
-    // where none can be had, a minute gone by without a change since its name
-    // left. A link is removed when unchanged since the check.
+    // taken (held until it is unlinked: no writer can open it in between, and
+    // one that looked its name up just before it left, and opens it only now,
+    // shows as breaking the lease) or, where none can be had, a minute gone
+    // by, on the files' own clock, without a change since its name left. A
+    // link is removed when unchanged since the check.
     Removal removeFile(const QByteArray& path, const Expected& expected) const;
 
 private:
     bool treeDone(const QByteArray& path, const QByteArray& within, Checked* checked) const;
-    qint64 nowMs() const;
+    // How long ago, in milliseconds on the clock of its file system, the file
+    // at path last changed as identity tells.
+    qint64 quietMs(const QByteArray& path, const FileItem::Identity& identity) const;
 
     const Clock& fClock;
     FolderWatch* fWatch;
