@@ -41,10 +41,12 @@ constexpr int kDropsPerRead = 1024;
 
 // Adds the paths of the folders in the folder at the native path folder, whose
 // path from the watched folder is path, to into. The kind readdir gives spares
-// a stat of every file; a link is never a folder. False when it cannot be
-// listed (errno).
+// a stat of every file; a link is never a folder. The watched folder itself
+// ("") may be a link to a folder, followed as its own watch follows it; a
+// folder inside never is. False when it cannot be listed (errno).
 bool addFoldersIn(const QByteArray& folder, const QByteArray& path, QList<QByteArray>& into) {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int follow = path.isEmpty() ? 0 : O_NOFOLLOW;
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | follow | O_CLOEXEC);
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
         const int error = errno;

@@ -53,8 +53,9 @@ public:
     FolderWatch& operator=(const FolderWatch&) = delete;
 
     // Watches the folder at the native path folder, and the folders inside
-    // it, from now on, in place of any folder watched before. False when it
-    // cannot be watched (NotStarted).
+    // it, from now on, in place of any folder watched before. The folder may
+    // be a link to a folder; a folder inside is never reached through a link.
+    // False when it cannot be watched (NotStarted).
     bool watch(const QByteArray& folder);
     // Names of folders at the top of the folder that need no watch (the
     // program's own); kept across watch() and stop().

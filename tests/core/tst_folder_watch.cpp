@@ -107,6 +107,12 @@ private:
     // (The event loop takes a new folder in as it comes; a file written in it
     // before that is Unknown.)
     void takeIn() { watch.state(QByteArray()); }
+    // Watches the folder anew through a link to it, as the user may choose it.
+    bool watchThroughLink() {
+        const QByteArray link = FileItem::native(env->path(QStringLiteral("chosen")));
+        return ::symlink(FileItem::native(folder).constData(), link.constData()) == 0 &&
+               watch.watch(link);
+    }
 };
 
 void TestFolderWatch::init() {
@@ -401,21 +407,39 @@ void TestFolderWatch::watchThatCouldNotStart() {
 void TestFolderWatch::foldersInside_data() {
     QTest::addColumn<QString>("inside"); // the folder the file is written in
     QTest::addColumn<bool>("before");    // made before the watch began
-    QTest::newRow("made after the watch began") << "B" << false;
-    QTest::newRow("there before the watch began") << "B" << true;
-    QTest::newRow("two levels down, made after") << "B/sub" << false;
-    QTest::newRow("two levels down, there before") << "B/sub" << true;
+    QTest::addColumn<bool>("linked");    // the folder watched through a link to it
+    QTest::addColumn<bool>("overflow");  // events lost once it is watched
+    QTest::newRow("made after the watch began") << "B" << false << false << false;
+    QTest::newRow("there before the watch began") << "B" << true << false << false;
+    QTest::newRow("two levels down, made after") << "B/sub" << false << false << false;
+    QTest::newRow("two levels down, there before") << "B/sub" << true << false << false;
+    QTest::newRow("there before, after an overflow") << "B/sub" << true << false << true;
+    // The folder the user chose is followed; only the folders inside never are.
+    QTest::newRow("through a link, made after") << "B/sub" << false << true << false;
+    QTest::newRow("through a link, there before") << "B/sub" << true << true << false;
+    QTest::newRow("through a link, after an overflow") << "B/sub" << true << true << true;
 }
 
 void TestFolderWatch::foldersInside() {
     QFETCH(QString, inside);
     QFETCH(bool, before);
+    QFETCH(bool, linked);
+    QFETCH(bool, overflow);
+    const auto start = [&] {
+        return linked ? watchThroughLink() : watch.watch(FileItem::native(folder));
+    };
     if (before)
         watch.stop();
+    else if (linked)
+        QVERIFY(start());
     TestEnv::makeFolder(in(inside));
     if (before)
-        QVERIFY(watch.watch(FileItem::native(folder)));
+        QVERIFY(start());
     takeIn();
+    if (overflow) {
+        watch.feed(IN_Q_OVERFLOW);
+        QCOMPARE(int(watch.takeLapse()), int(FolderWatch::LostTrack));
+    }
     const QByteArray file = FileItem::native(inside + QStringLiteral("/x.pdf"));
     Writer w(in(inside + QStringLiteral("/x.pdf")));
     QVERIFY(w.write());
@@ -552,19 +576,22 @@ void TestFolderWatch::foldersThatNeedNoWatch_data() {
     QTest::addColumn<bool>("before");     // made before the watch began
     QTest::addColumn<bool>("unreadable"); // a folder this user cannot read
     QTest::addColumn<bool>("watched");    // a file written in it is seen
-    QTest::newRow("a link to a folder, made after") << "link" << false << false << false;
-    QTest::newRow("a link to a folder, there before") << "link" << true << false << false;
+    QTest::addColumn<bool>("linked");     // the folder watched through a link to it
+    QTest::newRow("a link to a folder, made after") << "link" << false << false << false << false;
+    QTest::newRow("a link to a folder, there before") << "link" << true << false << false << false;
+    QTest::newRow("a link to a folder, in a folder watched through a link")
+        << "link" << true << false << false << true;
     QTest::newRow("the program's hidden folder, made after")
-        << ".ormelin-retrait" << false << false << false;
+        << ".ormelin-retrait" << false << false << false << false;
     QTest::newRow("the program's hidden folder, there before")
-        << ".ormelin-comparaison-2" << true << false << false;
+        << ".ormelin-comparaison-2" << true << false << false << false;
     QTest::newRow("the program's hidden folder, unreadable")
-        << ".ormelin-suppression" << false << true << false;
+        << ".ormelin-suppression" << false << true << false << false;
     QTest::newRow("a folder of that name further down")
-        << "B/.ormelin-retrait" << false << false << true;
+        << "B/.ormelin-retrait" << false << false << true << false;
     // Told of a folder that is gone, or a file in its place: nothing to watch.
-    QTest::newRow("gone before its watch") << "gone" << false << false << false;
-    QTest::newRow("a file told as a folder") << "file" << false << false << false;
+    QTest::newRow("gone before its watch") << "gone" << false << false << false << false;
+    QTest::newRow("a file told as a folder") << "file" << false << false << false << false;
 }
 
 void TestFolderWatch::foldersThatNeedNoWatch() {
@@ -572,6 +599,7 @@ void TestFolderWatch::foldersThatNeedNoWatch() {
     QFETCH(bool, before);
     QFETCH(bool, unreadable);
     QFETCH(bool, watched);
+    QFETCH(bool, linked);
     TestEnv::makeFolder(in(QStringLiteral("B")));
     if (before)
         watch.stop();
@@ -583,7 +611,7 @@ void TestFolderWatch::foldersThatNeedNoWatch() {
     else if (item != QLatin1String("gone"))
         QVERIFY(::mkdir(path.constData(), unreadable ? 0 : 0755) == 0);
     if (before)
-        QVERIFY(watch.watch(FileItem::native(folder)));
+        QVERIFY(linked ? watchThroughLink() : watch.watch(FileItem::native(folder)));
     {
         WithoutCapabilities without({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH});
         if (unreadable && !without.holds())
