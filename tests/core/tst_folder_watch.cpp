@@ -13,10 +13,15 @@
 #include <QFile>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -83,6 +88,7 @@ private slots:
     void lostEventsMakeItUnknown_data();
     void lostEventsMakeItUnknown();
     void theEventLoopKeepsUp();
+    void answersDuringAStormOfWrites();
     void overflowWithMoreFoldersThanTheQueue_data();
     void overflowWithMoreFoldersThanTheQueue();
     void folderGone();
@@ -289,6 +295,68 @@ void TestFolderWatch::theEventLoopKeepsUp() {
     a.close();
     QCOMPARE(state("A.txt"), int(FolderWatch::Closed));
     QCOMPARE(state("B.txt"), int(FolderWatch::Writing));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
+}
+
+void TestFolderWatch::answersDuringAStormOfWrites() {
+    // Senders writing a byte at a time, each to two files of its own in turn,
+    // so that every write is an event (no two in a row merge): on a machine
+    // with processors to spare, the kernel's queue does not empty while they
+    // write. They stop when told, or by their own clock should the test be
+    // held.
+    constexpr int kSenders = 16;
+    constexpr qint64 kStormMs = 10000;
+    std::atomic<bool> told = false;
+    std::atomic<int> started = 0, stopped = 0, written = 0;
+    std::vector<std::thread> senders;
+    for (int k = 0; k < kSenders; ++k)
+        senders.emplace_back([&, k] {
+            Writer a(in(QStringLiteral("%1a.bin").arg(k))), b(in(QStringLiteral("%1b.bin").arg(k)));
+            const QByteArray one("x");
+            ++started;
+            QElapsedTimer storm;
+            storm.start();
+            while (!told && storm.elapsed() < kStormMs && a.write(one) && b.write(one))
+                written += 2;
+            ++stopped;
+        });
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    while (started < kSenders)
+        pause();
+    // The event loop and each question take their turn quickly, long before
+    // the storm would end.
+    qint64 slowest = 0;
+    const auto timed = [&slowest](const std::function<void()>& step) {
+        QElapsedTimer turn;
+        turn.start();
+        step();
+        slowest = qMax(slowest, turn.elapsed());
+    };
+    QElapsedTimer storm;
+    storm.start();
+    while (storm.elapsed() < 500) {
+        timed([] { QCoreApplication::processEvents(); });
+        timed([this] { watch.state("0a.bin"); });
+    }
+    // Left alone until more was written than the kernel's queue holds by
+    // default, and more than one question reads: some of it is surely unread,
+    // or lost.
+    for (const int from = written; written - from < 16384 + 1000 && stopped < kSenders;)
+        pause();
+    FolderWatch::Lapse lapse = FolderWatch::NoLapse;
+    timed([&] { lapse = watch.takeLapse(); });
+    told = true;
+    for (std::thread& sender : senders)
+        sender.join();
+    // A turn takes tens of milliseconds, a few hundred on a crowded machine;
+    // without a bound, the whole storm.
+    QVERIFY2(slowest < 2000, QByteArray::number(slowest) + " ms");
+    QCOMPARE(int(lapse), int(FolderWatch::LostTrack));
+    // Once the rest is read, a batch a drain, what is seen counts again.
+    for (int drains = 0; watch.takeLapse() != FolderWatch::NoLapse; ++drains)
+        QVERIFY(drains <= written / 16384);
+    TestEnv::writeFile(in(QStringLiteral("C.txt")), "c");
+    QCOMPARE(state("C.txt"), int(FolderWatch::Closed));
     QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
 }
 
