@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -34,17 +35,26 @@ bool within(const QByteArray& path, const QByteArray& folder) {
            (path.size() == folder.size() || path.at(folder.size()) == '/');
 }
 
+// Events read in one go before the caller's turn comes back: while senders
+// keep writing, the queue never empties. A full queue of the kernel's default
+// length (max_queued_events) and its overflow event, so that once they pause
+// one drain always catches up; taking them costs milliseconds.
+constexpr int kEventsPerDrain = 16384 + 1;
+
 // Each dropped watch queues an event: the program's own drops are read in
-// batches well below the kernel's queue (16,384 events by default), so that
-// they never overflow it.
+// batches well below the kernel's queue, so that they never overflow it; each
+// read is bounded as a drain is, so that a storm of writes meanwhile does not
+// hold the walk.
 constexpr int kDropsPerRead = 1024;
 
 // Adds the paths of the folders in the folder at the native path folder, whose
 // path from the watched folder is path, to into. The kind readdir gives spares
-// a stat of every file; a link is never a folder. False when it cannot be
-// listed (errno).
+// a stat of every file; a link is never a folder. The watched folder itself
+// ("") may be a link to a folder, followed as its own watch follows it; a
+// folder inside never is. False when it cannot be listed (errno).
 bool addFoldersIn(const QByteArray& folder, const QByteArray& path, QList<QByteArray>& into) {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int follow = path.isEmpty() ? 0 : O_NOFOLLOW;
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | follow | O_CLOEXEC);
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
         const int error = errno;
@@ -96,7 +106,7 @@ bool FolderWatch::watch(const QByteArray& folder) {
     if (QCoreApplication::instance()) {
         fNotifier = std::make_unique<QSocketNotifier>(fFd, QSocketNotifier::Read);
         QObject::connect(fNotifier.get(), &QSocketNotifier::activated, fNotifier.get(),
-                         [this] { drain(); });
+                         [this] { drain(false); });
     }
     return true;
 }
@@ -187,7 +197,7 @@ void FolderWatch::rewalk() {
             continue;
         ::inotify_rm_watch(fFd, wd);
         if (++dropped % kDropsPerRead == 0)
-            readEvents();
+            readEvents(kEventsPerDrain);
     }
 }
 
@@ -201,7 +211,7 @@ void FolderWatch::dropMoved() {
 }
 
 FolderWatch::State FolderWatch::state(const QByteArray& name) {
-    drain();
+    drain(true);
     if (fFd < 0 || fGone)
         return Unknown;
     if (fWriting.contains(name))
@@ -210,42 +220,51 @@ FolderWatch::State FolderWatch::state(const QByteArray& name) {
 }
 
 FolderWatch::Lapse FolderWatch::takeLapse() {
-    drain();
+    drain(true);
     return std::exchange(fLapse, NoLapse);
 }
 
 void FolderWatch::feed(quint32 mask, const QByteArray& name, quint32 cookie) {
-    drain();
+    const bool caughtUp = drain(true);
     take(fRoot, mask, cookie, name);
-    settle();
+    settle(caughtUp);
 }
 
-void FolderWatch::drain() {
+bool FolderWatch::drain(bool asked) {
     if (fFd < 0)
-        return;
-    readEvents();
-    settle();
+        return true;
+    const bool caughtUp = readEvents(kEventsPerDrain);
+    if (!caughtUp && asked) {
+        // Answered before the rest is read: a close seen may have a write
+        // after it still unread. The kernel keeps the rest for later drains.
+        forget();
+        fLapse = LostTrack;
+    }
+    settle(caughtUp);
+    return caughtUp;
 }
 
-void FolderWatch::settle() {
+void FolderWatch::settle(bool caughtUp) {
     // However many overflows one drain met, one walk; an overflow met while
     // it reads waits for the next drain.
     if (std::exchange(fLost, false))
         rewalk();
     // A folder that moved away and did not come back in the same rename left
-    // the folder: its watches would report another place.
-    dropMoved();
+    // the folder: its watches would report another place. The other half may
+    // still be unread.
+    if (caughtUp)
+        dropMoved();
 }
 
-void FolderWatch::readEvents() {
+bool FolderWatch::readEvents(int most) {
     alignas(inotify_event) char buffer[1 << 16];
-    for (;;) {
+    for (int taken = 0; taken < most;) {
         const ssize_t n = ::read(fFd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            break;
-        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
+            return true;
+        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n; ++taken) {
             inotify_event e;
             std::memcpy(&e, buffer + at, sizeof e);
             const char* name = buffer + at + sizeof e;
@@ -254,6 +273,8 @@ void FolderWatch::readEvents() {
             at += ssize_t(sizeof e + e.len);
         }
     }
+    int left = 0;
+    return ::ioctl(fFd, FIONREAD, &left) == 0 && left == 0;
 }
 
 void FolderWatch::take(int wd, quint32 mask, quint32 cookie, const QByteArray& name) {

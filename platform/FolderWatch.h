@@ -29,7 +29,9 @@ class QSocketNotifier;
 // and has not written since, or that writes in a folder without a watch: such
 // a file is Unknown, never taken as done.
 // Runs on the thread that makes it: the event loop drains what arrives, and
-// every question drains first.
+// every question drains first. A drain reads a bounded batch, so that a storm
+// of small writes holds neither the event loop nor a question; a question
+// that comes before the rest is read is a lapse.
 class FolderWatch {
 public:
     enum State {
@@ -42,7 +44,8 @@ public:
     enum Lapse {
         NoLapse,
         NotStarted,        // the folder could not be watched (no inotify instance left, no folder)
-        LostTrack,         // events were lost (an overflow), or the folder left its path
+        LostTrack,         // events were lost (an overflow), a question came before what
+                           // had arrived could be read, or the folder left its path
         FoldersNotWatched, // folders inside could not be watched (no watch left for
                            // the user, no access): their files stay Unknown
     };
@@ -53,8 +56,9 @@ public:
     FolderWatch& operator=(const FolderWatch&) = delete;
 
     // Watches the folder at the native path folder, and the folders inside
-    // it, from now on, in place of any folder watched before. False when it
-    // cannot be watched (NotStarted).
+    // it, from now on, in place of any folder watched before. The folder may
+    // be a link to a folder; a folder inside is never reached through a link.
+    // False when it cannot be watched (NotStarted).
     bool watch(const QByteArray& folder);
     // Names of folders at the top of the folder that need no watch (the
     // program's own); kept across watch() and stop().
@@ -87,11 +91,15 @@ private:
         bool eventsLost = false; // its watches reported while it was away
     };
 
-    void drain();
-    void readEvents();
+    // Reads a bounded batch of what arrived; true when it caught up. A
+    // question (asked) answered before that is a lapse; the event loop comes
+    // back for the rest, since its notifier fires while events remain.
+    bool drain(bool asked);
+    // Takes about most events at most; true when none are left.
+    bool readEvents(int most);
     // What waits for the end of a drain: the walk after lost events, the
     // watches of a folder that moved away.
-    void settle();
+    void settle(bool caughtUp);
     void take(int wd, quint32 mask, quint32 cookie, const QByteArray& name);
     void takeFolder(quint32 mask, quint32 cookie, const QByteArray& path);
     // Watches the folder at the path path from the folder and those inside it.

@@ -13,10 +13,15 @@
 #include <QFile>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -83,6 +88,7 @@ private slots:
     void lostEventsMakeItUnknown_data();
     void lostEventsMakeItUnknown();
     void theEventLoopKeepsUp();
+    void answersDuringAStormOfWrites();
     void overflowWithMoreFoldersThanTheQueue_data();
     void overflowWithMoreFoldersThanTheQueue();
     void folderGone();
@@ -107,6 +113,12 @@ private:
     // (The event loop takes a new folder in as it comes; a file written in it
     // before that is Unknown.)
     void takeIn() { watch.state(QByteArray()); }
+    // Watches the folder anew through a link to it, as the user may choose it.
+    bool watchThroughLink() {
+        const QByteArray link = FileItem::native(env->path(QStringLiteral("chosen")));
+        return ::symlink(FileItem::native(folder).constData(), link.constData()) == 0 &&
+               watch.watch(link);
+    }
 };
 
 void TestFolderWatch::init() {
@@ -286,6 +298,68 @@ void TestFolderWatch::theEventLoopKeepsUp() {
     QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
 }
 
+void TestFolderWatch::answersDuringAStormOfWrites() {
+    // Senders writing a byte at a time, each to two files of its own in turn,
+    // so that every write is an event (no two in a row merge): on a machine
+    // with processors to spare, the kernel's queue does not empty while they
+    // write. They stop when told, or by their own clock should the test be
+    // held.
+    constexpr int kSenders = 16;
+    constexpr qint64 kStormMs = 10000;
+    std::atomic<bool> told = false;
+    std::atomic<int> started = 0, stopped = 0, written = 0;
+    std::vector<std::thread> senders;
+    for (int k = 0; k < kSenders; ++k)
+        senders.emplace_back([&, k] {
+            Writer a(in(QStringLiteral("%1a.bin").arg(k))), b(in(QStringLiteral("%1b.bin").arg(k)));
+            const QByteArray one("x");
+            ++started;
+            QElapsedTimer storm;
+            storm.start();
+            while (!told && storm.elapsed() < kStormMs && a.write(one) && b.write(one))
+                written += 2;
+            ++stopped;
+        });
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    while (started < kSenders)
+        pause();
+    // The event loop and each question take their turn quickly, long before
+    // the storm would end.
+    qint64 slowest = 0;
+    const auto timed = [&slowest](const std::function<void()>& step) {
+        QElapsedTimer turn;
+        turn.start();
+        step();
+        slowest = qMax(slowest, turn.elapsed());
+    };
+    QElapsedTimer storm;
+    storm.start();
+    while (storm.elapsed() < 500) {
+        timed([] { QCoreApplication::processEvents(); });
+        timed([this] { watch.state("0a.bin"); });
+    }
+    // Left alone until more was written than the kernel's queue holds by
+    // default, and more than one question reads: some of it is surely unread,
+    // or lost.
+    for (const int from = written; written - from < 16384 + 1000 && stopped < kSenders;)
+        pause();
+    FolderWatch::Lapse lapse = FolderWatch::NoLapse;
+    timed([&] { lapse = watch.takeLapse(); });
+    told = true;
+    for (std::thread& sender : senders)
+        sender.join();
+    // A turn takes tens of milliseconds, a few hundred on a crowded machine;
+    // without a bound, the whole storm.
+    QVERIFY2(slowest < 2000, QByteArray::number(slowest) + " ms");
+    QCOMPARE(int(lapse), int(FolderWatch::LostTrack));
+    // Once the rest is read, a batch a drain, what is seen counts again.
+    for (int drains = 0; watch.takeLapse() != FolderWatch::NoLapse; ++drains)
+        QVERIFY(drains <= written / 16384);
+    TestEnv::writeFile(in(QStringLiteral("C.txt")), "c");
+    QCOMPARE(state("C.txt"), int(FolderWatch::Closed));
+    QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
+}
+
 void TestFolderWatch::overflowWithMoreFoldersThanTheQueue_data() {
     QTest::addColumn<bool>("kernel"); // the kernel's queue overflows, or the overflow is fed
     QTest::addColumn<bool>("out");    // the folders leave the folder meanwhile
@@ -401,21 +475,39 @@ void TestFolderWatch::watchThatCouldNotStart() {
 void TestFolderWatch::foldersInside_data() {
     QTest::addColumn<QString>("inside"); // the folder the file is written in
     QTest::addColumn<bool>("before");    // made before the watch began
-    QTest::newRow("made after the watch began") << "B" << false;
-    QTest::newRow("there before the watch began") << "B" << true;
-    QTest::newRow("two levels down, made after") << "B/sub" << false;
-    QTest::newRow("two levels down, there before") << "B/sub" << true;
+    QTest::addColumn<bool>("linked");    // the folder watched through a link to it
+    QTest::addColumn<bool>("overflow");  // events lost once it is watched
+    QTest::newRow("made after the watch began") << "B" << false << false << false;
+    QTest::newRow("there before the watch began") << "B" << true << false << false;
+    QTest::newRow("two levels down, made after") << "B/sub" << false << false << false;
+    QTest::newRow("two levels down, there before") << "B/sub" << true << false << false;
+    QTest::newRow("there before, after an overflow") << "B/sub" << true << false << true;
+    // The folder the user chose is followed; only the folders inside never are.
+    QTest::newRow("through a link, made after") << "B/sub" << false << true << false;
+    QTest::newRow("through a link, there before") << "B/sub" << true << true << false;
+    QTest::newRow("through a link, after an overflow") << "B/sub" << true << true << true;
 }
 
 void TestFolderWatch::foldersInside() {
     QFETCH(QString, inside);
     QFETCH(bool, before);
+    QFETCH(bool, linked);
+    QFETCH(bool, overflow);
+    const auto start = [&] {
+        return linked ? watchThroughLink() : watch.watch(FileItem::native(folder));
+    };
     if (before)
         watch.stop();
+    else if (linked)
+        QVERIFY(start());
     TestEnv::makeFolder(in(inside));
     if (before)
-        QVERIFY(watch.watch(FileItem::native(folder)));
+        QVERIFY(start());
     takeIn();
+    if (overflow) {
+        watch.feed(IN_Q_OVERFLOW);
+        QCOMPARE(int(watch.takeLapse()), int(FolderWatch::LostTrack));
+    }
     const QByteArray file = FileItem::native(inside + QStringLiteral("/x.pdf"));
     Writer w(in(inside + QStringLiteral("/x.pdf")));
     QVERIFY(w.write());
@@ -552,19 +644,22 @@ void TestFolderWatch::foldersThatNeedNoWatch_data() {
     QTest::addColumn<bool>("before");     // made before the watch began
     QTest::addColumn<bool>("unreadable"); // a folder this user cannot read
     QTest::addColumn<bool>("watched");    // a file written in it is seen
-    QTest::newRow("a link to a folder, made after") << "link" << false << false << false;
-    QTest::newRow("a link to a folder, there before") << "link" << true << false << false;
+    QTest::addColumn<bool>("linked");     // the folder watched through a link to it
+    QTest::newRow("a link to a folder, made after") << "link" << false << false << false << false;
+    QTest::newRow("a link to a folder, there before") << "link" << true << false << false << false;
+    QTest::newRow("a link to a folder, in a folder watched through a link")
+        << "link" << true << false << false << true;
     QTest::newRow("the program's hidden folder, made after")
-        << ".ormelin-retrait" << false << false << false;
+        << ".ormelin-retrait" << false << false << false << false;
     QTest::newRow("the program's hidden folder, there before")
-        << ".ormelin-comparaison-2" << true << false << false;
+        << ".ormelin-comparaison-2" << true << false << false << false;
     QTest::newRow("the program's hidden folder, unreadable")
-        << ".ormelin-suppression" << false << true << false;
+        << ".ormelin-suppression" << false << true << false << false;
     QTest::newRow("a folder of that name further down")
-        << "B/.ormelin-retrait" << false << false << true;
+        << "B/.ormelin-retrait" << false << false << true << false;
     // Told of a folder that is gone, or a file in its place: nothing to watch.
-    QTest::newRow("gone before its watch") << "gone" << false << false << false;
-    QTest::newRow("a file told as a folder") << "file" << false << false << false;
+    QTest::newRow("gone before its watch") << "gone" << false << false << false << false;
+    QTest::newRow("a file told as a folder") << "file" << false << false << false << false;
 }
 
 void TestFolderWatch::foldersThatNeedNoWatch() {
@@ -572,6 +667,7 @@ void TestFolderWatch::foldersThatNeedNoWatch() {
     QFETCH(bool, before);
     QFETCH(bool, unreadable);
     QFETCH(bool, watched);
+    QFETCH(bool, linked);
     TestEnv::makeFolder(in(QStringLiteral("B")));
     if (before)
         watch.stop();
@@ -583,7 +679,7 @@ void TestFolderWatch::foldersThatNeedNoWatch() {
     else if (item != QLatin1String("gone"))
         QVERIFY(::mkdir(path.constData(), unreadable ? 0 : 0755) == 0);
     if (before)
-        QVERIFY(watch.watch(FileItem::native(folder)));
+        QVERIFY(linked ? watchThroughLink() : watch.watch(FileItem::native(folder)));
     {
         WithoutCapabilities without({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH});
         if (unreadable && !without.holds())
