@@ -2,6 +2,7 @@
 
 #include "data/hprim.h"
 #include "platform/FileItem.h"
+#include "platform/FolderLock.h"
 #include "ui/main/ReceivedName.h"
 #include "ui/main/ReceivedRemoval.h"
 
@@ -48,10 +49,18 @@ QList<InboxItem> InboxScan::items(const QString& importFolder, int currentYear,
     if (importFolder.isEmpty())
         return items;
     const QByteArray folder = FileItem::native(importFolder);
-    QList<QByteArray> names = FileItem::rawNames(folder);
-    // Nothing a kill left under a private name stays out of view.
-    if (ReceivedRemoval::giveBack(folder, names, vouching, givenBack))
+    QList<QByteArray> names;
+    {
+        // What another program filing has hidden there may not be on record
+        // yet: judged now, it would be removed as the same as its copy while
+        // that program takes the copy out of the document. A later listing
+        // judges it.
+        const FolderLock lock(folder);
         names = FileItem::rawNames(folder);
+        // Nothing a kill left under a private name stays out of view.
+        if (!lock.isBusy() && ReceivedRemoval::giveBack(folder, names, vouching, givenBack))
+            names = FileItem::rawNames(folder);
+    }
     // B for every item named B.txt.
     QSet<QByteArray> partners;
     for (const QByteArray& name : names) {
