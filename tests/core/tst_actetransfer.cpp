@@ -1044,7 +1044,7 @@ void TestActeTransfer::anotherProgramAtWork() {
 
     ActeTransfer::Seams seams;
     seams.copyRoad = true;
-    seams.lockWait = 500ms;
+    seams.lockWait = 800ms;
     prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
     prompter.expectMessage(told);
     QElapsedTimer waited;
@@ -1052,8 +1052,8 @@ void TestActeTransfer::anotherProgramAtWork() {
     const auto steps = ActeTransfer::run(drop, ActeTransfer::Move, source->party(), target->party(),
                                          prompter, fx->clock, seams);
     // Waited for once: the next document of the drop only tries.
-    QVERIFY(waited.elapsed() >= 490);
-    QVERIFY(waited.elapsed() < 1000);
+    QVERIFY(waited.elapsed() >= 790);
+    QVERIFY(waited.elapsed() < 1400);
     for (const ActeTransfer::Step& step : steps) {
         QCOMPARE(step.outcome, ActeTransfer::DossierBusy);
         QCOMPARE(step.newNumero, qint64(-1));

@@ -812,7 +812,7 @@ void TestFiling::faultsBetweenSteps() {
         QVERIFY2(!name.startsWith(QLatin1String(".ormelin")) ||
                      (lockLeft && FolderLock::isLockName(FileItem::native(name))),
                  qPrintable(name));
-    InboxScan::items(import, 2026);
+    QCOMPARE(FolderLock(FileItem::native(import)).state(), FolderLock::Held);
     QVERIFY(!FileItem::exists(in(QStringLiteral(".ormelin-verrou"))));
     GestionDossier d{reg()};
     QCOMPARE(d.InitCreate(dupont), 0);
@@ -2806,13 +2806,14 @@ void TestFiling::anotherProgramAtWork() {
     // row does not wait again.
     InboxFiling filer = filing();
     filer.fCopyRoad = true;
-    filer.fLockWait = 500ms;
+    filer.fLockWait = 800ms;
     QElapsedTimer waited;
     waited.start();
     QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("B.txt"))).outcome), int(InboxFiling::Busy));
-    QVERIFY(waited.elapsed() >= 490);
+    QVERIFY(waited.elapsed() >= 790);
+    waited.start();
     QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("C.txt"))).outcome), int(InboxFiling::Busy));
-    QVERIFY(waited.elapsed() < 1000);
+    QVERIFY(waited.elapsed() < 600);
     QCOMPARE(acteCount(dupont), qint64(0));
     QCOMPARE(TestEnv::readFile(in(QStringLiteral("B.txt"))), kDupont);
     QVERIFY(FileItem::sameTree(expected, in(QStringLiteral("B"))));

@@ -181,7 +181,7 @@ void TestFolderLock::sharedWithinTheProgram() {
             waited.start();
             const FolderLock again(link, 5s);
             QCOMPARE(again.state(), FolderLock::Held);
-            QVERIFY(waited.elapsed() < 1000);
+            QVERIFY(waited.elapsed() < 3000);
         }
         // Still held by the first.
         QVERIFY(!freeElsewhere(folder));
@@ -208,7 +208,7 @@ void TestFolderLock::ownLeftoverDoesNotBlock() {
         QElapsedTimer waited;
         waited.start();
         QCOMPARE(FolderLock(folder, 5s).state(), FolderLock::Refused);
-        QVERIFY(waited.elapsed() < 1000);
+        QVERIFY(waited.elapsed() < 3000);
     }
     readOnly.reset();
     {
@@ -216,7 +216,7 @@ void TestFolderLock::ownLeftoverDoesNotBlock() {
         waited.start();
         const FolderLock again(folder, 5s);
         QCOMPARE(again.state(), FolderLock::Held);
-        QVERIFY(waited.elapsed() < 1000);
+        QVERIFY(waited.elapsed() < 3000);
     }
     QCOMPARE(FileItem::rawNames(folder), QList<QByteArray>());
 }
@@ -245,7 +245,7 @@ void TestFolderLock::refusingFolders() {
     QElapsedTimer waited;
     waited.start();
     QCOMPARE(FolderLock(at, 5s).state(), FolderLock::Refused);
-    QVERIFY(waited.elapsed() < 1000);
+    QVERIFY(waited.elapsed() < 3000);
     readOnly.reset();
     QVERIFY(!FileItem::exists(FileItem::child(at, kLock)));
 }

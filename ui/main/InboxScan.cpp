@@ -49,15 +49,13 @@ QList<InboxItem> InboxScan::items(const QString& importFolder, int currentYear,
     if (importFolder.isEmpty())
         return items;
     const QByteArray folder = FileItem::native(importFolder);
-    QList<QByteArray> names;
-    {
-        // What another program filing has hidden there may not be on record
-        // yet: judged now, it would be removed as the same as its copy while
-        // that program takes the copy out of the document. A later listing
-        // judges it.
+    QList<QByteArray> names = FileItem::rawNames(folder);
+    // Nothing a kill left under a private name stays out of view. But what
+    // another program filing has hidden there may not be on record yet:
+    // judged now, it would be removed as the same as its copy while that
+    // program takes the copy out of the document. A later listing judges it.
+    if (ReceivedRemoval::holdsHidden(names)) {
         const FolderLock lock(folder);
-        names = FileItem::rawNames(folder);
-        // Nothing a kill left under a private name stays out of view.
         if (!lock.isBusy() && ReceivedRemoval::giveBack(folder, names, vouching, givenBack))
             names = FileItem::rawNames(folder);
     }

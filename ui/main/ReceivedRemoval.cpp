@@ -811,6 +811,11 @@ bool ReceivedRemoval::isPrivateName(const QByteArray& name) {
     return parse(name).has_value() || FolderLock::isLockName(name);
 }
 
+bool ReceivedRemoval::holdsHidden(const QList<QByteArray>& names) {
+    return std::any_of(names.cbegin(), names.cend(),
+                       [](const QByteArray& name) { return parse(name).has_value(); });
+}
+
 ReceivedRemoval::Hidden ReceivedRemoval::hidden(const QByteArray& folder) {
     Hidden hidden;
     for (const QByteArray& entry : FileItem::rawNames(folder)) {
