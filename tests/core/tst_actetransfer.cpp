@@ -5,6 +5,7 @@
 #include "platform/Helpers.h"
 #include "support/CoreFixture.h"
 #include "support/FakeDossierWindow.h"
+#include "support/HeldElsewhere.h"
 #include "support/InodeFlag.h"
 #include "support/LeaseProbe.h"
 #include "support/LockedDatabase.h"
@@ -13,6 +14,7 @@
 #include "ui/dossier/ActeTransfer.h"
 #include "ui/main/ReceivedRemoval.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
 
@@ -135,6 +137,8 @@ private slots:
     void earlierLeftoversAreComparedAgain();
     void attachmentWrittenDuringTheMove_data();
     void attachmentWrittenDuringTheMove();
+    void anotherProgramAtWork_data();
+    void anotherProgramAtWork();
 
 private:
     std::unique_ptr<CoreFixture> fx;
@@ -495,8 +499,12 @@ void TestActeTransfer::copyThatCannotBeTakenBack() {
     // The first dossier keeps everything.
     QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
     QVERIFY(FileItem::sameTree(expected, folder7));
-    QCOMPARE(besideDatabase(source->store), QList<QByteArray>{"7"});
-    QCOMPARE(besideDatabase(target->store), QList<QByteArray>{left.toUtf8()});
+    // The folders made read-only refused the removal of their lock file as
+    // the move ended: this program's next hold of them removes it.
+    const QByteArray lock = ".ormelin-verrou";
+    QCOMPARE(besideDatabase(source->store), (QList<QByteArray>{lock, "7"}));
+    QCOMPARE(besideDatabase(target->store),
+             undone ? QList<QByteArray>{left.toUtf8()} : (QList<QByteArray>{lock, left.toUtf8()}));
 }
 
 void TestActeTransfer::attachmentsThatCannotGo_data() {
@@ -991,6 +999,88 @@ void TestActeTransfer::attachmentWrittenDuringTheMove() {
     QVERIFY(::write(fd, rest.constData(), size_t(rest.size())) == ssize_t(rest.size()));
     QVERIFY(::close(fd) == 0);
     QCOMPARE(TestEnv::readFile(QFile::decodeName(file)), before + rest);
+}
+
+void TestActeTransfer::anotherProgramAtWork_data() {
+    QTest::addColumn<bool>("sourceHeld"); // else the target dossier folder is held
+    QTest::addColumn<QString>("drop");
+    QTest::addColumn<QString>("told");
+    const QString earlier = QStringLiteral(
+        "\nDes pièces jointes d'un déplacement précédent attendaient d'être supprimées du "
+        "dossier patient 12, mais rien ne permet de vérifier qu'elles sont identiques à leur "
+        "copie : elles y restent, visibles (7 (2)).");
+    // What an earlier move left hidden in the source is not judged either.
+    QTest::newRow("the source dossier folder")
+        << true << "12:7\t12:3\t"
+        << "Les documents 7, 3 n'ont pas été déplacés vers le dossier patient 5 : Ormelin, ouvert "
+           "sur un autre poste ou dans une autre session, range ou déplace en ce moment des "
+           "documents de ce dossier ou du dossier patient 12. Ils restent dans le dossier "
+           "patient 12, avec leurs pièces jointes ; déplacez-les de nouveau dans un moment.";
+    QTest::newRow("the target dossier folder")
+        << false << "12:7\t"
+        << "Le document 7 n'a pas été déplacé vers le dossier patient 5 : Ormelin, ouvert sur un "
+           "autre poste ou dans une autre session, range ou déplace en ce moment des documents "
+           "de ce dossier ou du dossier patient 12. Il reste dans le dossier patient 12, avec "
+           "ses pièces jointes ; déplacez-le de nouveau dans un moment." +
+               earlier;
+}
+
+void TestActeTransfer::anotherProgramAtWork() {
+    using namespace std::chrono_literals;
+    QFETCH(bool, sourceHeld);
+    QFETCH(QString, drop);
+    QFETCH(QString, told);
+    const QByteArray folder7 = attachments(*source, 7);
+    writeTree(folder7);
+    const QByteArray expected = FileItem::native(fx->env.path("expected"));
+    QVERIFY(FileItem::copyTree(folder7, expected));
+    const QByteArray dossier12 = FileItem::native(source->store.factesfolder);
+    QVERIFY(FileItem::makeFolder(dossier12 + "/.ormelin-suppression"));
+    QVERIFY(FileItem::makeFolder(dossier12 + "/.ormelin-suppression/7"));
+    QVERIFY(FileItem::writeNew(dossier12 + "/.ormelin-suppression/7/a.pdf", "a"));
+    std::optional<HeldElsewhere> other;
+    other.emplace(sourceHeld ? source->store.factesfolder : target->store.factesfolder);
+    QVERIFY(other->held());
+
+    ActeTransfer::Seams seams;
+    seams.copyRoad = true;
+    seams.lockWait = 800ms;
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    prompter.expectMessage(told);
+    QElapsedTimer waited;
+    waited.start();
+    const auto steps = ActeTransfer::run(drop, ActeTransfer::Move, source->party(), target->party(),
+                                         prompter, fx->clock, seams);
+    // Waited for once: the next document of the drop only tries.
+    QVERIFY(waited.elapsed() >= 790);
+    QVERIFY(waited.elapsed() < 1400);
+    for (const ActeTransfer::Step& step : steps) {
+        QCOMPARE(step.outcome, ActeTransfer::DossierBusy);
+        QCOMPARE(step.newNumero, qint64(-1));
+    }
+    // Nothing stored, nothing moved.
+    QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
+    QCOMPARE(target->listing().size(), 10);
+    QVERIFY(source->reloads.isEmpty());
+    QVERIFY(target->reloads.isEmpty());
+    QVERIFY(FileItem::sameTree(expected, folder7));
+    QCOMPARE(FileItem::exists(dossier12 + "/.ormelin-suppression"), sourceHeld);
+
+    // Once it is done, the move goes; no lock file stays.
+    other.reset();
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    if (sourceHeld)
+        prompter.expectMessage(
+            QStringLiteral("Des pièces jointes d'un déplacement précédent attendaient d'être "
+                           "supprimées du dossier patient 12, mais rien ne permet de vérifier "
+                           "qu'elles sont identiques à leur copie : elles y restent, visibles "
+                           "(7 (2))."));
+    QCOMPARE(outcomes(ActeTransfer::run("12:7\t", ActeTransfer::Move, source->party(),
+                                        target->party(), prompter, fx->clock, seams)),
+             QList{ActeTransfer::Done});
+    QVERIFY(FileItem::sameTree(expected, attachments(*target, 11)));
+    QCOMPARE(besideDatabase(source->store), QList<QByteArray>{"7 (2)"});
+    QCOMPARE(besideDatabase(target->store), QList<QByteArray>{"11"});
 }
 
 QTEST_GUILESS_MAIN(TestActeTransfer)

@@ -5,9 +5,11 @@
 #include "data/hprim.h"
 #include "platform/Charset.h"
 #include "platform/FileItem.h"
+#include "platform/FolderLock.h"
 #include "platform/FolderWatch.h"
 #include "platform/Helpers.h"
 #include "support/Capabilities.h"
+#include "support/HeldElsewhere.h"
 #include "support/HprimText.h"
 #include "support/InodeFlag.h"
 #include "support/LeaseProbe.h"
@@ -22,14 +24,18 @@
 #include "ui/main/Vouching.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <optional>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -161,6 +167,9 @@ private slots:
     void attachmentsMadeOrReopenedAfterTheCheck();
     void givenBackNeverPairs_data();
     void givenBackNeverPairs();
+    void anotherProgramAtWork_data();
+    void anotherProgramAtWork();
+    void secondProgramListsWhileFiling();
 
 private:
     std::unique_ptr<StoreFixture> f;
@@ -599,6 +608,19 @@ void TestFiling::missingItemIsPassedOver() {
     row.name = "..";
     QCOMPARE(int(filing().fileRow(row).outcome), int(InboxFiling::Missing));
     QVERIFY(asked.isEmpty());
+
+    // Filed by another program while the user chose its patient: nothing is
+    // stored a second time, and nothing is told.
+    TestEnv::writeFile(in(QStringLiteral("D.pdf")), "d");
+    answers = {durand};
+    InboxFiling filer = filing();
+    filer.fBetweenSteps = [&](InboxFiling::Step s) {
+        if (s == InboxFiling::PatientChosen)
+            QVERIFY(QFile::remove(in(QStringLiteral("D.pdf"))));
+    };
+    QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("D.pdf"))).outcome), int(InboxFiling::Missing));
+    QCOMPARE(acteCount(durand), qint64(0));
+    QCOMPARE(InboxFiling::endOfRunMessage(filer.left()), QString());
 }
 
 void TestFiling::setAsideNames() {
@@ -797,8 +819,15 @@ void TestFiling::faultsBetweenSteps() {
     QCOMPARE(TestEnv::readFile(file), left);
     QVERIFY(!senderWrote);
     QVERIFY(!FileItem::exists(in(QStringLiteral("B (2).txt"))));
+    // But the lock file, when the folder refused its removal at the end: the
+    // program's next hold of the folder removes it.
+    const bool lockLeft = action == QLatin1String("read-only");
     for (const QString& name : FileItem::names(import))
-        QVERIFY2(!name.startsWith(QLatin1String(".ormelin")), qPrintable(name));
+        QVERIFY2(!name.startsWith(QLatin1String(".ormelin")) ||
+                     (lockLeft && FolderLock::isLockName(FileItem::native(name))),
+                 qPrintable(name));
+    QCOMPARE(FolderLock(FileItem::native(import)).state(), FolderLock::Held);
+    QVERIFY(!FileItem::exists(in(QStringLiteral(".ormelin-verrou"))));
     GestionDossier d{reg()};
     QCOMPARE(d.InitCreate(dupont), 0);
     QCOMPARE(acteCount(dupont), qint64(stored ? 1 : 0));
@@ -888,6 +917,7 @@ void TestFiling::endOfRunMessage_data() {
     QTest::addColumn<QStringList>("sourcesLeft");
     QTest::addColumn<QStringList>("returned");
     QTest::addColumn<QStringList>("notGivenBack");
+    QTest::addColumn<QStringList>("busy");
     QTest::addColumn<QString>("message");
     const QStringList none;
     const QString storedText =
@@ -935,6 +965,11 @@ void TestFiling::endOfRunMessage_data() {
     const QString receivingText = QStringLiteral(
         "Ces fichiers sont encore en cours de réception et n'ont pas été rangés :\n\nE.txt\n"
         "F.txt\n\nRangez-les de nouveau une fois leur réception terminée.");
+    const QString busyText = QStringLiteral(
+        "Ces fichiers n'ont pas été rangés, car Ormelin, ouvert sur un autre poste ou dans une "
+        "autre session, range ou déplace en ce moment des documents du même dossier "
+        "d'importation ou du même dossier patient :\n\nP.txt\n\nRangez-les de nouveau dans un "
+        "moment.");
     const QString sourcesLeftText = QStringLiteral(
         "Ces pièces jointes ont été rangées, mais leur original n'a pas pu être supprimé du "
         "dossier d'importation, où il reste sous un nom caché :\n\n.ormelin-comparaison/element/"
@@ -958,16 +993,18 @@ void TestFiling::endOfRunMessage_data() {
     const QStringList returned = {QStringLiteral("L/nouveau.pdf"), QStringLiteral("L/sous/a.pdf")};
     const QStringList notGivenBack = {QStringLiteral(".ormelin-retrait/J.txt")};
     const QStringList reopened = {QStringLiteral("M.txt")};
+    const QStringList busy = {QStringLiteral("P.txt")};
     // Columns: stored, replaced, modified, reopened, notUndone, copiesLeft,
-    // (copyNamed), notRemovable, receiving, sourcesLeft, returned, notGivenBack.
+    // (copyNamed), notRemovable, receiving, sourcesLeft, returned, notGivenBack,
+    // busy.
     const auto row = [&](const char* name, QList<QStringList> lists, bool copyNamed,
                          const QString& message) {
         QTest::newRow(name) << lists[0] << lists[1] << lists[2] << lists[3] << lists[4] << lists[5]
                             << copyNamed << lists[6] << lists[7] << lists[8] << lists[9]
-                            << lists[10] << message;
+                            << lists[10] << lists[11] << message;
     };
     const auto only = [&](int k, const QStringList& names) {
-        QList<QStringList> lists(11, none);
+        QList<QStringList> lists(12, none);
         lists[k] = names;
         return lists;
     };
@@ -991,13 +1028,14 @@ void TestFiling::endOfRunMessage_data() {
     row("attachments changed during the copy, back in the import folder", only(9, returned), false,
         returnedText);
     row("not given back", only(10, notGivenBack), false, notGivenBackText);
+    row("another program at work", only(11, busy), false, busyText);
     row("every kind, in one message",
         {stored, replaced, modified, reopened, notUndone, copiesLeft, notRemovable, receiving,
-         sourcesLeft, returned, notGivenBack},
+         sourcesLeft, returned, notGivenBack, busy},
         true,
         QStringList({storedText, replacedText, modifiedText, reopenedText, notUndoneText,
-                     copiesLeftText, notRemovableText, receivingText, sourcesLeftText, returnedText,
-                     notGivenBackText})
+                     copiesLeftText, notRemovableText, receivingText, busyText, sourcesLeftText,
+                     returnedText, notGivenBackText})
             .join(QStringLiteral("\n\n")));
 }
 
@@ -1014,6 +1052,7 @@ void TestFiling::endOfRunMessage() {
     QFETCH(QStringList, sourcesLeft);
     QFETCH(QStringList, returned);
     QFETCH(QStringList, notGivenBack);
+    QFETCH(QStringList, busy);
     QFETCH(QString, message);
     InboxFiling::Left left;
     left.storedNotRemoved = stored;
@@ -1028,6 +1067,7 @@ void TestFiling::endOfRunMessage() {
     left.sourcesLeft = sourcesLeft;
     left.returned = returned;
     left.notGivenBack = notGivenBack;
+    left.busy = busy;
     const QString m = InboxFiling::endOfRunMessage(left);
     QCOMPARE(m, message);
     if (!stored.isEmpty()) {
@@ -1248,8 +1288,9 @@ void TestFiling::killWhileTheSourceIsRemoved() {
     }
     QVERIFY(killed);
     inView.sort();
-    QCOMPARE(inView,
-             QStringList({QStringLiteral(".ormelin-comparaison"), QStringLiteral("B.txt")}));
+    // The import folder's lock is held the while.
+    QCOMPARE(inView, QStringList({QStringLiteral(".ormelin-comparaison"),
+                                  QStringLiteral(".ormelin-verrou"), QStringLiteral("B.txt")}));
     // The document has all its attachments; the next listing shows the file
     // and what of the original its copy does not hold, never a half folder
     // that the copy holds.
@@ -2809,6 +2850,167 @@ void TestFiling::givenBackNeverPairs() {
     QCOMPARE(d.InitCreate(dupont), 0);
     QVERIFY(!FileItem::exists(d.attachmentFolder(r.numero)));
     QCOMPARE(TestEnv::readFile(in(back + QStringLiteral("/old.pdf"))), QByteArray("old"));
+}
+
+void TestFiling::anotherProgramAtWork_data() {
+    QTest::addColumn<bool>("import"); // else the patient's dossier folder is held
+    QTest::newRow("in the import folder") << true;
+    QTest::newRow("in the dossier folder") << false;
+}
+
+void TestFiling::anotherProgramAtWork() {
+    using namespace std::chrono_literals;
+    QFETCH(bool, import);
+    const QString expected = receivedWithAttachments("a");
+    QVERIFY(!expected.isEmpty());
+    TestEnv::writeFile(in(QStringLiteral("C.txt")), kDupont);
+    // What a killed filing left hidden: a listing gives it back when it can.
+    TestEnv::writeFile(in(QStringLiteral(".ormelin-retrait/R.txt")), kDurand);
+    QCOMPARE(acteCount(dupont), qint64(0)); // the dossier folder is there
+    std::optional<HeldElsewhere> other;
+    other.emplace(import ? this->import : dossier(dupont));
+    QVERIFY(other->held());
+    const auto listed = [&] {
+        QStringList names;
+        for (const InboxItem& item : InboxScan::items(this->import, 2026))
+            names.append(item.fichier());
+        names.sort();
+        return names;
+    };
+    // The other program may be halfway through what is hidden: left for later.
+    QCOMPARE(listed(), import ? QStringList({QStringLiteral("B.txt"), QStringLiteral("C.txt")})
+                              : QStringList({QStringLiteral("B.txt"), QStringLiteral("C.txt"),
+                                             QStringLiteral("R.txt")}));
+    QCOMPARE(FileItem::exists(in(QStringLiteral(".ormelin-retrait/R.txt"))), import);
+
+    // Filing waits for it, then leaves the row whole, told; the run's next
+    // row does not wait again.
+    InboxFiling filer = filing();
+    filer.fCopyRoad = true;
+    filer.fLockWait = 800ms;
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("B.txt"))).outcome), int(InboxFiling::Busy));
+    QVERIFY(waited.elapsed() >= 790);
+    waited.start();
+    QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("C.txt"))).outcome), int(InboxFiling::Busy));
+    QVERIFY(waited.elapsed() < 600);
+    QCOMPARE(acteCount(dupont), qint64(0));
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("B.txt"))), kDupont);
+    QVERIFY(FileItem::sameTree(expected, in(QStringLiteral("B"))));
+    QCOMPARE(filer.left().busy, QStringList({QStringLiteral("B.txt"), QStringLiteral("C.txt")}));
+    QVERIFY(InboxFiling::endOfRunMessage(filer.left())
+                .startsWith(QStringLiteral("Ces fichiers n'ont pas été rangés, car Ormelin, ouvert "
+                                           "sur un autre poste")));
+
+    // Once it is done, both go on; no lock file stays.
+    other.reset();
+    QCOMPARE(listed(), QStringList({QStringLiteral("B.txt"), QStringLiteral("C.txt"),
+                                    QStringLiteral("R.txt")}));
+    const InboxFiling::Result again = filing().fileRow(rowOf(QStringLiteral("B.txt")));
+    QCOMPARE(int(again.outcome), int(InboxFiling::Filed));
+    QCOMPARE(int(filing().fileRow(rowOf(QStringLiteral("C.txt"))).outcome),
+             int(InboxFiling::Filed));
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(dupont), 0);
+    QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(again.numero)));
+    QCOMPARE(treeOf(this->import),
+             QStringList{QStringLiteral("R.txt=") + QString::fromUtf8(kDurand)});
+    QCOMPARE(FileItem::names(dossier(dupont)).size(), 2); // the database and the attachments
+}
+
+void TestFiling::secondProgramListsWhileFiling() {
+    // Received files with many attachment files each, copied across disks.
+    constexpr int kItems = 3, kFiles = 100;
+    const auto fileName = [](int item, int i) {
+        return QStringLiteral("P%1/f%2.pdf").arg(item).arg(i, 3, 10, QLatin1Char('0'));
+    };
+    // Every eighth is written again by its sender once copied, with the same
+    // bytes: not what was vouched for, it goes back and its copy leaves the
+    // document; judged without that record, it looks the same as its copy.
+    const auto rewritten = [](int i) { return i % 8 == 3; };
+    for (int k = 1; k <= kItems; ++k) {
+        TestEnv::writeFile(in(QStringLiteral("P%1.txt").arg(k)), kDupont);
+        for (int i = 0; i < kFiles; ++i)
+            TestEnv::writeFile(in(fileName(k, i)), fileName(k, i).toUtf8().repeated(20));
+    }
+    int current = 0;
+    InboxFiling filer = filing();
+    filer.fCopyRoad = true;
+    filer.fBetweenSteps = [&](InboxFiling::Step s) {
+        if (s != InboxFiling::Copied)
+            return;
+        for (int i = 0; i < kFiles; ++i) {
+            if (!rewritten(i))
+                continue;
+            const QByteArray path = FileItem::native(in(fileName(current, i)));
+            const int fd = ::open(path.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            const bool wrote = writeAll(fd, fileName(current, i).toUtf8().repeated(20));
+            // A later time than the copy's, whatever the clock's grain.
+            const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 5, 0}};
+            QVERIFY(::futimens(fd, times) == 0);
+            ::close(fd);
+            QVERIFY(wrote);
+        }
+    };
+
+    // The second program: lists the import folder again and again until told to stop.
+    int stop[2];
+    QVERIFY(::pipe2(stop, O_CLOEXEC) == 0);
+    const pid_t lister = ::fork();
+    if (lister == 0) {
+        ::close(stop[1]);
+        QElapsedTimer running;
+        running.start();
+        pollfd p{stop[0], POLLIN, 0};
+        while (::poll(&p, 1, 0) == 0 && running.elapsed() < 20000)
+            InboxScan::items(import, 2026);
+        ::_exit(0);
+    }
+    ::close(stop[0]);
+    auto stopLister = qScopeGuard([&] {
+        ::close(stop[1]);
+        ::waitpid(lister, nullptr, 0);
+    });
+    QList<qint64> numbers;
+    for (current = 1; current <= kItems; ++current) {
+        const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("P%1.txt").arg(current)));
+        numbers.append(r.numero);
+        QCOMPARE(int(r.outcome), int(InboxFiling::ChangesReturned));
+    }
+    stopLister.dismiss();
+    ::close(stop[1]);
+    QCOMPARE(::waitpid(lister, nullptr, 0), lister);
+
+    // Each attachment file is in its document, or back in the import folder
+    // when it was written again, never in both, never lost.
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(dupont), 0);
+    QHash<QString, QStringList> where; // "P1/f003.pdf" -> where its bytes are
+    for (int k = 1; k <= kItems; ++k) {
+        const QString folder = d.attachmentFolder(numbers[k - 1]);
+        for (const QString& name : FileItem::names(folder))
+            where[QStringLiteral("P%1/").arg(k) + name]
+                << QStringLiteral("document=") + TestEnv::readFile(folder + '/' + name);
+    }
+    for (const QString& item : FileItem::names(import)) {
+        QVERIFY2(!item.startsWith(QLatin1String(".ormelin")), qPrintable(item));
+        if (item.endsWith(QLatin1String(".txt")))
+            continue;
+        for (const QString& name : FileItem::names(in(item)))
+            where[item.section(QLatin1Char(' '), 0, 0) + '/' + name]
+                << QStringLiteral("import=") + TestEnv::readFile(in(item + '/' + name));
+    }
+    QCOMPARE(where.size(), kItems * kFiles);
+    for (int k = 1; k <= kItems; ++k)
+        for (int i = 0; i < kFiles; ++i) {
+            const QString name = fileName(k, i);
+            const QString kept =
+                (rewritten(i) ? QStringLiteral("import=") : QStringLiteral("document=")) +
+                name.toUtf8().repeated(20);
+            QCOMPARE(where.value(name), QStringList{kept});
+        }
 }
 
 QTEST_GUILESS_MAIN(TestFiling)

@@ -2,6 +2,7 @@
 #include "platform/FileItem.h"
 #include "platform/LineReader.h"
 #include "support/CoreFixture.h"
+#include "support/HeldElsewhere.h"
 #include "support/HprimText.h"
 #include "support/ReadOnlyItem.h"
 #include "ui/main/InboxDisplay.h"
@@ -95,6 +96,11 @@ void TestInbox::cleanup() {
 
 void TestInbox::listsWhatTheRulesSay() {
     using enum InboxScan::Column;
+    // Another program holds the folder's lock; the toolkit's lock for the
+    // removal of a dead holder's is there too.
+    write(QStringLiteral(".ormelin-verrou.rmlock"), "x");
+    HeldElsewhere other(import);
+    QVERIFY(other.held());
     const ListRows rows = InboxScan::list(import, 2026);
     QMap<QString, QStringList> byName;
     for (qsizetype r = 0; r < rows.size(); ++r) {
@@ -105,8 +111,9 @@ void TestInbox::listsWhatTheRulesSay() {
         QVERIFY2(!byName.contains(fichier), qPrintable(fichier));
         byName.insert(fichier, cells);
     }
-    // Left out: ".DS_Store" and the attachment folders B (of B.txt) and G (of
-    // G.TXT). Dot-files, folders alone, other files and the plain file F are rows.
+    // Left out: ".DS_Store", the attachment folders B (of B.txt) and G (of
+    // G.TXT), and the lock files. Dot-files, folders alone, other files and the
+    // plain file F are rows.
     QCOMPARE(byName.keys(),
              QStringList({QStringLiteral("...txt"), QStringLiteral("..txt"),
                           QStringLiteral(".cache.txt"), QStringLiteral(".txt"),

@@ -4,9 +4,13 @@
 #include "data/GestionDossier.h"
 #include "platform/CappedList.h"
 #include "platform/FileItem.h"
+#include "platform/FolderLock.h"
 #include "ui/main/AttachmentMove.h"
 #include "ui/main/ReceivedRemoval.h"
 #include "ui/main/Vouching.h"
+
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -51,9 +55,34 @@ ReceivedRemoval::GivenBack clearEarlierMoves(const GestionDossier& dossier,
                                              const Vouching& vouching) {
     ReceivedRemoval::GivenBack back;
     const QByteArray folder = FileItem::native(dossier.factesfolder);
-    if (!folder.isEmpty())
-        ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder), vouching, &back, true);
+    if (folder.isEmpty())
+        return back;
+    const QList<QByteArray> names = FileItem::rawNames(folder);
+    if (!ReceivedRemoval::holdsHidden(names))
+        return back;
+    // Another program moving out of it may not have put what it hid on
+    // record yet: left for a later move.
+    const FolderLock lock(folder);
+    if (!lock.isBusy())
+        ReceivedRemoval::giveBack(folder, names, vouching, &back, true);
     return back;
+}
+
+// Takes the locks of both dossier folders, in the order of their paths
+// whichever is the source, so that two programs moving documents both ways
+// between the same dossiers never each hold one and wait for the other.
+// False when another program holds either the whole wait.
+bool holdBoth(const GestionDossier& a, const GestionDossier& b, std::chrono::milliseconds wait,
+              std::optional<FolderLock>& first, std::optional<FolderLock>& second) {
+    QByteArray one = FileItem::native(a.factesfolder);
+    QByteArray other = FileItem::native(b.factesfolder);
+    if (other < one)
+        std::swap(one, other);
+    first.emplace(one, wait);
+    if (first->isBusy())
+        return false;
+    second.emplace(other, wait);
+    return !second->isBusy();
 }
 
 // "a, b" as shown, at most cap of them.
@@ -102,6 +131,8 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
     QList<Step> steps;
     if (!source.window || !source.store || !target.store)
         return steps;
+    // Waited for once a drop: after a wait in vain the later documents only try.
+    Seams each = seams;
     const Vouching vouching(clock, nullptr, QByteArray(), seams.lease);
     const qint64 from = source.store->fPatientID;
     const qint64 to = target.store->fPatientID;
@@ -131,7 +162,9 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
                     cleared = true;
                     earlier = clearEarlierMoves(*source.store, vouching);
                 }
-                transfer(step, action, source, target, vouching, seams);
+                transfer(step, action, source, target, vouching, each);
+                if (step.outcome == DossierBusy)
+                    each.lockWait = std::chrono::milliseconds(0);
             }
         }
         steps.append(step);
@@ -156,43 +189,56 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
         step.outcome = readable ? Missing : Unreadable;
         return;
     }
-    step.newNumero = target.store->AddActe(a);
-    if (step.newNumero <= 0) {
-        step.newNumero = -1;
-        step.outcome = NotStored;
-        return;
-    }
-    step.outcome = Done;
-    if (action == Move) {
-        if (seams.stored)
-            seams.stored(step.newNumero);
-        const Attachments attachments = moveAttachments(*source.store, numero, *target.store,
-                                                        step.newNumero, vouching, seams, step);
-        if (attachments == Attachments::Stayed || attachments == Attachments::InUse) {
-            // Not moved: the source keeps the document and its attachments.
-            if (target.store->DelActe(step.newNumero)) {
-                step.newNumero = -1;
-                step.outcome =
-                    attachments == Attachments::InUse ? AttachmentsInUse : AttachmentsStayed;
-                return;
+    bool sourceChanged = false;
+    {
+        // Held from the new row to the source row's deletion, the attachments'
+        // move between them; released before the lists reload (a list may
+        // tell something and wait for the user).
+        std::optional<FolderLock> first, second;
+        if (action == Move &&
+            !holdBoth(*source.store, *target.store, seams.lockWait, first, second)) {
+            step.outcome = DossierBusy;
+            return;
+        }
+        step.newNumero = target.store->AddActe(a);
+        if (step.newNumero <= 0) {
+            step.newNumero = -1;
+            step.outcome = NotStored;
+            return;
+        }
+        step.outcome = Done;
+        if (action == Move) {
+            if (seams.stored)
+                seams.stored(step.newNumero);
+            const Attachments attachments = moveAttachments(*source.store, numero, *target.store,
+                                                            step.newNumero, vouching, seams, step);
+            if (attachments == Attachments::Stayed || attachments == Attachments::InUse) {
+                // Not moved: the source keeps the document and its attachments.
+                if (target.store->DelActe(step.newNumero)) {
+                    step.newNumero = -1;
+                    step.outcome =
+                        attachments == Attachments::InUse ? AttachmentsInUse : AttachmentsStayed;
+                    return;
+                }
+                step.outcome = NotUndone;
+            } else {
+                step.attachmentsMoved = attachments == Attachments::Moved;
+                // Deleted only once its attachments are in place.
+                if (!source.store->DelActe(numero))
+                    step.outcome = NotRemoved;
+                sourceChanged = true;
             }
-            step.outcome = NotUndone;
-        } else {
-            step.attachmentsMoved = attachments == Attachments::Moved;
-            // Deleted only once its attachments are in place.
-            if (!source.store->DelActe(numero))
-                step.outcome = NotRemoved;
-            if (source.reloadlisteActes)
-                source.reloadlisteActes(-1);
         }
     }
+    if (sourceChanged && source.reloadlisteActes)
+        source.reloadlisteActes(-1);
     if (target.reloadlisteActes)
         target.reloadlisteActes(step.newNumero);
 }
 
 QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qint64 targetPatient,
                              const ReceivedRemoval::GivenBack& earlier, int cap) {
-    QStringList unreadable, notStored, notRemoved, notRemovedMoved, stayed, inUse, notUndone,
+    QStringList unreadable, notStored, notRemoved, notRemovedMoved, stayed, inUse, busy, notUndone,
         originalLeft;
     for (const Step& s : steps) {
         const QString n = QString::number(s.piece.acte);
@@ -208,6 +254,8 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
             stayed.append(n);
         else if (s.outcome == AttachmentsInUse)
             inUse.append(n);
+        else if (s.outcome == DossierBusy)
+            busy.append(n);
         else if (s.outcome == NotUndone)
             notUndone.append(n);
     }
@@ -265,6 +313,21 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
              from +
              QStringLiteral(", avec leurs pièces jointes ; déplacez-les de nouveau une "
                             "fois l'écriture terminée."),
+         cap);
+    tell(lines, busy,
+         QStringLiteral(" n'a pas été déplacé vers le dossier patient ") + to +
+             QStringLiteral(" : Ormelin, ouvert sur un autre poste ou dans une autre session, "
+                            "range ou déplace en ce moment des documents de ce dossier ou du "
+                            "dossier patient ") +
+             from + QStringLiteral(". Il reste dans le dossier patient ") + from +
+             QStringLiteral(", avec ses pièces jointes ; déplacez-le de nouveau dans un moment."),
+         QStringLiteral(" n'ont pas été déplacés vers le dossier patient ") + to +
+             QStringLiteral(" : Ormelin, ouvert sur un autre poste ou dans une autre session, "
+                            "range ou déplace en ce moment des documents de ce dossier ou du "
+                            "dossier patient ") +
+             from + QStringLiteral(". Ils restent dans le dossier patient ") + from +
+             QStringLiteral(", avec leurs pièces jointes ; déplacez-les de nouveau dans un "
+                            "moment."),
          cap);
     tell(lines, notUndone,
          QStringLiteral(" a été copié sans ses pièces jointes dans le dossier patient ") + to +

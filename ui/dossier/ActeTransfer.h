@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WindowLinks.h"
+#include "platform/FolderLock.h"
 #include "platform/Prompter.h"
 #include "platform/WindowRef.h"
 #include "ui/dossier/ActeDragPayload.h"
@@ -8,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <functional>
 
 class Clock;
@@ -25,7 +27,9 @@ class Vouching;
 // already taken in the target, leaves the document where it was, with its
 // attachments: the new row is removed again. Across disks, what was added to
 // or changed in the folder while it was copied stays in the source dossier
-// folder. A copy carries no attachments.
+// folder. A copy carries no attachments. Only one program at a time moves
+// documents into or out of a dossier folder, or files into it (FolderLock):
+// a move waits for the other, or leaves the document where it is.
 class ActeTransfer {
 public:
     enum Action { Copy, Move };
@@ -51,6 +55,8 @@ public:
         NotUndone, // the same, but the new row could not be removed: a copy without them stays
         AttachmentsInUse, // a move across disks of attachments not vouched for (still being
                           // written, or just changed): not moved
+        DossierBusy,      // a move while another program files into or moves documents of
+                          // either dossier the whole wait (FolderLock): not moved, nothing stored
     };
     struct Step {
         ActeDragPayload::Piece piece;
@@ -80,6 +86,9 @@ public:
         std::function<void()> removing;
         // False: no lease tells of writers, as for another user's files.
         bool lease = true;
+        // How long a move waits for another program at work in either dossier
+        // folder; once a drop: after a wait in vain the later documents only try.
+        std::chrono::milliseconds lockWait = FolderLock::kWait;
     };
 
     static QString question(Action action, qint64 sourcePatient, qint64 targetPatient);

@@ -66,11 +66,36 @@ InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
     Result r;
     Row row(item);
     noteWatch();
-    if (!readItem(row, r) || !choosePatient(row, r) || !readyToStore(row, r))
+    if (!readItem(row, r) || !choosePatient(row, r))
         return r;
+    // Opened before any lock is taken: a store that does not open says so in
+    // a message, and no other program waits on that.
     GestionDossier dossier(*fPatients);
-    if (store(row, dossier, r) && moveOrUndo(row, dossier, r))
-        removeReceived(row, r);
+    if (!openStore(dossier, r))
+        return r;
+    // Another program listing or filing from the import folder meanwhile
+    // would judge what this one has taken out before it is on record, and
+    // remove what this one gives back. Never held while the user chooses.
+    const FolderLock import(fImport, waitFor(fImport));
+    if (import.isBusy()) {
+        busy(row, fImport, r);
+        return r;
+    }
+    if (!readyToStore(row, r))
+        return r;
+    {
+        // The dossier folder, where another program may be filing or moving
+        // documents: its copies under "-copie", its hidden leftovers.
+        const QByteArray folder = FileItem::native(dossier.factesfolder);
+        const FolderLock into(folder, waitFor(folder));
+        if (into.isBusy()) {
+            busy(row, folder, r);
+            return r;
+        }
+        if (!store(row, dossier, r) || !moveOrUndo(row, dossier, r))
+            return r;
+    }
+    removeReceived(row, r);
     if (row.sourceLeft && r.outcome == Filed)
         r.outcome = SourceLeft;
     else if (row.changesReturned && r.outcome == Filed)
@@ -188,6 +213,11 @@ bool InboxFiling::readyToStore(Row& row, Result& r) {
         r.outcome = Changed;
         return false;
     }
+    // Filed meanwhile by another program, which held the import folder.
+    if (!FileItem::exists(row.path)) {
+        r.outcome = Missing;
+        return false;
+    }
     if (vouching().seen(row.path) == FolderWatch::Writing || (row.asked && !attachmentsDone(row)))
         return stillReceived(row, r);
     // Stored but left in the import folder, it would be stored again next time.
@@ -199,11 +229,25 @@ bool InboxFiling::readyToStore(Row& row, Result& r) {
     return true;
 }
 
-bool InboxFiling::store(const Row& row, GestionDossier& dossier, Result& r) {
+bool InboxFiling::openStore(GestionDossier& dossier, Result& r) {
     if (dossier.InitCreate(r.patient) != 0 || dossier.factesfolder.isEmpty()) {
         r.outcome = StoreNotOpened;
         return false;
     }
+    return true;
+}
+
+std::chrono::milliseconds InboxFiling::waitFor(const QByteArray& folder) const {
+    return fBusy.contains(folder) ? std::chrono::milliseconds(0) : fLockWait;
+}
+
+void InboxFiling::busy(const Row& row, const QByteArray& folder, Result& r) {
+    r.outcome = Busy;
+    fLeft.busy.append(row.item.fichier());
+    fBusy.insert(folder);
+}
+
+bool InboxFiling::store(const Row& row, GestionDossier& dossier, Result& r) {
     Acte acte;
     acte.fdateacte = row.item.header.fdatedossier;
     if (acte.fdateacte.isEmpty())
@@ -399,6 +443,10 @@ QString InboxFiling::endOfRunMessage(const Left& left, int cap) {
          left.beingReceived,
          QStringLiteral("Rangez-les de nouveau une fois leur réception "
                         "terminée."));
+    tell(QStringLiteral("Ces fichiers n'ont pas été rangés, car Ormelin, ouvert sur un autre "
+                        "poste ou dans une autre session, range ou déplace en ce moment des "
+                        "documents du même dossier d'importation ou du même dossier patient"),
+         left.busy, QStringLiteral("Rangez-les de nouveau dans un moment."));
     if (left.watch != FolderWatch::NoLapse)
         parts.append((left.watch == FolderWatch::NotStarted
                           ? QStringLiteral("Le dossier d'importation n'est pas surveillé : "

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "platform/FileItem.h"
+#include "platform/FolderLock.h"
 #include "platform/FolderWatch.h"
 #include "platform/Prompter.h"
 #include "ui/main/InboxItem.h"
 #include "ui/main/ReceivedRemoval.h"
 #include "ui/main/Vouching.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 
 class Clock;
@@ -23,10 +26,12 @@ class hprim;
 // only when the name holds that same, unchanged file; a file that changed
 // since it was listed or while it was read, that is still being written or
 // whose writer nothing shows to have finished (or one of its attachments'),
-// or that could not leave the import folder, is not filed at all; a refused document or a failed
-// move leaves the file and its attachment folder where they were (the new row is removed again);
-// what was stored but is still in the import folder, changed or not, or whose name another file
-// took, is reported, never counted as filed.
+// or that could not leave the import folder, is not filed at all; nor is one
+// while another program takes items out of the import folder or files into
+// the same dossier (FolderLock); a refused document or a failed move leaves
+// the file and its attachment folder where they were (the new row is removed
+// again); what was stored but is still in the import folder, changed or not,
+// or whose name another file took, is reported, never counted as filed.
 class InboxFiling {
 public:
     enum Outcome {
@@ -49,6 +54,8 @@ public:
         SourceLeft,       // filed; the attachments' original, copied across disks, stays hidden
         ChangesReturned,  // filed; attachments added or changed while copied across disks
                           // are back in the import folder
+        Busy,             // another program took items out of the import folder, or of the
+                          // patient's dossier folder, the whole wait: not stored
     };
 
     // The moments between the steps of filing one row (tests act there).
@@ -98,6 +105,9 @@ public:
         QStringList notRemovable;
         // Not filed: still being written, or not shown to be done.
         QStringList beingReceived;
+        // Not filed: another program was at work in the import folder or in
+        // the patient's dossier folder (FolderLock) the whole wait.
+        QStringList busy;
         // Stored with their attachments, copied across disks, whose original
         // could not be removed: it stays under a private name the inbox never
         // lists (".ormelin-comparaison/element/B"), beside the note naming its
@@ -171,6 +181,10 @@ public:
     // False: the lease tells nothing, as on a file system without leases or
     // for another user's file (tests).
     bool fLease = true;
+    // How long a row waits for another program at work in the import folder
+    // or in the patient's dossier folder (tests shorten it); once in a run
+    // for each folder: after a wait in vain the later rows only try.
+    std::chrono::milliseconds fLockWait = FolderLock::kWait;
 
 private:
     struct Row;
@@ -179,6 +193,11 @@ private:
     bool stillReceived(const Row& row, Result& r);
     bool choosePatient(Row& row, Result& r);
     bool readyToStore(Row& row, Result& r);
+    bool openStore(GestionDossier& dossier, Result& r);
+    // How long to wait for the lock of folder.
+    std::chrono::milliseconds waitFor(const QByteArray& folder) const;
+    // Names the row's item as left until another program's work in folder ends.
+    void busy(const Row& row, const QByteArray& folder, Result& r);
     bool store(const Row& row, GestionDossier& dossier, Result& r);
     bool moveOrUndo(Row& row, GestionDossier& dossier, Result& r);
     bool moveAttachments(Row& row, const QString& dossier, qint64 numero);
@@ -197,4 +216,5 @@ private:
     const Clock& fClock;
     ChoosePatient fChoose;
     Left fLeft;
+    QSet<QByteArray> fBusy; // the folders this run waited for in vain
 };

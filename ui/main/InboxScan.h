@@ -24,8 +24,9 @@ public:
     // two-digit years. What filing left under a private name when it was
     // killed, or could not finish removing, is given back first, or removed
     // where vouching vouches for it again (ReceivedRemoval::giveBack; what
-    // came back from a removal is added to givenBack); what stays under one
-    // is never listed.
+    // came back from a removal is added to givenBack), unless another
+    // program holds the folder's lock (FolderLock): then it waits for a later
+    // listing. What stays under a private name is never listed.
     static QList<InboxItem> items(const QString& importFolder, int currentYear,
                                   ReceivedRemoval::GivenBack* givenBack = nullptr,
                                   const Vouching& vouching = Vouching::plain());

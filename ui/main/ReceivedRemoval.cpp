@@ -1,6 +1,7 @@
 #include "ui/main/ReceivedRemoval.h"
 
 #include "platform/ChildName.h"
+#include "platform/FolderLock.h"
 #include "ui/main/ReceivedName.h"
 
 #include <QHash>
@@ -876,7 +877,12 @@ bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>
 }
 
 bool ReceivedRemoval::isPrivateName(const QByteArray& name) {
-    return parse(name).has_value();
+    return parse(name).has_value() || FolderLock::isLockName(name);
+}
+
+bool ReceivedRemoval::holdsHidden(const QList<QByteArray>& names) {
+    return std::any_of(names.cbegin(), names.cend(),
+                       [](const QByteArray& name) { return parse(name).has_value(); });
 }
 
 ReceivedRemoval::Hidden ReceivedRemoval::hidden(const QByteArray& folder) {

@@ -120,8 +120,11 @@ public:
     static bool giveBack(const QByteArray& folder, const QList<QByteArray>& names,
                          const Vouching& vouching, GivenBack* told = nullptr,
                          bool numbered = false);
-    // A name of the items taken away: never a received item of its own.
+    // A name of the items taken away, or of the folder's lock (FolderLock):
+    // never a received item of its own.
     static bool isPrivateName(const QByteArray& name);
+    // Whether names hold one of the items taken away: something for giveBack.
+    static bool holdsHidden(const QList<QByteArray>& names);
     // What stays hidden in folder under private names, as paths inside it
     // (".ormelin-retrait/B.txt"): items that could not be given back (taken);
     // items being compared that are all the same as their copy, whose removal
