@@ -170,6 +170,7 @@ private slots:
     void anotherProgramAtWork_data();
     void anotherProgramAtWork();
     void secondProgramListsWhileFiling();
+    void runHoldsTheImportFolder();
 
 private:
     std::unique_ptr<StoreFixture> f;
@@ -2893,30 +2894,36 @@ void TestFiling::anotherProgramAtWork() {
     QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("B.txt"))).outcome), int(InboxFiling::Busy));
     QVERIFY(waited.elapsed() >= 790);
     waited.start();
-    QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("C.txt"))).outcome), int(InboxFiling::Busy));
+    // A document without attachments makes and removes nothing in the
+    // dossier folder: it does not wait for it.
+    QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("C.txt"))).outcome),
+             int(import ? InboxFiling::Busy : InboxFiling::Filed));
     QVERIFY(waited.elapsed() < 600);
-    QCOMPARE(acteCount(dupont), qint64(0));
+    QCOMPARE(acteCount(dupont), qint64(import ? 0 : 1));
     QCOMPARE(TestEnv::readFile(in(QStringLiteral("B.txt"))), kDupont);
     QVERIFY(FileItem::sameTree(expected, in(QStringLiteral("B"))));
-    QCOMPARE(filer.left().busy, QStringList({QStringLiteral("B.txt"), QStringLiteral("C.txt")}));
+    QCOMPARE(filer.left().busy,
+             import ? QStringList({QStringLiteral("B.txt"), QStringLiteral("C.txt")})
+                    : QStringList({QStringLiteral("B.txt")}));
     QVERIFY(InboxFiling::endOfRunMessage(filer.left())
                 .startsWith(QStringLiteral("Ces fichiers n'ont pas été rangés, car Ormelin, ouvert "
                                            "sur un autre poste")));
 
     // Once it is done, both go on; no lock file stays.
     other.reset();
-    QCOMPARE(listed(), QStringList({QStringLiteral("B.txt"), QStringLiteral("C.txt"),
-                                    QStringLiteral("R.txt")}));
+    QCOMPARE(listed(), import ? QStringList({QStringLiteral("B.txt"), QStringLiteral("C.txt"),
+                                             QStringLiteral("R.txt")})
+                              : QStringList({QStringLiteral("B.txt"), QStringLiteral("R.txt")}));
     const InboxFiling::Result again = filing().fileRow(rowOf(QStringLiteral("B.txt")));
     QCOMPARE(int(again.outcome), int(InboxFiling::Filed));
     QCOMPARE(int(filing().fileRow(rowOf(QStringLiteral("C.txt"))).outcome),
-             int(InboxFiling::Filed));
+             int(import ? InboxFiling::Filed : InboxFiling::Missing));
     GestionDossier d{reg()};
     QCOMPARE(d.InitCreate(dupont), 0);
     QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(again.numero)));
     QCOMPARE(treeOf(this->import),
              QStringList{QStringLiteral("R.txt=") + QString::fromUtf8(kDurand)});
-    QCOMPARE(FileItem::names(dossier(dupont)).size(), 2); // the database and the attachments
+    QCOMPARE(FileItem::names(dossier(dupont)).size(), 2); // the database and B's attachments
 }
 
 void TestFiling::secondProgramListsWhileFiling() {
@@ -3011,6 +3018,33 @@ void TestFiling::secondProgramListsWhileFiling() {
                 name.toUtf8().repeated(20);
             QCOMPARE(where.value(name), QStringList{kept});
         }
+}
+
+void TestFiling::runHoldsTheImportFolder() {
+    // A run keeps the import folder from row to row, lets it go while the
+    // user chooses a patient, and at its end.
+    TestEnv::writeFile(in(QStringLiteral("B.txt")), kDupont);
+    TestEnv::writeFile(in(QStringLiteral("X.txt")),
+                       hprimFile("INCONNU", "PIERRE", "05/06/1980", "15/03/2024"));
+    const QString lockFile = in(QStringLiteral(".ormelin-verrou"));
+    bool heldWhileChoosing = true;
+    {
+        InboxFiling filer(import, &f->reg, f->clock, [&](const QString&, const hprim&, bool) {
+            heldWhileChoosing = FileItem::exists(lockFile);
+            return durand;
+        });
+        filer.fKeepLock = true;
+        QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("B.txt"))).outcome),
+                 int(InboxFiling::Filed));
+        QVERIFY(FileItem::exists(lockFile));
+        QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("X.txt"))).outcome),
+                 int(InboxFiling::Filed));
+        QVERIFY(!heldWhileChoosing);
+        QVERIFY(FileItem::exists(lockFile));
+    }
+    QVERIFY(FileItem::names(import).isEmpty());
+    QCOMPARE(acteCount(dupont), qint64(1));
+    QCOMPARE(acteCount(durand), qint64(1));
 }
 
 QTEST_GUILESS_MAIN(TestFiling)

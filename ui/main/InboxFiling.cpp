@@ -14,7 +14,10 @@
 #include "ui/main/ReceivedRemoval.h"
 #include "ui/main/Vouching.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -76,19 +79,27 @@ InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
     // Another program listing or filing from the import folder meanwhile
     // would judge what this one has taken out before it is on record, and
     // remove what this one gives back. Never held while the user chooses.
-    const FolderLock import(fImport, waitFor(fImport));
-    if (import.isBusy()) {
+    auto import = std::make_unique<FolderLock>(fImport, waitFor(fImport));
+    if (import->isBusy()) {
         busy(row, fImport, r);
         return r;
     }
+    // Kept for the next row of the run: each hold writes its file to disk.
+    const auto kept = qScopeGuard([&] {
+        if (fKeepLock)
+            fImportLock = std::move(import);
+    });
     if (!readyToStore(row, r))
         return r;
     {
         // The dossier folder, where another program may be filing or moving
-        // documents: its copies under "-copie", its hidden leftovers.
+        // documents: its copies under "-copie", its hidden leftovers. Only a
+        // copy across disks makes or removes anything there.
         const QByteArray folder = FileItem::native(dossier.factesfolder);
-        const FolderLock into(folder, waitFor(folder));
-        if (into.isBusy()) {
+        std::optional<FolderLock> into;
+        if (copiesAcross(row, folder))
+            into.emplace(folder, waitFor(folder));
+        if (into && into->isBusy()) {
             busy(row, folder, r);
             return r;
         }
@@ -197,6 +208,8 @@ bool InboxFiling::choosePatient(Row& row, Result& r) {
         patient = fPatients->Search(p);
     }
     if (patient <= 0 && fChoose) {
+        // The user may take long: another program takes its turn meanwhile.
+        fImportLock.reset();
         patient = fChoose(FileItem::display(row.path), row.header, row.isHprim);
         row.asked = true;
     }
@@ -293,25 +306,38 @@ bool InboxFiling::moveOrUndo(Row& row, GestionDossier& dossier, Result& r) {
     return false;
 }
 
+QByteArray InboxFiling::attachmentsSource(const Row& row) const {
+    if (!row.receivedText)
+        return FileItem::child(fImport, row.item.name);
+    const QByteArray folder = ReceivedName::attachmentFolderName(row.item.name);
+    if (folder.isEmpty())
+        return QByteArray();
+    const QByteArray source = FileItem::child(fImport, folder);
+    if (FileItem::kind(source) != FileItem::Folder)
+        return QByteArray(); // only a folder is an attachment folder
+    // A folder put in its place since the file was read is a newer
+    // version's: it stays for that version.
+    if (row.attachments.isValid() && !row.attachments.sameItem(FileItem::identityOf(source)))
+        return QByteArray();
+    return source;
+}
+
+bool InboxFiling::copiesAcross(const Row& row, const QByteArray& dossier) const {
+    const QByteArray source = attachmentsSource(row);
+    if (source.isEmpty())
+        return false;
+    const FileItem::Identity from = FileItem::identityOf(source);
+    const FileItem::Identity into = FileItem::identityOf(dossier);
+    return fCopyRoad || !from.isValid() || !into.isValid() || from.device != into.device;
+}
+
 bool InboxFiling::moveAttachments(Row& row, const QString& dossier, qint64 numero) {
     // What goes into the dossier: the attachment folder of a received file, or
     // the item itself when it is no received file.
     const QByteArray& name = row.item.name;
-    QByteArray source;
-    if (row.receivedText) {
-        const QByteArray folder = ReceivedName::attachmentFolderName(name);
-        if (folder.isEmpty())
-            return true;
-        source = FileItem::child(fImport, folder);
-        if (FileItem::kind(source) != FileItem::Folder)
-            return true; // only a folder is an attachment folder
-        // A folder put in its place since the file was read is a newer
-        // version's: it stays for that version.
-        if (row.attachments.isValid() && !row.attachments.sameItem(FileItem::identityOf(source)))
-            return true;
-    } else {
-        source = FileItem::child(fImport, name);
-    }
+    const QByteArray source = attachmentsSource(row);
+    if (source.isEmpty())
+        return true;
 
     const QByteArray target =
         FileItem::child(FileItem::native(dossier), QByteArray::number(numero));

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class Clock;
 class GestionDossier;
@@ -185,6 +186,9 @@ public:
     // or in the patient's dossier folder (tests shorten it); once in a run
     // for each folder: after a wait in vain the later rows only try.
     std::chrono::milliseconds fLockWait = FolderLock::kWait;
+    // A run of rows: the import folder stays held from row to row, but while
+    // the user chooses a patient, until this object ends.
+    bool fKeepLock = false;
 
 private:
     struct Row;
@@ -201,6 +205,12 @@ private:
     bool store(const Row& row, GestionDossier& dossier, Result& r);
     bool moveOrUndo(Row& row, GestionDossier& dossier, Result& r);
     bool moveAttachments(Row& row, const QString& dossier, qint64 numero);
+    // What of the row goes into the dossier: its attachment folder, or the
+    // item itself when it is no received file; empty when nothing goes.
+    QByteArray attachmentsSource(const Row& row) const;
+    // Whether it goes into the dossier folder at dossier by a copy (across
+    // disks, or always with fCopyRoad), which makes and removes items there.
+    bool copiesAcross(const Row& row, const QByteArray& dossier) const;
     void removeReceived(const Row& row, Result& r);
     // What vouches for a writer having finished, as this run sees it.
     Vouching vouching() const;
@@ -216,5 +226,6 @@ private:
     const Clock& fClock;
     ChoosePatient fChoose;
     Left fLeft;
-    QSet<QByteArray> fBusy; // the folders this run waited for in vain
+    QSet<QByteArray> fBusy;                  // the folders this run waited for in vain
+    std::unique_ptr<FolderLock> fImportLock; // kept from the last row (fKeepLock)
 };

@@ -14,9 +14,11 @@ constexpr qint64 kSettleMs = 2000;
 // once unchanged this long: a writer that paused longer has surely stopped.
 constexpr qint64 kQuietMs = 60000;
 // A writer that looked a name up just before it left reaches its open within
-// this: the kernel's few steps from the one to the other, unless it was made
-// to wait its turn on a busy machine.
-constexpr std::chrono::milliseconds kOpeningMoment{2};
+// this: the kernel's few steps from the one to the other take microseconds,
+// and a writer made to wait its turn gets the processor while this program
+// sleeps. Waited once for each name that leaves, so once for each document
+// filed: it is kept short.
+constexpr std::chrono::microseconds kOpeningMoment{500};
 
 } // namespace
 

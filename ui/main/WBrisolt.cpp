@@ -482,20 +482,25 @@ void WBrisolt::LoadCorpsAccordingToSel() {
 void WBrisolt::RangerSelection() {
     FermerTousLesDossiers();
     App& app = App::get();
-    InboxFiling filing(app.fImportFolder, app.fGestionPatients.get(), app.clock(),
-                       [this](const QString& path, const hprim& header, bool isHprim) {
-                           return SearchOrCreate(path, header, isHprim);
-                       });
-    filing.fWatch = &app.importWatch();
-    // One row at a time, the last index read again before each row.
-    for (int i = 0; i <= ListeRecus->lastIndex(); ++i) {
-        if (ListeRecus->isSelected(i))
-            filing.fileRow(ListeRecus->rowKey(i).value<InboxItem>());
+    InboxFiling::Left left;
+    {
+        InboxFiling filing(app.fImportFolder, app.fGestionPatients.get(), app.clock(),
+                           [this](const QString& path, const hprim& header, bool isHprim) {
+                               return SearchOrCreate(path, header, isHprim);
+                           });
+        filing.fWatch = &app.importWatch();
+        // The import folder held for the run, let go before its message.
+        filing.fKeepLock = true;
+        // One row at a time, the last index read again before each row.
+        for (int i = 0; i <= ListeRecus->lastIndex(); ++i) {
+            if (ListeRecus->isSelected(i))
+                filing.fileRow(ListeRecus->rowKey(i).value<InboxItem>());
+        }
+        // What the listing gives back joins the run's one message.
+        filing.noteGivenBack(listInbox());
+        filing.noteHidden();
+        left = filing.left();
     }
-    // What the listing gives back joins the run's one message.
-    filing.noteGivenBack(listInbox());
-    filing.noteHidden();
-    const InboxFiling::Left& left = filing.left();
     if (!InboxFiling::endOfRunMessage(left).isEmpty())
         GuiApp::get().dialogs().message(
             [&left](int cap) { return InboxFiling::endOfRunMessage(left, cap); });
