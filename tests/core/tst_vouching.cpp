@@ -128,7 +128,7 @@ void TestVouching::writerOpeningAsTheNameLeft() {
     expected.leftMs = expected.identity.changeMs();
     expected.seen = FolderWatch::Closed;
     // Its name left so recently that the removal gives writers a long moment.
-    expected.left = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    expected.writersShownBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
     bool wrote = false;
     std::thread writer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -315,9 +315,10 @@ struct Known {
     Vouching::Checked files;
     QHash<QByteArray, FileItem::Identity> copies; // the copies' identities on record
     QHash<QByteArray, FolderWatch::State> seen;
-    // When its name left: on its file system's clock, and as this run saw it.
+    // When its name left, on its file system's clock; by when a writer that
+    // found it just before has reached its open.
     qint64 leftMs = 0;
-    std::chrono::steady_clock::time_point left;
+    std::chrono::steady_clock::time_point writersShownBy;
     // The copy was made by this very removal's caller: what of it is not
     // vouched for is the program's own to take back.
     bool ownCopy = false;
@@ -345,7 +346,7 @@ Vouching::Expected expectation(const QByteArray& path, const Stored& stored, con
     Vouching::Expected e;
     e.leftMs = known.leftMs;
     e.seen = known.seen.value(within, FolderWatch::Unknown);
-    e.left = known.left;
+    e.writersShownBy = known.writersShownBy;
     FileItem::Identity compared;
     const bool same = !stored.copy.isEmpty() ? FileItem::sameAs(path, stored.copy, compared)
                       : stored.bytes         ? FileItem::holds(path, *stored.bytes, compared)
@@ -766,7 +767,7 @@ ReceivedRemoval::removeIfSame(const QByteArray& folder, const QByteArray& name,
     const QByteArray taken = stepAside(Taken, folder, name, &error);
     if (taken.isEmpty())
         return error == ENOENT ? Gone : RemoveFailed;
-    known.left = std::chrono::steady_clock::now();
+    known.writersShownBy = Vouching::openingMoment(false);
     // Its own rename set its change time: the moment its name left, after
     // which whatever changes it is a writer's. A write before that rename
     // shows only in its bytes.
@@ -841,7 +842,7 @@ ReceivedRemoval::removeTreeIfSame(const QByteArray& path, const FileItem::Identi
         return TreeReplaced;
     }
     // The rename set its change time: the moment its name left.
-    known.left = std::chrono::steady_clock::now();
+    known.writersShownBy = Vouching::openingMoment(true);
     known.leftMs = left.changeMs();
     if (whileAside)
         whileAside();

@@ -13,12 +13,8 @@ constexpr qint64 kSettleMs = 2000;
 // A file that neither the lease nor the watch vouches for is taken as done
 // once unchanged this long: a writer that paused longer has surely stopped.
 constexpr qint64 kQuietMs = 60000;
-// A writer that looked a name up just before it left reaches its open within
-// this: the kernel's few steps from the one to the other take microseconds,
-// and a writer made to wait its turn gets the processor while this program
-// sleeps. Waited once for each name that leaves, so once for each document
-// filed: it is kept short.
-constexpr std::chrono::microseconds kOpeningMoment{500};
+constexpr std::chrono::microseconds kFileMoment{200};
+constexpr std::chrono::microseconds kFolderMoment{2000};
 
 } // namespace
 
@@ -29,6 +25,10 @@ const Vouching& Vouching::plain() {
     static const Clock clock;
     static const Vouching vouching(clock);
     return vouching;
+}
+
+std::chrono::steady_clock::time_point Vouching::openingMoment(bool folder) {
+    return std::chrono::steady_clock::now() + (folder ? kFolderMoment : kFileMoment);
 }
 
 qint64 Vouching::quietMs(const QByteArray& path, const FileItem::Identity& identity) const {
@@ -116,9 +116,8 @@ Vouching::Removal Vouching::removeFile(const QByteArray& path, const Expected& e
         // A writer that found the name just before it left may open the file
         // only now: it then waits for the lease, and would write into a file
         // no longer there once let go. It is given its moment to show.
-        const auto shown = expected.left + kOpeningMoment;
-        if (std::chrono::steady_clock::now() < shown)
-            std::this_thread::sleep_until(shown);
+        if (std::chrono::steady_clock::now() < expected.writersShownBy)
+            std::this_thread::sleep_until(expected.writersShownBy);
     }
     // The name must still hold the file held, and no writer be opening it.
     if (!(FileItem::identityOf(path) == now) || held.breaking())

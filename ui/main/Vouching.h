@@ -75,9 +75,17 @@ public:
         qint64 leftMs = 0;
         // What the watch saw of it just before its name left.
         FolderWatch::State seen = FolderWatch::Unknown;
-        // When this run saw its name leave; the epoch: long ago.
-        std::chrono::steady_clock::time_point left;
+        // By when a writer that found its name just before it left has
+        // reached its open (openingMoment); the epoch: long since.
+        std::chrono::steady_clock::time_point writersShownBy;
     };
+    // A moment from now, a name having just left: by then a writer that found
+    // it just before has reached its open. The kernel's few steps from the
+    // one to the other take microseconds, and a writer made to wait its turn
+    // gets the processor while this program sleeps. A folder's writers find
+    // their files through it, in more steps; its moment is waited once for
+    // all of them, a file's once for each document filed.
+    static std::chrono::steady_clock::time_point openingMoment(bool folder);
     // Removes the regular file at path when it is vouched for again now:
     // unchanged since the check, not seen being written, and either a lease
     // taken (held until it is unlinked: no writer can open it in between, and
