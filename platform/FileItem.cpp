@@ -378,6 +378,19 @@ FileItem::Identity FileItem::identityOf(const QByteArray& path) {
     return identityFrom(st);
 }
 
+FileItem::Identity FileItem::changeNow(const QByteArray& folder) {
+    struct stat st;
+    const Fd fd(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (fd.get() >= 0 && ::fstat(fd.get(), &st) == 0)
+        return identityFrom(st);
+    const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+    // Through a link too: the folder reached is the one whose files are timed.
+    if (::utimensat(AT_FDCWD, folder.constData(), times, 0) == 0 &&
+        ::stat(folder.constData(), &st) == 0)
+        return identityFrom(st);
+    return Identity();
+}
+
 FileItem::Writers FileItem::writersOf(const QByteArray& path, Identity& identity, bool askLease) {
     const Lease held(path, askLease);
     identity = held.isOpen() ? held.identity() : identityOf(path);

@@ -93,6 +93,12 @@ public:
                                 bool* noWriter = nullptr, bool askLease = true);
     // The identity of what lies at path (links not followed); invalid when nothing.
     static Identity identityOf(const QByteArray& path);
+    // The identity of something the file system changes now in the folder at
+    // path, whose change time is its clock's time of now: a file without a
+    // name (nothing shows in the folder), else the folder itself, its access
+    // time set to now (network shares, USB sticks). Invalid when neither
+    // can be changed.
+    static Identity changeNow(const QByteArray& folder);
 
     // What a read lease tells of the writers of a regular file.
     enum Writers {

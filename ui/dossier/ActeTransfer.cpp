@@ -55,16 +55,8 @@ ReceivedRemoval::GivenBack clearEarlierMoves(const GestionDossier& dossier,
                                              const Vouching& vouching) {
     ReceivedRemoval::GivenBack back;
     const QByteArray folder = FileItem::native(dossier.factesfolder);
-    if (folder.isEmpty())
-        return back;
-    const QList<QByteArray> names = FileItem::rawNames(folder);
-    if (!ReceivedRemoval::holdsHidden(names))
-        return back;
-    // Another program moving out of it may not have put what it hid on
-    // record yet: left for a later move.
-    const FolderLock lock(folder);
-    if (!lock.isBusy())
-        ReceivedRemoval::giveBack(folder, names, vouching, &back, true);
+    if (!folder.isEmpty())
+        ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder), vouching, &back, true);
     return back;
 }
 

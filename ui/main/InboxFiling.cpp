@@ -79,16 +79,17 @@ InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
     // Another program listing or filing from the import folder meanwhile
     // would judge what this one has taken out before it is on record, and
     // remove what this one gives back. Never held while the user chooses.
-    auto import = std::make_unique<FolderLock>(fImport, waitFor(fImport));
-    if (import->isBusy()) {
+    if (!fImportLock || fImportLock->state() != FolderLock::Held)
+        fImportLock = std::make_unique<FolderLock>(fImport, waitFor(fImport));
+    // Kept for the next row of a run: each hold writes its file to disk.
+    const auto release = qScopeGuard([this] {
+        if (!fKeepLock)
+            fImportLock.reset();
+    });
+    if (fImportLock->isBusy()) {
         busy(row, fImport, r);
         return r;
     }
-    // Kept for the next row of the run: each hold writes its file to disk.
-    const auto kept = qScopeGuard([&] {
-        if (fKeepLock)
-            fImportLock = std::move(import);
-    });
     if (!readyToStore(row, r))
         return r;
     {

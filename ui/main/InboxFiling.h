@@ -227,5 +227,5 @@ private:
     ChoosePatient fChoose;
     Left fLeft;
     QSet<QByteArray> fBusy;                  // the folders this run waited for in vain
-    std::unique_ptr<FolderLock> fImportLock; // kept from the last row (fKeepLock)
+    std::unique_ptr<FolderLock> fImportLock; // a row's, kept for the next (fKeepLock)
 };

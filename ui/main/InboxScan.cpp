@@ -2,7 +2,6 @@
 
 #include "data/hprim.h"
 #include "platform/FileItem.h"
-#include "platform/FolderLock.h"
 #include "ui/main/ReceivedName.h"
 #include "ui/main/ReceivedRemoval.h"
 
@@ -50,15 +49,9 @@ QList<InboxItem> InboxScan::items(const QString& importFolder, int currentYear,
         return items;
     const QByteArray folder = FileItem::native(importFolder);
     QList<QByteArray> names = FileItem::rawNames(folder);
-    // Nothing a kill left under a private name stays out of view. But what
-    // another program filing has hidden there may not be on record yet:
-    // judged now, it would be removed as the same as its copy while that
-    // program takes the copy out of the document. A later listing judges it.
-    if (ReceivedRemoval::holdsHidden(names)) {
-        const FolderLock lock(folder);
-        if (!lock.isBusy() && ReceivedRemoval::giveBack(folder, names, vouching, givenBack))
-            names = FileItem::rawNames(folder);
-    }
+    // Nothing a kill left under a private name stays out of view.
+    if (ReceivedRemoval::giveBack(folder, names, vouching, givenBack))
+        names = FileItem::rawNames(folder);
     // B for every item named B.txt.
     QSet<QByteArray> partners;
     for (const QByteArray& name : names) {

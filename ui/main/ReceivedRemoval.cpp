@@ -5,7 +5,6 @@
 #include "ui/main/ReceivedName.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -851,6 +850,17 @@ ReceivedRemoval::removeTreeIfSame(const QByteArray& path, const FileItem::Identi
 
 bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>& names,
                                const Vouching& vouching, GivenBack* told, bool numbered) {
+    // The lock is taken only where something is hidden: a listing that
+    // takes it writes its file to disk.
+    if (std::none_of(names.cbegin(), names.cend(),
+                     [](const QByteArray& name) { return parse(name).has_value(); }))
+        return false;
+    // What another program is removing may not be on record yet: judged
+    // now, it would be removed as the same as its copy while that program
+    // takes the copy out of the document.
+    const FolderLock lock(folder);
+    if (lock.isBusy())
+        return false;
     bool changed = false;
     for (const QByteArray& entry : names) {
         const std::optional<PrivateName> p = parse(entry);
@@ -879,11 +889,6 @@ bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>
 
 bool ReceivedRemoval::isPrivateName(const QByteArray& name) {
     return parse(name).has_value() || FolderLock::isLockName(name);
-}
-
-bool ReceivedRemoval::holdsHidden(const QList<QByteArray>& names) {
-    return std::any_of(names.cbegin(), names.cend(),
-                       [](const QByteArray& name) { return parse(name).has_value(); });
 }
 
 ReceivedRemoval::Hidden ReceivedRemoval::hidden(const QByteArray& folder) {

@@ -115,16 +115,16 @@ public:
     // to be removed (".ormelin-suppression", without a note). What came back
     // from a removal is added to told. numbered: folder is a dossier's, whose
     // names made of digits are its documents': nothing goes back under one
-    // ("7 (2)"). True when an item got a name back: the folder's listed names
-    // changed.
+    // ("7 (2)"). Nothing is judged while another program holds the folder's
+    // lock (FolderLock): what it hid may not be on record yet, and is left for
+    // a later listing. True when an item got a name back: the folder's listed
+    // names changed.
     static bool giveBack(const QByteArray& folder, const QList<QByteArray>& names,
                          const Vouching& vouching, GivenBack* told = nullptr,
                          bool numbered = false);
     // A name of the items taken away, or of the folder's lock (FolderLock):
     // never a received item of its own.
     static bool isPrivateName(const QByteArray& name);
-    // Whether names hold one of the items taken away: something for giveBack.
-    static bool holdsHidden(const QList<QByteArray>& names);
     // What stays hidden in folder under private names, as paths inside it
     // (".ormelin-retrait/B.txt"): items that could not be given back (taken);
     // items being compared that are all the same as their copy, whose removal

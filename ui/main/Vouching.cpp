@@ -31,13 +31,13 @@ std::chrono::steady_clock::time_point Vouching::openingMoment(bool folder) {
     return std::chrono::steady_clock::now() + (folder ? kFolderMoment : kFileMoment);
 }
 
-qint64 Vouching::quietMs(const QByteArray& path, const FileItem::Identity& identity) const {
-    return fClock.filesNowMs(FileItem::parentOf(path)) - identity.changeMs();
+qint64 Vouching::sinceMs(const QByteArray& path, qint64 changeMs) const {
+    return fClock.filesNowMs(FileItem::parentOf(path)) - changeMs;
 }
 
 bool Vouching::writerDone(const QByteArray& path, FolderWatch::State seen,
                           const FileItem::Identity& identity, bool noWriter) const {
-    const qint64 since = quietMs(path, identity);
+    const qint64 since = sinceMs(path, identity.changeMs());
     // Either way: the files' clock may have been stepped a little.
     if (seen == FolderWatch::Writing || qAbs(since) < kSettleMs)
         return false;
@@ -109,16 +109,14 @@ Vouching::Removal Vouching::removeFile(const QByteArray& path, const Expected& e
     // not written yet shows nowhere: only a minute without a change since
     // then vouches for it.
     if (held.writers() != FileItem::NoWriter &&
-        fClock.filesNowMs(FileItem::parentOf(path)) - qMax(expected.leftMs, now.changeMs()) <
-            kQuietMs)
+        sinceMs(path, qMax(expected.leftMs, now.changeMs())) < kQuietMs)
         return Waits;
-    if (held.writers() == FileItem::NoWriter) {
-        // A writer that found the name just before it left may open the file
-        // only now: it then waits for the lease, and would write into a file
-        // no longer there once let go. It is given its moment to show.
-        if (std::chrono::steady_clock::now() < expected.writersShownBy)
-            std::this_thread::sleep_until(expected.writersShownBy);
-    }
+    // A writer that found the name just before it left may open the file
+    // only now: it then waits for the lease, and would write into a file no
+    // longer there once let go. It is given its moment to show.
+    if (held.writers() == FileItem::NoWriter &&
+        std::chrono::steady_clock::now() < expected.writersShownBy)
+        std::this_thread::sleep_until(expected.writersShownBy);
     // The name must still hold the file held, and no writer be opening it.
     if (!(FileItem::identityOf(path) == now) || held.breaking())
         return NotVouched;

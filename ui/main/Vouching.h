@@ -98,8 +98,8 @@ public:
 private:
     bool treeDone(const QByteArray& path, const QByteArray& within, Checked* checked) const;
     // How long ago, in milliseconds on the clock of its file system, the file
-    // at path last changed as identity tells.
-    qint64 quietMs(const QByteArray& path, const FileItem::Identity& identity) const;
+    // at path changed at changeMs (a change time, on that clock).
+    qint64 sinceMs(const QByteArray& path, qint64 changeMs) const;
 
     const Clock& fClock;
     FolderWatch* fWatch;
