@@ -2,6 +2,7 @@
 
 #include "app/WindowLinks.h"
 #include "platform/FolderLock.h"
+#include "platform/Progress.h"
 #include "platform/Prompter.h"
 #include "platform/WindowRef.h"
 #include "ui/dossier/ActeDragPayload.h"
@@ -89,6 +90,9 @@ public:
         // How long a move waits for another program at work in either dossier
         // folder; once a drop: after a wait in vain the later documents only try.
         std::chrono::milliseconds lockWait = FolderLock::kWait;
+        // Told how the drop goes and asked whether the user stopped it; none:
+        // nothing is shown and nothing stops it.
+        Progress* progress = nullptr;
     };
 
     static QString question(Action action, qint64 sourcePatient, qint64 targetPatient);

@@ -3,6 +3,7 @@
 #include "platform/FileItem.h"
 #include "platform/FolderLock.h"
 #include "platform/FolderWatch.h"
+#include "platform/Progress.h"
 #include "platform/Prompter.h"
 #include "ui/main/InboxItem.h"
 #include "ui/main/ReceivedRemoval.h"
@@ -189,6 +190,9 @@ public:
     // A run of rows: the import folder stays held from row to row, but while
     // the user chooses a patient, until this object ends.
     bool fKeepLock = false;
+    // Told how the row goes and asked whether the user stopped the run;
+    // none: nothing is shown and nothing stops it.
+    Progress* fProgress = nullptr;
 
 private:
     struct Row;
