@@ -73,8 +73,14 @@ void GestionDossier::GetActeHeader(qint64 numero, Acte& a) {
         fill(st, a, false);
 }
 
-bool GestionDossier::GetActe(qint64 numero, Acte& a, bool* readable) {
-    SqlStatement st = factes.prepare("select * from Actes where numero=?1");
+bool GestionDossier::GetActe(qint64 numero, Acte& a, bool* readable, qint64* rowid) {
+    // A view in place of the table has no row ids: read without.
+    SqlStatement st;
+    if (rowid)
+        st = factes.prepare("select rowid as ormelin_rowid, * from Actes where numero=?1");
+    const bool withRowid = st.isValid();
+    if (!withRowid)
+        st = factes.prepare("select * from Actes where numero=?1");
     st.bind(1, numero);
     const bool found = st.next();
     if (readable)
@@ -82,21 +88,34 @@ bool GestionDossier::GetActe(qint64 numero, Acte& a, bool* readable) {
     if (!found)
         return false;
     fill(st, a, true);
+    if (rowid)
+        *rowid = withRowid ? st.integer(0) : 0;
     return true;
 }
 
-qint64 GestionDossier::AddActe(const Acte& a) {
-    const qint64 n = GetNewNumero();
-    if (n <= 0)
+qint64 GestionDossier::AddActe(const Acte& a, Added* added, const BeforeCommit& beforeCommit) {
+    Added row;
+    const bool stored = factes.writeTransaction([&] {
+        row.numero = GetNewNumero();
+        if (row.numero <= 0)
+            return false;
+        SqlStatement st = factes.prepare(
+            "insert into actes (numero,dateacte,de,sujet,texte) values (?1,?2,?3,?4,?5)");
+        st.bind(1, row.numero)
+            .bind(2, a.fdateacte)
+            .bind(3, texttosql(a.fde))
+            .bind(4, texttosql(a.fsujet))
+            .bind(5, texttosql(a.ftexte));
+        if (!st.exec() || factes.hasMoved())
+            return false;
+        row.rowid = factes.lastRowId();
+        return !beforeCommit || beforeCommit(row);
+    });
+    if (!stored)
         return -1;
-    SqlStatement st = factes.prepare(
-        "insert into actes (numero,dateacte,de,sujet,texte) values (?1,?2,?3,?4,?5)");
-    st.bind(1, n)
-        .bind(2, a.fdateacte)
-        .bind(3, texttosql(a.fde))
-        .bind(4, texttosql(a.fsujet))
-        .bind(5, texttosql(a.ftexte));
-    return st.exec() && !factes.hasMoved() ? n : -1;
+    if (added)
+        *added = row;
+    return row.numero;
 }
 
 qint64 GestionDossier::GetNewNumero() {
@@ -134,6 +153,14 @@ bool GestionDossier::DelActe(qint64 numero) {
         fRegister.events()->documentAboutToBeRemoved(fPatientID, numero);
     SqlStatement st = factes.prepare("delete from Actes where numero=?1");
     st.bind(1, numero);
+    return st.exec() && !factes.hasMoved();
+}
+
+bool GestionDossier::RemoveRow(const Added& row) {
+    if (fRegister.events())
+        fRegister.events()->documentAboutToBeRemoved(fPatientID, row.numero);
+    SqlStatement st = factes.prepare("delete from Actes where rowid=?1 and numero=?2");
+    st.bind(1, row.rowid).bind(2, row.numero);
     return st.exec() && !factes.hasMoved();
 }
 

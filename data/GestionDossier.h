@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class Acte;
 class GestionPatients;
 
@@ -31,8 +33,24 @@ public:
     // Fills a when the document exists (true); a is left as it was otherwise.
     // readable, when given, tells whether the dossier could be read at all
     // (false: locked or damaged, not merely without that document).
-    bool GetActe(qint64 numero, Acte& a, bool* readable = nullptr);
-    [[nodiscard]] qint64 AddActe(const Acte& a); // the new number, or -1 when not stored
+    // rowid, when given, receives the row's id, what RemoveRow removes (0 when
+    // the dossier's table is a view, which has none).
+    bool GetActe(qint64 numero, Acte& a, bool* readable = nullptr, qint64* rowid = nullptr);
+    // The row an insert made: its number, and the row id SQLite gave it.
+    struct Added {
+        qint64 numero = -1;
+        qint64 rowid = 0;
+    };
+    // Runs once the row is in, before it commits; false rolls the insert back.
+    using BeforeCommit = std::function<bool(const Added&)>;
+    // The new number, or -1 when not stored. The number is chosen in the
+    // transaction that inserts the row: no two rows of the dossier share it,
+    // whichever copy of the program wrote them. added, when given, receives
+    // the row made.
+    [[nodiscard]] qint64 AddActe(const Acte& a, Added* added = nullptr,
+                                 const BeforeCommit& beforeCommit = {});
+    // The highest number in use (rows and attachment folders) plus one; -1
+    // when it cannot be read. Only true inside the inserting transaction.
     qint64 GetNewNumero();
     // The fields of a document a window writes back: only those the user touched.
     enum Fields { Sujet = 1, Texte = 2, SujetEtTexte = Sujet | Texte };
@@ -44,6 +62,9 @@ public:
     // showing it close, saving first), then deletes the row. False when the
     // delete failed (the row stays); a number without a row is no failure.
     [[nodiscard]] bool DelActe(qint64 numero);
+    // The same for the one row added (an undo): never another row that shares
+    // its number. A row no longer there is no failure.
+    [[nodiscard]] bool RemoveRow(const Added& row);
     bool GetLastActe(Acte& a);
     // The start of the last document's text that holds its header's lines
     // (hprim::headerLength): all a rebuild reads of it, the rest never

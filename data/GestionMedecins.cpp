@@ -82,9 +82,13 @@ bool GestionMedecins::insertRow(qint64 numero, const QString& prenom, const QStr
 bool GestionMedecins::add(const QString& prenom, const QString& nom, const QString& adresse1,
                           const QString& adresse2, const QString& cp, const QString& ville,
                           const QString& rpps, const QString& zephmail) {
-    const qint64 n = GetNewNumero();
-    const bool stored =
-        n > 0 && insertRow(n, prenom, nom, adresse1, adresse2, cp, ville, rpps, zephmail);
+    qint64 n = -1;
+    // Chosen in the transaction that inserts the row: another copy of the
+    // program adding a doctor meanwhile waits, and takes the next number.
+    const bool stored = fmedecins.writeTransaction([&] {
+        n = GetNewNumero();
+        return n > 0 && insertRow(n, prenom, nom, adresse1, adresse2, cp, ville, rpps, zephmail);
+    });
     if (fEvents)
         fEvents->doctorAdded(n);
     return stored;

@@ -61,10 +61,16 @@ GestionPatients::GestionPatients(Prompter& prompter, const Clock& clock, StoreEv
 GestionPatients::~GestionPatients() = default;
 
 qint64 GestionPatients::AddPatient(const Patient& p) {
-    const qint64 n = GetNewNumero();
-    if (n <= 0)
-        return 0;
-    return RecreatePatient(p, n) ? n : 0;
+    qint64 n = 0;
+    // Chosen in the transaction that inserts the row: another copy of the
+    // program adding a patient meanwhile waits, and takes the next number.
+    const bool stored = fpatients.writeTransaction([&] {
+        n = GetNewNumero();
+        return n > 0 && insertRow(p, n, true);
+    });
+    if (n > 0)
+        afterInsert(n, stored);
+    return stored ? n : 0;
 }
 
 qint64 GestionPatients::Search(const Patient& p) {
@@ -196,43 +202,56 @@ bool GestionPatients::DelPatient(qint64 numero) {
     return true;
 }
 
-bool GestionPatients::RecreatePatient(const Patient& p, qint64 numero) {
-    const QString folder = dossierFolder(numero);
-    const auto ensureFolder = [&folder] {
-        if (!folder.isEmpty() && !FileItem::exists(folder))
-            QDir().mkdir(folder);
-    };
-    if (fNumbers && fNumbers->contains(numero)) {
-        ensureFolder();
-        return false; // an existing row is never touched
-    }
-    // Outside a batch the test for an existing row is part of the insert, so
-    // the register is scanned once.
+bool GestionPatients::insertRow(const Patient& p, qint64 numero, bool fresh) {
+    // The test for an existing row is part of the insert, so the register is
+    // scanned once; a fresh number needs none.
     SqlStatement st =
-        fNumbers ? fpatients.prepare("insert into Patients (numero,prenom,nom,datenaissance,"
-                                     "addligne1,addligne2,addligne3,cp,ville,secu,mtid) "
-                                     "values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)")
-                 : fpatients.prepare("insert into Patients (numero,prenom,nom,datenaissance,"
-                                     "addligne1,addligne2,addligne3,cp,ville,secu,mtid) "
-                                     "select ?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11 where not "
-                                     "exists (select 1 from Patients where numero=?1)");
+        fresh ? fpatients.prepare("insert into Patients (numero,prenom,nom,datenaissance,"
+                                  "addligne1,addligne2,addligne3,cp,ville,secu,mtid) "
+                                  "values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)")
+              : fpatients.prepare("insert into Patients (numero,prenom,nom,datenaissance,"
+                                  "addligne1,addligne2,addligne3,cp,ville,secu,mtid) "
+                                  "select ?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11 where not "
+                                  "exists (select 1 from Patients where numero=?1)");
     bindPatient(st, numero, p);
-    const bool ran = st.exec();
-    const bool inserted = ran && fpatients.changes() == 1;
-    ensureFolder();
-    if (ran && !inserted)
-        return false; // the row was there already
-    if (!ran && fBatch > 0 && !fpatients.inTransaction()) {
-        // The error ended the batch's transaction: its earlier rows are gone.
-        loseUncommitted(fLost);
-        // Without a transaction each later row is committed alone.
-        static_cast<void>(fpatients.exec("begin"));
-    }
+    return st.exec() && fpatients.changes() == 1;
+}
+
+void GestionPatients::afterInsert(qint64 numero, bool inserted) {
+    // The folder is made and the list refilled whether or not the row went in.
+    const QString folder = dossierFolder(numero);
+    if (!folder.isEmpty() && !FileItem::exists(folder))
+        QDir().mkdir(folder);
     if (inserted && fBatch > 0)
         fUncommitted.append(numero);
     if (inserted && fNumbers)
         fNumbers->insert(numero);
     reloadList(numero);
+}
+
+bool GestionPatients::RecreatePatient(const Patient& p, qint64 numero) {
+    if (fNumbers && fNumbers->contains(numero)) {
+        const QString folder = dossierFolder(numero);
+        if (!folder.isEmpty() && !FileItem::exists(folder))
+            QDir().mkdir(folder);
+        return false; // an existing row is never touched
+    }
+    bool inserted = false;
+    if (fBatch > 0) {
+        // The batch's numbers were read in its transaction.
+        inserted = insertRow(p, numero, fNumbers.has_value());
+        if (!inserted && !fpatients.inTransaction()) {
+            // The error ended the batch's transaction: its earlier rows are gone.
+            loseUncommitted(fLost);
+            // Without a transaction each later row is committed alone.
+            static_cast<void>(fpatients.exec("begin"));
+        }
+    } else {
+        // Another copy of the program recreating the same row meanwhile
+        // waits, then finds it there.
+        inserted = fpatients.writeTransaction([&] { return insertRow(p, numero, false); });
+    }
+    afterInsert(numero, inserted);
     return inserted;
 }
 

@@ -30,7 +30,8 @@ public:
     QString fBrisoltFolder;    // the databases' folder given to InitCreate
     QString fDossiersPatients; // its "DossiersPatients"; empty until bound
 
-    // The new number, or 0 when not stored.
+    // The new number, or 0 when not stored. It is chosen in the transaction
+    // that inserts the row: no two rows share it, whichever copy wrote them.
     [[nodiscard]] qint64 AddPatient(const Patient& p);
     qint64 Search(const Patient& p); // exact identity; number or -1
     // 0 open, -1 failed (after its message): also for a register whose table
@@ -83,6 +84,12 @@ public:
 
 private:
     void reloadList(qint64 numero);
+    // Inserts patient p under numero, unless a row has it already (fresh: the
+    // number was just chosen, no row has it). True when a row was inserted.
+    [[nodiscard]] bool insertRow(const Patient& p, qint64 numero, bool fresh);
+    // What follows an insert under numero: its folder, the list refilled, and
+    // the batch's bookkeeping when the row went in.
+    void afterInsert(qint64 numero, bool inserted);
     Prompter& fPrompter;
     const Clock& fClock;
     StoreEvents* fEvents;

@@ -166,6 +166,22 @@ SqlStatement SqlDatabase::prepare(SqlText sql) {
     return SqlStatement(stmt);
 }
 
+bool SqlDatabase::writeTransaction(const std::function<bool()>& work) {
+    if (inTransaction())
+        return work();
+    if (!exec("begin immediate"))
+        return false;
+    if (work() && exec("commit"))
+        return true;
+    // Fails harmlessly when SQLite already rolled back on an error.
+    static_cast<void>(exec("rollback"));
+    return false;
+}
+
+qint64 SqlDatabase::lastRowId() const {
+    return fDb ? sqlite3_last_insert_rowid(fDb) : 0;
+}
+
 qint64 SqlDatabase::changes() const {
     return fDb ? sqlite3_changes64(fDb) : 0;
 }

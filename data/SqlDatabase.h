@@ -66,6 +66,15 @@ public:
     // statement may have ended it: SQLite rolls a transaction back by itself
     // on some errors, such as a full disk).
     bool inTransaction() const;
+    // Runs work in one write transaction, whose lock is taken before work
+    // reads anything: what it reads (the highest number, say) stays true until
+    // its writes commit, another connection (another copy of the program)
+    // waiting meanwhile. Commits when work answers true, rolls back otherwise.
+    // Inside a transaction already open, work runs in it and the outer one
+    // commits. False when nothing was committed.
+    [[nodiscard]] bool writeTransaction(const std::function<bool()>& work);
+    // The row id SQLite gave the last row inserted on this connection.
+    qint64 lastRowId() const;
     // A prepared statement; invalid (and failing every step) when not open.
     SqlStatement prepare(SqlText sql);
     // Rows changed by the last insert, update or delete.

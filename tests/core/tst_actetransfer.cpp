@@ -1,17 +1,22 @@
 #include "data/Acte.h"
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
+#include "platform/ChildName.h"
 #include "platform/FileItem.h"
 #include "platform/Helpers.h"
+#include "support/Copies.h"
 #include "support/CoreFixture.h"
 #include "support/FakeDossierWindow.h"
 #include "support/HeldElsewhere.h"
+#include "support/HprimText.h"
 #include "support/InodeFlag.h"
 #include "support/LeaseProbe.h"
 #include "support/LockedDatabase.h"
 #include "support/ReadOnlyItem.h"
 #include "ui/dossier/ActeDragPayload.h"
 #include "ui/dossier/ActeTransfer.h"
+#include "ui/main/InboxFiling.h"
+#include "ui/main/InboxScan.h"
 #include "ui/main/ReceivedRemoval.h"
 
 #include <QElapsedTimer>
@@ -139,6 +144,7 @@ private slots:
     void attachmentWrittenDuringTheMove();
     void anotherProgramAtWork_data();
     void anotherProgramAtWork();
+    void moveWhileAnotherCopyFiles();
 
 private:
     std::unique_ptr<CoreFixture> fx;
@@ -1081,6 +1087,82 @@ void TestActeTransfer::anotherProgramAtWork() {
     QVERIFY(FileItem::sameTree(expected, attachments(*target, 11)));
     QCOMPARE(besideDatabase(source->store), QList<QByteArray>{"7 (2)"});
     QCOMPARE(besideDatabase(target->store), QList<QByteArray>{"11"});
+}
+
+void TestActeTransfer::moveWhileAnotherCopyFiles() {
+    constexpr int kMoved = 8, kFiled = 30;
+    // Documents 8 to 15 of the source, each with its attachments.
+    QString drag;
+    for (int i = 0; i < kMoved; ++i) {
+        const qint64 n = source->add(QStringLiteral("déplacé %1").arg(i));
+        QVERIFY(FileItem::makeFolder(attachments(*source, n)));
+        QVERIFY(FileItem::writeNew(attachments(*source, n) + "/a.pdf",
+                                   "déplacé " + QByteArray::number(i)));
+        drag += QStringLiteral("12:%1\t").arg(n);
+    }
+    // Reports for the target patient, received a while ago, each with its attachments.
+    const QString import = fx->env.path(QStringLiteral("import"));
+    for (int k = 0; k < kFiled; ++k) {
+        const QString name = import + QStringLiteral("/R%1").arg(k);
+        HprimText{.corps = {"classe " + QByteArray::number(k)}}.write(name +
+                                                                      QStringLiteral(".txt"));
+        TestEnv::writeFile(name + QStringLiteral("/a.pdf"), "classe " + QByteArray::number(k));
+    }
+    const QString data = fx->dataFolder();
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    QList<ActeTransfer::Step> steps;
+    const QList<QByteArray> filed = runCopies(
+        1,
+        [&](int) {
+            ScriptedPrompter quiet;
+            FakeClock later;
+            later.fNow = QDateTime::currentDateTime().addSecs(120);
+            GestionPatients reg(quiet, later);
+            QByteArray out;
+            if (reg.InitCreate(data) != 0)
+                return out;
+            InboxFiling filing(import, &reg, later,
+                               [](const QString&, const hprim&, bool) { return qint64(5); });
+            filing.fLease = false;
+            filing.fKeepLock = true;
+            for (const InboxItem& item : InboxScan::items(import, 2026))
+                if (item.receivedText)
+                    out += QByteArray::number(int(filing.fileRow(item).outcome)) + '\n';
+            return out;
+        },
+        [&] { steps = drop(drag, ActeTransfer::Move); });
+    QCOMPARE(filed[0], QByteArray("0\n").repeated(kFiled));
+    for (const ActeTransfer::Step& step : std::as_const(steps))
+        QCOMPARE(int(step.outcome), int(ActeTransfer::Done));
+
+    // Every report and every moved document once, each with its own
+    // attachments; no attachment folder without its document.
+    QHash<QString, int> seen;
+    QSet<qint64> numbers;
+    SqlStatement st = target->store.factes.prepare("select numero, sujet, texte from actes");
+    while (st.next()) {
+        const qint64 n = st.integer(0);
+        QVERIFY2(!numbers.contains(n), qPrintable(QString::number(n)));
+        numbers.insert(n);
+        const QString sujet = sqltotext(st.text(1));
+        const QString texte = sqltotext(st.text(2));
+        const qsizetype at = texte.indexOf(QStringLiteral("classe "));
+        const QString what = sujet.startsWith(QStringLiteral("déplacé ")) ? sujet
+                             : at < 0                                     ? QString()
+                                                                          : texte.mid(at).trimmed();
+        if (what.isEmpty())
+            continue;
+        ++seen[what];
+        QCOMPARE(TestEnv::readFile(target->store.attachmentFolder(n) + QStringLiteral("/a.pdf")),
+                 what.toUtf8());
+    }
+    QCOMPARE(seen.size(), kMoved + kFiled);
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(it.key()));
+    for (const QByteArray& name : besideDatabase(target->store))
+        if (ChildName::isNumber(name))
+            QVERIFY2(numbers.contains(name.toLongLong()), name.constData());
+    QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
 }
 
 QTEST_GUILESS_MAIN(TestActeTransfer)

@@ -457,11 +457,25 @@ void TestFiling::failedMoveRemovesTheDocumentAgain() {
     TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
     InboxFiling filer = filing();
     quietDatabases(filer);
+    // A copy of an earlier version stores a document under the same number
+    // meanwhile: the undo removes the row it stored, never that one.
+    filer.fBetweenSteps = [&](InboxFiling::Step s) {
+        if (s != InboxFiling::Stored)
+            return;
+        GestionDossier other(reg());
+        QCOMPARE(other.InitCreate(dupont), 0);
+        QVERIFY(other.factes.exec("insert into actes (numero, de) values (1, 'theirs')"));
+    };
     const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
     QCOMPARE(int(r.outcome), int(InboxFiling::MoveFailed));
     QVERIFY(FileItem::exists(in(QStringLiteral("B.txt"))));
     QCOMPARE(TestEnv::readFile(in(QStringLiteral("B/a.pdf"))), QByteArray("a"));
-    QCOMPARE(acteCount(r.patient), qint64(0));
+    QCOMPARE(acteCount(r.patient), qint64(1));
+    GestionDossier d(reg());
+    QCOMPARE(d.InitCreate(dupont), 0);
+    Acte theirs;
+    QVERIFY(d.GetActe(1, theirs));
+    QCOMPARE(theirs.fde, QStringLiteral("theirs"));
     QVERIFY(!FileItem::exists(dossier(r.patient) + QStringLiteral("/1")));
 }
 

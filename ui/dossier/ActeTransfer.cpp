@@ -177,7 +177,9 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
         return;
     }
     bool readable = true;
-    if (!source.store->GetActe(numero, a, &readable)) {
+    // The row read is the one that goes: another may share its number.
+    GestionDossier::Added read{numero, 0};
+    if (!source.store->GetActe(numero, a, &readable, &read.rowid)) {
         step.outcome = readable ? Missing : Unreadable;
         return;
     }
@@ -192,7 +194,8 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
             step.outcome = DossierBusy;
             return;
         }
-        step.newNumero = target.store->AddActe(a);
+        GestionDossier::Added added;
+        step.newNumero = target.store->AddActe(a, &added);
         if (step.newNumero <= 0) {
             step.newNumero = -1;
             step.outcome = NotStored;
@@ -206,7 +209,8 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
                                                             step.newNumero, vouching, seams, step);
             if (attachments == Attachments::Stayed || attachments == Attachments::InUse) {
                 // Not moved: the source keeps the document and its attachments.
-                if (target.store->DelActe(step.newNumero)) {
+                // Only the row stored: another copy's document may share its number.
+                if (target.store->RemoveRow(added)) {
                     step.newNumero = -1;
                     step.outcome =
                         attachments == Attachments::InUse ? AttachmentsInUse : AttachmentsStayed;
@@ -216,7 +220,8 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
             } else {
                 step.attachmentsMoved = attachments == Attachments::Moved;
                 // Deleted only once its attachments are in place.
-                if (!source.store->DelActe(numero))
+                if (!(read.rowid != 0 ? source.store->RemoveRow(read)
+                                      : source.store->DelActe(numero)))
                     step.outcome = NotRemoved;
                 sourceChanged = true;
             }

@@ -49,6 +49,7 @@ struct InboxFiling::Row {
     QByteArray copyLeft;            // what stays of a copy not taken back, in the dossier
     bool asked = false;             // the user chose the patient: time went by since it was read
     Vouching::Checked checked;      // what the check vouched for of what goes into the dossier
+    GestionDossier::Added added;    // the document's row, once stored
 };
 
 InboxFiling::InboxFiling(QString importFolder, GestionPatients* patients, const Clock& clock,
@@ -261,7 +262,7 @@ void InboxFiling::busy(const Row& row, const QByteArray& folder, Result& r) {
     fBusy.insert(folder);
 }
 
-bool InboxFiling::store(const Row& row, GestionDossier& dossier, Result& r) {
+bool InboxFiling::store(Row& row, GestionDossier& dossier, Result& r) {
     Acte acte;
     acte.fdateacte = row.item.header.fdatedossier;
     if (acte.fdateacte.isEmpty())
@@ -270,7 +271,7 @@ bool InboxFiling::store(const Row& row, GestionDossier& dossier, Result& r) {
         acte.fde = row.header.femetteur;
         acte.ftexte = row.header.fTexte;
     }
-    const qint64 numero = dossier.AddActe(acte);
+    const qint64 numero = dossier.AddActe(acte, &row.added);
     if (numero <= 0) {
         r.outcome = NotStored;
         return false;
@@ -293,7 +294,8 @@ bool InboxFiling::moveOrUndo(Row& row, GestionDossier& dossier, Result& r) {
         if (AttachmentMove::isCopyName(row.copyLeft))
             fLeft.copyNamedLeft = true;
     }
-    if (dossier.DelActe(r.numero)) {
+    // Only the row stored: another copy's document may share its number.
+    if (dossier.RemoveRow(row.added)) {
         r.numero = -1;
         r.outcome = MoveFailed;
         return false;

@@ -206,7 +206,7 @@ private:
     std::chrono::milliseconds waitFor(const QByteArray& folder) const;
     // Names the row's item as left until another program's work in folder ends.
     void busy(const Row& row, const QByteArray& folder, Result& r);
-    bool store(const Row& row, GestionDossier& dossier, Result& r);
+    bool store(Row& row, GestionDossier& dossier, Result& r);
     bool moveOrUndo(Row& row, GestionDossier& dossier, Result& r);
     bool moveAttachments(Row& row, const QString& dossier, qint64 numero);
     // What of the row goes into the dossier: its attachment folder, or the
