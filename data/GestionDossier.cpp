@@ -9,6 +9,7 @@
 #include "platform/Helpers.h"
 #include "platform/Prompter.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -64,6 +65,18 @@ bool GestionDossier::openReadOnly(qint64 id) {
     return !factesfolder.isEmpty() &&
            factes.openReadOnly(factesfolder + QStringLiteral("/Patient.rsdb"),
                                [this] { return hasItsColumns(factes); });
+}
+
+bool GestionDossier::openExisting(qint64 id) {
+    fPatientID = id;
+    factes.close();
+    factesfolder = fRegister.dossierFolder(id);
+    if (!factesfolder.isEmpty() &&
+        factes.openExisting(factesfolder + QStringLiteral("/Patient.rsdb")) &&
+        hasItsColumns(factes))
+        return true;
+    factes.close();
+    return false;
 }
 
 void GestionDossier::GetActeHeader(qint64 numero, Acte& a) {
@@ -162,6 +175,31 @@ bool GestionDossier::RemoveRow(const Added& row) {
     SqlStatement st = factes.prepare("delete from Actes where rowid=?1 and numero=?2");
     st.bind(1, row.rowid).bind(2, row.numero);
     return st.exec() && !factes.hasMoved();
+}
+
+namespace {
+
+QByteArray digestOf(const QString& dateacte, const QString& de, const QString& texte) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString& field : {dateacte, de, texte}) {
+        const QByteArray bytes = field.toUtf8();
+        hash.addData(QByteArray::number(bytes.size()) + ':');
+        hash.addData(bytes);
+    }
+    return hash.result().toHex();
+}
+
+} // namespace
+
+QByteArray GestionDossier::digest(const Acte& a) {
+    return digestOf(a.fdateacte, texttosql(a.fde), texttosql(a.ftexte));
+}
+
+bool GestionDossier::holds(const Added& row, const QByteArray& digest) {
+    SqlStatement st =
+        factes.prepare("select dateacte, de, texte from Actes where rowid=?1 and numero=?2");
+    st.bind(1, row.rowid).bind(2, row.numero);
+    return st.next() && digestOf(st.text(0), st.text(1), st.text(2)) == digest;
 }
 
 bool GestionDossier::GetLastActe(Acte& a) {

@@ -29,6 +29,10 @@ public:
     // False otherwise, without a message and without making anything (the
     // caller binds with InitCreate then).
     bool openReadOnly(qint64 id);
+    // Binds the store to patient id's existing dossier database, for reading
+    // and writing, without a message and without making anything: false when
+    // it is missing or is not a dossier.
+    bool openExisting(qint64 id);
     void GetActeHeader(qint64 numero, Acte& a);
     // Fills a when the document exists (true); a is left as it was otherwise.
     // readable, when given, tells whether the dossier could be read at all
@@ -65,6 +69,10 @@ public:
     // The same for the one row added (an undo): never another row that shares
     // its number. A row no longer there is no failure.
     [[nodiscard]] bool RemoveRow(const Added& row);
+    // A digest of what AddActe stores of a: it tells a row that holds it.
+    static QByteArray digest(const Acte& a);
+    // True when row is in the dossier and holds what digest was made of.
+    bool holds(const Added& row, const QByteArray& digest);
     bool GetLastActe(Acte& a);
     // The start of the last document's text that holds its header's lines
     // (hprim::headerLength): all a rebuild reads of it, the rest never

@@ -18,6 +18,7 @@
 #include "support/ReadOnlyItem.h"
 #include "support/StoreFixture.h"
 #include "ui/main/AttachmentMove.h"
+#include "ui/main/FilingRecord.h"
 #include "ui/main/InboxFiling.h"
 #include "ui/main/InboxScan.h"
 #include "ui/main/ReceivedRemoval.h"
@@ -147,6 +148,8 @@ private slots:
     void replacementKeepsItsName();
     void longNameThroughAKill_data();
     void longNameThroughAKill();
+    void killedRowIsFiledWholeOrNotAtAll_data();
+    void killedRowIsFiledWholeOrNotAtAll();
     void sourceThatCannotBeRemoved_data();
     void sourceThatCannotBeRemoved();
     void hiddenItemsAreNamedNeverListed();
@@ -834,12 +837,14 @@ void TestFiling::faultsBetweenSteps() {
     QCOMPARE(TestEnv::readFile(file), left);
     QVERIFY(!senderWrote);
     QVERIFY(!FileItem::exists(in(QStringLiteral("B (2).txt"))));
-    // But the lock file, when the folder refused its removal at the end: the
-    // program's next hold of the folder removes it.
+    // But the lock file and the row's record, when the folder refused their
+    // removal at the end: the program's next hold of the folder removes the
+    // one, the next listing settles the other.
     const bool lockLeft = action == QLatin1String("read-only");
     for (const QString& name : FileItem::names(import))
         QVERIFY2(!name.startsWith(QLatin1String(".ormelin")) ||
-                     (lockLeft && FolderLock::isLockName(FileItem::native(name))),
+                     (lockLeft && (FolderLock::isLockName(FileItem::native(name)) ||
+                                   FilingRecord::isRecordName(FileItem::native(name)))),
                  qPrintable(name));
     QCOMPARE(FolderLock(FileItem::native(import)).state(), FolderLock::Held);
     QVERIFY(!FileItem::exists(in(QStringLiteral(".ormelin-verrou"))));
@@ -1244,25 +1249,23 @@ void TestFiling::killWhileTheSourceIsRemoved_data() {
     const QStringList whole = {QStringLiteral("a.pdf=a"), QStringLiteral("sub/"),
                                QStringLiteral("sub/x.pdf=x")};
     const QStringList withoutA = {QStringLiteral("sub/"), QStringLiteral("sub/x.pdf=x")};
-    // Never as B.txt's folder: B.txt, filed, is still there.
+    // B.txt, filed whole by the listing, is gone: what comes back keeps its name.
     QTest::newRow("half of it removed") << "remove" << QStringList() << whole;
     QTest::newRow("a file added by a sender")
-        << "add" << QStringList({QStringLiteral("B (2)/"), QStringLiteral("B (2)/nouveau.pdf=n")})
-        << whole;
+        << "add" << QStringList({QStringLiteral("B/"), QStringLiteral("B/nouveau.pdf=n")}) << whole;
     // What comes back is in no document: its copy goes.
     QTest::newRow("a file changed by a sender")
-        << "change" << QStringList({QStringLiteral("B (2)/"), QStringLiteral("B (2)/a.pdf=a+")})
+        << "change" << QStringList({QStringLiteral("B/"), QStringLiteral("B/a.pdf=a+")})
         << withoutA;
     // Its writer went on once it was copied: the copy is cut, and goes.
     QTest::newRow("a file written on once copied")
-        << "write on"
-        << QStringList({QStringLiteral("B (2)/"), QStringLiteral("B (2)/a.pdf=a+suite")})
+        << "write on" << QStringList({QStringLiteral("B/"), QStringLiteral("B/a.pdf=a+suite")})
         << withoutA;
     // Nothing tells what was copied: it comes back whole, never removed blind.
     QTest::newRow("its note lost")
         << "lose note"
-        << QStringList({QStringLiteral("B (2)/"), QStringLiteral("B (2)/a.pdf=a"),
-                        QStringLiteral("B (2)/sub/"), QStringLiteral("B (2)/sub/x.pdf=x")})
+        << QStringList({QStringLiteral("B/"), QStringLiteral("B/a.pdf=a"), QStringLiteral("B/sub/"),
+                        QStringLiteral("B/sub/x.pdf=x")})
         << whole;
 }
 
@@ -1303,27 +1306,27 @@ void TestFiling::killWhileTheSourceIsRemoved() {
     }
     QVERIFY(killed);
     inView.sort();
-    // The import folder's lock is held the while.
+    // The import folder's lock is held the while, and the row is on record.
     QCOMPARE(inView, QStringList({QStringLiteral(".ormelin-comparaison"),
+                                  QStringLiteral(".ormelin-rangement"),
                                   QStringLiteral(".ormelin-verrou"), QStringLiteral("B.txt")}));
-    // The document has all its attachments; the next listing shows the file
-    // and what of the original its copy does not hold, never a half folder
-    // that the copy holds.
+    // The document has all its attachments; the next listing files the
+    // report whole, and shows what of the original its copy does not hold,
+    // never a half folder that the copy holds.
     GestionDossier d{reg()};
     QCOMPARE(d.InitCreate(dupont), 0);
     QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(1)));
     ReceivedRemoval::GivenBack told;
-    QList<InboxItem> items = InboxScan::items(import, 2026, &told);
-    std::sort(items.begin(), items.end(),
-              [](const InboxItem& a, const InboxItem& b) { return a.name > b.name; });
-    QCOMPARE(items.size(), back.isEmpty() ? 1 : 2);
-    QCOMPARE(items[0].fichier(), QStringLiteral("B.txt"));
+    const QList<InboxItem> items = InboxScan::items(import, 2026, &told, Vouching::plain(), &reg());
+    QCOMPARE(items.size(), back.isEmpty() ? 0 : 1);
+    QCOMPARE(told.filed, QList<QByteArray>({"B.txt"}));
     QStringList tree = treeOf(import);
-    QStringList want = QStringList({QStringLiteral("B.txt=") + QString::fromUtf8(kDupont)}) + back;
+    QStringList want = back;
     tree.sort();
     want.sort();
     QCOMPARE(tree, want);
     QCOMPARE(treeOf(d.attachmentFolder(1)), document);
+    QCOMPARE(acteCount(dupont), qint64(1));
     // What came back is told: changed pieces as in no document, a whole
     // item as nothing shows to be the same as its copy.
     QStringList changed, whole, files;
@@ -1335,17 +1338,12 @@ void TestFiling::killWhileTheSourceIsRemoved() {
         if (!item.endsWith(QLatin1Char('/')))
             files.append(item.left(item.indexOf(QLatin1Char('='))));
     if (meanwhile == "lose note") {
-        QCOMPARE(whole, QStringList({QStringLiteral("B (2)")}));
+        QCOMPARE(whole, QStringList({QStringLiteral("B")}));
         QVERIFY(changed.isEmpty());
     } else {
         QVERIFY(whole.isEmpty());
         QCOMPARE(changed, files);
     }
-    if (!back.isEmpty())
-        return;
-    const InboxFiling::Result r = filing().fileRow(items[0]);
-    QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
-    QVERIFY(!FileItem::exists(d.attachmentFolder(r.numero)));
 }
 
 void TestFiling::leftCopiesAreRemovedByTheNextMove() {
@@ -1938,16 +1936,103 @@ void TestFiling::longNameThroughAKill() {
     QVERIFY(FileItem::exists(in(step == InboxFiling::Taken
                                     ? QStringLiteral(".ormelin-retrait/") + name
                                     : QStringLiteral(".ormelin-comparaison/element/") + base)));
-    // ...and given back whole by the next listing: one row, under its own name.
-    const QList<InboxItem> items = InboxScan::items(import, 2026);
-    QCOMPARE(items.size(), 1);
-    QCOMPARE(items[0].name, FileItem::native(name));
-    QCOMPARE(FileItem::names(import), QStringList({name}));
-    QCOMPARE(TestEnv::readFile(in(name)), kDupont);
+    // ...and filed whole by the next listing, which tells it under its name.
+    ReceivedRemoval::GivenBack told;
+    const QList<InboxItem> items = InboxScan::items(import, 2026, &told, Vouching::plain(), &reg());
+    QVERIFY(items.isEmpty());
+    QCOMPARE(FileItem::names(import), QStringList());
+    QCOMPARE(told.filed, QList<QByteArray>({FileItem::native(name)}));
     QCOMPARE(acteCount(dupont), qint64(1));
     GestionDossier d{reg()};
     QCOMPARE(d.InitCreate(dupont), 0);
     QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(1)));
+}
+
+void TestFiling::killedRowIsFiledWholeOrNotAtAll_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("copyRoad");
+    QTest::addColumn<QString>("after"); // "none": nothing stored; "undone"; "filed"
+    for (const bool copyRoad : {false, true}) {
+        const char* road = copyRoad ? "copy road" : "same disk";
+        QTest::addRow("on record, not committed, %s", road)
+            << int(InboxFiling::OnRecord) << copyRoad << "none";
+        QTest::addRow("stored, %s", road) << int(InboxFiling::Stored) << copyRoad << "undone";
+        QTest::addRow("moved, %s", road) << int(InboxFiling::Moved) << copyRoad << "filed";
+        QTest::addRow("received file taken away, %s", road)
+            << int(InboxFiling::Taken) << copyRoad << "filed";
+    }
+    // Only the road across disks has these steps.
+    QTest::newRow("copied, the original in place, copy road")
+        << int(InboxFiling::Copied) << true << "undone";
+    QTest::newRow("the original aside, copy road")
+        << int(InboxFiling::SourceAside) << true << "filed";
+}
+
+void TestFiling::killedRowIsFiledWholeOrNotAtAll() {
+    QFETCH(int, step);
+    QFETCH(bool, copyRoad);
+    QFETCH(QString, after);
+    const QString expected = receivedWithAttachments("a");
+    QVERIFY(!expected.isEmpty());
+    const InboxItem row = rowOf(QStringLiteral("B.txt"));
+    // Filing killed at the step, in a process of its own.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        GestionPatients patients(f->prompter, f->clock);
+        if (patients.InitCreate(f->dataFolder()) != 0)
+            ::_exit(2);
+        InboxFiling filer(import, &patients, f->clock, {});
+        filer.fCopyRoad = copyRoad;
+        filer.fBetweenSteps = [step](InboxFiling::Step s) {
+            if (s == step)
+                ::kill(::getpid(), SIGKILL);
+        };
+        filer.fileRow(row);
+        ::_exit(3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+
+    // The next listing settles it, and tells what it did.
+    ReceivedRemoval::GivenBack told;
+    const QList<InboxItem> items = InboxScan::items(import, 2026, &told, Vouching::plain(), &reg());
+    QVERIFY(told.changed.isEmpty() && told.whole.isEmpty() && told.received.isEmpty() &&
+            told.storedLeft.isEmpty());
+    const QList<QByteArray> named = {"B.txt"};
+    QCOMPARE(told.filed, after == "filed" ? named : QList<QByteArray>());
+    QCOMPARE(told.undone, after == "undone" ? named : QList<QByteArray>());
+    const QString message = InboxFiling::givenBackMessage(told);
+    QCOMPARE(message.contains(QStringLiteral("il a été achevé")), after == "filed");
+    QCOMPARE(message.contains(QStringLiteral("il a été annulé")), after == "undone");
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(dupont), 0);
+    if (after == "filed") {
+        // Whole: the document, its attachments, the report gone from view.
+        QVERIFY(items.isEmpty());
+        QCOMPARE(FileItem::names(import), QStringList());
+        QCOMPARE(acteCount(dupont), qint64(1));
+        QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(1)));
+        return;
+    }
+    // Not at all: no document, nothing of a copy, the report whole in view...
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(FileItem::names(import), QStringList({"B", "B.txt"}));
+    QVERIFY(FileItem::sameTree(expected, in(QStringLiteral("B"))));
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("B.txt"))), kDupont);
+    QCOMPARE(acteCount(dupont), qint64(0));
+    // (The database's journal and a lock a kill left are no document's.)
+    QStringList beside;
+    for (const QString& name : FileItem::names(dossier(dupont)))
+        if (!name.startsWith(QLatin1String("Patient.rsdb")) &&
+            !FolderLock::isLockName(FileItem::native(name)))
+            beside.append(name);
+    QCOMPARE(beside, QStringList());
+    // ...which is filed once when filed again.
+    QCOMPARE(int(filing().fileRow(items[0]).outcome), int(InboxFiling::Filed));
+    QCOMPARE(acteCount(dupont), qint64(1));
+    QVERIFY(FileItem::names(import).isEmpty());
 }
 
 void TestFiling::sourceThatCannotBeRemoved_data() {
@@ -1986,7 +2071,10 @@ void TestFiling::sourceThatCannotBeRemoved() {
         QCOMPARE(int(filing().fileRow(rowOf(QStringLiteral("B.txt"))).outcome),
                  int(InboxFiling::Filed));
         QCOMPARE(acteCount(dupont), qint64(1));
+        // The first row's record, which the folder kept, goes at the next listing.
+        QVERIFY(InboxScan::items(import, 2026, nullptr, Vouching::plain(), &reg()).isEmpty());
         QVERIFY(FileItem::names(import).isEmpty());
+        QCOMPARE(acteCount(dupont), qint64(1));
         return;
     }
     // Filed whole; what stays of the original is hidden beside the note naming

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/FolderWatch.h"
 #include "ui/main/AttachmentMove.h"
+#include "ui/main/FilingRecord.h"
 #include "ui/main/ReceivedName.h"
 #include "ui/main/ReceivedRemoval.h"
 #include "ui/main/Vouching.h"
@@ -50,6 +51,7 @@ struct InboxFiling::Row {
     bool asked = false;             // the user chose the patient: time went by since it was read
     Vouching::Checked checked;      // what the check vouched for of what goes into the dossier
     GestionDossier::Added added;    // the document's row, once stored
+    QByteArray record;              // where the row is on record, from just before its commit
 };
 
 InboxFiling::InboxFiling(QString importFolder, GestionPatients* patients, const Clock& clock,
@@ -105,10 +107,17 @@ InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
             busy(row, folder, r);
             return r;
         }
-        if (!store(row, dossier, r) || !moveOrUndo(row, dossier, r))
+        if (!store(row, dossier, r))
             return r;
+        // Off record once settled either way: a kill before leaves it for
+        // the next listing to settle.
+        if (!moveOrUndo(row, dossier, r)) {
+            FilingRecord::drop(row.record);
+            return r;
+        }
     }
     removeReceived(row, r);
+    FilingRecord::drop(row.record);
     if (row.sourceLeft && r.outcome == Filed)
         r.outcome = SourceLeft;
     else if (row.changesReturned && r.outcome == Filed)
@@ -271,8 +280,29 @@ bool InboxFiling::store(Row& row, GestionDossier& dossier, Result& r) {
         acte.fde = row.header.femetteur;
         acte.ftexte = row.header.fTexte;
     }
-    const qint64 numero = dossier.AddActe(acte, &row.added);
+    // On record before it commits: whatever a kill interrupts from then on,
+    // the next listing makes whole or undoes.
+    FilingRecord::Entry entry;
+    entry.name = row.item.name;
+    entry.receivedText = row.receivedText;
+    entry.patient = r.patient;
+    entry.rowDigest = GestionDossier::digest(acte);
+    if (row.receivedText) {
+        entry.received = row.identity;
+        entry.receivedDigest = FilingRecord::digestOf(row.bytes);
+    }
+    if (const QByteArray source = attachmentsSource(row); !source.isEmpty()) {
+        entry.source = source.mid(fImport.size() + 1);
+        entry.sourceIdentity = FileItem::identityOf(source);
+    }
+    const qint64 numero = dossier.AddActe(acte, &row.added, [&](const GestionDossier::Added& a) {
+        entry.row = a;
+        row.record = FilingRecord::write(fImport, entry);
+        step(OnRecord);
+        return !row.record.isEmpty();
+    });
     if (numero <= 0) {
+        FilingRecord::drop(row.record);
         r.outcome = NotStored;
         return false;
     }
@@ -532,6 +562,14 @@ QString InboxFiling::endOfRunMessage(const Left& left, int cap) {
          left.uncheckedBack,
          QStringLiteral("Ils ont peut-être déjà été rangés : vérifiez-les "
                         "avant de les ranger."));
+    tell(QStringLiteral("Le rangement de ces documents avait été interrompu ; il a été "
+                        "achevé : ils sont rangés, avec leurs pièces jointes, et ont quitté le "
+                        "dossier d'importation"),
+         left.interruptedFiled);
+    tell(QStringLiteral("Le rangement de ces documents avait été interrompu ; il a été "
+                        "annulé : ils ne sont dans aucun dossier patient et sont restés, "
+                        "entiers, dans le dossier d'importation"),
+         left.interruptedUndone, QStringLiteral("Rangez-les de nouveau."));
     tell(QStringLiteral("Ces fichiers reçus n'ont pas pu reprendre leur nom "
                         "dans le dossier d'importation, où ils restent sous "
                         "un nom caché"),
@@ -552,6 +590,12 @@ void InboxFiling::noteGivenBack(const ReceivedRemoval::GivenBack& back, Left& le
         left.uncheckedBack.append(FileItem::display(path));
     for (const QByteArray& path : back.received)
         left.receivedBack.append(FileItem::display(path));
+    for (const QByteArray& path : back.filed)
+        left.interruptedFiled.append(FileItem::display(path));
+    for (const QByteArray& path : back.undone)
+        left.interruptedUndone.append(FileItem::display(path));
+    for (const QByteArray& path : back.storedLeft)
+        left.storedNotRemoved.append(FileItem::display(path));
 }
 
 QString InboxFiling::givenBackMessage(const ReceivedRemoval::GivenBack& back, int cap) {

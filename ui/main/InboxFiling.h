@@ -69,6 +69,7 @@ public:
         Taken,         // the received file has left its name; it is not removed yet
         SourceAside,   // across disks: the copied source has left its name, not removed yet
         Copied,        // across disks: the copy is in the dossier; the source is still in place
+        OnRecord,      // the row is on record (FilingRecord), its insert not yet committed
     };
 
     struct Result {
@@ -133,6 +134,11 @@ public:
         // ...and received files, stored as read, that changed or were
         // reopened while they waited to be removed ("B.txt").
         QStringList receivedBack;
+        // What a listing found of rows a kill interrupted (FilingRecord):
+        // made whole, with their attachments...
+        QStringList interruptedFiled;
+        // ...or undone: in no document, all of them still in view.
+        QStringList interruptedUndone;
         // The import folder's watch could not start, lost track of the
         // writes, or could not watch folders inside, since the user was last
         // told.

@@ -2,6 +2,7 @@
 
 #include "data/hprim.h"
 #include "platform/FileItem.h"
+#include "ui/main/FilingRecord.h"
 #include "ui/main/ReceivedName.h"
 #include "ui/main/ReceivedRemoval.h"
 
@@ -43,12 +44,17 @@ InboxItem InboxScan::itemFor(const QByteArray& folder, const QByteArray& name, i
 }
 
 QList<InboxItem> InboxScan::items(const QString& importFolder, int currentYear,
-                                  ReceivedRemoval::GivenBack* givenBack, const Vouching& vouching) {
+                                  ReceivedRemoval::GivenBack* givenBack, const Vouching& vouching,
+                                  GestionPatients* patients) {
     QList<InboxItem> items;
     if (importFolder.isEmpty())
         return items;
     const QByteArray folder = FileItem::native(importFolder);
     QList<QByteArray> names = FileItem::rawNames(folder);
+    // First the rows a kill interrupted: a received file it had taken away
+    // is theirs to remove, not to give back.
+    if (patients && FilingRecord::settle(folder, names, *patients, vouching, givenBack))
+        names = FileItem::rawNames(folder);
     // Nothing a kill left under a private name stays out of view.
     if (ReceivedRemoval::giveBack(folder, names, vouching, givenBack))
         names = FileItem::rawNames(folder);

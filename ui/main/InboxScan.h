@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class GestionPatients;
+
 // The rows of the inbox: one per received document or other item of the
 // import folder, with the identity read from each received file's header.
 class InboxScan {
@@ -27,16 +29,20 @@ public:
     // came back from a removal is added to givenBack), unless another
     // program holds the folder's lock (FolderLock): then it waits for a later
     // listing. What stays under a private name is never listed.
+    // With the register patients, the rows of filing a kill interrupted are
+    // settled first (FilingRecord): made whole or undone, and told in givenBack.
     static QList<InboxItem> items(const QString& importFolder, int currentYear,
                                   ReceivedRemoval::GivenBack* givenBack = nullptr,
-                                  const Vouching& vouching = Vouching::plain());
+                                  const Vouching& vouching = Vouching::plain(),
+                                  GestionPatients* patients = nullptr);
     // The item named name in the folder at the native path folder.
     static InboxItem itemFor(const QByteArray& folder, const QByteArray& name, int currentYear);
     // The list's rows for items, in their order, each carrying its item as key.
     static ListRows rows(const QList<InboxItem>& items);
     static ListRows list(const QString& importFolder, int currentYear,
                          ReceivedRemoval::GivenBack* givenBack = nullptr,
-                         const Vouching& vouching = Vouching::plain()) {
-        return rows(items(importFolder, currentYear, givenBack, vouching));
+                         const Vouching& vouching = Vouching::plain(),
+                         GestionPatients* patients = nullptr) {
+        return rows(items(importFolder, currentYear, givenBack, vouching, patients));
     }
 };

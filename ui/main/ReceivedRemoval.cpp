@@ -2,6 +2,7 @@
 
 #include "platform/ChildName.h"
 #include "platform/FolderLock.h"
+#include "ui/main/FilingRecord.h"
 #include "ui/main/ReceivedName.h"
 
 #include <QHash>
@@ -887,8 +888,31 @@ bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>
     return changed;
 }
 
+QByteArray ReceivedRemoval::takenBack(const QByteArray& folder, const QByteArray& name) {
+    for (const QByteArray& entry : FileItem::rawNames(folder)) {
+        const std::optional<PrivateName> p = parse(Taken, entry);
+        if (!p)
+            continue;
+        const QByteArray path = FileItem::child(folder, entry);
+        QByteArray item;
+        if (p->name == name)
+            item = path; // an earlier version's form
+        else if (p->name.isEmpty() && isOwnFolder(path) &&
+                 FileItem::exists(FileItem::child(path, name)))
+            item = FileItem::child(path, name);
+        if (item.isEmpty())
+            continue;
+        const QByteArray back = putBack(folder, item, name);
+        if (!back.isEmpty() && item != path)
+            tidy(item);
+        return back;
+    }
+    return QByteArray();
+}
+
 bool ReceivedRemoval::isPrivateName(const QByteArray& name) {
-    return parse(name).has_value() || FolderLock::isLockName(name);
+    return parse(name).has_value() || FolderLock::isLockName(name) ||
+           FilingRecord::isRecordName(name);
 }
 
 ReceivedRemoval::Hidden ReceivedRemoval::hidden(const QByteArray& folder) {

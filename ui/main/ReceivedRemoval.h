@@ -99,11 +99,22 @@ public:
     // "B (2)/nouveau.pdf"), whole items that nothing shows to be the same as
     // a copy ("B"), and received files, filed as read, that changed or were
     // reopened while they waited to be removed ("B.txt").
+    // A listing also settles the rows a kill interrupted (FilingRecord):
+    // received items made whole (filed: their document stored, with its
+    // attachments, and they left the folder), undone (no document for them,
+    // all of them in view), or stored though still in view (storedLeft);
+    // one whose received file changed since it was stored is in received.
     struct GivenBack {
         QList<QByteArray> changed;
         QList<QByteArray> whole;
         QList<QByteArray> received;
-        bool isEmpty() const { return changed.isEmpty() && whole.isEmpty() && received.isEmpty(); }
+        QList<QByteArray> filed = {};
+        QList<QByteArray> undone = {};
+        QList<QByteArray> storedLeft = {};
+        bool isEmpty() const {
+            return changed.isEmpty() && whole.isEmpty() && received.isEmpty() && filed.isEmpty() &&
+                   undone.isEmpty() && storedLeft.isEmpty();
+        }
     };
     // What a kill, or a removal that could not finish, left in folder, among
     // its names: a file taken away gets its name back (or a free one the
@@ -122,8 +133,12 @@ public:
     static bool giveBack(const QByteArray& folder, const QList<QByteArray>& names,
                          const Vouching& vouching, GivenBack* told = nullptr,
                          bool numbered = false);
-    // A name of the items taken away, or of the folder's lock (FolderLock):
-    // never a received item of its own.
+    // Puts the received file that was taken away from name of folder for its
+    // removal back in view, under name or a free name the inbox lists: where
+    // it is now; the empty path when none waits there.
+    static QByteArray takenBack(const QByteArray& folder, const QByteArray& name);
+    // A name of the items taken away, of the folder's lock (FolderLock), or
+    // of a filing's record (FilingRecord): never a received item of its own.
     static bool isPrivateName(const QByteArray& name);
     // What stays hidden in folder under private names, as paths inside it
     // (".ormelin-retrait/B.txt"): items that could not be given back (taken);

@@ -448,8 +448,8 @@ void WBrisolt::ListerImport() {
 ReceivedRemoval::GivenBack WBrisolt::listInbox() {
     ReceivedRemoval::GivenBack back;
     const App& app = App::get();
-    ListeRecus->setRows(
-        InboxScan::list(app.fImportFolder, app.currentYear(), &back, Vouching(app.clock())));
+    ListeRecus->setRows(InboxScan::list(app.fImportFolder, app.currentYear(), &back,
+                                        Vouching(app.clock()), app.fGestionPatients.get()));
     LoadCorpsAccordingToSel();
     return back;
 }

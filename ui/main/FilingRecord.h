@@ -1,0 +1,61 @@
+#pragma once
+
+#include "data/GestionDossier.h"
+#include "platform/FileItem.h"
+#include "ui/main/ReceivedRemoval.h"
+
+#include <QByteArray>
+#include <QList>
+
+class GestionPatients;
+class Vouching;
+
+// What a filing row puts on record in the import folder, from just before its
+// document is committed to the row's end: the item, the document's row, and
+// what of the received file was stored. A kill between leaves it there; the
+// next listing then makes the row whole, or undoes it, and tells which: a
+// report is never left stored and still in view, to be stored twice.
+//
+// Undone while nothing has left the import folder yet (the received file and
+// what goes into the dossier still under their names): the row is removed,
+// and a copy of the attachments made across disks goes. Made whole once
+// something has left: the received file goes, vouched for as at filing (what
+// the attachments' original left hidden, a later part of the same listing
+// judges, ReceivedRemoval::giveBack).
+class FilingRecord {
+public:
+    struct Entry {
+        QByteArray name; // the item's name in the import folder
+        bool receivedText = false;
+        qint64 patient = -1;
+        GestionDossier::Added row;
+        QByteArray rowDigest; // GestionDossier::digest of what was stored
+        // The received file as read, and a digest of the bytes stored from
+        // it; invalid for an item filed alone.
+        FileItem::Identity received;
+        QByteArray receivedDigest;
+        // What goes into the dossier (the attachment folder, or the item
+        // filed alone); invalid when nothing does.
+        QByteArray source;
+        FileItem::Identity sourceIdentity;
+    };
+
+    // Puts entry on record in folder, under a free private name: the path,
+    // or the empty path when it could not be written.
+    static QByteArray write(const QByteArray& folder, const Entry& entry);
+    static void drop(const QByteArray& path);
+    // A record's private name: never a received item.
+    static bool isRecordName(const QByteArray& name);
+    // A digest of the received file's bytes, as on record.
+    static QByteArray digestOf(const QByteArray& bytes);
+
+    // Settles what the records among names (the entries of folder) tell of
+    // rows a kill interrupted, with the register patients, adding to told
+    // what was made whole (filed), undone, or could be neither (storedLeft,
+    // and received: a received file changed since it was stored). Nothing is
+    // done while another program holds the folder's lock. True when items of
+    // the folder changed names.
+    static bool settle(const QByteArray& folder, const QList<QByteArray>& names,
+                       GestionPatients& patients, const Vouching& vouching,
+                       ReceivedRemoval::GivenBack* told);
+};
