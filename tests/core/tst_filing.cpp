@@ -92,6 +92,18 @@ QStringList treeOf(const QString& folder, const QString& within = QString()) {
     return out;
 }
 
+// A row for each road an item takes into the dossier: a rename on the same
+// disk, or a copy, then the original's removal, as across disks.
+constexpr bool kRoads[] = {false, true};
+QTestData& onRoad(const char* name, bool copyRoad) {
+    return QTest::addRow("%s, %s", name, copyRoad ? "copy road" : "same disk") << copyRoad;
+}
+void bothRoads() {
+    QTest::addColumn<bool>("copyRoad");
+    QTest::newRow("same disk") << false;
+    QTest::newRow("copy road") << true;
+}
+
 } // namespace
 
 class TestFiling : public QObject {
@@ -99,6 +111,7 @@ class TestFiling : public QObject {
 private slots:
     void init();
     void cleanup();
+    void exactMatchFilesTextAndAttachments_data();
     void exactMatchFilesTextAndAttachments();
     void withoutExactMatchAsksForThePatient_data();
     void withoutExactMatchAsksForThePatient();
@@ -111,7 +124,9 @@ private slots:
     void hostileNames();
     void itemsWithoutTextGoIntoTheDocumentFolder_data();
     void itemsWithoutTextGoIntoTheDocumentFolder();
+    void plainFileBesideStaysInTheInbox_data();
     void plainFileBesideStaysInTheInbox();
+    void numberedItemsAreNeverOverwritten_data();
     void numberedItemsAreNeverOverwritten();
     void missingItemIsPassedOver();
     void setAsideNames();
@@ -133,6 +148,7 @@ private slots:
     void failedUndoIsTold();
     void otherFilesAreReadForTheDialog_data();
     void otherFilesAreReadForTheDialog();
+    void namesThatAreNotUtf8_data();
     void namesThatAreNotUtf8();
     void anotherUsersWriter_data();
     void anotherUsersWriter();
@@ -152,6 +168,8 @@ private slots:
     void hiddenItemsAreNamedNeverListed();
     void changesDuringTheCopyGoBack_data();
     void changesDuringTheCopyGoBack();
+    void fileAloneLeftHiddenIsJudgedAgain_data();
+    void fileAloneLeftHiddenIsJudgedAgain();
     void copyThatCannotBeTakenBack_data();
     void copyThatCannotBeTakenBack();
     void attachmentStillBeingWritten_data();
@@ -259,7 +277,12 @@ void TestFiling::cleanup() {
     f.reset();
 }
 
+void TestFiling::exactMatchFilesTextAndAttachments_data() {
+    bothRoads();
+}
+
 void TestFiling::exactMatchFilesTextAndAttachments() {
+    QFETCH(bool, copyRoad);
     // Two documents in the dossier already: the new one is number 3.
     {
         GestionDossier d(reg());
@@ -286,6 +309,7 @@ void TestFiling::exactMatchFilesTextAndAttachments() {
     InboxItem other = row;
     other.header.fdatedossier = QStringLiteral("2019-12-31");
     InboxFiling filer = filing();
+    filer.fCopyRoad = copyRoad;
     QCOMPARE(int(filer.fileRow(other).outcome), int(InboxFiling::Changed));
     QCOMPARE(acteCount(dupont), qint64(2));
     const InboxFiling::Result r = filer.fileRow(row);
@@ -315,6 +339,7 @@ void TestFiling::exactMatchFilesTextAndAttachments() {
     QCOMPARE(FileItem::kind(pj + QStringLiteral("/link.pdf")), FileItem::Link);
     QVERIFY(!FileItem::exists(in(QStringLiteral("B.txt"))));
     QVERIFY(!FileItem::exists(in(QStringLiteral("B"))));
+    QVERIFY(filer.left().returned.isEmpty());
 
     // A second file of the same patient: the next number, no attachment folder left.
     const InboxFiling::Result r2 = filer.fileRow(rowOf(QStringLiteral("B.txt2")));
@@ -322,33 +347,41 @@ void TestFiling::exactMatchFilesTextAndAttachments() {
     QCOMPARE(r2.numero, qint64(4));
     QVERIFY(!FileItem::exists(d.attachmentFolder(4)));
     QCOMPARE(TestEnv::readFile(outside), QByteArray("outside"));
+    QCOMPARE(FileItem::names(import), QStringList());
 }
 
 void TestFiling::withoutExactMatchAsksForThePatient_data() {
+    QTest::addColumn<bool>("copyRoad");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("naissance"); // overrides the listed cell unless "-"
     QTest::addColumn<QString>("sender");
-    QTest::newRow("empty birth date") << hprimFile("DUPONT", "JEAN", "1/2/60", "15/03/2024") << "-"
-                                      << "Dr Martin";
-    QTest::newRow("other birth date")
-        << hprimFile("DUPONT", "JEAN", "02/02/1960", "15/03/2024") << "-"
-        << "Dr Martin";
-    QTest::newRow("accent differs") << hprimFile("DUPONT",
-                                                 "J\xC9"
-                                                 "AN",
-                                                 "01/02/1960", "15/03/2024")
-                                    << "-"
-                                    << "Dr Martin";
-    QTest::newRow("not hprim") << QByteArray("a\nb\nc\n\n\n\n\n\n\nno date\n  Labo X \n") << "-"
-                               << "Labo X";
+    for (const bool road : kRoads) {
+        onRoad("empty birth date", road)
+            << hprimFile("DUPONT", "JEAN", "1/2/60", "15/03/2024") << "-"
+            << "Dr Martin";
+        onRoad("other birth date", road)
+            << hprimFile("DUPONT", "JEAN", "02/02/1960", "15/03/2024") << "-"
+            << "Dr Martin";
+        onRoad("accent differs", road) << hprimFile("DUPONT",
+                                                    "J\xC9"
+                                                    "AN",
+                                                    "01/02/1960", "15/03/2024")
+                                       << "-"
+                                       << "Dr Martin";
+        onRoad("not hprim", road) << QByteArray("a\nb\nc\n\n\n\n\n\n\nno date\n  Labo X \n") << "-"
+                                  << "Labo X";
+    }
 }
 
 void TestFiling::withoutExactMatchAsksForThePatient() {
+    QFETCH(bool, copyRoad);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, sender);
     TestEnv::writeFile(in(QStringLiteral("R.txt")), bytes);
     answers = {durand};
-    const InboxFiling::Result r = filing().fileRow(rowOf(QStringLiteral("R.txt")));
+    InboxFiling filer = filing();
+    filer.fCopyRoad = copyRoad;
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("R.txt")));
     QCOMPARE(asked, QStringList({in(QStringLiteral("R.txt"))}));
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
     QCOMPARE(r.patient, durand);
@@ -358,6 +391,8 @@ void TestFiling::withoutExactMatchAsksForThePatient() {
     d.GetActe(r.numero, a);
     QCOMPARE(a.fde, sender);
     QCOMPARE(a.ftexte, Charset::decode(bytes, Charset::Windows1252));
+    QVERIFY(!FileItem::exists(d.attachmentFolder(r.numero)));
+    QCOMPARE(FileItem::names(import), QStringList());
 }
 
 void TestFiling::noPatientChosenLeavesTheRowsInPlace() {
@@ -466,27 +501,31 @@ void TestFiling::failedMoveRemovesTheDocumentAgain() {
 }
 
 void TestFiling::hostileNames_data() {
+    QTest::addColumn<bool>("copyRoad");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("folder"); // a folder beside, with a.pdf
     QTest::addColumn<bool>("moved");     // it is the file's attachment folder
-    QTest::newRow(".txt") << ".txt"
-                          << "B" << false;
-    QTest::newRow("..txt") << "..txt"
-                           << "B" << false;
-    QTest::newRow("...txt") << "...txt"
-                            << "B" << false;
-    QTest::newRow("upper-case TXT") << "B.TXT"
-                                    << "B" << true;
-    // Only a name ending in ".txt" has an attachment folder: the one the inbox hides.
-    QTest::newRow("txt inside") << "B.Txt.bak"
-                                << "B" << false;
-    QTest::newRow("txt twice") << "B.txt.txt"
+    for (const bool road : kRoads) {
+        onRoad(".txt", road) << ".txt"
+                             << "B" << false;
+        onRoad("..txt", road) << "..txt"
+                              << "B" << false;
+        onRoad("...txt", road) << "...txt"
                                << "B" << false;
-    QTest::newRow("txt twice, folder named like a file") << "B.txt.txt"
-                                                         << "B.txt" << true;
+        onRoad("upper-case TXT", road) << "B.TXT"
+                                       << "B" << true;
+        // Only a name ending in ".txt" has an attachment folder: the one the inbox hides.
+        onRoad("txt inside", road) << "B.Txt.bak"
+                                   << "B" << false;
+        onRoad("txt twice", road) << "B.txt.txt"
+                                  << "B" << false;
+        onRoad("txt twice, folder named like a file", road) << "B.txt.txt"
+                                                            << "B.txt" << true;
+    }
 }
 
 void TestFiling::hostileNames() {
+    QFETCH(bool, copyRoad);
     QFETCH(QString, name);
     QFETCH(QString, folder);
     QFETCH(bool, moved);
@@ -498,7 +537,9 @@ void TestFiling::hostileNames() {
     for (const InboxItem& item : InboxScan::items(import, 2026))
         listed = listed || item.fichier() == folder;
     QCOMPARE(listed, !moved);
-    const InboxFiling::Result r = filing().fileRow(rowOf(name));
+    InboxFiling filer = filing();
+    filer.fCopyRoad = copyRoad;
+    const InboxFiling::Result r = filer.fileRow(rowOf(name));
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
     QVERIFY(!FileItem::exists(in(name)));
     // The import folder and its parent stay where they are, with their items.
@@ -512,25 +553,29 @@ void TestFiling::hostileNames() {
         QCOMPARE(TestEnv::readFile(pj + QStringLiteral("/a.pdf")), QByteArray("a"));
         QVERIFY(!FileItem::exists(in(folder)));
     }
+    QVERIFY(FileItem::names(import).filter(QStringLiteral(".ormelin")).isEmpty());
 }
 
 void TestFiling::itemsWithoutTextGoIntoTheDocumentFolder_data() {
+    QTest::addColumn<bool>("copyRoad");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("file") << "file";
-    QTest::newRow("folder") << "folder";
-    QTest::newRow("link") << "link";
-    QTest::newRow("link to a folder") << "link to a folder";
-    QTest::newRow("dangling link") << "dangling link";
+    for (const bool road : kRoads)
+        for (const char* kind : {"file", "file without extension", "folder", "link",
+                                 "link to a folder", "dangling link"})
+            onRoad(kind, road) << kind;
 }
 
 void TestFiling::itemsWithoutTextGoIntoTheDocumentFolder() {
+    QFETCH(bool, copyRoad);
     QFETCH(QString, kind);
     const QString outside = f->env.path(QStringLiteral("outside.pdf"));
     TestEnv::writeFile(outside, "outside");
     TestEnv::writeFile(f->env.path(QStringLiteral("outdir/a.pdf")), "a");
-    const QString name = QStringLiteral("D.pdf");
+    const bool file = kind.startsWith(QLatin1String("file"));
+    const QString name =
+        kind.endsWith(QLatin1String("extension")) ? QStringLiteral("D") : QStringLiteral("D.pdf");
     const bool link = kind.contains(QLatin1String("link"));
-    if (kind == QLatin1String("file"))
+    if (file)
         TestEnv::writeFile(in(name), "%PDF");
     else if (kind == QLatin1String("folder"))
         TestEnv::writeFile(in(name + QStringLiteral("/a.pdf")), "%PDF");
@@ -541,7 +586,9 @@ void TestFiling::itemsWithoutTextGoIntoTheDocumentFolder() {
     else
         QVERIFY(QFile::link(f->env.path(QStringLiteral("nothing")), in(name)));
     answers = {durand};
-    const InboxFiling::Result r = filing().fileRow(rowOf(name));
+    InboxFiling filer = filing();
+    filer.fCopyRoad = copyRoad;
+    const InboxFiling::Result r = filer.fileRow(rowOf(name));
     if (link) {
         // The inbox reads no link: no dialog, nothing made, the link stays.
         QCOMPARE(int(r.outcome), int(InboxFiling::Unreadable));
@@ -554,7 +601,11 @@ void TestFiling::itemsWithoutTextGoIntoTheDocumentFolder() {
     }
     QCOMPARE(asked.size(), 1);
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
-    QVERIFY(!FileItem::exists(in(name)));
+    // Filed once, whole, and gone from the import folder: nothing hidden
+    // there, nothing told.
+    QCOMPARE(FileItem::names(import), QStringList());
+    QCOMPARE(InboxFiling::endOfRunMessage(filer.left()), QString());
+    QCOMPARE(acteCount(durand), qint64(1));
     GestionDossier d(reg());
     d.InitCreate(durand);
     Acte a;
@@ -564,23 +615,34 @@ void TestFiling::itemsWithoutTextGoIntoTheDocumentFolder() {
     QCOMPARE(a.ftexte, QString());
     const QString pj = d.attachmentFolder(r.numero);
     QCOMPARE(FileItem::kind(pj), FileItem::Folder);
-    if (kind == QLatin1String("file"))
-        QCOMPARE(TestEnv::readFile(pj + QStringLiteral("/D.pdf")), QByteArray("%PDF"));
-    else
-        QCOMPARE(TestEnv::readFile(pj + QStringLiteral("/a.pdf")), QByteArray("%PDF"));
+    QCOMPARE(treeOf(pj),
+             QStringList{file ? name + QStringLiteral("=%PDF") : QStringLiteral("a.pdf=%PDF")});
+}
+
+void TestFiling::plainFileBesideStaysInTheInbox_data() {
+    bothRoads();
 }
 
 void TestFiling::plainFileBesideStaysInTheInbox() {
+    QFETCH(bool, copyRoad);
     TestEnv::writeFile(in(QStringLiteral("F.txt")),
                        hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024"));
     TestEnv::writeFile(in(QStringLiteral("F")), "plain");
-    const InboxFiling::Result r = filing().fileRow(rowOf(QStringLiteral("F.txt")));
+    InboxFiling filer = filing();
+    filer.fCopyRoad = copyRoad;
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("F.txt")));
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
     QCOMPARE(TestEnv::readFile(in(QStringLiteral("F"))), QByteArray("plain"));
     QVERIFY(!FileItem::exists(dossier(dupont) + QStringLiteral("/1")));
+    QCOMPARE(FileItem::names(import), QStringList{QStringLiteral("F")});
+}
+
+void TestFiling::numberedItemsAreNeverOverwritten_data() {
+    bothRoads();
 }
 
 void TestFiling::numberedItemsAreNeverOverwritten() {
+    QFETCH(bool, copyRoad);
     // A deleted document's folder in the dossier, an item named like the new
     // number in the import folder.
     TestEnv::writeFile(dossier(dupont) + QStringLiteral("/1/old.pdf"), "old");
@@ -588,9 +650,12 @@ void TestFiling::numberedItemsAreNeverOverwritten() {
     TestEnv::writeFile(in(QStringLiteral("B.txt")),
                        hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024"));
     TestEnv::writeFile(in(QStringLiteral("B/new.pdf")), "new");
-    const InboxFiling::Result r = filing().fileRow(rowOf(QStringLiteral("B.txt")));
+    InboxFiling filer = filing();
+    filer.fCopyRoad = copyRoad;
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
-    QCOMPARE(TestEnv::readFile(in(QStringLiteral("2/inbox.pdf"))), QByteArray("inbox"));
+    QCOMPARE(treeOf(import),
+             QStringList({QStringLiteral("2/"), QStringLiteral("2/inbox.pdf=inbox")}));
     const QString pj = dossier(dupont) + QLatin1Char('/') + QString::number(r.numero);
     QCOMPARE(QDir(pj).entryList(QDir::Files), QStringList({QStringLiteral("new.pdf")}));
     // The old folder is kept, under its number or set aside.
@@ -1381,17 +1446,21 @@ void TestFiling::failedUndoIsTold() {
 }
 
 void TestFiling::otherFilesAreReadForTheDialog_data() {
+    QTest::addColumn<bool>("copyRoad");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes"); // empty: a folder
     QTest::addColumn<QString>("identity"); // first name, last name, HPRIM or not
-    QTest::newRow("not HPRIM-like")
-        << "D.pdf" << QByteArray("%PDF-1.4\n%\xE2\xE3\n1 0 obj\n") << "???? ???? no";
-    QTest::newRow("HPRIM-like") << "D.hpr" << kDupont << "Jean Dupont hprim";
-    QTest::newRow("without a line end") << "D.png" << QByteArray(100000, 'x') << "???? ???? no";
-    QTest::newRow("folder") << "C" << QByteArray() << "  no";
+    for (const bool road : kRoads) {
+        onRoad("not HPRIM-like", road)
+            << "D.pdf" << QByteArray("%PDF-1.4\n%\xE2\xE3\n1 0 obj\n") << "???? ???? no";
+        onRoad("HPRIM-like", road) << "D.hpr" << kDupont << "Jean Dupont hprim";
+        onRoad("without a line end", road) << "D.png" << QByteArray(100000, 'x') << "???? ???? no";
+        onRoad("folder", road) << "C" << QByteArray() << "  no";
+    }
 }
 
 void TestFiling::otherFilesAreReadForTheDialog() {
+    QFETCH(bool, copyRoad);
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, identity);
@@ -1406,6 +1475,7 @@ void TestFiling::otherFilesAreReadForTheDialog() {
                                  (isHprim ? QStringLiteral(" hprim") : QStringLiteral(" no"));
                           return durand;
                       });
+    filer.fCopyRoad = copyRoad;
     const InboxFiling::Result r = filer.fileRow(rowOf(name));
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
     QCOMPARE(seen, identity);
@@ -1416,7 +1486,7 @@ void TestFiling::otherFilesAreReadForTheDialog() {
     QVERIFY(d.GetActe(r.numero, a));
     QCOMPARE(a.fde, QString());
     QCOMPARE(a.ftexte, QString());
-    QVERIFY(!FileItem::exists(in(name)));
+    QCOMPARE(FileItem::names(import), QStringList());
     const QString inside = d.attachmentFolder(r.numero) + QLatin1Char('/');
     if (bytes.isEmpty())
         QCOMPARE(TestEnv::readFile(inside + QStringLiteral("a.pdf")), QByteArray("a"));
@@ -1424,7 +1494,12 @@ void TestFiling::otherFilesAreReadForTheDialog() {
         QCOMPARE(TestEnv::readFile(inside + name), bytes);
 }
 
+void TestFiling::namesThatAreNotUtf8_data() {
+    bothRoads();
+}
+
 void TestFiling::namesThatAreNotUtf8() {
+    QFETCH(bool, copyRoad);
     const QByteArray folder = FileItem::native(import);
     auto write = [&](const QByteArray& name, const QByteArray& bytes) {
         TestEnv::writeFile(in(QStringLiteral("x")), bytes);
@@ -1432,11 +1507,14 @@ void TestFiling::namesThatAreNotUtf8() {
                                           folder + "/" + name));
     };
     write("Andr\xE9.txt", hprimFile("MARTIN", "ANDRE", "01/02/1990", "15/03/2024"));
+    QVERIFY(::mkdir((folder + "/Andr\xE9").constData(), 0755) == 0);
+    write("Andr\xE9/r\xE9sultat.pdf", "r");
     write("scan\xE9.pdf", "%PDF");
     const QList<InboxItem> items = InboxScan::items(import, 2026);
     QCOMPARE(items.size(), 2);
     answers = {durand, durand};
     InboxFiling filer = filing();
+    filer.fCopyRoad = copyRoad;
     for (const InboxItem& item : items)
         QCOMPARE(int(filer.fileRow(item).outcome), int(InboxFiling::Filed));
     QVERIFY(asked.contains(in(QStringLiteral("Andr\uFFFD.txt"))));
@@ -1444,11 +1522,20 @@ void TestFiling::namesThatAreNotUtf8() {
     GestionDossier d{reg()};
     QCOMPARE(d.InitCreate(durand), 0);
     QCOMPARE(acteCount(durand), qint64(2));
-    bool found = false;
-    for (qint64 n : {1, 2})
-        found = found || FileItem::kind(FileItem::native(d.attachmentFolder(n)) +
-                                        "/scan\xE9.pdf") == FileItem::RegularFile;
-    QVERIFY(found);
+    // Each in a document of its own, whichever was filed first.
+    QList<QByteArray> filed;
+    for (qint64 n : {1, 2}) {
+        const QByteArray pj = FileItem::native(d.attachmentFolder(n));
+        QByteArray inside;
+        for (const QByteArray& name : FileItem::rawNames(pj)) {
+            QByteArray bytes;
+            QVERIFY(FileItem::readRegular(pj + '/' + name, bytes));
+            inside += name + '=' + bytes;
+        }
+        filed.append(inside);
+    }
+    std::sort(filed.begin(), filed.end());
+    QCOMPARE(filed, (QList<QByteArray>{"r\xE9sultat.pdf=r", "scan\xE9.pdf=%PDF"}));
     FileItem::removeTree(FileItem::native(dossier(durand))); // Qt's clean-up cannot name it
 }
 
@@ -2094,6 +2181,12 @@ void TestFiling::changesDuringTheCopyGoBack_data() {
         << ""
         << "change" << QStringList{QStringLiteral("D.pdf")}
         << QStringList{QStringLiteral("D.pdf=d+")};
+    // Only its change time tells, past the one its own rename gave it.
+    QTest::newRow("file alone rewritten as it was during the removal, its time set back")
+        << "D.pdf"
+        << ""
+        << "rewrite" << QStringList{QStringLiteral("D.pdf")}
+        << QStringList{QStringLiteral("D.pdf=d")};
 }
 
 void TestFiling::changesDuringTheCopyGoBack() {
@@ -2126,6 +2219,17 @@ void TestFiling::changesDuringTheCopyGoBack() {
         if (what == QLatin1String("change")) {
             QFile grown(alone ? at : at + QStringLiteral("/a.pdf"));
             QVERIFY(grown.open(QIODevice::Append) && grown.write("+") == 1);
+        }
+        if (what == QLatin1String("rewrite")) {
+            const QByteArray path = FileItem::native(at);
+            const FileItem::Identity was = FileItem::identityOf(path);
+            QFile same(at);
+            QVERIFY(same.open(QIODevice::ReadWrite) && same.write("d") == 1);
+            same.close();
+            const timespec times[2] = {{was.mtimeSec, was.mtimeNsec},
+                                       {was.mtimeSec, was.mtimeNsec}};
+            QVERIFY(::utimensat(AT_FDCWD, path.constData(), times, 0) == 0);
+            QVERIFY(FileItem::identityOf(path) == was);
         }
         if (what.endsWith(QLatin1String("take the name"))) {
             TestEnv::writeFile(in(QStringLiteral("B/autre.pdf")), "autre");
@@ -2181,6 +2285,87 @@ void TestFiling::changesDuringTheCopyGoBack() {
     QCOMPARE(other.InitCreate(durand), 0);
     QCOMPARE(treeOf(other.attachmentFolder(again.numero)), backTree);
     QVERIFY(!FileItem::exists(in(back)));
+}
+
+void TestFiling::fileAloneLeftHiddenIsJudgedAgain_data() {
+    // Filing across disks was killed once the original left its name (else
+    // no lease could be had, and it waits for its minute).
+    QTest::addColumn<bool>("killed");
+    QTest::addColumn<bool>("written"); // a sender wrote to it before the listing that judges it
+    QTest::newRow("killed once it left its name") << true << false;
+    QTest::newRow("killed once it left its name, written to since") << true << true;
+    QTest::newRow("waiting for its minute") << false << false;
+    QTest::newRow("waiting for its minute, written to meanwhile") << false << true;
+}
+
+void TestFiling::fileAloneLeftHiddenIsJudgedAgain() {
+    QFETCH(bool, killed);
+    QFETCH(bool, written);
+    struct Killed {};
+    const QString original = in(QStringLiteral("D.pdf"));
+    TestEnv::writeFile(original, "d");
+    // Quiet a minute when checked: it is filed without a lease; its removal
+    // counts its own minute from its name leaving.
+    f->clock.fNow = QDateTime::fromMSecsSinceEpoch(
+        FileItem::identityOf(FileItem::native(original)).changeMs() + 61000);
+    answers = {durand};
+    InboxFiling filer = filing();
+    filer.fCopyRoad = true;
+    filer.fLease = false;
+    filer.fBetweenSteps = [&](InboxFiling::Step s) {
+        if (s == InboxFiling::Copied)
+            f->clock.fNow = QDateTime::currentDateTime();
+        if (s == InboxFiling::SourceAside && killed)
+            throw Killed();
+    };
+    InboxFiling::Result r;
+    bool wasKilled = false;
+    try {
+        r = filer.fileRow(rowOf(QStringLiteral("D.pdf")));
+    } catch (const Killed&) {
+        wasKilled = true;
+    }
+    QCOMPARE(wasKilled, killed);
+    // After a kill, a lease vouches for it at once; without one, only a
+    // minute since its name left.
+    const Vouching listing(f->clock, nullptr, QByteArray(), killed);
+    if (!killed) {
+        QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+        QCOMPARE(InboxFiling::endOfRunMessage(filer.left()), QString());
+        QCOMPARE(ReceivedRemoval::hidden(FileItem::native(import)).waiting.size(), 1);
+        ReceivedRemoval::GivenBack back;
+        QVERIFY(InboxScan::items(import, 2026, &back, listing).isEmpty());
+        QVERIFY(back.isEmpty());
+        QCOMPARE(ReceivedRemoval::hidden(FileItem::native(import)).waiting.size(), 1);
+        f->clock.fNow = QDateTime::currentDateTime().addSecs(61);
+    }
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(durand), 0);
+    QCOMPARE(acteCount(durand), qint64(1));
+    const QString copy = d.attachmentFolder(1) + QStringLiteral("/D.pdf");
+    QCOMPARE(TestEnv::readFile(copy), QByteArray("d"));
+    if (written) {
+        QFile grown(in(QStringLiteral(".ormelin-comparaison/element/D.pdf")));
+        QVERIFY(grown.open(QIODevice::Append) && grown.write("+") == 1);
+    }
+    ReceivedRemoval::GivenBack back;
+    const QList<InboxItem> items = InboxScan::items(import, 2026, &back, listing);
+    if (!written) {
+        // Still the file vouched for, its copy's bytes: it goes, untold, and
+        // the document keeps it.
+        QVERIFY(items.isEmpty());
+        QVERIFY(back.isEmpty());
+        QCOMPARE(FileItem::names(import), QStringList());
+        QCOMPARE(TestEnv::readFile(copy), QByteArray("d"));
+        return;
+    }
+    // Written since: back in view and told; its copy, which it no longer is,
+    // leaves the document.
+    QCOMPARE(treeOf(import), QStringList{QStringLiteral("D.pdf=d+")});
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(back.changed, QList<QByteArray>{"D.pdf"});
+    QVERIFY(back.whole.isEmpty() && back.received.isEmpty());
+    QVERIFY(!FileItem::exists(copy));
 }
 
 void TestFiling::copyThatCannotBeTakenBack_data() {

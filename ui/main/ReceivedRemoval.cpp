@@ -318,6 +318,11 @@ struct Known {
     // found it just before has reached its open.
     qint64 leftMs = 0;
     std::chrono::steady_clock::time_point writersShownBy;
+    // What the removal renamed itself since the check (the item's root: the
+    // rename that took its name, then any into a private folder), by path
+    // from the root, each with its identity just after that rename, which set
+    // its change time.
+    QHash<QByteArray, FileItem::Identity> renamed;
     // The copy was made by this very removal's caller: what of it is not
     // vouched for is the program's own to take back.
     bool ownCopy = false;
@@ -334,14 +339,14 @@ struct Stored {
 // What the removal expects of the file at path (within: its path from the
 // item's root), whose name has left: built here alone, for every removal and
 // every record. It must still be what was stored; then it is expected as the
-// check vouched for it, change time included, unless the program's own
-// rename of the file itself set that time since (renamed): the comparison,
-// made after that rename, then stands for the check, and the file is
-// expected as compared. With nothing on record it is expected as compared,
-// its minute counted from the later of its name leaving and its last change.
-// Not what was stored: an invalid identity, which nothing vouches for.
+// check vouched for it, change time included; where the removal renamed the
+// file itself since, which set that time, as it was just after that rename,
+// when it was otherwise still as vouched for (whatever changed it after is a
+// writer's). With nothing on record it is expected as compared, its minute
+// counted from the later of its name leaving and its last change. Not what
+// was stored: an invalid identity, which nothing vouches for.
 Vouching::Expected expectation(const QByteArray& path, const Stored& stored, const Known& known,
-                               const QByteArray& within, bool renamed = false) {
+                               const QByteArray& within) {
     Vouching::Expected e;
     e.leftMs = known.leftMs;
     e.seen = known.seen.value(within, FolderWatch::Unknown);
@@ -353,12 +358,13 @@ Vouching::Expected expectation(const QByteArray& path, const Stored& stored, con
     if (!same)
         return e;
     const FileItem::Identity checked = known.files.value(within);
+    const auto renamed = known.renamed.constFind(within);
     if (!known.noted) {
         e.identity = compared;
         e.leftMs = qMax(e.leftMs, compared.changeMs());
-    } else if (renamed) {
-        if (compared == checked)
-            e.identity = compared;
+    } else if (renamed != known.renamed.cend()) {
+        if (*renamed == checked)
+            e.identity = *renamed;
     } else {
         e.identity = checked;
     }
@@ -693,11 +699,16 @@ bool undoComparing(const QByteArray& folder, const QByteArray& comparing, const 
         Known known;
         if (j.recorded)
             known = knownFrom(j.record);
-        // Not on record (its name had not left when it was written, or an
-        // earlier version left it): its change time is at least that of the
-        // rename that took it.
-        if (known.leftMs <= 0)
-            known.leftMs = FileItem::identityOf(item).changeMs();
+        // It got here only by the program's own rename, which set its change
+        // time. A record written once its name had left holds it as it was
+        // just after; one written before (or none: an earlier version's), as
+        // the check vouched for it: its change time is then at least that
+        // of the rename, and what it is now is all that is known since.
+        if (known.leftMs <= 0) {
+            const FileItem::Identity now = FileItem::identityOf(item);
+            known.leftMs = now.changeMs();
+            known.renamed.insert(QByteArray(), now);
+        }
         ReceivedRemoval::TreeRest rest;
         if (settle(folder, comparing, name, j.copy, known, vouching, rest, numbered) !=
                 ReceivedRemoval::TreeReturned ||
@@ -721,6 +732,9 @@ namespace {
 // still at taken.
 bool toWaiting(const QByteArray& folder, const QByteArray& taken, const QByteArray& name,
                const Stored& stored, Known known, const Vouching::Expected& expected) {
+    // Once renamed again, a change before would no longer show.
+    if (!FileItem::identityOf(taken).unchanged(expected.identity))
+        return false;
     int error = 0;
     const QByteArray comparing = comparingFolder(folder, QByteArray(), &error);
     if (comparing.isEmpty())
@@ -730,8 +744,8 @@ bool toWaiting(const QByteArray& folder, const QByteArray& taken, const QByteArr
         dropComparing(comparing);
         return false;
     }
-    known.files.insert(QByteArray(), expected.identity);
-    const Vouching::Expected waiting = expectation(aside, stored, known, QByteArray(), true);
+    known.renamed.insert(QByteArray(), FileItem::identityOf(aside));
+    const Vouching::Expected waiting = expectation(aside, stored, known, QByteArray());
     Record record;
     record.leftMs = known.leftMs;
     record.files.insert(QByteArray(), Record::File{waiting.identity, FileItem::Identity(), false});
@@ -770,9 +784,11 @@ ReceivedRemoval::removeIfSame(const QByteArray& folder, const QByteArray& name,
     // Its own rename set its change time: the moment its name left, after
     // which whatever changes it is a writer's. A write before that rename
     // shows only in its bytes.
-    known.leftMs = FileItem::identityOf(taken).changeMs();
+    const FileItem::Identity left = FileItem::identityOf(taken);
+    known.renamed.insert(QByteArray(), left);
+    known.leftMs = left.changeMs();
     const Stored bytes{QByteArray(), &stored};
-    const Vouching::Expected expected = expectation(taken, bytes, known, QByteArray(), true);
+    const Vouching::Expected expected = expectation(taken, bytes, known, QByteArray());
     if (whileTaken)
         whileTaken();
     const Vouching::Removal removal = vouching.removeFile(taken, expected);
@@ -840,8 +856,10 @@ ReceivedRemoval::removeTreeIfSame(const QByteArray& path, const FileItem::Identi
             dropComparing(comparing);
         return TreeReplaced;
     }
-    // The rename set its change time: the moment its name left.
+    // The rename set its change time (a file's, when the item is one): the
+    // moment its name left.
     known.writersShownBy = Vouching::openingMoment(true);
+    known.renamed.insert(QByteArray(), left);
     known.leftMs = left.changeMs();
     if (whileAside)
         whileAside();
