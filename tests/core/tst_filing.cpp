@@ -179,6 +179,8 @@ private slots:
     void hiddenLeftoverGivesBackWhatChanged();
     void givenBackIsTold_data();
     void givenBackIsTold();
+    void listingKilledWhileGivingBackIsToldByTheNext_data();
+    void listingKilledWhileGivingBackIsToldByTheNext();
     void receivedFileReopenedBeforeItsRemoval_data();
     void receivedFileReopenedBeforeItsRemoval();
     void attachmentsMadeOrReopenedAfterTheCheck_data();
@@ -2747,6 +2749,97 @@ void TestFiling::givenBackIsTold() {
     const qsizetype at = run.indexOf(QStringLiteral("\n\n") + message + QStringLiteral("\n\n"));
     QVERIFY(at > 0);
     QCOMPARE(run.left(at) + run.mid(at + message.size() + 2), around);
+}
+
+void TestFiling::listingKilledWhileGivingBackIsToldByTheNext_data() {
+    QTest::addColumn<int>("after"); // items back in view when the listing is killed
+    for (const int after : {1, 2, 3, 4})
+        QTest::addRow("killed once %d came back", after) << after;
+}
+
+void TestFiling::listingKilledWhileGivingBackIsToldByTheNext() {
+    QFETCH(int, after);
+    struct Killed {};
+    // Hidden, each to come back told its own way: B's attachments, copied
+    // across disks, filing killed once they left their name, and a file
+    // added to them since...
+    const QString expected = receivedWithAttachments("a");
+    QVERIFY(!expected.isEmpty());
+    {
+        InboxFiling filer = filing();
+        filer.fCopyRoad = true;
+        filer.fBetweenSteps = [&](InboxFiling::Step s) {
+            if (s != InboxFiling::SourceAside)
+                return;
+            TestEnv::writeFile(in(QStringLiteral(".ormelin-comparaison/element/B/nouveau.pdf")),
+                               "n");
+            throw Killed();
+        };
+        QVERIFY_THROWS_EXCEPTION(Killed, filer.fileRow(rowOf(QStringLiteral("B.txt"))));
+    }
+    // ...R.txt, filed, waiting for its minute (no lease), written to meanwhile...
+    TestEnv::writeFile(in(QStringLiteral("R.txt")), kDurand);
+    f->clock.fNow = QDateTime::fromMSecsSinceEpoch(
+        FileItem::identityOf(FileItem::native(in(QStringLiteral("R.txt")))).changeMs() + 61000);
+    {
+        InboxFiling filer = filing();
+        filer.fLease = false;
+        filer.fBetweenSteps = [&](InboxFiling::Step s) {
+            if (s == InboxFiling::Moved)
+                f->clock.fNow = QDateTime::currentDateTime();
+        };
+        QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("R.txt"))).outcome),
+                 int(InboxFiling::Filed));
+    }
+    const QList<QByteArray> waiting = ReceivedRemoval::hidden(FileItem::native(import)).waiting;
+    QCOMPARE(waiting.size(), 1);
+    QFile grown(in(FileItem::display(waiting[0])));
+    QVERIFY(grown.open(QIODevice::Append) && grown.write("+") == 1);
+    grown.close();
+    // ...pieces a kill left on their way back, and what an earlier version
+    // set aside without a note.
+    TestEnv::writeFile(in(QStringLiteral(".ormelin-comparaison-9/retour/C/x.pdf")), "x");
+    TestEnv::writeFile(in(QStringLiteral(".ormelin-suppression/S/half.pdf")), "h");
+
+    // A listing that tells, killed once so many items are back in view.
+    const QByteArray folder = FileItem::native(import);
+    int back = 0;
+    ReceivedRemoval::GivenBack lost;
+    QVERIFY_THROWS_EXCEPTION(Killed,
+                             ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder),
+                                                       Vouching::plain(), &lost, false, [&] {
+                                                           if (++back == after)
+                                                               throw Killed();
+                                                       }));
+    // The next tells all that came back, each once, whichever listing gave it
+    // back, under the name it has, as the listing it came back from would have.
+    ReceivedRemoval::GivenBack told;
+    InboxScan::items(import, 2026, &told);
+    const auto shown = [](const QList<QByteArray>& paths) {
+        QStringList out;
+        for (const QByteArray& path : paths)
+            out.append(FileItem::display(path));
+        out.sort();
+        return out;
+    };
+    QCOMPARE(shown(told.changed),
+             QStringList({QStringLiteral("B (2)/nouveau.pdf"), QStringLiteral("C")}));
+    QCOMPARE(shown(told.whole), QStringList{QStringLiteral("S")});
+    QCOMPARE(shown(told.received), QStringList{QStringLiteral("R.txt")});
+    QVERIFY(InboxFiling::givenBackMessage(told).contains(QStringLiteral("\nB (2)/nouveau.pdf\n")));
+    QCOMPARE(treeOf(import),
+             QStringList({QStringLiteral("B (2)/"), QStringLiteral("B (2)/nouveau.pdf=n"),
+                          QStringLiteral("B.txt=") + QString::fromUtf8(kDupont),
+                          QStringLiteral("C/"), QStringLiteral("C/x.pdf=x"),
+                          QStringLiteral("R.txt=") + QString::fromUtf8(kDurand) + QLatin1Char('+'),
+                          QStringLiteral("S/"), QStringLiteral("S/half.pdf=h")}));
+    ReceivedRemoval::GivenBack again;
+    InboxScan::items(import, 2026, &again);
+    QVERIFY(again.isEmpty());
+    // B's document keeps what was the same as its copy.
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(dupont), 0);
+    QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(1)));
 }
 
 void TestFiling::receivedFileReopenedBeforeItsRemoval_data() {
