@@ -93,6 +93,18 @@ QStringList treeOf(const QString& folder, const QString& within = QString()) {
     return out;
 }
 
+// A row for each road an item takes into the dossier: a rename on the same
+// disk, or a copy, then the original's removal, as across disks.
+constexpr bool kRoads[] = {false, true};
+QTestData& onRoad(const char* name, bool copyRoad) {
+    return QTest::addRow("%s, %s", name, copyRoad ? "copy road" : "same disk") << copyRoad;
+}
+void bothRoads() {
+    QTest::addColumn<bool>("copyRoad");
+    QTest::newRow("same disk") << false;
+    QTest::newRow("copy road") << true;
+}
+
 } // namespace
 
 class TestFiling : public QObject {
@@ -100,6 +112,7 @@ class TestFiling : public QObject {
 private slots:
     void init();
     void cleanup();
+    void exactMatchFilesTextAndAttachments_data();
     void exactMatchFilesTextAndAttachments();
     void withoutExactMatchAsksForThePatient_data();
     void withoutExactMatchAsksForThePatient();
@@ -112,7 +125,9 @@ private slots:
     void hostileNames();
     void itemsWithoutTextGoIntoTheDocumentFolder_data();
     void itemsWithoutTextGoIntoTheDocumentFolder();
+    void plainFileBesideStaysInTheInbox_data();
     void plainFileBesideStaysInTheInbox();
+    void numberedItemsAreNeverOverwritten_data();
     void numberedItemsAreNeverOverwritten();
     void missingItemIsPassedOver();
     void setAsideNames();
@@ -134,6 +149,7 @@ private slots:
     void failedUndoIsTold();
     void otherFilesAreReadForTheDialog_data();
     void otherFilesAreReadForTheDialog();
+    void namesThatAreNotUtf8_data();
     void namesThatAreNotUtf8();
     void anotherUsersWriter_data();
     void anotherUsersWriter();
@@ -155,6 +171,8 @@ private slots:
     void hiddenItemsAreNamedNeverListed();
     void changesDuringTheCopyGoBack_data();
     void changesDuringTheCopyGoBack();
+    void fileAloneLeftHiddenIsJudgedAgain_data();
+    void fileAloneLeftHiddenIsJudgedAgain();
     void copyThatCannotBeTakenBack_data();
     void copyThatCannotBeTakenBack();
     void attachmentStillBeingWritten_data();
@@ -164,6 +182,8 @@ private slots:
     void hiddenLeftoverGivesBackWhatChanged();
     void givenBackIsTold_data();
     void givenBackIsTold();
+    void listingKilledWhileGivingBackIsToldByTheNext_data();
+    void listingKilledWhileGivingBackIsToldByTheNext();
     void receivedFileReopenedBeforeItsRemoval_data();
     void receivedFileReopenedBeforeItsRemoval();
     void attachmentsMadeOrReopenedAfterTheCheck_data();
@@ -262,7 +282,12 @@ void TestFiling::cleanup() {
     f.reset();
 }
 
+void TestFiling::exactMatchFilesTextAndAttachments_data() {
+    bothRoads();
+}
+
 void TestFiling::exactMatchFilesTextAndAttachments() {
+    QFETCH(bool, copyRoad);
     // Two documents in the dossier already: the new one is number 3.
     {
         GestionDossier d(reg());
@@ -289,6 +314,7 @@ void TestFiling::exactMatchFilesTextAndAttachments() {
     InboxItem other = row;
     other.header.fdatedossier = QStringLiteral("2019-12-31");
     InboxFiling filer = filing();
+    filer.fCopyRoad = copyRoad;
     QCOMPARE(int(filer.fileRow(other).outcome), int(InboxFiling::Changed));
     QCOMPARE(acteCount(dupont), qint64(2));
     const InboxFiling::Result r = filer.fileRow(row);
@@ -318,6 +344,7 @@ void TestFiling::exactMatchFilesTextAndAttachments() {
     QCOMPARE(FileItem::kind(pj + QStringLiteral("/link.pdf")), FileItem::Link);
     QVERIFY(!FileItem::exists(in(QStringLiteral("B.txt"))));
     QVERIFY(!FileItem::exists(in(QStringLiteral("B"))));
+    QVERIFY(filer.left().returned.isEmpty());
 
     // A second file of the same patient: the next number, no attachment folder left.
     const InboxFiling::Result r2 = filer.fileRow(rowOf(QStringLiteral("B.txt2")));
@@ -325,33 +352,41 @@ void TestFiling::exactMatchFilesTextAndAttachments() {
     QCOMPARE(r2.numero, qint64(4));
     QVERIFY(!FileItem::exists(d.attachmentFolder(4)));
     QCOMPARE(TestEnv::readFile(outside), QByteArray("outside"));
+    QCOMPARE(FileItem::names(import), QStringList());
 }
 
 void TestFiling::withoutExactMatchAsksForThePatient_data() {
+    QTest::addColumn<bool>("copyRoad");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("naissance"); // overrides the listed cell unless "-"
     QTest::addColumn<QString>("sender");
-    QTest::newRow("empty birth date") << hprimFile("DUPONT", "JEAN", "1/2/60", "15/03/2024") << "-"
-                                      << "Dr Martin";
-    QTest::newRow("other birth date")
-        << hprimFile("DUPONT", "JEAN", "02/02/1960", "15/03/2024") << "-"
-        << "Dr Martin";
-    QTest::newRow("accent differs") << hprimFile("DUPONT",
-                                                 "J\xC9"
-                                                 "AN",
-                                                 "01/02/1960", "15/03/2024")
-                                    << "-"
-                                    << "Dr Martin";
-    QTest::newRow("not hprim") << QByteArray("a\nb\nc\n\n\n\n\n\n\nno date\n  Labo X \n") << "-"
-                               << "Labo X";
+    for (const bool road : kRoads) {
+        onRoad("empty birth date", road)
+            << hprimFile("DUPONT", "JEAN", "1/2/60", "15/03/2024") << "-"
+            << "Dr Martin";
+        onRoad("other birth date", road)
+            << hprimFile("DUPONT", "JEAN", "02/02/1960", "15/03/2024") << "-"
+            << "Dr Martin";
+        onRoad("accent differs", road) << hprimFile("DUPONT",
+                                                    "J\xC9"
+                                                    "AN",
+                                                    "01/02/1960", "15/03/2024")
+                                       << "-"
+                                       << "Dr Martin";
+        onRoad("not hprim", road) << QByteArray("a\nb\nc\n\n\n\n\n\n\nno date\n  Labo X \n") << "-"
+                                  << "Labo X";
+    }
 }
 
 void TestFiling::withoutExactMatchAsksForThePatient() {
+    QFETCH(bool, copyRoad);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, sender);
     TestEnv::writeFile(in(QStringLiteral("R.txt")), bytes);
     answers = {durand};
-    const InboxFiling::Result r = filing().fileRow(rowOf(QStringLiteral("R.txt")));
+    InboxFiling filer = filing();
+    filer.fCopyRoad = copyRoad;
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("R.txt")));
     QCOMPARE(asked, QStringList({in(QStringLiteral("R.txt"))}));
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
     QCOMPARE(r.patient, durand);
@@ -361,6 +396,8 @@ void TestFiling::withoutExactMatchAsksForThePatient() {
     d.GetActe(r.numero, a);
     QCOMPARE(a.fde, sender);
     QCOMPARE(a.ftexte, Charset::decode(bytes, Charset::Windows1252));
+    QVERIFY(!FileItem::exists(d.attachmentFolder(r.numero)));
+    QCOMPARE(FileItem::names(import), QStringList());
 }
 
 void TestFiling::noPatientChosenLeavesTheRowsInPlace() {
@@ -483,27 +520,31 @@ void TestFiling::failedMoveRemovesTheDocumentAgain() {
 }
 
 void TestFiling::hostileNames_data() {
+    QTest::addColumn<bool>("copyRoad");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("folder"); // a folder beside, with a.pdf
     QTest::addColumn<bool>("moved");     // it is the file's attachment folder
-    QTest::newRow(".txt") << ".txt"
-                          << "B" << false;
-    QTest::newRow("..txt") << "..txt"
-                           << "B" << false;
-    QTest::newRow("...txt") << "...txt"
-                            << "B" << false;
-    QTest::newRow("upper-case TXT") << "B.TXT"
-                                    << "B" << true;
-    // Only a name ending in ".txt" has an attachment folder: the one the inbox hides.
-    QTest::newRow("txt inside") << "B.Txt.bak"
-                                << "B" << false;
-    QTest::newRow("txt twice") << "B.txt.txt"
+    for (const bool road : kRoads) {
+        onRoad(".txt", road) << ".txt"
+                             << "B" << false;
+        onRoad("..txt", road) << "..txt"
+                              << "B" << false;
+        onRoad("...txt", road) << "...txt"
                                << "B" << false;
-    QTest::newRow("txt twice, folder named like a file") << "B.txt.txt"
-                                                         << "B.txt" << true;
+        onRoad("upper-case TXT", road) << "B.TXT"
+                                       << "B" << true;
+        // Only a name ending in ".txt" has an attachment folder: the one the inbox hides.
+        onRoad("txt inside", road) << "B.Txt.bak"
+                                   << "B" << false;
+        onRoad("txt twice", road) << "B.txt.txt"
+                                  << "B" << false;
+        onRoad("txt twice, folder named like a file", road) << "B.txt.txt"
+                                                            << "B.txt" << true;
+    }
 }
 
 void TestFiling::hostileNames() {
+    QFETCH(bool, copyRoad);
     QFETCH(QString, name);
     QFETCH(QString, folder);
     QFETCH(bool, moved);
@@ -515,7 +556,9 @@ void TestFiling::hostileNames() {
     for (const InboxItem& item : InboxScan::items(import, 2026))
         listed = listed || item.fichier() == folder;
     QCOMPARE(listed, !moved);
-    const InboxFiling::Result r = filing().fileRow(rowOf(name));
+    InboxFiling filer = filing();
+    filer.fCopyRoad = copyRoad;
+    const InboxFiling::Result r = filer.fileRow(rowOf(name));
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
     QVERIFY(!FileItem::exists(in(name)));
     // The import folder and its parent stay where they are, with their items.
@@ -529,25 +572,29 @@ void TestFiling::hostileNames() {
         QCOMPARE(TestEnv::readFile(pj + QStringLiteral("/a.pdf")), QByteArray("a"));
         QVERIFY(!FileItem::exists(in(folder)));
     }
+    QVERIFY(FileItem::names(import).filter(QStringLiteral(".ormelin")).isEmpty());
 }
 
 void TestFiling::itemsWithoutTextGoIntoTheDocumentFolder_data() {
+    QTest::addColumn<bool>("copyRoad");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("file") << "file";
-    QTest::newRow("folder") << "folder";
-    QTest::newRow("link") << "link";
-    QTest::newRow("link to a folder") << "link to a folder";
-    QTest::newRow("dangling link") << "dangling link";
+    for (const bool road : kRoads)
+        for (const char* kind : {"file", "file without extension", "folder", "link",
+                                 "link to a folder", "dangling link"})
+            onRoad(kind, road) << kind;
 }
 
 void TestFiling::itemsWithoutTextGoIntoTheDocumentFolder() {
+    QFETCH(bool, copyRoad);
     QFETCH(QString, kind);
     const QString outside = f->env.path(QStringLiteral("outside.pdf"));
     TestEnv::writeFile(outside, "outside");
     TestEnv::writeFile(f->env.path(QStringLiteral("outdir/a.pdf")), "a");
-    const QString name = QStringLiteral("D.pdf");
+    const bool file = kind.startsWith(QLatin1String("file"));
+    const QString name =
+        kind.endsWith(QLatin1String("extension")) ? QStringLiteral("D") : QStringLiteral("D.pdf");
     const bool link = kind.contains(QLatin1String("link"));
-    if (kind == QLatin1String("file"))
+    if (file)
         TestEnv::writeFile(in(name), "%PDF");
     else if (kind == QLatin1String("folder"))
         TestEnv::writeFile(in(name + QStringLiteral("/a.pdf")), "%PDF");
@@ -558,7 +605,9 @@ void TestFiling::itemsWithoutTextGoIntoTheDocumentFolder() {
     else
         QVERIFY(QFile::link(f->env.path(QStringLiteral("nothing")), in(name)));
     answers = {durand};
-    const InboxFiling::Result r = filing().fileRow(rowOf(name));
+    InboxFiling filer = filing();
+    filer.fCopyRoad = copyRoad;
+    const InboxFiling::Result r = filer.fileRow(rowOf(name));
     if (link) {
         // The inbox reads no link: no dialog, nothing made, the link stays.
         QCOMPARE(int(r.outcome), int(InboxFiling::Unreadable));
@@ -571,7 +620,11 @@ void TestFiling::itemsWithoutTextGoIntoTheDocumentFolder() {
     }
     QCOMPARE(asked.size(), 1);
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
-    QVERIFY(!FileItem::exists(in(name)));
+    // Filed once, whole, and gone from the import folder: nothing hidden
+    // there, nothing told.
+    QCOMPARE(FileItem::names(import), QStringList());
+    QCOMPARE(InboxFiling::endOfRunMessage(filer.left()), QString());
+    QCOMPARE(acteCount(durand), qint64(1));
     GestionDossier d(reg());
     d.InitCreate(durand);
     Acte a;
@@ -581,23 +634,34 @@ void TestFiling::itemsWithoutTextGoIntoTheDocumentFolder() {
     QCOMPARE(a.ftexte, QString());
     const QString pj = d.attachmentFolder(r.numero);
     QCOMPARE(FileItem::kind(pj), FileItem::Folder);
-    if (kind == QLatin1String("file"))
-        QCOMPARE(TestEnv::readFile(pj + QStringLiteral("/D.pdf")), QByteArray("%PDF"));
-    else
-        QCOMPARE(TestEnv::readFile(pj + QStringLiteral("/a.pdf")), QByteArray("%PDF"));
+    QCOMPARE(treeOf(pj),
+             QStringList{file ? name + QStringLiteral("=%PDF") : QStringLiteral("a.pdf=%PDF")});
+}
+
+void TestFiling::plainFileBesideStaysInTheInbox_data() {
+    bothRoads();
 }
 
 void TestFiling::plainFileBesideStaysInTheInbox() {
+    QFETCH(bool, copyRoad);
     TestEnv::writeFile(in(QStringLiteral("F.txt")),
                        hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024"));
     TestEnv::writeFile(in(QStringLiteral("F")), "plain");
-    const InboxFiling::Result r = filing().fileRow(rowOf(QStringLiteral("F.txt")));
+    InboxFiling filer = filing();
+    filer.fCopyRoad = copyRoad;
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("F.txt")));
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
     QCOMPARE(TestEnv::readFile(in(QStringLiteral("F"))), QByteArray("plain"));
     QVERIFY(!FileItem::exists(dossier(dupont) + QStringLiteral("/1")));
+    QCOMPARE(FileItem::names(import), QStringList{QStringLiteral("F")});
+}
+
+void TestFiling::numberedItemsAreNeverOverwritten_data() {
+    bothRoads();
 }
 
 void TestFiling::numberedItemsAreNeverOverwritten() {
+    QFETCH(bool, copyRoad);
     // A deleted document's folder in the dossier, an item named like the new
     // number in the import folder.
     TestEnv::writeFile(dossier(dupont) + QStringLiteral("/1/old.pdf"), "old");
@@ -605,9 +669,12 @@ void TestFiling::numberedItemsAreNeverOverwritten() {
     TestEnv::writeFile(in(QStringLiteral("B.txt")),
                        hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024"));
     TestEnv::writeFile(in(QStringLiteral("B/new.pdf")), "new");
-    const InboxFiling::Result r = filing().fileRow(rowOf(QStringLiteral("B.txt")));
+    InboxFiling filer = filing();
+    filer.fCopyRoad = copyRoad;
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
-    QCOMPARE(TestEnv::readFile(in(QStringLiteral("2/inbox.pdf"))), QByteArray("inbox"));
+    QCOMPARE(treeOf(import),
+             QStringList({QStringLiteral("2/"), QStringLiteral("2/inbox.pdf=inbox")}));
     const QString pj = dossier(dupont) + QLatin1Char('/') + QString::number(r.numero);
     QCOMPARE(QDir(pj).entryList(QDir::Files), QStringList({QStringLiteral("new.pdf")}));
     // The old folder is kept, under its number or set aside.
@@ -1393,17 +1460,21 @@ void TestFiling::failedUndoIsTold() {
 }
 
 void TestFiling::otherFilesAreReadForTheDialog_data() {
+    QTest::addColumn<bool>("copyRoad");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes"); // empty: a folder
     QTest::addColumn<QString>("identity"); // first name, last name, HPRIM or not
-    QTest::newRow("not HPRIM-like")
-        << "D.pdf" << QByteArray("%PDF-1.4\n%\xE2\xE3\n1 0 obj\n") << "???? ???? no";
-    QTest::newRow("HPRIM-like") << "D.hpr" << kDupont << "Jean Dupont hprim";
-    QTest::newRow("without a line end") << "D.png" << QByteArray(100000, 'x') << "???? ???? no";
-    QTest::newRow("folder") << "C" << QByteArray() << "  no";
+    for (const bool road : kRoads) {
+        onRoad("not HPRIM-like", road)
+            << "D.pdf" << QByteArray("%PDF-1.4\n%\xE2\xE3\n1 0 obj\n") << "???? ???? no";
+        onRoad("HPRIM-like", road) << "D.hpr" << kDupont << "Jean Dupont hprim";
+        onRoad("without a line end", road) << "D.png" << QByteArray(100000, 'x') << "???? ???? no";
+        onRoad("folder", road) << "C" << QByteArray() << "  no";
+    }
 }
 
 void TestFiling::otherFilesAreReadForTheDialog() {
+    QFETCH(bool, copyRoad);
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, identity);
@@ -1418,6 +1489,7 @@ void TestFiling::otherFilesAreReadForTheDialog() {
                                  (isHprim ? QStringLiteral(" hprim") : QStringLiteral(" no"));
                           return durand;
                       });
+    filer.fCopyRoad = copyRoad;
     const InboxFiling::Result r = filer.fileRow(rowOf(name));
     QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
     QCOMPARE(seen, identity);
@@ -1428,7 +1500,7 @@ void TestFiling::otherFilesAreReadForTheDialog() {
     QVERIFY(d.GetActe(r.numero, a));
     QCOMPARE(a.fde, QString());
     QCOMPARE(a.ftexte, QString());
-    QVERIFY(!FileItem::exists(in(name)));
+    QCOMPARE(FileItem::names(import), QStringList());
     const QString inside = d.attachmentFolder(r.numero) + QLatin1Char('/');
     if (bytes.isEmpty())
         QCOMPARE(TestEnv::readFile(inside + QStringLiteral("a.pdf")), QByteArray("a"));
@@ -1436,7 +1508,12 @@ void TestFiling::otherFilesAreReadForTheDialog() {
         QCOMPARE(TestEnv::readFile(inside + name), bytes);
 }
 
+void TestFiling::namesThatAreNotUtf8_data() {
+    bothRoads();
+}
+
 void TestFiling::namesThatAreNotUtf8() {
+    QFETCH(bool, copyRoad);
     const QByteArray folder = FileItem::native(import);
     auto write = [&](const QByteArray& name, const QByteArray& bytes) {
         TestEnv::writeFile(in(QStringLiteral("x")), bytes);
@@ -1444,11 +1521,14 @@ void TestFiling::namesThatAreNotUtf8() {
                                           folder + "/" + name));
     };
     write("Andr\xE9.txt", hprimFile("MARTIN", "ANDRE", "01/02/1990", "15/03/2024"));
+    QVERIFY(::mkdir((folder + "/Andr\xE9").constData(), 0755) == 0);
+    write("Andr\xE9/r\xE9sultat.pdf", "r");
     write("scan\xE9.pdf", "%PDF");
     const QList<InboxItem> items = InboxScan::items(import, 2026);
     QCOMPARE(items.size(), 2);
     answers = {durand, durand};
     InboxFiling filer = filing();
+    filer.fCopyRoad = copyRoad;
     for (const InboxItem& item : items)
         QCOMPARE(int(filer.fileRow(item).outcome), int(InboxFiling::Filed));
     QVERIFY(asked.contains(in(QStringLiteral("Andr\uFFFD.txt"))));
@@ -1456,11 +1536,20 @@ void TestFiling::namesThatAreNotUtf8() {
     GestionDossier d{reg()};
     QCOMPARE(d.InitCreate(durand), 0);
     QCOMPARE(acteCount(durand), qint64(2));
-    bool found = false;
-    for (qint64 n : {1, 2})
-        found = found || FileItem::kind(FileItem::native(d.attachmentFolder(n)) +
-                                        "/scan\xE9.pdf") == FileItem::RegularFile;
-    QVERIFY(found);
+    // Each in a document of its own, whichever was filed first.
+    QList<QByteArray> filed;
+    for (qint64 n : {1, 2}) {
+        const QByteArray pj = FileItem::native(d.attachmentFolder(n));
+        QByteArray inside;
+        for (const QByteArray& name : FileItem::rawNames(pj)) {
+            QByteArray bytes;
+            QVERIFY(FileItem::readRegular(pj + '/' + name, bytes));
+            inside += name + '=' + bytes;
+        }
+        filed.append(inside);
+    }
+    std::sort(filed.begin(), filed.end());
+    QCOMPARE(filed, (QList<QByteArray>{"r\xE9sultat.pdf=r", "scan\xE9.pdf=%PDF"}));
     FileItem::removeTree(FileItem::native(dossier(durand))); // Qt's clean-up cannot name it
 }
 
@@ -2196,6 +2285,12 @@ void TestFiling::changesDuringTheCopyGoBack_data() {
         << ""
         << "change" << QStringList{QStringLiteral("D.pdf")}
         << QStringList{QStringLiteral("D.pdf=d+")};
+    // Only its change time tells, past the one its own rename gave it.
+    QTest::newRow("file alone rewritten as it was during the removal, its time set back")
+        << "D.pdf"
+        << ""
+        << "rewrite" << QStringList{QStringLiteral("D.pdf")}
+        << QStringList{QStringLiteral("D.pdf=d")};
 }
 
 void TestFiling::changesDuringTheCopyGoBack() {
@@ -2228,6 +2323,17 @@ void TestFiling::changesDuringTheCopyGoBack() {
         if (what == QLatin1String("change")) {
             QFile grown(alone ? at : at + QStringLiteral("/a.pdf"));
             QVERIFY(grown.open(QIODevice::Append) && grown.write("+") == 1);
+        }
+        if (what == QLatin1String("rewrite")) {
+            const QByteArray path = FileItem::native(at);
+            const FileItem::Identity was = FileItem::identityOf(path);
+            QFile same(at);
+            QVERIFY(same.open(QIODevice::ReadWrite) && same.write("d") == 1);
+            same.close();
+            const timespec times[2] = {{was.mtimeSec, was.mtimeNsec},
+                                       {was.mtimeSec, was.mtimeNsec}};
+            QVERIFY(::utimensat(AT_FDCWD, path.constData(), times, 0) == 0);
+            QVERIFY(FileItem::identityOf(path) == was);
         }
         if (what.endsWith(QLatin1String("take the name"))) {
             TestEnv::writeFile(in(QStringLiteral("B/autre.pdf")), "autre");
@@ -2283,6 +2389,89 @@ void TestFiling::changesDuringTheCopyGoBack() {
     QCOMPARE(other.InitCreate(durand), 0);
     QCOMPARE(treeOf(other.attachmentFolder(again.numero)), backTree);
     QVERIFY(!FileItem::exists(in(back)));
+}
+
+void TestFiling::fileAloneLeftHiddenIsJudgedAgain_data() {
+    // Filing across disks was killed once the original left its name (else
+    // no lease could be had, and it waits for its minute).
+    QTest::addColumn<bool>("killed");
+    QTest::addColumn<bool>("written"); // a sender wrote to it before the listing that judges it
+    QTest::newRow("killed once it left its name") << true << false;
+    QTest::newRow("killed once it left its name, written to since") << true << true;
+    QTest::newRow("waiting for its minute") << false << false;
+    QTest::newRow("waiting for its minute, written to meanwhile") << false << true;
+}
+
+void TestFiling::fileAloneLeftHiddenIsJudgedAgain() {
+    QFETCH(bool, killed);
+    QFETCH(bool, written);
+    struct Killed {};
+    const QString original = in(QStringLiteral("D.pdf"));
+    TestEnv::writeFile(original, "d");
+    // Quiet a minute when checked: it is filed without a lease; its removal
+    // counts its own minute from its name leaving.
+    f->clock.fNow = QDateTime::fromMSecsSinceEpoch(
+        FileItem::identityOf(FileItem::native(original)).changeMs() + 61000);
+    answers = {durand};
+    InboxFiling filer = filing();
+    filer.fCopyRoad = true;
+    filer.fLease = false;
+    filer.fBetweenSteps = [&](InboxFiling::Step s) {
+        if (s == InboxFiling::Copied)
+            f->clock.fNow = QDateTime::currentDateTime();
+        if (s == InboxFiling::SourceAside && killed)
+            throw Killed();
+    };
+    InboxFiling::Result r;
+    bool wasKilled = false;
+    try {
+        r = filer.fileRow(rowOf(QStringLiteral("D.pdf")));
+    } catch (const Killed&) {
+        wasKilled = true;
+    }
+    QCOMPARE(wasKilled, killed);
+    // After a kill, a lease vouches for it at once; without one, only a
+    // minute since its name left.
+    const Vouching listing(f->clock, nullptr, QByteArray(), killed);
+    if (!killed) {
+        QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+        QCOMPARE(InboxFiling::endOfRunMessage(filer.left()), QString());
+        QCOMPARE(ReceivedRemoval::hidden(FileItem::native(import)).waiting.size(), 1);
+        ReceivedRemoval::GivenBack back;
+        QVERIFY(InboxScan::items(import, 2026, &back, listing, &reg()).isEmpty());
+        QVERIFY(back.isEmpty());
+        QCOMPARE(ReceivedRemoval::hidden(FileItem::native(import)).waiting.size(), 1);
+        f->clock.fNow = QDateTime::currentDateTime().addSecs(61);
+    }
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(durand), 0);
+    QCOMPARE(acteCount(durand), qint64(1));
+    const QString copy = d.attachmentFolder(1) + QStringLiteral("/D.pdf");
+    QCOMPARE(TestEnv::readFile(copy), QByteArray("d"));
+    if (written) {
+        QFile grown(in(QStringLiteral(".ormelin-comparaison/element/D.pdf")));
+        QVERIFY(grown.open(QIODevice::Append) && grown.write("+") == 1);
+    }
+    ReceivedRemoval::GivenBack back;
+    // (A kill's record of the row, settled by the listing, tells nothing of
+    // an item filed alone: what its original left, the listing judges.)
+    const QList<InboxItem> items = InboxScan::items(import, 2026, &back, listing, &reg());
+    if (!written) {
+        // Still the file vouched for, its copy's bytes: it goes, untold, and
+        // the document keeps it.
+        QVERIFY(items.isEmpty());
+        QVERIFY(back.isEmpty());
+        QCOMPARE(FileItem::names(import), QStringList());
+        QCOMPARE(TestEnv::readFile(copy), QByteArray("d"));
+        return;
+    }
+    // Written since: back in view and told; its copy, which it no longer is,
+    // leaves the document.
+    QCOMPARE(treeOf(import), QStringList{QStringLiteral("D.pdf=d+")});
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(back.changed, QList<QByteArray>{"D.pdf"});
+    QVERIFY(back.whole.isEmpty() && back.received.isEmpty());
+    QVERIFY(!FileItem::exists(copy));
 }
 
 void TestFiling::copyThatCannotBeTakenBack_data() {
@@ -2664,6 +2853,100 @@ void TestFiling::givenBackIsTold() {
     const qsizetype at = run.indexOf(QStringLiteral("\n\n") + message + QStringLiteral("\n\n"));
     QVERIFY(at > 0);
     QCOMPARE(run.left(at) + run.mid(at + message.size() + 2), around);
+}
+
+void TestFiling::listingKilledWhileGivingBackIsToldByTheNext_data() {
+    QTest::addColumn<int>("after"); // items back in view when the listing is killed
+    for (const int after : {1, 2, 3, 4})
+        QTest::addRow("killed once %d came back", after) << after;
+}
+
+void TestFiling::listingKilledWhileGivingBackIsToldByTheNext() {
+    QFETCH(int, after);
+    struct Killed {};
+    // Hidden, each to come back told its own way: B's attachments, copied
+    // across disks, filing killed once they left their name, and a file
+    // added to them since...
+    const QString expected = receivedWithAttachments("a");
+    QVERIFY(!expected.isEmpty());
+    {
+        InboxFiling filer = filing();
+        filer.fCopyRoad = true;
+        filer.fBetweenSteps = [&](InboxFiling::Step s) {
+            if (s != InboxFiling::SourceAside)
+                return;
+            TestEnv::writeFile(in(QStringLiteral(".ormelin-comparaison/element/B/nouveau.pdf")),
+                               "n");
+            throw Killed();
+        };
+        QVERIFY_THROWS_EXCEPTION(Killed, filer.fileRow(rowOf(QStringLiteral("B.txt"))));
+        // Its row's record is for a listing with the register to settle:
+        // these list without one.
+        QVERIFY(QFile::remove(in(QStringLiteral(".ormelin-rangement"))));
+    }
+    // ...R.txt, filed, waiting for its minute (no lease), written to meanwhile...
+    TestEnv::writeFile(in(QStringLiteral("R.txt")), kDurand);
+    f->clock.fNow = QDateTime::fromMSecsSinceEpoch(
+        FileItem::identityOf(FileItem::native(in(QStringLiteral("R.txt")))).changeMs() + 61000);
+    {
+        InboxFiling filer = filing();
+        filer.fLease = false;
+        filer.fBetweenSteps = [&](InboxFiling::Step s) {
+            if (s == InboxFiling::Moved)
+                f->clock.fNow = QDateTime::currentDateTime();
+        };
+        QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("R.txt"))).outcome),
+                 int(InboxFiling::Filed));
+    }
+    const QList<QByteArray> waiting = ReceivedRemoval::hidden(FileItem::native(import)).waiting;
+    QCOMPARE(waiting.size(), 1);
+    QFile grown(in(FileItem::display(waiting[0])));
+    QVERIFY(grown.open(QIODevice::Append) && grown.write("+") == 1);
+    grown.close();
+    // ...pieces a kill left on their way back, and what an earlier version
+    // set aside without a note.
+    TestEnv::writeFile(in(QStringLiteral(".ormelin-comparaison-9/retour/C/x.pdf")), "x");
+    TestEnv::writeFile(in(QStringLiteral(".ormelin-suppression/S/half.pdf")), "h");
+
+    // A listing that tells, killed once so many items are back in view.
+    const QByteArray folder = FileItem::native(import);
+    int back = 0;
+    ReceivedRemoval::GivenBack lost;
+    QVERIFY_THROWS_EXCEPTION(Killed,
+                             ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder),
+                                                       Vouching::plain(), &lost, false, [&] {
+                                                           if (++back == after)
+                                                               throw Killed();
+                                                       }));
+    // The next tells all that came back, each once, whichever listing gave it
+    // back, under the name it has, as the listing it came back from would have.
+    ReceivedRemoval::GivenBack told;
+    InboxScan::items(import, 2026, &told);
+    const auto shown = [](const QList<QByteArray>& paths) {
+        QStringList out;
+        for (const QByteArray& path : paths)
+            out.append(FileItem::display(path));
+        out.sort();
+        return out;
+    };
+    QCOMPARE(shown(told.changed),
+             QStringList({QStringLiteral("B (2)/nouveau.pdf"), QStringLiteral("C")}));
+    QCOMPARE(shown(told.whole), QStringList{QStringLiteral("S")});
+    QCOMPARE(shown(told.received), QStringList{QStringLiteral("R.txt")});
+    QVERIFY(InboxFiling::givenBackMessage(told).contains(QStringLiteral("\nB (2)/nouveau.pdf\n")));
+    QCOMPARE(treeOf(import),
+             QStringList({QStringLiteral("B (2)/"), QStringLiteral("B (2)/nouveau.pdf=n"),
+                          QStringLiteral("B.txt=") + QString::fromUtf8(kDupont),
+                          QStringLiteral("C/"), QStringLiteral("C/x.pdf=x"),
+                          QStringLiteral("R.txt=") + QString::fromUtf8(kDurand) + QLatin1Char('+'),
+                          QStringLiteral("S/"), QStringLiteral("S/half.pdf=h")}));
+    ReceivedRemoval::GivenBack again;
+    InboxScan::items(import, 2026, &again);
+    QVERIFY(again.isEmpty());
+    // B's document keeps what was the same as its copy.
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(dupont), 0);
+    QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(1)));
 }
 
 void TestFiling::receivedFileReopenedBeforeItsRemoval_data() {

@@ -15,7 +15,10 @@
 #include <QMap>
 #include <QTest>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +52,8 @@ private slots:
     void leftUnderPrivateNamesIsGivenBack_data();
     void leftUnderPrivateNamesIsGivenBack();
     void givingBackTellsWhetherTheFolderChanged();
+    void listingKilledWhileGivingBackIsToldByTheNext_data();
+    void listingKilledWhileGivingBackIsToldByTheNext();
     void headerReadsStopAfterTheirLines_data();
     void headerReadsStopAfterTheirLines();
 
@@ -336,6 +341,78 @@ void TestInbox::givingBackTellsWhetherTheFolderChanged() {
     after.sort();
     QCOMPARE(after, QStringList({QStringLiteral("R.txt"), QStringLiteral("S")}));
     QVERIFY(!ReceivedRemoval::giveBack(folder, FileItem::rawNames(folder), Vouching::plain()));
+}
+
+void TestInbox::listingKilledWhileGivingBackIsToldByTheNext_data() {
+    QTest::addColumn<int>("after"); // items back in view when the listing is killed
+    QTest::newRow("killed once the first is back") << 1;
+    QTest::newRow("killed midway") << 44;
+    QTest::newRow("killed once all are back") << 120;
+}
+
+void TestInbox::listingKilledWhileGivingBackIsToldByTheNext() {
+    QFETCH(int, after);
+    // What an earlier version set aside to be removed: each comes back whole,
+    // and told.
+    constexpr int kItems = 120;
+    const QString folder = f->env.path(QStringLiteral("many"));
+    const QByteArray native = FileItem::native(folder);
+    QStringList all;
+    for (int i = 0; i < kItems; ++i) {
+        all.append(QStringLiteral("I%1.pdf").arg(i, 3, 10, QLatin1Char('0')));
+        TestEnv::writeFile(folder + QStringLiteral("/.ormelin-suppression/") + all.last(), "i");
+    }
+    const auto inView = [&] {
+        QStringList names;
+        for (const QString& name : FileItem::names(folder))
+            if (!ReceivedRemoval::isPrivateName(FileItem::native(name)))
+                names.append(name);
+        names.sort();
+        return names;
+    };
+
+    // A listing that tells, in a process of its own, killed once so many
+    // items are back in view: what it would have told is lost with it.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        int back = 0;
+        ReceivedRemoval::GivenBack lost;
+        ReceivedRemoval::giveBack(native, FileItem::rawNames(native), Vouching::plain(), &lost,
+                                  false, [&] {
+                                      if (++back == after)
+                                          ::kill(::getpid(), SIGKILL);
+                                  });
+        ::_exit(3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), SIGKILL);
+    QCOMPARE(inView().size(), after);
+
+    // The next listing tells them all: those the killed one put back in view
+    // under the names they have, those it gives back itself.
+    ReceivedRemoval::GivenBack told;
+    QStringList listed;
+    for (const InboxItem& item : InboxScan::items(folder, 2026, &told))
+        listed.append(item.fichier());
+    listed.sort();
+    QCOMPARE(listed, all);
+    QStringList whole;
+    for (const QByteArray& path : std::as_const(told.whole))
+        whole.append(FileItem::display(path));
+    whole.sort();
+    QCOMPARE(whole, all);
+    QVERIFY(told.changed.isEmpty() && told.received.isEmpty());
+    // Nothing private stays, the record of what came back included, and
+    // nothing is told twice.
+    QStringList names = FileItem::names(folder);
+    names.sort();
+    QCOMPARE(names, all);
+    ReceivedRemoval::GivenBack again;
+    QCOMPARE(InboxScan::items(folder, 2026, &again).size(), kItems);
+    QVERIFY(again.isEmpty());
 }
 
 void TestInbox::headerReadsStopAfterTheirLines_data() {

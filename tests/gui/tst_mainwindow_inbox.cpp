@@ -26,9 +26,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,7 +50,33 @@ QByteArray hprimFile(const QByteArray& nom, const QByteArray& prenom, const QByt
 struct Inbox : Program {
     qint64 dupont =
         add(QStringLiteral("Jean"), QStringLiteral("Dupont"), QStringLiteral("1960-02-01"));
+    // The import folder, still empty, moved onto another file system than
+    // the dossiers': filing then copies what it files across. False where
+    // there is none here.
+    bool importOnAnotherDisk() {
+        otherDisk = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/ormelin-test-XXXXXX"));
+        struct stat other, here;
+        if (!otherDisk->isValid() ||
+            ::stat(QFile::encodeName(otherDisk->path()).constData(), &other) != 0 ||
+            ::stat(QFile::encodeName(dataFolder()).constData(), &here) != 0 ||
+            other.st_dev == here.st_dev)
+            return false;
+        import = otherDisk->path() + QStringLiteral("/import");
+        TestEnv::makeFolder(import);
+        app.fImportFolder = import;
+        app.importWatch().watch(QFile::encodeName(import));
+        return true;
+    }
+    std::unique_ptr<QTemporaryDir> otherDisk;
 };
+
+// A row for each road filing takes: a rename on the same disk, or a copy
+// across disks.
+void bothRoads() {
+    QTest::addColumn<bool>("otherDisk");
+    QTest::newRow("same disk") << false;
+    QTest::newRow("another disk") << true;
+}
 
 } // namespace
 
@@ -57,10 +85,12 @@ class TestMainWindowInbox : public QObject {
 private slots:
     void tabChangesListTheInbox();
     void selectionShowsTextAndAttachments();
+    void rangerFilesTheSelectionAndListsAgain_data();
     void rangerFilesTheSelectionAndListsAgain();
     void rangerWithoutSelectionListsAgain();
     void unsetImportFolder();
     void leftFilesAreToldOnce();
+    void namesThatAreNotUtf8_data();
     void namesThatAreNotUtf8();
     void attachmentFolderNotOpenedIsTold_data();
     void attachmentFolderNotOpenedIsTold();
@@ -149,8 +179,15 @@ void TestMainWindowInbox::selectionShowsTextAndAttachments() {
     VERIFY_SCRIPT_USED(p.dialogs.script);
 }
 
+void TestMainWindowInbox::rangerFilesTheSelectionAndListsAgain_data() {
+    bothRoads();
+}
+
 void TestMainWindowInbox::rangerFilesTheSelectionAndListsAgain() {
+    QFETCH(bool, otherDisk);
     Inbox p;
+    if (otherDisk && !p.importOnAnotherDisk())
+        QSKIP("no other file system here");
     TestEnv::writeFile(p.in(QStringLiteral("B.txt")), hprimFile("DUPONT", "JEAN", "01/02/1960", 3));
     TestEnv::writeFile(p.in(QStringLiteral("B/x.pdf")), "x");
     TestEnv::writeFile(p.in(QStringLiteral("R.txt")), hprimFile("MARTIN", "ANNE", "01/02/1990", 3));
@@ -176,7 +213,11 @@ void TestMainWindowInbox::rangerFilesTheSelectionAndListsAgain() {
     d.GetActe(1, a);
     QCOMPARE(a.fdateacte, QStringLiteral("2024-03-15"));
     QCOMPARE(a.fde, QStringLiteral("Dr Martin"));
+    QCOMPARE(FileItem::names(d.attachmentFolder(1)), QStringList{QStringLiteral("x.pdf")});
     QCOMPARE(TestEnv::readFile(d.attachmentFolder(1) + QStringLiteral("/x.pdf")), QByteArray("x"));
+    QStringList left = FileItem::names(p.import);
+    left.sort();
+    QCOMPARE(left, QStringList({QStringLiteral("R.txt"), QStringLiteral("S.txt")}));
 }
 
 void TestMainWindowInbox::rangerWithoutSelectionListsAgain() {
@@ -244,8 +285,15 @@ void TestMainWindowInbox::leftFilesAreToldOnce() {
     QVERIFY(!d.GetActe(2, a));
 }
 
+void TestMainWindowInbox::namesThatAreNotUtf8_data() {
+    bothRoads();
+}
+
 void TestMainWindowInbox::namesThatAreNotUtf8() {
+    QFETCH(bool, otherDisk);
     Inbox p;
+    if (otherDisk && !p.importOnAnotherDisk())
+        QSKIP("no other file system here");
     // "Résultat" written on a Latin-1 system, with its attachment folder.
     const QByteArray name = "R\xE9sultat";
     const QByteArray import = QFile::encodeName(p.import);
@@ -273,6 +321,7 @@ void TestMainWindowInbox::namesThatAreNotUtf8() {
     p.w->PushButtonRanger->click();
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(p.names(), QStringList());
+    QVERIFY(FileItem::rawNames(import).isEmpty());
     GestionDossier d{*App::get().fGestionPatients};
     QCOMPARE(d.InitCreate(p.dupont), 0);
     const QByteArray pj = QFile::encodeName(d.attachmentFolder(1));

@@ -143,8 +143,10 @@ Settled settleOne(const QByteArray& folder, const FilingRecord::Entry& e, Gestio
             dropCopy(sourcePath, copy, e.source);
         return Undone;
     }
+    // An item filed alone is all attachments: what of its original left
+    // hidden the listing judges, and tells.
     if (!e.receivedText)
-        return Filed;
+        return Dropped;
     // Something left: the received file goes too, once vouched for.
     QByteArray at = receivedPath;
     if (!FileItem::identityOf(at).sameItem(e.received)) {

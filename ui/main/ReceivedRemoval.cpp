@@ -6,10 +6,12 @@
 #include "ui/main/ReceivedName.h"
 
 #include <QHash>
+#include <QPair>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <limits>
 #include <optional>
 #include <sys/stat.h>
@@ -209,6 +211,96 @@ QByteArray putBack(const QByteArray& folder, const QByteArray& from, const QByte
     return QByteArray();
 }
 
+// What a listing that tells gives back, on record beside it (kBackNote)
+// before each item comes back into view: killed before it has returned what
+// it gave back, it has told nobody, and the next listing tells it. One line
+// an item: how it is told, its device and inode (its rename keeps them), and
+// the paths inside it that are told ("=" alone: the item itself). Not
+// flushed: it outlives a kill, not a power cut, which would lose only a
+// message.
+const QByteArray kBackNote = QByteArrayLiteral(".ormelin-rendu");
+
+class BackNote {
+public:
+    enum Told { Changed, Whole, Received };
+    // kept: the listing tells what it gives back (otherwise it neither reads
+    // nor writes the note, which waits for one that does). cameBack runs once
+    // an item is back in view (tests act there).
+    BackNote(const QByteArray& folder, bool kept, std::function<void()> cameBack)
+        : fPath(kept ? FileItem::child(folder, kBackNote) : QByteArray()),
+          fCameBack(std::move(cameBack)) {}
+    ~BackNote() {
+        if (fFd >= 0)
+            ::close(fFd);
+    }
+    BackNote(const BackNote&) = delete;
+    BackNote& operator=(const BackNote&) = delete;
+
+    // Before the item at path comes back into view, told as told, with the
+    // paths inside it (from its root) that are told.
+    void coming(Told told, const QByteArray& path,
+                const QList<QByteArray>& within = {QByteArray()}) {
+        if (fPath.isEmpty() || !open())
+            return;
+        const FileItem::Identity id = FileItem::identityOf(path);
+        QByteArray line = QByteArray(told == Changed ? "modifie"
+                                     : told == Whole ? "entier"
+                                                     : "recu") +
+                          ' ' + QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode);
+        for (const QByteArray& path : within)
+            line += " =" + path.toPercentEncoding();
+        line += '\n';
+        // One write a line: a kill cuts none in two but the last.
+        if (::write(fFd, line.constData(), size_t(line.size())) != ssize_t(line.size())) {
+            ::close(fFd);
+            fFd = -1;
+        }
+    }
+    void came() const {
+        if (fCameBack)
+            fCameBack();
+    }
+    // What an earlier listing, killed before it returned it, gave back into
+    // view: found among names by its identity, added to told under the name
+    // it has now. What is still hidden is given back, and told, again.
+    void tellEarlier(const QByteArray& folder, const QList<QByteArray>& names,
+                     ReceivedRemoval::GivenBack& told) const;
+    // The listing returns what it gave back: its record goes.
+    void drop() {
+        if (fPath.isEmpty())
+            return;
+        if (fFd >= 0)
+            ::close(fFd);
+        fFd = -1;
+        ::unlink(fPath.constData());
+    }
+
+private:
+    // The note, opened for appending: a regular file of this user's, never
+    // through a link.
+    bool open() {
+        if (fFd >= 0)
+            return true;
+        if (fRefused)
+            return false;
+        fFd = ::open(fPath.constData(),
+                     O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        struct stat st;
+        if (fFd >= 0 &&
+            (::fstat(fFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())) {
+            ::close(fFd);
+            fFd = -1;
+        }
+        fRefused = fFd < 0;
+        return !fRefused;
+    }
+
+    QByteArray fPath;
+    int fFd = -1;
+    bool fRefused = false;
+    std::function<void()> fCameBack;
+};
+
 // A path inside a tree, from its root ("" for the root).
 QByteArray inside(const QByteArray& within, const QByteArray& name) {
     return within.isEmpty() ? name : FileItem::child(within, name);
@@ -216,6 +308,43 @@ QByteArray inside(const QByteArray& within, const QByteArray& name) {
 
 QByteArray under(const QByteArray& root, const QByteArray& within) {
     return within.isEmpty() ? root : FileItem::child(root, within);
+}
+
+void BackNote::tellEarlier(const QByteArray& folder, const QList<QByteArray>& names,
+                           ReceivedRemoval::GivenBack& told) const {
+    struct stat st;
+    QByteArray bytes;
+    if (fPath.isEmpty() || ::lstat(fPath.constData(), &st) != 0 || st.st_uid != ::geteuid() ||
+        !FileItem::readRegular(fPath, bytes))
+        return;
+    // What is in view, by identity.
+    QHash<QPair<quint64, quint64>, QByteArray> inView;
+    for (const QByteArray& name : names) {
+        if (ReceivedRemoval::isPrivateName(name))
+            continue;
+        const FileItem::Identity id = FileItem::identityOf(FileItem::child(folder, name));
+        if (id.isValid())
+            inView.insert({id.device, id.inode}, name);
+    }
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 4)
+            continue;
+        bool deviceOk = false, inodeOk = false;
+        const auto found =
+            inView.constFind({fields[1].toULongLong(&deviceOk), fields[2].toULongLong(&inodeOk)});
+        if (!deviceOk || !inodeOk || found == inView.cend())
+            continue;
+        QList<QByteArray>* list = fields[0] == "modifie"  ? &told.changed
+                                  : fields[0] == "entier" ? &told.whole
+                                  : fields[0] == "recu"   ? &told.received
+                                                          : nullptr;
+        if (!list)
+            continue;
+        for (qsizetype i = 3; i < fields.size(); ++i)
+            if (fields[i].startsWith('='))
+                list->append(under(*found, QByteArray::fromPercentEncoding(fields[i].mid(1))));
+    }
 }
 
 // What is on record of an item being removed, in the note kRecord of its
@@ -319,6 +448,11 @@ struct Known {
     // found it just before has reached its open.
     qint64 leftMs = 0;
     std::chrono::steady_clock::time_point writersShownBy;
+    // What the removal renamed itself since the check (the item's root: the
+    // rename that took its name, then any into a private folder), by path
+    // from the root, each with its identity just after that rename, which set
+    // its change time.
+    QHash<QByteArray, FileItem::Identity> renamed;
     // The copy was made by this very removal's caller: what of it is not
     // vouched for is the program's own to take back.
     bool ownCopy = false;
@@ -335,14 +469,14 @@ struct Stored {
 // What the removal expects of the file at path (within: its path from the
 // item's root), whose name has left: built here alone, for every removal and
 // every record. It must still be what was stored; then it is expected as the
-// check vouched for it, change time included, unless the program's own
-// rename of the file itself set that time since (renamed): the comparison,
-// made after that rename, then stands for the check, and the file is
-// expected as compared. With nothing on record it is expected as compared,
-// its minute counted from the later of its name leaving and its last change.
-// Not what was stored: an invalid identity, which nothing vouches for.
+// check vouched for it, change time included; where the removal renamed the
+// file itself since, which set that time, as it was just after that rename,
+// when it was otherwise still as vouched for (whatever changed it after is a
+// writer's). With nothing on record it is expected as compared, its minute
+// counted from the later of its name leaving and its last change. Not what
+// was stored: an invalid identity, which nothing vouches for.
 Vouching::Expected expectation(const QByteArray& path, const Stored& stored, const Known& known,
-                               const QByteArray& within, bool renamed = false) {
+                               const QByteArray& within) {
     Vouching::Expected e;
     e.leftMs = known.leftMs;
     e.seen = known.seen.value(within, FolderWatch::Unknown);
@@ -354,12 +488,13 @@ Vouching::Expected expectation(const QByteArray& path, const Stored& stored, con
     if (!same)
         return e;
     const FileItem::Identity checked = known.files.value(within);
+    const auto renamed = known.renamed.constFind(within);
     if (!known.noted) {
         e.identity = compared;
         e.leftMs = qMax(e.leftMs, compared.changeMs());
-    } else if (renamed) {
-        if (compared == checked)
-            e.identity = compared;
+    } else if (renamed != known.renamed.cend()) {
+        if (*renamed == checked)
+            e.identity = *renamed;
     } else {
         e.identity = checked;
     }
@@ -483,11 +618,23 @@ void takeCopiesBack(const QByteArray& copy, const QList<QByteArray>& back, const
 // what stays hidden stays, and a kill midway leaves the pieces where the next
 // listing gives them back), then that folder in one rename. Where it went,
 // or where it waits to go back.
+// A listing's note (none for filing's own removal) records each, told as
+// told, before it comes back.
 QByteArray returnItems(const QByteArray& folder, const QByteArray& comparing,
                        const QByteArray& name, const QByteArray& aside,
-                       const QList<QByteArray>& back, bool numbered) {
+                       const QList<QByteArray>& back, bool numbered, BackNote* note,
+                       BackNote::Told told) {
+    // In view under the path it went to, once its listing's note has it.
+    const auto comeBack = [&](const QByteArray& from) {
+        if (note)
+            note->coming(told, from, back);
+        const QByteArray to = putBack(folder, from, name, numbered);
+        if (note && !to.isEmpty())
+            note->came();
+        return to;
+    };
     if (back.contains(QByteArray())) {
-        const QByteArray to = putBack(folder, aside, name, numbered);
+        const QByteArray to = comeBack(aside);
         return to.isEmpty() ? aside : to;
     }
     const QByteArray returning = FileItem::child(comparing, kReturn);
@@ -508,7 +655,7 @@ QByteArray returnItems(const QByteArray& folder, const QByteArray& comparing,
         FileItem::renameNoReplace(FileItem::child(aside, within), FileItem::child(root, within));
     }
     pruneEmpty(aside);
-    const QByteArray to = putBack(folder, root, name, numbered);
+    const QByteArray to = comeBack(root);
     if (to.isEmpty())
         return root;
     FileItem::removeFolder(returning);
@@ -560,11 +707,13 @@ Record recordBefore(const QByteArray& path, const QByteArray& copy, const Known&
 // Removes from the item name of the Comparing folder comparing what is
 // vouched for again (with its copy at copy, when it has one), then gives back
 // to folder what is not; what waits for its minute or is stuck stays hidden,
-// on record for a later listing.
+// on record for a later listing. note: a listing's, which records what it
+// gives back.
 ReceivedRemoval::TreeResult settle(const QByteArray& folder, const QByteArray& comparing,
                                    const QByteArray& name, const QByteArray& copy,
                                    const Known& known, const Vouching& vouching,
-                                   ReceivedRemoval::TreeRest& rest, bool numbered = false) {
+                                   ReceivedRemoval::TreeRest& rest, bool numbered = false,
+                                   BackNote* note = nullptr) {
     const QByteArray aside = FileItem::child(FileItem::child(comparing, kItemFolder), name);
     Settled settled;
     removeVouched(aside, copy, QByteArray(), known, vouching, settled);
@@ -580,7 +729,8 @@ ReceivedRemoval::TreeResult settle(const QByteArray& folder, const QByteArray& c
         back.append(QByteArray());
     if (!back.isEmpty()) {
         takeCopiesBack(copy, back, known);
-        rest.returned = returnItems(folder, comparing, name, aside, back, numbered);
+        rest.returned = returnItems(folder, comparing, name, aside, back, numbered, note,
+                                    copy.isEmpty() ? BackNote::Received : BackNote::Changed);
         const QByteArray shown = rest.returned.mid(folder.size() + 1);
         for (const QByteArray& within : std::as_const(back))
             rest.changed.append(under(shown, within));
@@ -658,10 +808,14 @@ Judged judge(const QByteArray& comparing) {
 // never copied; anything else nothing shows to be the same as a copy is told.
 // True when it got a name.
 bool giveBackWhole(Kind kind, const QByteArray& folder, const QByteArray& path,
-                   const QByteArray& name, ReceivedRemoval::GivenBack* told, bool numbered) {
+                   const QByteArray& name, ReceivedRemoval::GivenBack* told, bool numbered,
+                   BackNote& note) {
+    if (kind != Taken)
+        note.coming(BackNote::Whole, path);
     const QByteArray back = putBack(folder, path, name, numbered);
     if (back.isEmpty())
         return false;
+    note.came();
     if (kind != Taken && told)
         told->whole.append(back.mid(folder.size() + 1));
     return true;
@@ -671,14 +825,17 @@ bool giveBackWhole(Kind kind, const QByteArray& folder, const QByteArray& path,
 // again with the copy its note names and its record, or given back whole
 // when nothing tells what was copied. True when an item got a listed name.
 bool undoComparing(const QByteArray& folder, const QByteArray& comparing, const Vouching& vouching,
-                   ReceivedRemoval::GivenBack* told, bool numbered) {
+                   ReceivedRemoval::GivenBack* told, bool numbered, BackNote& note) {
     bool listed = false;
     // Pieces on their way back when a kill came: none was vouched for.
     const QByteArray returning = FileItem::child(comparing, kReturn);
     for (const QByteArray& name : FileItem::rawNames(returning)) {
-        const QByteArray back = putBack(folder, FileItem::child(returning, name), name, numbered);
+        const QByteArray piece = FileItem::child(returning, name);
+        note.coming(BackNote::Changed, piece);
+        const QByteArray back = putBack(folder, piece, name, numbered);
         if (back.isEmpty())
             continue;
+        note.came();
         listed = true;
         if (told)
             told->changed.append(back.mid(folder.size() + 1));
@@ -688,19 +845,24 @@ bool undoComparing(const QByteArray& folder, const QByteArray& comparing, const 
     for (const QByteArray& name : FileItem::rawNames(items)) {
         const QByteArray item = FileItem::child(items, name);
         if (!j.judged) {
-            listed = giveBackWhole(Comparing, folder, item, name, told, numbered) || listed;
+            listed = giveBackWhole(Comparing, folder, item, name, told, numbered, note) || listed;
             continue;
         }
         Known known;
         if (j.recorded)
             known = knownFrom(j.record);
-        // Not on record (its name had not left when it was written, or an
-        // earlier version left it): its change time is at least that of the
-        // rename that took it.
-        if (known.leftMs <= 0)
-            known.leftMs = FileItem::identityOf(item).changeMs();
+        // It got here only by the program's own rename, which set its change
+        // time. A record written once its name had left holds it as it was
+        // just after; one written before (or none: an earlier version's), as
+        // the check vouched for it: its change time is then at least that
+        // of the rename, and what it is now is all that is known since.
+        if (known.leftMs <= 0) {
+            const FileItem::Identity now = FileItem::identityOf(item);
+            known.leftMs = now.changeMs();
+            known.renamed.insert(QByteArray(), now);
+        }
         ReceivedRemoval::TreeRest rest;
-        if (settle(folder, comparing, name, j.copy, known, vouching, rest, numbered) !=
+        if (settle(folder, comparing, name, j.copy, known, vouching, rest, numbered, &note) !=
                 ReceivedRemoval::TreeReturned ||
             rest.returned.startsWith(comparing + '/'))
             continue;
@@ -722,6 +884,9 @@ namespace {
 // still at taken.
 bool toWaiting(const QByteArray& folder, const QByteArray& taken, const QByteArray& name,
                const Stored& stored, Known known, const Vouching::Expected& expected) {
+    // Once renamed again, a change before would no longer show.
+    if (!FileItem::identityOf(taken).unchanged(expected.identity))
+        return false;
     int error = 0;
     const QByteArray comparing = comparingFolder(folder, QByteArray(), &error);
     if (comparing.isEmpty())
@@ -731,8 +896,8 @@ bool toWaiting(const QByteArray& folder, const QByteArray& taken, const QByteArr
         dropComparing(comparing);
         return false;
     }
-    known.files.insert(QByteArray(), expected.identity);
-    const Vouching::Expected waiting = expectation(aside, stored, known, QByteArray(), true);
+    known.renamed.insert(QByteArray(), FileItem::identityOf(aside));
+    const Vouching::Expected waiting = expectation(aside, stored, known, QByteArray());
     Record record;
     record.leftMs = known.leftMs;
     record.files.insert(QByteArray(), Record::File{waiting.identity, FileItem::Identity(), false});
@@ -771,9 +936,11 @@ ReceivedRemoval::removeIfSame(const QByteArray& folder, const QByteArray& name,
     // Its own rename set its change time: the moment its name left, after
     // which whatever changes it is a writer's. A write before that rename
     // shows only in its bytes.
-    known.leftMs = FileItem::identityOf(taken).changeMs();
+    const FileItem::Identity left = FileItem::identityOf(taken);
+    known.renamed.insert(QByteArray(), left);
+    known.leftMs = left.changeMs();
     const Stored bytes{QByteArray(), &stored};
-    const Vouching::Expected expected = expectation(taken, bytes, known, QByteArray(), true);
+    const Vouching::Expected expected = expectation(taken, bytes, known, QByteArray());
     if (whileTaken)
         whileTaken();
     const Vouching::Removal removal = vouching.removeFile(taken, expected);
@@ -841,8 +1008,10 @@ ReceivedRemoval::removeTreeIfSame(const QByteArray& path, const FileItem::Identi
             dropComparing(comparing);
         return TreeReplaced;
     }
-    // The rename set its change time: the moment its name left.
+    // The rename set its change time (a file's, when the item is one): the
+    // moment its name left.
     known.writersShownBy = Vouching::openingMoment(true);
+    known.renamed.insert(QByteArray(), left);
     known.leftMs = left.changeMs();
     if (whileAside)
         whileAside();
@@ -850,11 +1019,13 @@ ReceivedRemoval::removeTreeIfSame(const QByteArray& path, const FileItem::Identi
 }
 
 bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>& names,
-                               const Vouching& vouching, GivenBack* told, bool numbered) {
-    // The lock is taken only where something is hidden: a listing that
-    // takes it writes its file to disk.
-    if (std::none_of(names.cbegin(), names.cend(),
-                     [](const QByteArray& name) { return parse(name).has_value(); }))
+                               const Vouching& vouching, GivenBack* told, bool numbered,
+                               const std::function<void()>& cameBack) {
+    // The lock is taken only where something is hidden, or an earlier
+    // listing's note waits: a listing that takes it writes its file to disk.
+    if (std::none_of(names.cbegin(), names.cend(), [](const QByteArray& name) {
+            return name == kBackNote || parse(name).has_value();
+        }))
         return false;
     // What another program is removing may not be on record yet: judged
     // now, it would be removed as the same as its copy while that program
@@ -862,6 +1033,9 @@ bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>
     const FolderLock lock(folder);
     if (lock.isBusy())
         return false;
+    BackNote note(folder, told != nullptr, cameBack);
+    if (told)
+        note.tellEarlier(folder, names, *told);
     bool changed = false;
     for (const QByteArray& entry : names) {
         const std::optional<PrivateName> p = parse(entry);
@@ -870,21 +1044,24 @@ bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>
         const QByteArray path = FileItem::child(folder, entry);
         // What cannot be given back stays as it is: no change.
         if (!p->name.isEmpty()) {
-            changed = giveBackWhole(p->kind, folder, path, p->name, told, numbered) || changed;
+            changed =
+                giveBackWhole(p->kind, folder, path, p->name, told, numbered, note) || changed;
             continue;
         }
         if (!isOwnFolder(path))
             continue;
         if (p->kind == Comparing) {
-            changed = undoComparing(folder, path, vouching, told, numbered) || changed;
+            changed = undoComparing(folder, path, vouching, told, numbered, note) || changed;
             continue;
         }
         for (const QByteArray& name : FileItem::rawNames(path))
-            changed =
-                giveBackWhole(p->kind, folder, FileItem::child(path, name), name, told, numbered) ||
-                changed;
+            changed = giveBackWhole(p->kind, folder, FileItem::child(path, name), name, told,
+                                    numbered, note) ||
+                      changed;
         FileItem::removeFolder(path);
     }
+    // Returned to the caller, who tells the user: on record no longer.
+    note.drop();
     return changed;
 }
 
@@ -911,7 +1088,7 @@ QByteArray ReceivedRemoval::takenBack(const QByteArray& folder, const QByteArray
 }
 
 bool ReceivedRemoval::isPrivateName(const QByteArray& name) {
-    return parse(name).has_value() || FolderLock::isLockName(name) ||
+    return parse(name).has_value() || name == kBackNote || FolderLock::isLockName(name) ||
            FilingRecord::isRecordName(name);
 }
 

@@ -128,17 +128,21 @@ public:
     // names made of digits are its documents': nothing goes back under one
     // ("7 (2)"). Nothing is judged while another program holds the folder's
     // lock (FolderLock): what it hid may not be on record yet, and is left for
-    // a later listing. True when an item got a name back: the folder's listed
-    // names changed.
+    // a later listing. With told, what comes back is on record in folder
+    // before it does, until giveBack returns: what an earlier listing killed
+    // meanwhile gave back is added to told too, under the names it has now.
+    // cameBack runs once each item is back in view (tests act there). True
+    // when an item got a name back: the folder's listed names changed.
     static bool giveBack(const QByteArray& folder, const QList<QByteArray>& names,
-                         const Vouching& vouching, GivenBack* told = nullptr,
-                         bool numbered = false);
+                         const Vouching& vouching, GivenBack* told = nullptr, bool numbered = false,
+                         const std::function<void()>& cameBack = {});
     // Puts the received file that was taken away from name of folder for its
     // removal back in view, under name or a free name the inbox lists: where
     // it is now; the empty path when none waits there.
     static QByteArray takenBack(const QByteArray& folder, const QByteArray& name);
-    // A name of the items taken away, of the folder's lock (FolderLock), or
-    // of a filing's record (FilingRecord): never a received item of its own.
+    // A name of the items taken away, of the note of what a listing gives
+    // back, of the folder's lock (FolderLock), or of a filing's record
+    // (FilingRecord): never a received item of its own.
     static bool isPrivateName(const QByteArray& name);
     // What stays hidden in folder under private names, as paths inside it
     // (".ormelin-retrait/B.txt"): items that could not be given back (taken);
