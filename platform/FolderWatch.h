@@ -30,7 +30,7 @@ class QSocketNotifier;
 // a file is Unknown, never taken as done.
 // Runs on the thread that makes it: the event loop drains what arrives, and
 // every question first reads what had arrived when it was asked. Each turn is
-// bounded (a batch of events, a slice of a walk), so that a storm of small
+// bounded (a batch of events, a turn of a walk), so that a storm of small
 // writes in a large folder holds neither the event loop nor a question.
 class FolderWatch {
 public:
@@ -77,7 +77,7 @@ public:
     // lost events goes on; a walk that still finds folders it cannot watch
     // says so.
     Lapse takeLapse();
-    // After lost events, the folders inside are taken in anew a slice at a
+    // After lost events, the folders inside are taken in anew, a turn at a
     // time; meanwhile the files inside them are Unknown.
     bool rebuilding() const { return fWalk.afterLoss; }
 
