@@ -1,7 +1,9 @@
 // Times the main window's heavy steps on a large register and inbox, each
 // against a bare baseline measured in the same run. Run by hand:
-//   build/bench/ormelin_bench [work-folder]
+//   build/bench/ormelin_bench [--only step,step...] [work-folder]
 // Everything is made in a temporary folder (or in work-folder) and removed.
+// --only times those steps alone (kStepNames), making only what they need,
+// so that a step can be compared quickly between two builds.
 // The start-up step runs the program's benchmark build (ormelin_startup, the
 // program that also tells when its window is shown) and the bare window
 // ormelin_bench_window, both in one home made for them.
@@ -34,6 +36,7 @@
 #include <QSet>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -50,6 +53,35 @@ constexpr int kFiled = 100;
 constexpr int kRebuilt = 1000;
 constexpr int kExported = 100;
 constexpr int kDocuments = 10000;
+
+// The steps, in the order of a run: "recu" is the "Reçu" tab as the user meets
+// it, "memory" the resident memory with the patient list filled.
+const char* const kStepNames[] = {"startup",  "refill",  "search",  "dossier", "longline",
+                                  "inbox",    "filing",  "rebuild", "export",  "recu",
+                                  "register", "doctors", "memory"};
+
+// The steps named by --only (all of them without it); none, told on stderr,
+// when a name is unknown.
+QSet<QString> chosenSteps(const QString& only) {
+    QSet<QString> all;
+    for (const char* name : kStepNames)
+        all.insert(QString::fromLatin1(name));
+    if (only.isNull())
+        return all;
+    QSet<QString> chosen;
+    for (const QString& part : only.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString name = part.trimmed();
+        if (!all.contains(name)) {
+            std::fprintf(stderr, "unknown step \"%s\"; the steps are:", qPrintable(name));
+            for (const char* known : kStepNames)
+                std::fprintf(stderr, " %s", known);
+            std::fprintf(stderr, "\n");
+            return {};
+        }
+        chosen.insert(name);
+    }
+    return chosen;
+}
 
 // Answers every interaction at once: the export goes to a fixed folder and the
 // report window closes as soon as it opens.
@@ -506,6 +538,57 @@ void benchDoctors(App& app, WBrisolt& main, const QString& data) {
     closeList();
 }
 
+// ---------------------------------------------------------------- filing
+
+// Filing 100 documents (exact matches; the run ends by listing the inbox),
+// against one row into each of 100 fresh databases, one rename, one delete.
+void benchFiling(WBrisolt* w, const QString& root) {
+    constexpr int kRuns = 3;
+    w->ListerImport();
+    const int before = w->ListeRecus->rowCountList();
+    const qint64 filing = median(
+        kRuns, [&] { w->RangerSelection(); },
+        [&] {
+            w->ListerImport();
+            for (int r = 0; r < kFiled && r < w->ListeRecus->rowCountList(); ++r)
+                w->ListeRecus->setSelected(r, true);
+        });
+    const qint64 filingBase = median(3, [&] {
+        // Bare work: one row into each of 100 fresh databases, one rename, one delete.
+        QTemporaryDir b(root + QStringLiteral("/base-XXXXXX"));
+        for (int i = 0; i < kFiled; ++i) {
+            const QString dir = b.path() + QStringLiteral("/%1").arg(i);
+            QDir().mkpath(dir);
+            sqlite3* db = nullptr;
+            sqlite3_open(QFile::encodeName(dir + QStringLiteral("/Patient.rsdb")).constData(), &db);
+            sqlite3_exec(db,
+                         "create table actes (numero integer ,dateacte date, de varchar, sujet "
+                         "varchar,texte varchar,typeacte integer)",
+                         nullptr, nullptr, nullptr);
+            const QByteArray text = hprimFile(quint32(i + 1));
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "insert into actes (numero, texte) values (1, ?1)", -1, &st,
+                               nullptr);
+            sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+            QFile f(dir + QStringLiteral("/in.txt"));
+            f.open(QIODevice::WriteOnly);
+            f.write(text);
+            f.close();
+            QDir().mkpath(dir + QStringLiteral("/att"));
+            QDir().rename(dir + QStringLiteral("/att"), dir + QStringLiteral("/1"));
+            QFile::remove(dir + QStringLiteral("/in.txt"));
+        }
+    });
+    // A run that filed nothing (its files held back as still arriving) would
+    // time nothing.
+    w->ListerImport();
+    must(w->ListeRecus->rowCountList() == before - kRuns * kFiled, "every document filed");
+    report("filing 100 documents", filing, filingBase);
+}
+
 // ---------------------------------------------------------------- rebuild and export
 
 // Rebuild of 1,000 dossier folders whose register rows are missing, against
@@ -727,8 +810,22 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qt(argc, argv);
-    QTemporaryDir tmp(argc > 1 ? QString::fromLocal8Bit(argv[1]) + QStringLiteral("/bench-XXXXXX")
-                               : QDir::tempPath() + QStringLiteral("/ormelin-bench-XXXXXX"));
+    QString work, only;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--only") && i + 1 < argc)
+            only = QString::fromLocal8Bit(argv[++i]);
+        else if (arg.startsWith(QLatin1String("--only=")))
+            only = arg.mid(7);
+        else
+            work = arg;
+    }
+    const QSet<QString> steps = chosenSteps(only);
+    if (steps.isEmpty())
+        return 2;
+    const auto runs = [&](const char* step) { return steps.contains(QString::fromLatin1(step)); };
+    QTemporaryDir tmp(!work.isEmpty() ? work + QStringLiteral("/bench-XXXXXX")
+                                      : QDir::tempPath() + QStringLiteral("/ormelin-bench-XXXXXX"));
     if (!tmp.isValid()) {
         std::fprintf(stderr, "no work folder\n");
         return 1;
@@ -755,13 +852,28 @@ int main(int argc, char* argv[]) {
     app.fImportFolder = root + QStringLiteral("/import");
     const QString registerPath = data + QStringLiteral("/Patients.rsdb");
 
-    std::printf("Ormelin benchmark: %d patients, %d received files\n", kPatients, kInbox);
+    // What the steps read: the register (the filing looks each patient up in
+    // it, the rebuild and the export refill the list) and the import folder.
+    const bool withRegister = steps.intersects(
+        {QStringLiteral("refill"), QStringLiteral("search"), QStringLiteral("dossier"),
+         QStringLiteral("longline"), QStringLiteral("filing"), QStringLiteral("rebuild"),
+         QStringLiteral("export"), QStringLiteral("memory")});
+    const bool withInbox = steps.intersects(
+        {QStringLiteral("inbox"), QStringLiteral("filing"), QStringLiteral("recu")});
+    std::printf("Ormelin benchmark: %d patients, %d received files\n", withRegister ? kPatients : 0,
+                withInbox ? kInbox : 0);
     // First, while the machine has no writes of the other steps to flush.
-    benchStartup(root);
+    if (runs("startup"))
+        benchStartup(root);
     QElapsedTimer setup;
     setup.start();
-    makeRegister(*app.fGestionPatients);
-    makeInbox(app.fImportFolder, 1, kInbox);
+    if (withRegister)
+        makeRegister(*app.fGestionPatients);
+    QElapsedTimer inboxMade;
+    if (withInbox) {
+        makeInbox(app.fImportFolder, 1, kInbox);
+        inboxMade.start();
+    }
     std::printf("set-up %.1f s\n\n", double(setup.elapsed()) / 1000.0);
 
     WBrisolt* w = WBrisolt::instance();
@@ -771,80 +883,62 @@ int main(int argc, char* argv[]) {
     w->reloadlistepatient(-1);
     const long rssListed = procStatusKb("VmRSS:");
     const long peak = procStatusKb("VmHWM:");
-    const qint64 refill = median(7, [&] { w->reloadlistepatient(-1); });
-    const qint64 refillBase = median(7, [&] {
-        baselineQuery(registerPath, "select * from Patients order by numero desc", QString());
-    });
-    report("patient list refill (100,000)", refill, refillBase);
+    if (runs("refill")) {
+        const qint64 refill = median(7, [&] { w->reloadlistepatient(-1); });
+        const qint64 refillBase = median(7, [&] {
+            baselineQuery(registerPath, "select * from Patients order by numero desc", QString());
+        });
+        report("patient list refill (100,000)", refill, refillBase);
+    }
 
     // One search keystroke.
-    w->searchfield->blockSignals(true);
-    w->searchfield->setText(QStringLiteral("Ma"));
-    w->searchfield->blockSignals(false);
-    const qint64 search = median(7, [&] { w->reloadlistepatient(-1); });
-    const qint64 searchBase = median(7, [&] {
-        baselineQuery(registerPath,
-                      "select * from Patients where prenom like ?1 || '%' or nom like ?1 || '%' "
-                      "or ville like ?1 || '%'  order by numero desc",
-                      QStringLiteral("Ma"));
-    });
-    report("search keystroke (\"Ma\")", search, searchBase);
-    w->searchfield->setText(QString());
+    if (runs("search")) {
+        w->searchfield->blockSignals(true);
+        w->searchfield->setText(QStringLiteral("Ma"));
+        w->searchfield->blockSignals(false);
+        const qint64 search = median(7, [&] { w->reloadlistepatient(-1); });
+        const qint64 searchBase = median(7, [&] {
+            baselineQuery(registerPath,
+                          "select * from Patients where prenom like ?1 || '%' or nom like ?1 || "
+                          "'%' or ville like ?1 || '%'  order by numero desc",
+                          QStringLiteral("Ma"));
+        });
+        report("search keystroke (\"Ma\")", search, searchBase);
+        w->searchfield->setText(QString());
+    }
 
-    benchDossierWindows(app, w);
-    benchLongLine(app, w);
+    if (runs("dossier"))
+        benchDossierWindows(app, w);
+    if (runs("longline"))
+        benchLongLine(app, w);
 
     // Inbox listing.
-    const qint64 inbox = median(5, [&] { w->ListerImport(); });
-    const qint64 inboxBase = median(5, [&] { baselineInbox(app.fImportFolder); });
-    report("inbox listing (1,000 files)", inbox, inboxBase);
+    if (runs("inbox")) {
+        const qint64 inbox = median(5, [&] { w->ListerImport(); });
+        const qint64 inboxBase = median(5, [&] { baselineInbox(app.fImportFolder); });
+        report("inbox listing (1,000 files)", inbox, inboxBase);
+    }
 
-    // Filing 100 documents (exact matches; the run ends by listing the inbox).
-    const qint64 filing = median(
-        3, [&] { w->RangerSelection(); },
-        [&] {
-            w->ListerImport();
-            for (int r = 0; r < kFiled && r < w->ListeRecus->rowCountList(); ++r)
-                w->ListeRecus->setSelected(r, true);
-        });
-    const qint64 filingBase = median(3, [&] {
-        // Bare work: one row into each of 100 fresh databases, one rename, one delete.
-        QTemporaryDir b(root + QStringLiteral("/base-XXXXXX"));
-        for (int i = 0; i < kFiled; ++i) {
-            const QString dir = b.path() + QStringLiteral("/%1").arg(i);
-            QDir().mkpath(dir);
-            sqlite3* db = nullptr;
-            sqlite3_open(QFile::encodeName(dir + QStringLiteral("/Patient.rsdb")).constData(), &db);
-            sqlite3_exec(db,
-                         "create table actes (numero integer ,dateacte date, de varchar, sujet "
-                         "varchar,texte varchar,typeacte integer)",
-                         nullptr, nullptr, nullptr);
-            const QByteArray text = hprimFile(quint32(i + 1));
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, "insert into actes (numero, texte) values (1, ?1)", -1, &st,
-                               nullptr);
-            sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            sqlite3_step(st);
-            sqlite3_finalize(st);
-            sqlite3_close(db);
-            QFile f(dir + QStringLiteral("/in.txt"));
-            f.open(QIODevice::WriteOnly);
-            f.write(text);
-            f.close();
-            QDir().mkpath(dir + QStringLiteral("/att"));
-            QDir().rename(dir + QStringLiteral("/att"), dir + QStringLiteral("/1"));
-            QFile::remove(dir + QStringLiteral("/in.txt"));
-        }
-    });
-    report("filing 100 documents", filing, filingBase);
+    if (runs("filing")) {
+        // A file changed in the last two seconds may still be being written:
+        // filing leaves it for later.
+        while (inboxMade.elapsed() < 2500)
+            QThread::msleep(50);
+        benchFiling(w, root);
+    }
+    if (runs("rebuild"))
+        benchRebuild(app, w);
+    if (runs("export"))
+        benchExport(app, w, dialogs, root);
+    if (runs("recu"))
+        benchInboxFromOutside(w, app.fImportFolder);
+    if (runs("register"))
+        benchDossierByRegisterSize(app, w, root, data);
+    if (runs("doctors"))
+        benchDoctors(app, *w, data);
 
-    benchRebuild(app, w);
-    benchExport(app, w, dialogs, root);
-    benchInboxFromOutside(w, app.fImportFolder);
-    benchDossierByRegisterSize(app, w, root, data);
-
-    benchDoctors(app, *w, data);
-
+    if (!runs("memory"))
+        return 0;
     std::printf("\nresident memory: %.1f MB before listing, %.1f MB with the 100,000 patients "
                 "listed, peak %.1f MB\n",
                 rssBefore / 1024.0, rssListed / 1024.0, peak / 1024.0);

@@ -3,9 +3,12 @@
 #include "platform/FileItem.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -42,45 +45,57 @@ bool within(const QByteArray& path, const QByteArray& folder) {
 constexpr int kEventsPerDrain = 16384 + 1;
 
 // Each dropped watch queues an event: the program's own drops are read in
-// batches well below the kernel's queue, so that they never overflow it; each
-// read is bounded as a drain is, so that a storm of writes meanwhile does not
-// hold the walk.
+// batches well below the kernel's queue, so that they never overflow it.
 constexpr int kDropsPerRead = 1024;
 
-// Adds the paths of the folders in the folder at the native path folder, whose
-// path from the watched folder is path, to into. The kind readdir gives spares
-// a stat of every file; a link is never a folder. The watched folder itself
-// ("") may be a link to a folder, followed as its own watch follows it; a
-// folder inside never is. False when it cannot be listed (errno).
-bool addFoldersIn(const QByteArray& folder, const QByteArray& path, QList<QByteArray>& into) {
-    const int follow = path.isEmpty() ? 0 : O_NOFOLLOW;
+// A turn of the walk: a walk of tens of thousands of folders takes a second
+// or more while senders write, and neither the window nor a question waits
+// for it. Within a turn, what has arrived is read every millisecond or so,
+// so that the walk does not itself let the queue overflow.
+constexpr qint64 kWalkTurnNs = 20'000'000;
+constexpr qint64 kReadEveryNs = 1'000'000;
+
+// Entries of a folder listed in one step of the walk: a folder may hold tens
+// of thousands.
+constexpr int kEntriesPerStep = 256;
+
+// Opens the folder at the native path folder for listing. The watched folder
+// itself (top) may be a link to a folder, followed as its own watch follows
+// it; a folder inside never is. Null when it cannot be listed (errno).
+DIR* openFolder(const QByteArray& folder, bool top) {
+    const int follow = top ? 0 : O_NOFOLLOW;
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | follow | O_CLOEXEC);
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (!dir) {
+    if (!dir && fd >= 0) {
         const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
+        ::close(fd);
         errno = error;
+    }
+    return dir;
+}
+
+// Whether the entry e of the folder dir is a folder. The kind readdir gives
+// spares a stat of every file; a link is never a folder.
+bool isFolder(DIR* dir, const dirent* e) {
+    const char* name = e->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
         return false;
-    }
-    while (const dirent* e = ::readdir(dir)) {
-        const char* name = e->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        bool isFolder = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN) {
-            struct stat st;
-            isFolder =
-                ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-        }
-        if (isFolder)
-            into.append(join(path, QByteArray(name)));
-    }
-    ::closedir(dir);
-    return true;
+    if (e->d_type != DT_UNKNOWN)
+        return e->d_type == DT_DIR;
+    struct stat st;
+    return ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
+
+// The folder the walk is listing, a step at a time: its entries go on the
+// list of those to take in, by the watch of the folder, so that they are
+// found wherever it goes meanwhile.
+struct FolderWatch::Listing {
+    int wd;
+    DIR* dir;
+    ~Listing() { ::closedir(dir); }
+};
 
 FolderWatch::FolderWatch() = default;
 
@@ -100,7 +115,9 @@ bool FolderWatch::watch(const QByteArray& folder) {
         return false;
     }
     fFolder = folder;
-    watchAll();
+    fPaths.insert(fRoot, QByteArray());
+    fWalk.toWatch.append({fRoot, QByteArray()});
+    walk(-1);
     // Drained as events come, so that the kernel's queue does not overflow
     // while the program waits for the user.
     if (QCoreApplication::instance()) {
@@ -120,9 +137,11 @@ void FolderWatch::stop() {
     fFolder.clear();
     fPaths.clear();
     fMovedFolder = Moved();
+    fWalk = Walk();
+    fListing.reset();
+    fWalkQueued = false;
     forget();
     fGone = false;
-    fLost = false;
     fLapse = NoLapse;
 }
 
@@ -143,6 +162,18 @@ void FolderWatch::forgetUnder(const QByteArray& path) {
     drop(fClosed);
 }
 
+void FolderWatch::forgetInside() {
+    const auto drop = [](QSet<QByteArray>& set) {
+        for (auto it = set.begin(); it != set.end();)
+            it = it->contains('/') ? set.erase(it) : std::next(it);
+    };
+    drop(fWriting);
+    drop(fClosed);
+    fMovedCookie = 0;
+    fMovedState = Unknown;
+    fMovedFolder.states.clear();
+}
+
 bool FolderWatch::needsNoWatch(const QByteArray& path) const {
     return fUnwatched && !path.contains('/') && fUnwatched(path);
 }
@@ -153,52 +184,129 @@ void FolderWatch::missed(int error) {
         fLapse = FoldersNotWatched;
 }
 
-void FolderWatch::watchTrees(QList<QByteArray> paths) {
-    // A list rather than recursion: tens of thousands of folders, any depth.
-    while (!paths.isEmpty()) {
-        const QByteArray path = paths.takeLast();
+void FolderWatch::visit(const ToWatch& folder) {
+    // Gone, or away, meanwhile: nothing to take in there.
+    const auto parent = fPaths.constFind(folder.parent);
+    if (parent == fPaths.cend())
+        return;
+    const QByteArray path = join(parent.value(), folder.name);
+    int wd = folder.parent;
+    if (!folder.name.isEmpty()) {
         if (needsNoWatch(path))
-            continue;
-        const QByteArray folder = FileItem::child(fFolder, path);
+            return;
         // A folder watched already keeps its watch, and nothing is queued.
-        const int wd = ::inotify_add_watch(fFd, folder.constData(), kInsideMask);
+        wd = ::inotify_add_watch(fFd, FileItem::child(fFolder, path).constData(), kInsideMask);
         if (wd < 0) {
             missed(errno);
-            continue;
+            return;
         }
         fPaths.insert(wd, path);
-        if (!addFoldersIn(folder, path, paths))
-            missed(errno);
     }
-}
-
-void FolderWatch::watchAll() {
-    fPaths.insert(fRoot, QByteArray());
-    QList<QByteArray> inside;
-    if (addFoldersIn(fFolder, QByteArray(), inside))
-        watchTrees(std::move(inside));
+    if (fWalk.afterLoss)
+        fWalk.found.insert(wd);
+    DIR* dir =
+        openFolder(path.isEmpty() ? fFolder : FileItem::child(fFolder, path), path.isEmpty());
+    if (dir)
+        fListing.reset(new Listing{wd, dir});
     else
         missed(errno);
+}
+
+void FolderWatch::listSome() {
+    for (int n = 0; n < kEntriesPerStep; ++n) {
+        errno = 0;
+        const dirent* e = ::readdir(fListing->dir);
+        if (!e) {
+            if (errno != 0)
+                missed(errno);
+            fListing.reset();
+            return;
+        }
+        if (isFolder(fListing->dir, e))
+            fWalk.toWatch.append({fListing->wd, QByteArray(e->d_name)});
+    }
 }
 
 void FolderWatch::rewalk() {
     if (fGone || fRoot < 0)
         return;
-    QList<int> before = fPaths.keys();
-    before.append(fMovedFolder.watches.keys());
+    // Begun anew however far it went: what it passed by may have changed
+    // unseen. A list rather than recursion: tens of thousands of folders, any
+    // depth.
+    QList<int> stale = std::move(fWalk.stale);
+    stale.append(fPaths.keys());
+    stale.append(fMovedFolder.watches.keys());
     fMovedFolder = Moved();
-    fPaths.clear();
-    watchAll();
-    // Only the folders no longer there (moved away, or no longer watchable)
-    // lose their watches; a removed folder's watch went by itself.
+    fWalk = Walk();
+    fListing.reset();
+    fWalk.afterLoss = true;
+    fWalk.found.insert(fRoot);
+    fWalk.toWatch.append({fRoot, QByteArray()});
+    fWalk.stale = std::move(stale);
+}
+
+bool FolderWatch::walk(qint64 forNs) {
+    QElapsedTimer turn;
+    turn.start();
+    qint64 readAt = 0;
     int dropped = 0;
-    for (const int wd : std::as_const(before)) {
-        if (fPaths.contains(wd))
+    for (;;) {
+        if (fGone) {
+            fWalk = Walk();
+            fListing.reset();
+            return true;
+        }
+        if (fListing) {
+            listSome();
+        } else if (!fWalk.toWatch.isEmpty()) {
+            visit(fWalk.toWatch.takeLast());
+        } else if (fWalk.afterLoss && !fWalk.dropping) {
+            // Only the folders no longer there (moved away, or no longer
+            // watchable) lose their watches; a removed folder's watch went by
+            // itself.
+            QSet<int> drop(fWalk.stale.cbegin(), fWalk.stale.cend());
+            for (auto it = fPaths.cbegin(); it != fPaths.cend(); ++it)
+                drop.insert(it.key());
+            for (const int wd : std::as_const(drop))
+                if (!fWalk.found.contains(wd))
+                    fWalk.toDrop.append(wd);
+            fWalk.dropping = true;
+        } else if (!fWalk.toDrop.isEmpty()) {
+            const int wd = fWalk.toDrop.takeLast();
+            // Taken in again meanwhile, where it is now.
+            if (fWalk.found.contains(wd))
+                continue;
+            fPaths.remove(wd);
+            ::inotify_rm_watch(fFd, wd);
+            ++dropped;
+        } else if (fWalk.afterLoss) {
+            forgetInside();
+            fWalk = Walk();
+            return true;
+        } else {
+            return true;
+        }
+        // The walk at the start reads nothing: nothing is known yet.
+        if (forNs < 0)
             continue;
-        ::inotify_rm_watch(fFd, wd);
-        if (++dropped % kDropsPerRead == 0)
-            readEvents(kEventsPerDrain);
+        if (turn.nsecsElapsed() - readAt >= kReadEveryNs || dropped >= kDropsPerRead) {
+            qint64 read = 0;
+            readEvents(kEventsPerDrain, -1, read);
+            readAt = turn.nsecsElapsed();
+            dropped = 0;
+        }
+        if (turn.nsecsElapsed() >= forNs)
+            return !fListing && fWalk.toWatch.isEmpty() && !fWalk.afterLoss;
     }
+}
+
+void FolderWatch::walkLater() {
+    if (!fNotifier || std::exchange(fWalkQueued, true))
+        return;
+    QTimer::singleShot(0, fNotifier.get(), [this] {
+        fWalkQueued = false;
+        drain(false);
+    });
 }
 
 void FolderWatch::dropMoved() {
@@ -214,6 +322,10 @@ FolderWatch::State FolderWatch::state(const QByteArray& name) {
     drain(true);
     if (fFd < 0 || fGone)
         return Unknown;
+    // Until the walk after lost events is over, where the folders inside are
+    // is not sure.
+    if (fWalk.afterLoss && name.contains('/'))
+        return Unknown;
     if (fWriting.contains(name))
         return Writing;
     return fClosed.contains(name) ? Closed : Unknown;
@@ -221,6 +333,12 @@ FolderWatch::State FolderWatch::state(const QByteArray& name) {
 
 FolderWatch::Lapse FolderWatch::takeLapse() {
     drain(true);
+    if (fWalk.afterLoss) {
+        // A folder it cannot watch, found on the way, is told once it is over.
+        if (fLapse == LostTrack)
+            fLapse = NoLapse;
+        return LostTrack;
+    }
     return std::exchange(fLapse, NoLapse);
 }
 
@@ -233,10 +351,18 @@ void FolderWatch::feed(quint32 mask, const QByteArray& name, quint32 cookie) {
 bool FolderWatch::drain(bool asked) {
     if (fFd < 0)
         return true;
-    const bool caughtUp = readEvents(kEventsPerDrain);
+    // A question is answered for what had arrived when it was asked: that
+    // much is read, whatever arrives while it is.
+    int owed = -1;
+    if (asked && ::ioctl(fFd, FIONREAD, &owed) != 0)
+        owed = -1;
+    qint64 read = 0;
+    const bool empty = readEvents(kEventsPerDrain, owed, read);
+    const bool caughtUp = empty || (owed >= 0 && read >= owed);
     if (!caughtUp && asked) {
-        // Answered before the rest is read: a close seen may have a write
-        // after it still unread. The kernel keeps the rest for later drains.
+        // Answered before that was read (a kernel's queue longer than a
+        // batch): a close seen may have a write after it still unread. The
+        // kernel keeps the rest for later drains.
         forget();
         fLapse = LostTrack;
     }
@@ -245,25 +371,26 @@ bool FolderWatch::drain(bool asked) {
 }
 
 void FolderWatch::settle(bool caughtUp) {
-    // However many overflows one drain met, one walk; an overflow met while
-    // it reads waits for the next drain.
-    if (std::exchange(fLost, false))
-        rewalk();
     // A folder that moved away and did not come back in the same rename left
     // the folder: its watches would report another place. The other half may
     // still be unread.
     if (caughtUp)
         dropMoved();
+    if (!walk(kWalkTurnNs))
+        walkLater();
 }
 
-bool FolderWatch::readEvents(int most) {
+bool FolderWatch::readEvents(int most, qint64 until, qint64& read) {
     alignas(inotify_event) char buffer[1 << 16];
-    for (int taken = 0; taken < most;) {
+    // A read that leaves room for the longest event took all there was.
+    constexpr ssize_t kRoom = sizeof buffer - sizeof(inotify_event) - NAME_MAX - 1;
+    for (int taken = 0; taken < most && (until < 0 || read < until);) {
         const ssize_t n = ::read(fFd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return true;
+        read += n;
         for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n; ++taken) {
             inotify_event e;
             std::memcpy(&e, buffer + at, sizeof e);
@@ -272,6 +399,8 @@ bool FolderWatch::readEvents(int most) {
                  e.len > 0 ? QByteArray(name, qsizetype(::strnlen(name, e.len))) : QByteArray());
             at += ssize_t(sizeof e + e.len);
         }
+        if (n < kRoom)
+            return true;
     }
     int left = 0;
     return ::ioctl(fFd, FIONREAD, &left) == 0 && left == 0;
@@ -283,10 +412,10 @@ void FolderWatch::take(int wd, quint32 mask, quint32 cookie, const QByteArray& n
     if (mask & IN_Q_OVERFLOW) {
         // A close, or a write after it, may be among what was lost: nothing
         // seen before is sure. Folders made, moved or removed meanwhile are
-        // found by a walk at the end of the drain.
+        // found by a walk, a turn at a time.
         forget();
         fLapse = LostTrack;
-        fLost = true;
+        rewalk();
         return;
     }
     if (wd == fRoot && (mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))) {
@@ -314,7 +443,10 @@ void FolderWatch::take(int wd, quint32 mask, quint32 cookie, const QByteArray& n
         return;
     const QByteArray path = join(at.value(), name);
     if (mask & IN_ISDIR) {
-        takeFolder(mask, cookie, path);
+        // A folder the walk after lost events has not reached yet may be
+        // elsewhere than thought: the walk finds what changed in it.
+        if (!fWalk.afterLoss || fWalk.found.contains(wd))
+            takeFolder(wd, mask, cookie, name, path);
         return;
     }
     if (mask & IN_MOVED_FROM) {
@@ -347,7 +479,8 @@ void FolderWatch::take(int wd, quint32 mask, quint32 cookie, const QByteArray& n
         fClosed.insert(path);
 }
 
-void FolderWatch::takeFolder(quint32 mask, quint32 cookie, const QByteArray& path) {
+void FolderWatch::takeFolder(int wd, quint32 mask, quint32 cookie, const QByteArray& name,
+                             const QByteArray& path) {
     if (mask & IN_MOVED_FROM) {
         // Its watches and what was seen in it wait for the other half of the
         // rename; the end of the drain drops them when it left the folder.
@@ -387,8 +520,12 @@ void FolderWatch::takeFolder(quint32 mask, quint32 cookie, const QByteArray& pat
             for (auto it = fMovedFolder.states.cbegin(); it != fMovedFolder.states.cend(); ++it)
                 (it.value() == Writing ? fWriting : fClosed).insert(path + it.key());
         fMovedFolder = Moved();
+        // The walk after lost events reaches it where it is now.
+        if (fWalk.afterLoss)
+            fWalk.toWatch.append({wd, name});
     } else if (mask & (IN_MOVED_TO | IN_CREATE)) {
-        // Made or moved in from elsewhere: watched from now on, its files Unknown.
-        watchTree(path);
+        // Made or moved in from elsewhere: watched from now on, a turn at a
+        // time, its files Unknown until then.
+        fWalk.toWatch.append({wd, name});
     }
 }

@@ -29,9 +29,9 @@ class QSocketNotifier;
 // and has not written since, or that writes in a folder without a watch: such
 // a file is Unknown, never taken as done.
 // Runs on the thread that makes it: the event loop drains what arrives, and
-// every question drains first. A drain reads a bounded batch, so that a storm
-// of small writes holds neither the event loop nor a question; a question
-// that comes before the rest is read is a lapse.
+// every question first reads what had arrived when it was asked. Each turn is
+// bounded (a batch of events, a turn of a walk), so that a storm of small
+// writes in a large folder holds neither the event loop nor a question.
 class FolderWatch {
 public:
     enum State {
@@ -45,7 +45,8 @@ public:
         NoLapse,
         NotStarted,        // the folder could not be watched (no inotify instance left, no folder)
         LostTrack,         // events were lost (an overflow), a question came before what
-                           // had arrived could be read, or the folder left its path
+                           // had arrived could be read, or the folder left its path; told
+                           // again while the folders inside are taken in anew
         FoldersNotWatched, // folders inside could not be watched (no watch left for
                            // the user, no access): their files stay Unknown
     };
@@ -72,9 +73,13 @@ public:
     // "B/sub/x.pdf"), up to now.
     State state(const QByteArray& name);
     // The latest lapse since the last call, cleared by it: each is told once.
-    // The latest tells the watch as it stands: a walk after lost events that
-    // still finds folders it cannot watch says so.
+    // The latest tells the watch as it stands: LostTrack while the walk after
+    // lost events goes on; a walk that still finds folders it cannot watch
+    // says so.
     Lapse takeLapse();
+    // After lost events, the folders inside are taken in anew, a turn at a
+    // time; meanwhile the files inside them are Unknown.
+    bool rebuilding() const { return fWalk.afterLoss; }
 
     // Takes one event of the folder itself as if the kernel sent it now, after
     // those it has sent (tests: an overflow).
@@ -90,26 +95,49 @@ private:
         QHash<QByteArray, State> states;
         bool eventsLost = false; // its watches reported while it was away
     };
+    // A folder to take in: the one called name in the folder watched by
+    // parent, wherever that is by then ("" for the folder of parent itself).
+    struct ToWatch {
+        int parent;
+        QByteArray name;
+    };
+    // The folders still to take in, and after lost events what the walk found.
+    struct Walk {
+        QList<ToWatch> toWatch;
+        bool afterLoss = false;
+        QSet<int> found;   // watches whose folders it reached, where they are now
+        QList<int> stale;  // watches from before, to end once it has gone everywhere
+        QList<int> toDrop; // those it did not reach
+        bool dropping = false;
+    };
+    struct Listing;
 
-    // Reads a bounded batch of what arrived; true when it caught up. A
-    // question (asked) answered before that is a lapse; the event loop comes
-    // back for the rest, since its notifier fires while events remain.
+    // Reads what arrived, a bounded batch; for a question (asked), at least
+    // what had arrived when it was asked, else that is a lapse. True when it
+    // caught up.
     bool drain(bool asked);
-    // Takes about most events at most; true when none are left.
-    bool readEvents(int most);
-    // What waits for the end of a drain: the walk after lost events, the
-    // watches of a folder that moved away.
+    // Takes about most events at most, and stops once until bytes are read
+    // (-1: no such end), adding what it read to read; true when none are left.
+    bool readEvents(int most, qint64 until, qint64& read);
+    // What waits for the end of a drain: the watches of a folder that moved
+    // away, a turn of the walk.
     void settle(bool caughtUp);
     void take(int wd, quint32 mask, quint32 cookie, const QByteArray& name);
-    void takeFolder(quint32 mask, quint32 cookie, const QByteArray& path);
-    // Watches the folder at the path path from the folder and those inside it.
-    void watchTree(const QByteArray& path) { watchTrees({path}); }
-    void watchTrees(QList<QByteArray> paths);
-    // Watches every folder inside the folder, anew.
-    void watchAll();
+    void takeFolder(int wd, quint32 mask, quint32 cookie, const QByteArray& name,
+                    const QByteArray& path);
+    // Walks until nothing is left to take in, or for forNs at most (-1: no end,
+    // nothing read meanwhile); true when it is over.
+    bool walk(qint64 forNs);
+    // Watches a folder, and begins to list it.
+    void visit(const ToWatch& folder);
+    // Lists a few more entries of the folder being listed.
+    void listSome();
     // After lost events: takes the folders in as they are now, and ends the
-    // watches of those no longer there.
+    // watches of those no longer there; begins anew when events are lost
+    // again meanwhile.
     void rewalk();
+    // The event loop's next turn carries on with the walk.
+    void walkLater();
     // A folder that could not be watched or listed (errno error).
     void missed(int error);
     bool needsNoWatch(const QByteArray& path) const;
@@ -117,6 +145,8 @@ private:
     void dropMoved();
     // Forgets what was seen of the files under the folder at path.
     void forgetUnder(const QByteArray& path);
+    // Forgets what was seen of the files inside the folders inside.
+    void forgetInside();
     void forget();
 
     int fFd = -1;
@@ -126,7 +156,9 @@ private:
     QSet<QByteArray> fWriting;
     QSet<QByteArray> fClosed;
     bool fGone = false; // the folder left its path: nothing is known any more
-    bool fLost = false; // events were lost: the folders are walked at the end of the drain
+    Walk fWalk;
+    std::unique_ptr<Listing> fListing;
+    bool fWalkQueued = false;
     Lapse fLapse = NoLapse;
     // The last file that moved away: a move within the folder keeps its state.
     quint32 fMovedCookie = 0;

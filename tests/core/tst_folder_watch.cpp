@@ -88,6 +88,7 @@ private slots:
     void lostEventsMakeItUnknown_data();
     void lostEventsMakeItUnknown();
     void theEventLoopKeepsUp();
+    void answersDuringAStormOfWrites_data();
     void answersDuringAStormOfWrites();
     void overflowWithMoreFoldersThanTheQueue_data();
     void overflowWithMoreFoldersThanTheQueue();
@@ -298,19 +299,36 @@ void TestFolderWatch::theEventLoopKeepsUp() {
     QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
 }
 
+void TestFolderWatch::answersDuringAStormOfWrites_data() {
+    QTest::addColumn<int>("senders");
+    QTest::addColumn<int>("folders"); // folders inside the folder, each watched
+    QTest::newRow("many senders") << 16 << 0;
+    // Events lost call for a walk of all the folders, and senders that go on
+    // writing make the queue overflow again while it goes on.
+    QTest::newRow("a few senders, a large folder") << 4 << 50000;
+}
+
 void TestFolderWatch::answersDuringAStormOfWrites() {
+    QFETCH(int, senders);
+    QFETCH(int, folders);
+    if (folders > 0) {
+        watch.stop();
+        QVERIFY(makeFolders(in(QStringLiteral("many")), folders));
+        QVERIFY(watch.watch(FileItem::native(folder)));
+        if (watch.takeLapse() == FolderWatch::FoldersNotWatched)
+            QSKIP("not enough inotify watches left for this user");
+    }
     // Senders writing a byte at a time, each to two files of its own in turn,
     // so that every write is an event (no two in a row merge): on a machine
     // with processors to spare, the kernel's queue does not empty while they
     // write. They stop when told, or by their own clock should the test be
     // held.
-    constexpr int kSenders = 16;
     constexpr qint64 kStormMs = 10000;
     std::atomic<bool> told = false;
     std::atomic<int> started = 0, stopped = 0, written = 0;
-    std::vector<std::thread> senders;
-    for (int k = 0; k < kSenders; ++k)
-        senders.emplace_back([&, k] {
+    std::vector<std::thread> threads;
+    for (int k = 0; k < senders; ++k)
+        threads.emplace_back([&, k] {
             Writer a(in(QStringLiteral("%1a.bin").arg(k))), b(in(QStringLiteral("%1b.bin").arg(k)));
             const QByteArray one("x");
             ++started;
@@ -321,10 +339,11 @@ void TestFolderWatch::answersDuringAStormOfWrites() {
             ++stopped;
         });
     const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
-    while (started < kSenders)
+    while (started < senders)
         pause();
     // The event loop and each question take their turn quickly, long before
-    // the storm would end.
+    // the storm would end: before events are lost, and while the watch
+    // rebuilds what it knows after.
     qint64 slowest = 0;
     const auto timed = [&slowest](const std::function<void()>& step) {
         QElapsedTimer turn;
@@ -332,31 +351,47 @@ void TestFolderWatch::answersDuringAStormOfWrites() {
         step();
         slowest = qMax(slowest, turn.elapsed());
     };
-    QElapsedTimer storm;
-    storm.start();
-    while (storm.elapsed() < 500) {
-        timed([] { QCoreApplication::processEvents(); });
-        timed([this] { watch.state("0a.bin"); });
-    }
+    const auto answer = [&](qint64 ms) {
+        QElapsedTimer storm;
+        storm.start();
+        while (storm.elapsed() < ms) {
+            timed([] { QCoreApplication::processEvents(); });
+            timed([this] { watch.state("0a.bin"); });
+            timed([this] { watch.state("many/7/x.pdf"); });
+            timed([this] { watch.takeLapse(); });
+        }
+    };
+    answer(500);
     // Left alone until more was written than the kernel's queue holds by
     // default, and more than one question reads: some of it is surely unread,
     // or lost.
-    for (const int from = written; written - from < 16384 + 1000 && stopped < kSenders;)
+    for (const int from = written; written - from < 16384 + 1000 && stopped < senders;)
         pause();
     FolderWatch::Lapse lapse = FolderWatch::NoLapse;
     timed([&] { lapse = watch.takeLapse(); });
+    answer(1500);
     told = true;
-    for (std::thread& sender : senders)
+    for (std::thread& sender : threads)
         sender.join();
     // A turn takes tens of milliseconds, a few hundred on a crowded machine;
-    // without a bound, the whole storm.
-    QVERIFY2(slowest < 2000, QByteArray::number(slowest) + " ms");
+    // without a bound, the whole storm, or a walk of all the folders.
+    QVERIFY2(slowest < 1000, QByteArray::number(slowest) + " ms at the slowest");
     QCOMPARE(int(lapse), int(FolderWatch::LostTrack));
-    // Once the rest is read, a batch a drain, what is seen counts again.
-    for (int drains = 0; watch.takeLapse() != FolderWatch::NoLapse; ++drains)
-        QVERIFY(drains <= written / 16384);
+    // Once the rest is read, a batch a drain, and the folders taken in again,
+    // what is seen counts again.
+    QElapsedTimer after;
+    after.start();
+    for (int drains = 0; watch.takeLapse() != FolderWatch::NoLapse; ++drains) {
+        QVERIFY(folders > 0 || drains <= written / 16384);
+        QVERIFY2(after.elapsed() < 10000, "still lost track once the storm ended");
+    }
     TestEnv::writeFile(in(QStringLiteral("C.txt")), "c");
     QCOMPARE(state("C.txt"), int(FolderWatch::Closed));
+    if (folders > 0) {
+        TestEnv::writeFile(in(QStringLiteral("many/7/x.pdf")), "x");
+        QCOMPARE(state("many/7/x.pdf"), int(FolderWatch::Closed));
+        QCOMPARE(watchesHeld(), folders + 2);
+    }
     QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
 }
 
@@ -398,15 +433,32 @@ void TestFolderWatch::overflowWithMoreFoldersThanTheQueue() {
         watch.feed(IN_Q_OVERFLOW);
     }
     QCOMPARE(state("A.txt"), int(FolderWatch::Unknown));
-    QVERIFY2(answered.elapsed() < 10000, QByteArray::number(answered.elapsed()) + " ms");
-    // Watched as before, and nothing the walk did lost events again.
+    QVERIFY2(answered.elapsed() < 1000, QByteArray::number(answered.elapsed()) + " ms");
+    // The walk goes on a turn at a time; meanwhile folders move, come and go,
+    // and until it is over, where they are is not sure.
+    QVERIFY(FileItem::renameNoReplace(FileItem::native(in(QStringLiteral("B"))),
+                                      FileItem::native(in(QStringLiteral("B2")))));
+    TestEnv::makeFolder(in(QStringLiteral("D/sub")));
+    if (!out)
+        QVERIFY(::rmdir(FileItem::native(in(QStringLiteral("many/5"))).constData()) == 0);
+    QVERIFY(b.write());
+    while (watch.rebuilding()) {
+        const int seen = state("B2/b.pdf");
+        if (watch.rebuilding())
+            QCOMPARE(seen, int(FolderWatch::Unknown));
+        QVERIFY2(answered.elapsed() < 10000, QByteArray::number(answered.elapsed()) + " ms");
+    }
+    // Watched where they are, and nothing the walk did lost events again.
     QVERIFY(b.write());
     b.close();
-    QCOMPARE(state("B/b.pdf"), int(FolderWatch::Closed));
+    QCOMPARE(state("B2/b.pdf"), int(FolderWatch::Closed));
+    TestEnv::writeFile(in(QStringLiteral("D/sub/x.pdf")), "x");
+    QCOMPARE(state("D/sub/x.pdf"), int(FolderWatch::Closed));
     QCOMPARE(int(watch.takeLapse()), int(FolderWatch::LostTrack));
     QCOMPARE(int(watch.takeLapse()), int(FolderWatch::NoLapse));
-    // The same watches as before, less those of the folders gone.
-    QCOMPARE(watchesHeld(), out ? 2 : many + 3);
+    // The same watches as before, less those of the folders gone, and those
+    // of the folders made.
+    QCOMPARE(watchesHeld(), (out ? 2 : many + 2) + 2);
     // The folders inside are still watched, and one made after the overflow is.
     if (!out) {
         TestEnv::writeFile(in(QStringLiteral("many/7/x.pdf")), "x");
