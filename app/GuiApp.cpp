@@ -6,6 +6,7 @@
 #include "platform/CloseStep.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/LongWork.h"
 #include "platform/MenuDispatch.h"
 
 #include <QApplication>
@@ -136,7 +137,8 @@ void GuiApp::dopagesetup() {
 }
 
 void GuiApp::quit() {
-    if (fQuitting)
+    // Long work ends first: its windows are in use.
+    if (fQuitting || LongWork::running())
         return;
     fQuitting = true;
     // Other windows first, so that their close steps still find the main window.

@@ -42,7 +42,7 @@ public:
     Dialogs& dialogs() const { return fDialogs; }
 
     // Ends the program: every other window closes first (document windows save
-    // as they close), then the main window.
+    // as they close), then the main window. Not while long work runs.
     void quit();
     bool isQuitting() const { return fQuitting; }
 

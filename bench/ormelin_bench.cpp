@@ -19,6 +19,7 @@
 #include "platform/Charset.h"
 #include "platform/Dialogs.h"
 #include "platform/Helpers.h"
+#include "platform/ProgressDialog.h"
 #include "platform/TabPanel.h"
 #include "ui/doctors/wlistemedecins.h"
 #include "ui/dossier/wActe.h"
@@ -94,6 +95,10 @@ public:
         return folder;
     }
     bool openUrl(const QUrl&) override { return false; }
+    // The program's own: what it costs is part of each step.
+    std::unique_ptr<Progress> progress(const QString& title) override {
+        return std::make_unique<ProgressDialog>(title);
+    }
     void runModal(QWidget& w) override { w.close(); }
     bool pageSetup(QPrinter&) override { return false; }
     bool printDialog(QPrinter&) override { return false; }

@@ -212,6 +212,8 @@ bool ExportFiles::write(const QByteArray& path, const QByteArray& bytes) {
         int error = 0;
         if (FileItem::writeNew(temporary, bytes, &error)) {
             fItems.append({temporary, path, QString(), fDossier});
+            if (fEachFile)
+                fEachFile();
             return true;
         }
         if (error != EEXIST)
@@ -226,7 +228,10 @@ bool ExportFiles::copy(const QByteArray& from, const QByteArray& path, const QSt
     do
         temporary = temporaryName(path);
     while (FileItem::exists(temporary));
-    if (!FileItem::copyTree(from, temporary, true)) {
+    FileItem::Copied copied;
+    if (fEachFile)
+        copied = [this](qint64) { fEachFile(); };
+    if (!FileItem::copyTree(from, temporary, true, false, copied)) {
         // A part copied is no copy: nothing cut may reach the final name.
         FileItem::removeTree(temporary);
         return false;
@@ -327,6 +332,8 @@ QStringList ExportFiles::finish() {
             FileItem::removeTree(item.temporary);
             continue;
         }
+        if (fEachFile)
+            fEachFile();
         const FileItem::Identity now = FileItem::identityOf(item.path);
         placed[item.dossier].insert({now.device, now.inode});
         inPlace.append({item.path, item.path, item.source, item.dossier});

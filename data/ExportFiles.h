@@ -64,6 +64,9 @@ public:
         AllPlaced
     };
     void setStepHook(std::function<void(Step)> hook) { fStepHook = std::move(hook); }
+    // Runs after each file written or copied (and every few MB of a large
+    // one), and after each item put in place: long work tells how it goes.
+    void setEachFile(std::function<void()> eachFile) { fEachFile = std::move(eachFile); }
     // False: earlier items are moved aside, as where the file system cannot
     // swap two names.
     void setSwapping(bool on) { fSwapping = on; }
@@ -101,5 +104,6 @@ private:
     QSet<QByteArray> fCleared; // folders whose leftovers are gone
     QSet<QByteArray> fNotes;   // notes of other runs left in them, as paths
     std::function<void(Step)> fStepHook;
+    std::function<void()> fEachFile;
     bool fSwapping = true;
 };

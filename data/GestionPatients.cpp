@@ -270,9 +270,10 @@ QStringList GestionPatients::exporter(qint64 numero, const ExportOptions& option
     return lines;
 }
 
-void GestionPatients::beginExport() {
+void GestionPatients::beginExport(std::function<void()> eachFile) {
     if (!fExportRun)
         fExportRun = std::make_unique<ExportFiles>();
+    fExportRun->setEachFile(std::move(eachFile));
 }
 
 QStringList GestionPatients::endExport() {

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,8 +55,9 @@ public:
     // An export run (the export of selected dossiers): the files of all its
     // dossiers are flushed to disk together when it ends, instead of one by
     // one. endExport gives the report lines of the files that could not be put
-    // under their final names then.
-    void beginExport();
+    // under their final names then. eachFile runs after each file written or
+    // copied, and after each put in place (ExportFiles::setEachFile).
+    void beginExport(std::function<void()> eachFile = {});
     QStringList endExport();
     static void filtrernom(QString& s);
 

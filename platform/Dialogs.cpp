@@ -3,6 +3,7 @@
 #include "platform/CloseStep.h"
 #include "platform/FittedMessageBox.h"
 #include "platform/FolderChooserModel.h"
+#include "platform/ProgressDialog.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -16,11 +17,35 @@
 
 #include <memory>
 
+namespace {
+
+// The usual cursor while the user is asked something, though long work shows
+// that the program is busy.
+class UsualCursor {
+public:
+    UsualCursor() : fPushed(QApplication::overrideCursor() != nullptr) {
+        if (fPushed)
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~UsualCursor() {
+        if (fPushed)
+            QApplication::restoreOverrideCursor();
+    }
+    UsualCursor(const UsualCursor&) = delete;
+    UsualCursor& operator=(const UsualCursor&) = delete;
+
+private:
+    bool fPushed;
+};
+
+} // namespace
+
 Prompter::Answer ProductionDialogs::message(const QString& text, Buttons buttons) {
     return message(CutText([text](int) { return text; }), buttons);
 }
 
 Prompter::Answer ProductionDialogs::message(const CutText& text, Buttons buttons) {
+    const UsualCursor cursor;
     FittedMessageBox box(text, buttons, QApplication::activeWindow());
     switch (box.exec()) {
     case QMessageBox::Ok:
@@ -41,6 +66,7 @@ void ProductionDialogs::beep() {
 QString ProductionDialogs::chooseFolder(const QString& title, const QString& prompt,
                                         const QString& buttonCaption,
                                         const QString& initialFolder) {
+    const UsualCursor cursor;
     QFileDialog dialog(QApplication::activeWindow(), title, initialFolder);
     // The toolkit's own dialog, its dates in the application's locale.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -60,7 +86,12 @@ bool ProductionDialogs::openUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
+std::unique_ptr<Progress> ProductionDialogs::progress(const QString& title) {
+    return std::make_unique<ProgressDialog>(title);
+}
+
 void ProductionDialogs::runModal(QWidget& window) {
+    const UsualCursor cursor;
     auto* step = dynamic_cast<CloseStep*>(&window);
     QPointer<QWidget> guard(&window);
     QEventLoop loop;
@@ -86,11 +117,13 @@ void ProductionDialogs::runModal(QWidget& window) {
 }
 
 bool ProductionDialogs::pageSetup(QPrinter& printer) {
+    const UsualCursor cursor;
     QPageSetupDialog dialog(&printer, nullptr);
     return dialog.exec() == QDialog::Accepted;
 }
 
 bool ProductionDialogs::printDialog(QPrinter& printer) {
+    const UsualCursor cursor;
     QPrintDialog dialog(&printer, nullptr);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -1,15 +1,22 @@
 #pragma once
 
+#include "platform/Progress.h"
 #include "platform/Prompter.h"
+
+#include <memory>
 
 class QPrinter;
 class QWidget;
 
 // The one seam for every blocking interaction: message boxes, beep, folder
-// chooser, desktop launcher, modal windows, page setup and printing. The
-// application object holds it (GuiApp::dialogs()); tests give it a scripted one.
+// chooser, desktop launcher, modal windows, page setup and printing, and the
+// progress of long work. The application object holds it (GuiApp::dialogs());
+// tests give it a scripted one.
 class Dialogs : public Prompter {
 public:
+    // The progress of long work, shown as a dialog titled title (see
+    // ProgressDialog) until it ends; through LongWork.
+    virtual std::unique_ptr<Progress> progress(const QString& title) = 0;
     // Shows window modally (a window whose close step the caller relies on) and
     // returns once its close step has run. Hiding it does not end the wait.
     virtual void runModal(QWidget& window) = 0;
@@ -28,6 +35,7 @@ public:
     QString chooseFolder(const QString& title, const QString& prompt, const QString& buttonCaption,
                          const QString& initialFolder) override;
     bool openUrl(const QUrl& url) override;
+    std::unique_ptr<Progress> progress(const QString& title) override;
     void runModal(QWidget& window) override;
     bool pageSetup(QPrinter& printer) override;
     bool printDialog(QPrinter& printer) override;

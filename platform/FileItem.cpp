@@ -518,7 +518,20 @@ bool FileItem::writeNew(const QByteArray& path, const QByteArray& bytes, int* er
     return false;
 }
 
-bool FileItem::copyTree(const QByteArray& from, const QByteArray& to, bool keepGoing, bool flush) {
+namespace {
+
+// What copyTree is told to do, and the bytes it has copied so far.
+struct TreeCopy {
+    bool keepGoing;
+    bool flush;
+    const FileItem::Copied& copied;
+    qint64 bytes = 0;
+};
+
+// Told every few MB of a large file, so that the window can turn its events.
+constexpr qint64 kToldEvery = qint64(4) << 20;
+
+bool copyItem(const QByteArray& from, const QByteArray& to, TreeCopy& c) {
     struct stat st;
     if (::lstat(from.constData(), &st) != 0)
         return false;
@@ -528,12 +541,12 @@ bool FileItem::copyTree(const QByteArray& from, const QByteArray& to, bool keepG
         if (::mkdir(to.constData(), (st.st_mode & 07777) | 0700) != 0)
             return false;
         bool ok = true;
-        for (const QByteArray& name : rawNames(from)) {
-            ok = copyTree(child(from, name), child(to, name), keepGoing, flush) && ok;
-            if (!ok && !keepGoing)
+        for (const QByteArray& name : FileItem::rawNames(from)) {
+            ok = copyItem(FileItem::child(from, name), FileItem::child(to, name), c) && ok;
+            if (!ok && !c.keepGoing)
                 return false;
         }
-        return (!flush || flushFolder(to)) && ok;
+        return (!c.flush || FileItem::flushFolder(to)) && ok;
     }
     if (!S_ISREG(st.st_mode))
         return false;
@@ -547,6 +560,7 @@ bool FileItem::copyTree(const QByteArray& from, const QByteArray& to, bool keepG
         return false;
     constexpr qint64 kChunk = 1 << 16;
     QByteArray buffer(kChunk, Qt::Uninitialized);
+    qint64 untold = 0;
     for (;;) {
         const qint64 n = readSome(in.get(), buffer.data(), kChunk);
         if (n < 0)
@@ -555,13 +569,32 @@ bool FileItem::copyTree(const QByteArray& from, const QByteArray& to, bool keepG
             break;
         if (!writeAll(out.get(), buffer.constData(), n))
             return false;
+        c.bytes += n;
+        untold += n;
+        if (c.copied && untold >= kToldEvery) {
+            untold = 0;
+            c.copied(c.bytes);
+        }
     }
-    if (flush && ::fsync(out.get()) != 0)
+    if (c.flush && ::fsync(out.get()) != 0)
         return false;
-    return out.release();
+    if (!out.release())
+        return false;
+    if (c.copied)
+        c.copied(c.bytes);
+    return true;
 }
 
-bool FileItem::sameTree(const QByteArray& a, const QByteArray& b) {
+} // namespace
+
+bool FileItem::copyTree(const QByteArray& from, const QByteArray& to, bool keepGoing, bool flush,
+                        const Copied& copied) {
+    TreeCopy c{keepGoing, flush, copied};
+    return copyItem(from, to, c);
+}
+
+bool FileItem::sameTree(const QByteArray& a, const QByteArray& b,
+                        const std::function<void()>& eachFile) {
     const Kind k = kind(a);
     if (k == Missing || k != kind(b))
         return false;
@@ -570,8 +603,12 @@ bool FileItem::sameTree(const QByteArray& a, const QByteArray& b) {
         QByteArray ta, tb;
         return SymLink::target(a, ta) && SymLink::target(b, tb) && ta == tb;
     }
-    case RegularFile:
-        return sameFileBytes(a, b);
+    case RegularFile: {
+        const bool same = sameFileBytes(a, b);
+        if (eachFile)
+            eachFile();
+        return same;
+    }
     case Folder: {
         bool listedA = false, listedB = false;
         QList<QByteArray> na = rawNames(a, &listedA), nb = rawNames(b, &listedB);
@@ -582,7 +619,7 @@ bool FileItem::sameTree(const QByteArray& a, const QByteArray& b) {
         if (na != nb)
             return false;
         for (const QByteArray& name : std::as_const(na))
-            if (!sameTree(child(a, name), child(b, name)))
+            if (!sameTree(child(a, name), child(b, name), eachFile))
                 return false;
         return true;
     }

@@ -171,12 +171,15 @@ public:
     // The folder that holds path ("." for a bare name, "/" for a top item).
     static QByteArray parentOf(const QByteArray& path);
 
+    // Told the bytes a copy has made so far, after each file and every few MB
+    // of a large one.
+    using Copied = std::function<void(qint64 bytes)>;
     // Copies the item at from to the new path to (links as links, folders with
     // their contents); fails on pipes, devices and sockets. It stops at the first
     // failure unless keepGoing, which copies what it can and then reports it.
     // With flush, every copied file and folder is on disk before it returns.
     static bool copyTree(const QByteArray& from, const QByteArray& to, bool keepGoing = false,
-                         bool flush = false);
+                         bool flush = false, const Copied& copied = {});
     static bool copyTree(const QString& from, const QString& to, bool keepGoing = false) {
         return copyTree(native(from), native(to), keepGoing);
     }
@@ -191,8 +194,10 @@ public:
     // file and its name are on disk before it returns.
     static bool writeNew(const QByteArray& path, const QByteArray& bytes, int* errorCode = nullptr,
                          bool flush = false);
-    // True when both items have the same kinds, names, bytes and link targets.
-    static bool sameTree(const QByteArray& a, const QByteArray& b);
+    // True when both items have the same kinds, names, bytes and link targets;
+    // eachFile runs after each file compared.
+    static bool sameTree(const QByteArray& a, const QByteArray& b,
+                         const std::function<void()>& eachFile = {});
     static bool sameTree(const QString& a, const QString& b) {
         return sameTree(native(a), native(b));
     }

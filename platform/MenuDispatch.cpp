@@ -1,5 +1,7 @@
 #include "platform/MenuDispatch.h"
 
+#include "platform/LongWork.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -68,6 +70,10 @@ bool MenuDispatch::chainHasHandler(const QString& item) const {
 bool MenuDispatch::dispatch(const QString& item) {
     const qint64 index = fItems.value(item).index;
     QWidget* window = commandWindow();
+    // During long work only the questions it asks take commands (editing a
+    // field of the patient's search, say).
+    if (!LongWork::takesCommands(window))
+        return false;
     QWidget* focus = QApplication::focusWidget();
     if (focus && (focus->window() != window || focus == window))
         focus = nullptr;

@@ -13,6 +13,7 @@
 #include "support/LeaseProbe.h"
 #include "support/LockedDatabase.h"
 #include "support/ReadOnlyItem.h"
+#include "support/ScriptedProgress.h"
 #include "ui/dossier/ActeDragPayload.h"
 #include "ui/dossier/ActeTransfer.h"
 #include "ui/main/InboxFiling.h"
@@ -117,6 +118,8 @@ private slots:
     void copyOrMove();
     void moveTakesAttachments_data();
     void moveTakesAttachments();
+    void stoppedBetweenDocuments_data();
+    void stoppedBetweenDocuments();
     void originalThatCannotAllGo_data();
     void originalThatCannotAllGo();
     void changesDuringTheMoveStay_data();
@@ -319,6 +322,60 @@ void TestActeTransfer::moveTakesAttachments() {
     QCOMPARE(after.sameItem(before), !copyRoad);
     QCOMPARE(source->listing(), QStringList());
     QCOMPARE(target->listing().mid(10), QStringList({"11=s7", "12=s3"}));
+}
+
+void TestActeTransfer::stoppedBetweenDocuments_data() {
+    QTest::addColumn<ActeTransfer::Action>("action");
+    QTest::addColumn<bool>("copyRoad");
+    QTest::addColumn<QString>("stopWhen"); // the text at which the user stops
+    QTest::addColumn<QList<ActeTransfer::Outcome>>("outcomes");
+    using enum ActeTransfer::Outcome;
+    for (const bool copyRoad : {false, true}) {
+        const char* road = copyRoad ? "copy road" : "one file system";
+        QTest::addRow("move, %s, before the first", road)
+            << ActeTransfer::Move << copyRoad << "(1 sur 2)" << QList{Stopped, Stopped};
+        QTest::addRow("move, %s, before the second", road)
+            << ActeTransfer::Move << copyRoad << "(2 sur 2)" << QList{Done, Stopped};
+    }
+    // A document begun goes to its end.
+    QTest::newRow("move, copy road, while the attachments are copied")
+        << ActeTransfer::Move << true << "Copie des pièces jointes" << QList{Done, Stopped};
+    QTest::newRow("copy, before the second")
+        << ActeTransfer::Copy << false << "(2 sur 2)" << QList{Done, Stopped};
+}
+
+void TestActeTransfer::stoppedBetweenDocuments() {
+    QFETCH(ActeTransfer::Action, action);
+    QFETCH(bool, copyRoad);
+    QFETCH(QString, stopWhen);
+    QFETCH(QList<ActeTransfer::Outcome>, outcomes);
+    const QByteArray folder7 = attachments(*source, 7);
+    writeTree(folder7);
+    const QByteArray expected = FileItem::native(fx->env.path("expected"));
+    QVERIFY(FileItem::copyTree(folder7, expected));
+
+    ScriptedProgress::Script script;
+    script.stopWhen = stopWhen;
+    ScriptedProgress progress(script, QStringLiteral("Déplacement"));
+    prompter.expectMessage(ActeTransfer::question(action, 12, 5), Prompter::AnswerYes);
+    ActeTransfer::Seams seams;
+    seams.copyRoad = copyRoad;
+    seams.progress = &progress;
+    const auto steps = ActeTransfer::run("12:7\t12:3\t", action, source->party(), target->party(),
+                                         prompter, fx->clock, seams);
+    QCOMPARE(::outcomes(steps), outcomes);
+    QCOMPARE(prompter.messages.size(), 1); // what was not begun is not reported
+
+    // What was done stays done; the rest is where it was.
+    const bool first = outcomes.first() == ActeTransfer::Done;
+    const bool moved = first && action == ActeTransfer::Move;
+    QCOMPARE(source->listing(), moved ? QStringList{"3=s3"} : QStringList({"3=s3", "7=s7"}));
+    QCOMPARE(target->listing().mid(10), first ? QStringList{"11=s7"} : QStringList{});
+    QVERIFY(FileItem::sameTree(expected, moved ? attachments(*target, 11) : folder7));
+    QCOMPARE(script.texts.first(), QStringLiteral("Document n° 7 (1 sur 2)"));
+    QCOMPARE(script.texts.contains(QStringLiteral("Document n° 3 (2 sur 2)")), first);
+    QCOMPARE(script.textsWith(QStringLiteral("Copie des pièces jointes")).isEmpty(),
+             !(moved && copyRoad));
 }
 
 void TestActeTransfer::originalThatCannotAllGo_data() {

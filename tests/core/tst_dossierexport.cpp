@@ -68,6 +68,7 @@ private slots:
     void attachmentsOfOneExportedName();
     void namesThatAreNotText();
     void filesOfARunArePutInPlaceAtItsEnd();
+    void eachFileOfARunIsTold();
     void replaceKilledAtEachStep_data();
     void replaceKilledAtEachStep();
     void replaceKilledTwiceWithoutSwap_data();
@@ -404,6 +405,20 @@ void TestDossierExport::filesOfARunArePutInPlaceAtItsEnd() {
              QByteArray("a\rb\rc\rd \xC3\xA9\xE2\x82\xAC'"));
     QCOMPARE(TestEnv::readFile(folder + "/2__PJ_scan_1.pdf"), QByteArray("%PDF"));
     QCOMPARE(TestEnv::readFile(folder + "/2__PJ_sub_dir/x"), QByteArray("inner"));
+}
+
+void TestDossierExport::eachFileOfARunIsTold() {
+    QVERIFY(!makeDossier().isEmpty());
+    int told = 0;
+    reg().beginExport([&told] { ++told; });
+    exporter(1);
+    // The text written, and each attachment file copied (".DS_Store",
+    // "scan 1.pdf", "sub dir/x"; links are no files).
+    QCOMPARE(told, 4);
+    QCOMPARE(reg().endExport(), QStringList());
+    // Then each of the five items put in place.
+    QCOMPARE(told, 9);
+    QCOMPARE(report(), QString());
 }
 
 namespace {

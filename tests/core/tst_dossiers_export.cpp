@@ -1,6 +1,7 @@
 #include "app/WindowTable.h"
 #include "support/FakeDossierWindow.h"
 #include "support/FakeMainWindow.h"
+#include "support/ScriptedProgress.h"
 #include "support/StoreFixture.h"
 #include "ui/main/DossiersExport.h"
 
@@ -104,6 +105,8 @@ private slots:
     void allSlotsTakenReportsThePatient();
     void exporterLineHidesTheCount();
     void nothingSelected();
+    void stoppedBetweenDossiers_data();
+    void stoppedBetweenDossiers();
 };
 
 void TestDossiersExport::cancelExportsNothing() {
@@ -196,6 +199,56 @@ void TestDossiersExport::nothingSelected() {
     DossiersExport e = exportOf(table, f);
     QVERIFY(e.run({}, report, folder));
     QCOMPARE(report, kDone + QStringLiteral("0"));
+}
+
+void TestDossiersExport::stoppedBetweenDossiers_data() {
+    QTest::addColumn<QString>("stopWhen"); // the text at which the user stops
+    QTest::addColumn<QList<qint64>>("failing");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("report");
+    const QString stopped =
+        QStringLiteral("Exportation arrêtée à votre demande. Nombre de dossiers-patient "
+                       "exportés : %1 sur 3");
+    QTest::newRow("before the first")
+        << "Dossier 1 sur 3" << QList<qint64>{} << QStringList{} << stopped.arg(0);
+    QTest::newRow("before the second")
+        << "Dossier 2 sur 3" << QList<qint64>{}
+        << QStringList{"open 7 in 0", "export 7 from 0", "close 0"} << stopped.arg(1);
+    QTest::newRow("with a problem")
+        << "Dossier 3 sur 3" << QList<qint64>{8}
+        << QStringList{"open 7 in 0", "export 7 from 0", "close 0",
+                       "open 8 in 0", "export 8 from 0", "close 0"}
+        << QStringLiteral("Le dossier du patient 8 n'a pu être ouvert !\n") + kIncomplete +
+               QLatin1Char('\n') + stopped.arg(2);
+    QTest::newRow("never") << QString() << QList<qint64>{}
+                           << QStringList{"open 7 in 0", "export 7 from 0", "close 0",
+                                          "open 8 in 0", "export 8 from 0", "close 0",
+                                          "open 9 in 0", "export 9 from 0", "close 0"}
+                           << kDone + QStringLiteral("3");
+}
+
+void TestDossiersExport::stoppedBetweenDossiers() {
+    QFETCH(QString, stopWhen);
+    QFETCH(QList<qint64>, failing);
+    QFETCH(QStringList, events);
+    QFETCH(QString, report);
+    StoreFixture f;
+    Windows table;
+    QString written, folder;
+    table.report = &written;
+    table.failing = failing;
+    f.prompter.expectChooseFolder(QStringLiteral("/dest"));
+    ScriptedProgress::Script script;
+    script.stopWhen = stopWhen;
+    ScriptedProgress progress(script, QStringLiteral("Exportation"));
+    DossiersExport e = exportOf(table, f);
+    QVERIFY(e.run({7, 8, 9}, written, folder, &progress));
+    QCOMPARE(table.events, events);
+    QCOMPARE(written, report);
+    // Told of each dossier before it begins, then of the files' writing to disk.
+    QCOMPARE(script.texts.first(), QStringLiteral("Dossier 1 sur 3 : patient n° 7"));
+    QCOMPARE(script.texts.last(), QStringLiteral("Écriture des fichiers sur le disque…"));
+    VERIFY_SCRIPT_USED(f.prompter);
 }
 
 QTEST_GUILESS_MAIN(TestDossiersExport)

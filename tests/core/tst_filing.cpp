@@ -16,6 +16,7 @@
 #include "support/NoDescriptorLeft.h"
 #include "support/OtherUser.h"
 #include "support/ReadOnlyItem.h"
+#include "support/ScriptedProgress.h"
 #include "support/StoreFixture.h"
 #include "ui/main/AttachmentMove.h"
 #include "ui/main/FilingRecord.h"
@@ -133,6 +134,9 @@ private slots:
     void setAsideNames();
     void moveNeverReplaces();
     void copyAcrossDevices();
+    void copyTellsEachFileAndEveryFewMegabytes();
+    void runTellsEachRowAndStopsBetweenRows_data();
+    void runTellsEachRowAndStopsBetweenRows();
     void failedCopyLeavesNothingBehind();
     void faultsBetweenSteps_data();
     void faultsBetweenSteps();
@@ -749,6 +753,101 @@ void TestFiling::copyAcrossDevices() {
     QCOMPARE(FileItem::kind(target + QStringLiteral("/sub/toOutside")), FileItem::Link);
     QCOMPARE(TestEnv::readFile(outside + QStringLiteral("/keep")), QByteArray("keep"));
     QCOMPARE(FileItem::names(f->env.path(QStringLiteral("d"))), QStringList({"7"}));
+}
+
+void TestFiling::copyTellsEachFileAndEveryFewMegabytes() {
+    const QString src = f->env.path(QStringLiteral("src"));
+    constexpr qint64 kBig = qint64(10) << 20;
+    TestEnv::writeFile(src + QStringLiteral("/big.pdf"), QByteArray(kBig, 'x'));
+    TestEnv::writeFile(src + QStringLiteral("/a.pdf"), "a");
+    TestEnv::writeFile(src + QStringLiteral("/sub/b.pdf"), "bb");
+    QVERIFY(QFile::link(QStringLiteral("a.pdf"), src + QStringLiteral("/link.pdf")));
+    QList<qint64> told;
+    QVERIFY(FileItem::copyTree(FileItem::native(src),
+                               FileItem::native(f->env.path(QStringLiteral("copy"))), false, true,
+                               [&told](qint64 bytes) { told.append(bytes); }));
+    // After each of the three files, and at 4 and 8 MB of the large one: the
+    // bytes copied so far, never fewer.
+    QCOMPARE(told.size(), 5);
+    QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+    QCOMPARE(told.last(), kBig + 3);
+}
+
+void TestFiling::runTellsEachRowAndStopsBetweenRows_data() {
+    QTest::addColumn<bool>("copyRoad");
+    QTest::addColumn<QString>("stopWhen"); // the text at which the user stops
+    QTest::addColumn<QStringList>("left"); // what stays in the import folder
+    const QStringList rest{"C.txt", "D.txt"};
+    for (const bool copyRoad : {false, true}) {
+        const char* road = copyRoad ? "copy road" : "same disk";
+        QTest::addRow("%s, never stopped", road) << copyRoad << QString() << QStringList{};
+        QTest::addRow("%s, stopped before the second row", road)
+            << copyRoad << "Document 2 sur 3" << rest;
+        // A row begun runs to its end.
+        QTest::addRow("%s, stopped while the attachments are checked", road)
+            << copyRoad << "Vérification des pièces jointes" << rest;
+    }
+    QTest::newRow("copy road, stopped while the attachments are copied")
+        << true << "Copie des pièces jointes" << rest;
+}
+
+void TestFiling::runTellsEachRowAndStopsBetweenRows() {
+    QFETCH(bool, copyRoad);
+    QFETCH(QString, stopWhen);
+    QFETCH(QStringList, left);
+    constexpr qint64 kBig = qint64(10) << 20;
+    const QString expected = receivedWithAttachments(QByteArray(kBig, 'a'));
+    QVERIFY(!expected.isEmpty());
+    TestEnv::writeFile(in(QStringLiteral("C.txt")), kDupont);
+    TestEnv::writeFile(in(QStringLiteral("D.txt")), kDupont);
+    const QList<InboxItem> rows{rowOf(QStringLiteral("B.txt")), rowOf(QStringLiteral("C.txt")),
+                                rowOf(QStringLiteral("D.txt"))};
+
+    ScriptedProgress::Script script;
+    script.stopWhen = stopWhen;
+    ScriptedProgress progress(script, QStringLiteral("Rangement"));
+    InboxFiling filer = filing();
+    filer.fCopyRoad = copyRoad;
+    filer.fProgress = &progress;
+    const QList<InboxFiling::Result> results = filer.fileRows(rows);
+
+    QCOMPARE(results.size(), 3 - left.size());
+    for (const InboxFiling::Result& r : results)
+        QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+    QStringList names = FileItem::names(import);
+    names.sort();
+    QCOMPARE(names, left);
+    QCOMPARE(acteCount(dupont), qint64(results.size()));
+    GestionDossier d(reg());
+    QCOMPARE(d.InitCreate(dupont), 0);
+    QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(results.first().numero)));
+
+    // Each row is told by its name as the inbox shows it, before it begins.
+    QCOMPARE(script.texts.first(), QStringLiteral("Document 1 sur 3 : B.txt"));
+    QCOMPARE(script.texts.contains(QStringLiteral("Document 2 sur 3 : C.txt")), left.size() < 3);
+    // The two attachment files: each checked; across disks each copied (the
+    // large one told at 4 and 8 MB too), each compared, each original removed.
+    const QString first = QStringLiteral("Document 1 sur 3 : B.txt\n");
+    QCOMPARE(script.texts.count(first + QStringLiteral("Vérification des pièces jointes…")), 2);
+    const QStringList copies = script.textsWith(first + QStringLiteral("Copie des pièces jointes"));
+    QCOMPARE(copies.size(), copyRoad ? 4 : 0);
+    if (copyRoad) {
+        QCOMPARE(copies.last(),
+                 first + QStringLiteral("Copie des pièces jointes : 10 Mo sur 10 Mo"));
+        QCOMPARE(
+            script.texts.count(first + QStringLiteral("Comparaison de la copie avec l'original…")),
+            2);
+        QCOMPARE(script.texts.count(
+                     first + QStringLiteral("Suppression de l'original des pièces jointes…")),
+                 2);
+    }
+    // The bar goes one way, the rows' share each.
+    qint64 before = 0;
+    for (const auto& [done, total] : std::as_const(script.counts)) {
+        QCOMPARE(total, qint64(3000));
+        QVERIFY(done >= before && done <= total);
+        before = done;
+    }
 }
 
 void TestFiling::failedCopyLeavesNothingBehind() {

@@ -4,6 +4,7 @@
 #include "data/Patient.h"
 #include "support/AddDocument.h"
 #include "support/HprimText.h"
+#include "support/ScriptedProgress.h"
 #include "support/StoreFixture.h"
 #include "ui/main/Reconstruction.h"
 
@@ -48,6 +49,8 @@ private slots:
     void rowsAreCommittedBeforeAMessage();
     void failedCommitIsJournalled();
     void interruptedRunIsRunAgain();
+    void stoppedBetweenDossiers_data();
+    void stoppedBetweenDossiers();
 
 private:
     // The rebuild needs no application object: a register, a prompter, the
@@ -366,6 +369,54 @@ void TestReconstruction::interruptedRunIsRunAgain() {
     for (qint64 n = 1; n <= 5; ++n)
         QCOMPARE(rowsWithNumber(r.reg(), n), 1);
     QCOMPARE(committedRows(registerPath), 5);
+}
+
+void TestReconstruction::stoppedBetweenDossiers_data() {
+    QTest::addColumn<int>("stopAt"); // the step at which the user stops; -1: never
+    QTest::addColumn<QStringList>("ending");
+    QTest::addColumn<QList<qint64>>("recreated");
+    QTest::newRow("before the first") << 0
+                                      << QStringList{"Reconstruction arrêtée à votre demande : "
+                                                     "0 dossiers parcourus sur 4.",
+                                                     "Aucun patient recréé"}
+                                      << QList<qint64>{};
+    QTest::newRow("before the third") << 2
+                                      << QStringList{"Dossier 4 recréé (Paul Martin 1960-05-04)",
+                                                     "Reconstruction arrêtée à votre demande : "
+                                                     "2 dossiers parcourus sur 4.",
+                                                     "2 patients recréés"}
+                                      << QList<qint64>{3, 4};
+    QTest::newRow("never") << -1
+                           << QStringList{"Dossier 6 recréé (Paul Martin 1960-05-04)",
+                                          "4 patients recréés"}
+                           << QList<qint64>{3, 4, 5, 6};
+}
+
+void TestReconstruction::stoppedBetweenDossiers() {
+    QFETCH(int, stopAt);
+    QFETCH(QStringList, ending);
+    QFETCH(QList<qint64>, recreated);
+    Run r;
+    QVERIFY(r.bind());
+    for (qint64 n = 3; n <= 6; ++n)
+        r.addActe(n, hprimText("MARTIN", "PAUL", "x", "04/05/1960"));
+    const QString registerPath = r.f.dataFolder() + QStringLiteral("/Patients.rsdb");
+
+    ScriptedProgress::Script script;
+    script.stopAt = stopAt;
+    ScriptedProgress progress(script, QStringLiteral("Reconstruction"));
+    Reconstruction rebuild = r.rebuild();
+    rebuild.run(&progress);
+
+    QCOMPARE(rebuild.stopped(), stopAt >= 0);
+    QCOMPARE(r.lines.mid(r.lines.size() - ending.size()), ending);
+    // What was recreated before the stop is committed, the rest left missing.
+    QCOMPARE(committedRows(registerPath), recreated.size());
+    for (qint64 n = 3; n <= 6; ++n)
+        QCOMPARE(rowsWithNumber(r.reg(), n), recreated.contains(n) ? 1 : 0);
+    // Told of each dossier before it is visited, and no further.
+    QCOMPARE(script.textsWith(QStringLiteral("sur 4")).first(), QStringLiteral("Dossier 1 sur 4"));
+    QCOMPARE(script.textsWith(QStringLiteral("sur 4")).size(), stopAt >= 0 ? stopAt + 1 : 4);
 }
 
 QTEST_GUILESS_MAIN(TestReconstruction)

@@ -145,6 +145,8 @@ private slots:
     void dropCopiesOrMoves_data();
     void dropCopiesOrMoves();
     void answerNo();
+    void stoppedBetweenDocuments();
+    void nothingElseStartsDuringADrop();
     void dropsTakenOnlyFromTheRecordedDossier();
     void staleOrForeignDropsDoNothing();
     void openDocumentSavedBeforeItGoes();
@@ -221,6 +223,50 @@ void TestDossierDragDrop::answerNo() {
     QCOMPARE(TwoDossiers::listed(p.source).size(), 2);
     QCOMPARE(TwoDossiers::listed(p.target).size(), 10);
     QCOMPARE(p.recorded(), nullptr);
+}
+
+void TestDossierDragDrop::stoppedBetweenDocuments() {
+    TwoDossiers p;
+    const auto obj = TwoDossiers::drag(p.source, {3, 7});
+    p.dialogs.script.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    p.dialogs.progressScript.stopWhen = QStringLiteral("(2 sur 2)");
+    p.target->ListeActes_DropObject(*obj, Qt::MoveAction, p.source->ListeActes);
+    VERIFY_SCRIPT_USED(p.dialogs.script); // what was not begun is not reported
+    QCOMPARE(p.dialogs.progressScript.titles,
+             QStringList{QStringLiteral("Déplacement des documents")});
+    QCOMPARE(p.dialogs.progressScript.texts.first(), QStringLiteral("Document n° 7 (1 sur 2)"));
+    // The first moved, the second where it was, both lists showing it.
+    QCOMPARE(TwoDossiers::listed(p.target).mid(10), QStringList({"11=s7"}));
+    QCOMPARE(TwoDossiers::listed(p.source), QStringList({"3=s3"}));
+    QCOMPARE(p.recorded(), nullptr);
+}
+
+void TestDossierDragDrop::nothingElseStartsDuringADrop() {
+    TwoDossiers p;
+    const auto obj = TwoDossiers::drag(p.source, {7});
+    p.dialogs.script.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    bool tried = false;
+    p.dialogs.progressScript.atStep = [&](const QString&) {
+        if (tried)
+            return;
+        tried = true;
+        // Another drag, another drop: neither starts, nothing is asked.
+        QVERIFY(!TwoDossiers::drag(p.source, {3}));
+        const auto other = std::make_unique<QMimeData>();
+        other->setText(QStringLiteral("1:3\t"));
+        other->setData(ActeDragPayload::privateType(), ActeDragPayload::privateData(0));
+        QVERIFY(!p.target->ListeActes_AcceptsDrop(*other, p.source->ListeActes));
+        p.target->ListeActes_DropObject(*other, Qt::MoveAction, p.source->ListeActes);
+        // The drop under way keeps its record.
+        QCOMPARE(p.recorded(), p.source);
+    };
+    p.target->ListeActes_DropObject(*obj, Qt::MoveAction, p.source->ListeActes);
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QVERIFY(tried);
+    QCOMPARE(p.dialogs.progressScript.titles,
+             QStringList{QStringLiteral("Déplacement des documents")});
+    QCOMPARE(TwoDossiers::listed(p.target).mid(10), QStringList({"11=s7"}));
+    QCOMPARE(TwoDossiers::listed(p.source), QStringList({"3=s3"}));
 }
 
 void TestDossierDragDrop::dropsTakenOnlyFromTheRecordedDossier() {

@@ -74,9 +74,11 @@ private slots:
     void rebuildCancelDoesNothing();
     void rebuildWritesToTheJournal();
     void rebuildSurvivesTheJournalClosingMidRun();
+    void rebuildStoppedSaysSo();
     void exportThroughOpenAndTemporaryWindows();
     void exportCancelShowsNothing();
     void exportWithEverySlotTaken();
+    void exportStoppedPutsWhatWasWrittenInPlace();
 };
 
 void TestMainWindowPatients::listSearchCountAndButtons() {
@@ -356,6 +358,63 @@ void TestMainWindowPatients::exportWithEverySlotTaken() {
                                    "complète !"));
     QCOMPARE(p.slotPatients(), (QList<qint64>{1, 2, 3, 4, 5, 6}));
     QCOMPARE(QDir(dest).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
+
+void TestMainWindowPatients::rebuildStoppedSaysSo() {
+    Program p;
+    addActe(12, hprimText("DUPONT", "JEAN", "02/03/1950"));
+    addActe(13, hprimText("MARTIN", "PAUL", "04/05/1960"));
+    p.dialogs.progressScript.stopWhen = QStringLiteral("Dossier 2 sur 2");
+    p.dialogs.script.expectMessage(Reconstruction::confirmationText(), Prompter::AnswerOk);
+    p.w->_FichierReconstruire_Action();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(p.dialogs.progressScript.titles,
+             QStringList{QStringLiteral("Reconstruction des dossiers")});
+    QCOMPARE(p.journalLines().mid(1),
+             (QStringList{QStringLiteral("Dossier 12 manquant"),
+                          QStringLiteral("Dossier 12 recréé (Jean Dupont 1950-03-02)"),
+                          QStringLiteral("Reconstruction arrêtée à votre demande : 1 dossiers "
+                                         "parcourus sur 2."),
+                          QStringLiteral("1 patient recréé"), QString()}));
+    QCOMPARE(p.listed(), QList<qint64>{12});
+}
+
+void TestMainWindowPatients::exportStoppedPutsWhatWasWrittenInPlace() {
+    Program p;
+    for (int i = 1; i <= 3; ++i) {
+        p.add(QStringLiteral("P%1").arg(i), QStringLiteral("N%1").arg(i));
+        addActe(i, QStringLiteral("texte %1").arg(i));
+    }
+    const QString dest = p.env.path(QStringLiteral("export"));
+    QDir().mkpath(dest);
+    p.selectPatients({1, 2, 3});
+    p.dialogs.progressScript.stopWhen = QStringLiteral("Dossier 3 sur 3");
+    QString shown;
+    p.dialogs.script.expectChooseFolder(dest);
+    p.dialogs.expectModal<WRapportExportation>(
+        [&shown](WRapportExportation& r) { shown = r.TextArea1->toPlainText(); });
+    p.w->exporterDossiers();
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(p.dialogs.progressScript.titles,
+             QStringList{QStringLiteral("Exportation des dossiers")});
+    QCOMPARE(shown, QStringLiteral("Exportation arrêtée à votre demande. Nombre de "
+                                   "dossiers-patient exportés : 2 sur 3"));
+    // The two dossiers exported are whole, under their final names.
+    const QStringList folders = QDir(dest).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    QCOMPARE(folders.size(), 2);
+    QSet<QByteArray> texts;
+    for (const QString& name : folders) {
+        const QDir folder(dest + QLatin1Char('/') + name);
+        const QStringList files =
+            folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(!files.first().startsWith(QStringLiteral(".ormelin-export-")));
+        texts.insert(TestEnv::readFile(folder.filePath(files.first())));
+    }
+    QCOMPARE(texts.size(), 2);
+    for (const QByteArray& text : std::as_const(texts))
+        QVERIFY(text == "texte 1" || text == "texte 2" || text == "texte 3");
 }
 
 QTEST_MAIN(TestMainWindowPatients)

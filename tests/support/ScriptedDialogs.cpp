@@ -1,6 +1,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include "platform/CloseStep.h"
+#include "platform/ProgressDialog.h"
 
 #include <QPointer>
 
@@ -12,4 +13,9 @@ void ScriptedDialogs::runModal(QWidget& window) {
     auto* step = dynamic_cast<CloseStep*>(&window);
     if (!step || !step->isClosed())
         window.close(); // the close box
+}
+
+std::unique_ptr<Progress> ScriptedDialogs::progress(const QString& title) {
+    return std::make_unique<ScriptedProgress>(
+        progressScript, title, shownProgress ? std::make_unique<ProgressDialog>(title) : nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dialogs.h"
+#include "support/ScriptedProgress.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QWidget>
@@ -29,6 +30,11 @@ public:
         return script.chooseFolder(title, prompt, caption, initial);
     }
     bool openUrl(const QUrl& url) override { return script.openUrl(url); }
+    // Long work's progress: recorded in progressScript; with shownProgress, the
+    // program's own dialog as well.
+    ScriptedProgress::Script progressScript;
+    bool shownProgress = false;
+    std::unique_ptr<Progress> progress(const QString& title) override;
     void runModal(QWidget& window) override;
     bool pageSetup(QPrinter&) override { return script.pageSetupAnswer(); }
     bool printDialog(QPrinter&) override { return script.printAnswer(); }

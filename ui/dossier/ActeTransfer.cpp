@@ -9,6 +9,7 @@
 #include "ui/main/ReceivedRemoval.h"
 #include "ui/main/Vouching.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -16,12 +17,16 @@ namespace {
 
 enum class Attachments { None, Moved, Stayed, InUse };
 
+// What the bar shows of each document of a drop.
+constexpr qint64 kScale = 1000;
+
 // Moves the attachment folder of document numero of from to that of newNumero
 // of to. Only a real folder is an attachment folder; anything else in its
 // place stays. What the move could not finish is told in step.
 Attachments moveAttachments(const GestionDossier& from, qint64 numero, const GestionDossier& to,
                             qint64 newNumero, const Vouching& vouching,
-                            const ActeTransfer::Seams& seams, ActeTransfer::Step& step) {
+                            const ActeTransfer::Seams& seams, ActeTransfer::Step& step,
+                            const ActeTransfer::Told& told) {
     const QByteArray source = FileItem::native(from.attachmentFolder(numero));
     if (source.isEmpty() || FileItem::kind(source) != FileItem::Folder)
         return Attachments::None;
@@ -32,6 +37,7 @@ Attachments moveAttachments(const GestionDossier& from, qint64 numero, const Ges
     steps.vouching = &vouching;
     steps.copied = seams.copied;
     steps.removing = seams.removing;
+    steps.progress = told;
     // Never merged into nor put in place of what holds the new number's name.
     const bool moved =
         !target.isEmpty() &&
@@ -131,8 +137,15 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
     bool asked = false;
     bool yes = false;
     bool cleared = false;
+    bool stopped = false;
     ReceivedRemoval::GivenBack earlier;
-    for (const ActeDragPayload::Piece& piece : ActeDragPayload::pieces(text)) {
+    const QList<ActeDragPayload::Piece> pieces = ActeDragPayload::pieces(text);
+    const qint64 count =
+        std::count_if(pieces.cbegin(), pieces.cend(), [from, to](const ActeDragPayload::Piece& p) {
+            return p.patient == from && p.patient != to;
+        });
+    qint64 done = 0;
+    for (const ActeDragPayload::Piece& piece : pieces) {
         Step step;
         step.piece = piece;
         if (piece.patient == to) {
@@ -145,8 +158,25 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
                 yes = prompter.message(question(action, from, to), Prompter::YesNo) ==
                       Prompter::AnswerYes;
             }
+            const QString label = QStringLiteral("Document n° %1 (%2 sur %3)")
+                                      .arg(piece.acte)
+                                      .arg(done + 1)
+                                      .arg(count);
+            // Between documents only: the one begun goes to its end.
+            stopped = stopped || (yes && seams.progress &&
+                                  !seams.progress->step(label, done * kScale, count * kScale));
+            Told told;
+            qint64 reached = 0; // the stages of a move each go from start to end
+            if (seams.progress)
+                told = [&](const QString& what, qint64 d, qint64 t) {
+                    reached = qMax(reached, t > 0 ? qMin(d, t) * kScale / t : 0);
+                    seams.progress->step(label + QLatin1Char('\n') + what, done * kScale + reached,
+                                         count * kScale);
+                };
             if (!yes)
                 step.outcome = Declined;
+            else if (stopped)
+                step.outcome = Stopped;
             else if (!source.window) // the store went with its window
                 step.outcome = SourceGone;
             else {
@@ -154,10 +184,11 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
                     cleared = true;
                     earlier = clearEarlierMoves(*source.store, vouching);
                 }
-                transfer(step, action, source, target, vouching, each);
+                transfer(step, action, source, target, vouching, each, told);
                 if (step.outcome == DossierBusy)
                     each.lockWait = std::chrono::milliseconds(0);
             }
+            ++done;
         }
         steps.append(step);
     }
@@ -167,7 +198,7 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
 }
 
 void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, const Dossier& target,
-                            const Vouching& vouching, const Seams& seams) {
+                            const Vouching& vouching, const Seams& seams, const Told& told) {
     const qint64 numero = step.piece.acte;
     // Open windows of the document save it before it is read or anything moves.
     source.window->closeActeWindows(numero);
@@ -205,8 +236,8 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
         if (action == Move) {
             if (seams.stored)
                 seams.stored(step.newNumero);
-            const Attachments attachments = moveAttachments(*source.store, numero, *target.store,
-                                                            step.newNumero, vouching, seams, step);
+            const Attachments attachments = moveAttachments(
+                *source.store, numero, *target.store, step.newNumero, vouching, seams, step, told);
             if (attachments == Attachments::Stayed || attachments == Attachments::InUse) {
                 // Not moved: the source keeps the document and its attachments.
                 // Only the row stored: another copy's document may share its number.

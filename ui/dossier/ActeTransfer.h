@@ -58,6 +58,7 @@ public:
                           // written, or just changed): not moved
         DossierBusy,      // a move while another program files into or moves documents of
                           // either dossier the whole wait (FolderLock): not moved, nothing stored
+        Stopped,          // the user stopped the drop before this document: left alone
     };
     struct Step {
         ActeDragPayload::Piece piece;
@@ -90,8 +91,9 @@ public:
         // How long a move waits for another program at work in either dossier
         // folder; once a drop: after a wait in vain the later documents only try.
         std::chrono::milliseconds lockWait = FolderLock::kWait;
-        // Told how the drop goes and asked whether the user stopped it; none:
-        // nothing is shown and nothing stops it.
+        // Told how the drop goes and asked whether the user stopped it, before
+        // each document (a document begun is copied or moved to its end);
+        // none: nothing is shown and nothing stops it.
         Progress* progress = nullptr;
     };
 
@@ -115,9 +117,12 @@ public:
                            const Dossier& target, Prompter& prompter, const Clock& clock,
                            const Seams& seams);
 
+    // Told how a document's attachments go across disks (AttachmentMove::CopySteps).
+    using Told = std::function<void(const QString& what, qint64 done, qint64 total)>;
+
 private:
     // One piece the user agreed to: closes the source's windows on it, then
     // copies or moves it.
     static void transfer(Step& step, Action action, const Dossier& source, const Dossier& target,
-                         const Vouching& vouching, const Seams& seams);
+                         const Vouching& vouching, const Seams& seams, const Told& told);
 };

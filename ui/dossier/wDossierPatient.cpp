@@ -12,6 +12,7 @@
 #include "platform/AnchorLayout.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/LongWork.h"
 #include "platform/MenuDispatch.h"
 #include "ui/doctors/wlistemedecins.h"
 #include "ui/dossier/ActeDragList.h"
@@ -196,6 +197,8 @@ bool wDossierPatient::mt_MouseDown() {
 }
 
 QMimeData* wDossierPatient::ListeActes_DragRow() {
+    if (LongWork::running())
+        return nullptr;
     // From the bottom row up; the private type keeps the topmost row.
     QList<qint64> numbers;
     int top = -1;
@@ -231,13 +234,15 @@ wDossierPatient* wDossierPatient::dragSource(QObject* source) const {
 
 bool wDossierPatient::ListeActes_AcceptsDrop(const QMimeData& obj, QObject* source) const {
     const wDossierPatient* from = dragSource(source);
-    return from && from != this && obj.hasText() && obj.hasFormat(ActeDragPayload::privateType());
+    return !LongWork::running() && from && from != this && obj.hasText() &&
+           obj.hasFormat(ActeDragPayload::privateType());
 }
 
 void wDossierPatient::ListeActes_DropObject(const QMimeData& obj, Qt::DropAction action,
                                             QObject* source) {
     App& app = App::get();
-    if (!app.fdragdossierpatient)
+    // Another drop runs: its record stays.
+    if (!app.fdragdossierpatient || LongWork::running())
         return;
     wDossierPatient* from = dragSource(source);
     if (from && obj.hasText() && obj.hasFormat(ActeDragPayload::privateType())) {
@@ -251,9 +256,13 @@ void wDossierPatient::ListeActes_DropObject(const QMimeData& obj, Qt::DropAction
                                       from->fGestionDossier.get(), reloader(from)};
         const ActeTransfer::Dossier t{WindowRef<DossierWindowLink>(this), fGestionDossier.get(),
                                       reloader(this)};
-        ActeTransfer::run(obj.text(),
-                          action == Qt::CopyAction ? ActeTransfer::Copy : ActeTransfer::Move, s, t,
-                          GuiApp::get().dialogs(), app.clock());
+        const bool copy = action == Qt::CopyAction;
+        LongWork work(GuiApp::get().dialogs(), copy ? QStringLiteral("Copie des documents")
+                                                    : QStringLiteral("Déplacement des documents"));
+        ActeTransfer::Seams seams;
+        seams.progress = &work.progress();
+        ActeTransfer::run(obj.text(), copy ? ActeTransfer::Copy : ActeTransfer::Move, s, t,
+                          GuiApp::get().dialogs(), app.clock(), seams);
     }
     app.fdragdossierpatient.reset();
 }

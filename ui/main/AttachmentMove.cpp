@@ -27,6 +27,60 @@ void removeLeftCopies(const QByteArray& target) {
             FileItem::removeTree(FileItem::child(folder, name));
 }
 
+constexpr qint64 kMega = qint64(1) << 20;
+
+// What a size shows: kilobytes below a megabyte, then megabytes.
+qint64 shownUnits(qint64 bytes) {
+    return bytes < kMega ? (bytes + 1023) / 1024 : bytes / kMega;
+}
+
+// "12 Mo", or "340 ko" below a megabyte.
+QString sizeText(qint64 bytes) {
+    return QString::number(shownUnits(bytes)) +
+           (bytes < kMega ? QStringLiteral(" ko") : QStringLiteral(" Mo"));
+}
+
+// Tells steps.progress how one stage of the road goes, file after file: its
+// text is made once; a copy's text again only when the size it shows changes.
+class Stage {
+public:
+    Stage(const AttachmentMove::CopySteps& steps, QString what, qint64 total)
+        : fSteps(steps), fWhat(std::move(what)), fTotal(total) {}
+    // After each file.
+    void file() {
+        if (fSteps.progress)
+            fSteps.progress(fWhat, ++fDone, fTotal);
+    }
+    // The bytes copied so far.
+    void copied(qint64 bytes) {
+        if (!fSteps.progress)
+            return;
+        if (fWhat.isEmpty() || shownUnits(bytes) != shownUnits(fShown) ||
+            (bytes < kMega) != (fShown < kMega)) {
+            fShown = bytes;
+            fWhat = QStringLiteral("Copie des pièces jointes : ") + sizeText(bytes) +
+                    (fTotal > 0 ? QStringLiteral(" sur ") + sizeText(fTotal) : QString());
+        }
+        fSteps.progress(fWhat, bytes, fTotal);
+    }
+
+private:
+    const AttachmentMove::CopySteps& fSteps;
+    QString fWhat;
+    qint64 fShown = 0; // the bytes fWhat shows
+    qint64 fTotal;
+    qint64 fDone = 0;
+};
+
+// The bytes of the files checked, or 0 when nothing was.
+qint64 bytesOf(const Vouching::Checked* checked) {
+    qint64 bytes = 0;
+    if (checked)
+        for (const FileItem::Identity& file : *checked)
+            bytes += qMax<qint64>(file.size, 0);
+    return bytes;
+}
+
 } // namespace
 
 bool AttachmentMove::isCopyName(const QByteArray& name) {
@@ -70,7 +124,8 @@ bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& 
     Vouching::Checked own;
     const Vouching::Checked* checked = steps.checked;
     if (steps.vouching && !checked) {
-        if (!steps.vouching->treeDone(source, &own)) {
+        Stage check(steps, QStringLiteral("Vérification des pièces jointes…"), 0);
+        if (!steps.vouching->treeDone(source, &own, [&check] { check.file(); })) {
             steps.inUse = true;
             return false;
         }
@@ -93,7 +148,12 @@ bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& 
         if (FileItem::exists(at))
             steps.copyLeft = at;
     };
-    inPlace = FileItem::copyTree(source, copy, false, true) && FileItem::sameTree(source, copy) &&
+    const qint64 files = checked ? checked->size() : 0;
+    Stage copying(steps, QString(), bytesOf(checked));
+    Stage comparing(steps, QStringLiteral("Comparaison de la copie avec l'original…"), files);
+    inPlace = FileItem::copyTree(source, copy, false, true,
+                                 [&copying](qint64 bytes) { copying.copied(bytes); }) &&
+              FileItem::sameTree(source, copy, [&comparing] { comparing.file(); }) &&
               FileItem::renameNoReplace(copy, target);
     if (!inPlace || !FileItem::flushFolder(FileItem::parentOf(target))) {
         takeBack();
@@ -103,9 +163,10 @@ bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& 
         steps.copied();
     // A kill while the source is removed leaves no half of it in view; only
     // what was copied is removed.
-    switch (ReceivedRemoval::removeTreeIfSame(source, original, target,
-                                              steps.vouching ? *steps.vouching : Vouching::plain(),
-                                              checked, steps.removing, steps.rest)) {
+    Stage removing(steps, QStringLiteral("Suppression de l'original des pièces jointes…"), files);
+    switch (ReceivedRemoval::removeTreeIfSame(
+        source, original, target, steps.vouching ? *steps.vouching : Vouching::plain(), checked,
+        steps.removing, steps.rest, [&removing] { removing.file(); })) {
     case ReceivedRemoval::TreeStays:
         // Left whole in place, it would be moved a second time.
         takeBack();

@@ -35,6 +35,11 @@ public:
         const Vouching::Checked* checked = nullptr;
         // Set when the move failed because that check did not vouch for a file.
         bool inUse = false;
+        // Told what the road is doing and how far it has got (files, or bytes
+        // while it copies; total 0 when it cannot be told): after each file,
+        // and every few MB of a large one. The text changes only when what it
+        // shows does.
+        std::function<void(const QString& what, qint64 done, qint64 total)> progress;
     };
 
     // Moves the item at source to the new path target. Fails when something is

@@ -2,6 +2,7 @@
 
 #include "app/WindowLinks.h"
 #include "data/GestionPatients.h"
+#include "platform/Progress.h"
 #include "platform/Prompter.h"
 
 DossiersExport::DossiersExport(MainWindowLink& main, GestionPatients& register_, Prompter& prompter,
@@ -13,7 +14,8 @@ QString DossiersExport::chooserTitle() {
     return QStringLiteral("Choisir un dossier d'exportation");
 }
 
-bool DossiersExport::run(const QList<qint64>& patients, QString& report, QString& folder) {
+bool DossiersExport::run(const QList<qint64>& patients, QString& report, QString& folder,
+                         Progress* progress) {
     report.clear();
     const QString chosen =
         fPrompter.chooseFolder(chooserTitle(), QString(), QStringLiteral("OK"), fDocumentsFolder);
@@ -22,8 +24,23 @@ bool DossiersExport::run(const QList<qint64>& patients, QString& report, QString
     folder = chosen;
     fCount = 0;
 
-    fRegister.beginExport();
-    for (const qint64 n : patients) {
+    const qint64 total = patients.size();
+    qint64 index = 0;
+    QString label;
+    fRegister.beginExport([&] {
+        if (progress)
+            progress->step(label, index, total);
+    });
+    bool stopped = false;
+    for (; index < total; ++index) {
+        const qint64 n = patients.at(index);
+        label =
+            QStringLiteral("Dossier %1 sur %2 : patient n° %3").arg(index + 1).arg(total).arg(n);
+        // Between dossiers: what was written so far is put in place below.
+        if (progress && !progress->step(label, index, total)) {
+            stopped = true;
+            break;
+        }
         if (DossierWindowLink* open = fMain.dossierWindowOf(n)) {
             open->exporterdossier();
             ++fCount;
@@ -42,14 +59,26 @@ bool DossiersExport::run(const QList<qint64>& patients, QString& report, QString
         if (w)
             w->closeWindow();
     }
+    label = QStringLiteral("Écriture des fichiers sur le disque…");
+    if (progress)
+        progress->step(label, index, total);
     // What could not be put in place once all was written.
     for (const QString& line : fRegister.endExport())
         report += line + QLatin1Char('\n');
 
-    if (report.isEmpty())
-        report = QStringLiteral("Exportation terminée. Nombre de dossiers-patient exportés : ") +
-                 QString::number(fCount);
-    else
+    const QString stop = QStringLiteral("Exportation arrêtée à votre demande. Nombre de "
+                                        "dossiers-patient exportés : %1 sur %2")
+                             .arg(fCount)
+                             .arg(total);
+    if (report.isEmpty()) {
+        report = stopped ? stop
+                         : QStringLiteral("Exportation terminée. Nombre de dossiers-patient "
+                                          "exportés : ") +
+                               QString::number(fCount);
+    } else {
         report += QStringLiteral("\nL'exportation n'est pas complète !");
+        if (stopped)
+            report += QLatin1Char('\n') + stop;
+    }
     return true;
 }

@@ -5,6 +5,7 @@
 
 class GestionPatients;
 class MainWindowLink;
+class Progress;
 class Prompter;
 
 // The export of the selected patients' dossiers: asks for the destination,
@@ -24,7 +25,12 @@ public:
     // destination (the dossier exporter reads the one and appends to the
     // other). False when the folder chooser was cancelled: nothing was
     // exported and no report is to be shown; report is empty then.
-    bool run(const QList<qint64>& patients, QString& report, QString& folder);
+    // progress, when given, is told of each dossier and file, and asked
+    // whether the user stopped the run: it then stops before the next
+    // dossier, what was written is put in place all the same, and the report
+    // says so.
+    bool run(const QList<qint64>& patients, QString& report, QString& folder,
+             Progress* progress = nullptr);
 
     // The dossiers handed to the exporter by the last run.
     qint64 count() const { return fCount; }

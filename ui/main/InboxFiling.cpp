@@ -63,14 +63,67 @@ Vouching InboxFiling::vouching() const {
     return Vouching(fClock, fWatch, fImport, fLease);
 }
 
+namespace {
+
+// What the bar shows of each row of a run.
+constexpr qint64 kRowScale = 1000;
+
+} // namespace
+
 void InboxFiling::step(Step s) const {
     if (fBetweenSteps)
         fBetweenSteps(s);
+    // Between the stages of a row; never while a file has left its name.
+    if (s == PatientChosen || s == Stored || s == Copied || s == Moved)
+        tell();
+}
+
+void InboxFiling::tell(const QString& what, qint64 done, qint64 total) const {
+    if (!fProgress)
+        return;
+    if (!what.isSharedWith(fToldWhat) || fToldText.isEmpty()) {
+        fToldWhat = what;
+        fToldText = what.isEmpty() ? fLabel : fLabel + QLatin1Char('\n') + what;
+    }
+    if (fRowCount > 0) {
+        // The stages of a row each go from its start to its end: the bar
+        // shows the furthest.
+        const qint64 within = total > 0 ? qMin(done, total) * kRowScale / total : 0;
+        fRowReached = qMax(fRowReached, within);
+        done = fRowIndex * kRowScale + fRowReached;
+        total = fRowCount * kRowScale;
+    }
+    fProgress->step(fToldText, done, total);
+}
+
+QList<InboxFiling::Result> InboxFiling::fileRows(const QList<InboxItem>& items) {
+    QList<Result> results;
+    fRowCount = items.size();
+    for (fRowIndex = 0; fRowIndex < fRowCount; ++fRowIndex) {
+        const InboxItem& item = items.at(fRowIndex);
+        fLabel = QStringLiteral("Document %1 sur %2 : %3")
+                     .arg(fRowIndex + 1)
+                     .arg(fRowCount)
+                     .arg(item.fichier());
+        fToldText.clear();
+        fRowReached = 0;
+        if (fProgress && !fProgress->step(fLabel, fRowIndex * kRowScale, fRowCount * kRowScale))
+            break;
+        results.append(fileRow(item));
+    }
+    fRowCount = 0;
+    fLabel.clear();
+    fToldText.clear();
+    return results;
 }
 
 InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
     Result r;
     Row row(item);
+    if (fRowCount == 0) {
+        fLabel = item.fichier();
+        fToldText.clear();
+    }
     noteWatch();
     if (!readItem(row, r) || !choosePatient(row, r))
         return r;
@@ -194,8 +247,14 @@ bool InboxFiling::attachmentsDone(Row& row) const {
     if (folder.isEmpty())
         return true;
     const QByteArray path = FileItem::child(fImport, folder);
+    qint64 files = 0;
+    const auto checking = [this, &files] {
+        if (fProgress)
+            tell(QStringLiteral("Vérification des pièces jointes…"), ++files);
+    };
     // A file received alone is vouched for as it is read.
-    return FileItem::kind(path) != FileItem::Folder || vouching().treeDone(path, &row.checked);
+    return FileItem::kind(path) != FileItem::Folder ||
+           vouching().treeDone(path, &row.checked, checking);
 }
 
 void InboxFiling::noteWatch() {
@@ -387,6 +446,10 @@ bool InboxFiling::moveAttachments(Row& row, const QString& dossier, qint64 numer
     steps.checked = &row.checked;
     steps.copied = [this] { step(Copied); };
     steps.removing = [this] { step(SourceAside); };
+    if (fProgress)
+        steps.progress = [this](const QString& what, qint64 done, qint64 total) {
+            tell(what, done, total);
+        };
     bool moved;
     if (FileItem::kind(source) == FileItem::Folder) {
         moved = AttachmentMove::moveItem(source, target, fCopyRoad, steps);

@@ -159,6 +159,10 @@ public:
                 ChoosePatient choose);
 
     Result fileRow(const InboxItem& item);
+    // Files items one after the other, telling fProgress which and how far the
+    // row has got; once the user asked to stop, the rows not begun are left
+    // as they are. The results of the rows filed, in order.
+    QList<Result> fileRows(const QList<InboxItem>& items);
 
     const Left& left() const { return fLeft; }
     // Names what stays hidden in the import folder under a private name, once
@@ -229,6 +233,9 @@ private:
     bool attachmentsDone(Row& row) const;
     void noteWatch();
     void step(Step s) const;
+    // Tells fProgress the row and what is done to it (done of total, within
+    // the row); the row runs to its end whatever the answer.
+    void tell(const QString& what = {}, qint64 done = 0, qint64 total = 0) const;
 
     QString fImportFolder;
     QByteArray fImport; // the same, native
@@ -238,4 +245,11 @@ private:
     Left fLeft;
     QSet<QByteArray> fBusy;                  // the folders this run waited for in vain
     std::unique_ptr<FolderLock> fImportLock; // a row's, kept for the next (fKeepLock)
+    // The row being filed as fProgress is told of it, and where it stands in
+    // the run (a count of 0: a row alone).
+    QString fLabel;
+    qint64 fRowIndex = 0;
+    qint64 fRowCount = 0;
+    mutable qint64 fRowReached = 0;       // how far the bar has gone within the row
+    mutable QString fToldWhat, fToldText; // the last text told, made once
 };

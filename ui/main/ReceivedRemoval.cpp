@@ -456,6 +456,8 @@ struct Known {
     // The copy was made by this very removal's caller: what of it is not
     // vouched for is the program's own to take back.
     bool ownCopy = false;
+    // Runs after each file judged.
+    std::function<void()> eachFile;
 };
 
 // What a file must still be the same as to go: its copy, or the bytes stored
@@ -537,7 +539,10 @@ void removeVouched(const QByteArray& path, const QByteArray& copy, const QByteAr
         return;
     }
     const Vouching::Expected expected = expectation(path, Stored{copy}, known, within);
-    switch (vouching.removeFile(path, expected)) {
+    const Vouching::Removal removal = vouching.removeFile(path, expected);
+    if (known.eachFile)
+        known.eachFile();
+    switch (removal) {
     case Vouching::Removed:
     case Vouching::NotVouched: // added or changed since the copy, or reopened: it goes back
         return;
@@ -968,7 +973,8 @@ ReceivedRemoval::TreeResult
 ReceivedRemoval::removeTreeIfSame(const QByteArray& path, const FileItem::Identity& identity,
                                   const QByteArray& copy, const Vouching& vouching,
                                   const Vouching::Checked* checked,
-                                  const std::function<void()>& whileAside, TreeRest& rest) {
+                                  const std::function<void()>& whileAside, TreeRest& rest,
+                                  const std::function<void()>& eachFile) {
     const FileItem::Identity before = FileItem::identityOf(path);
     if (!before.isValid())
         return TreeGone;
@@ -978,6 +984,7 @@ ReceivedRemoval::removeTreeIfSame(const QByteArray& path, const FileItem::Identi
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
     Known known;
     known.ownCopy = true;
+    known.eachFile = eachFile;
     if (checked) {
         known.noted = true;
         known.files = *checked;

@@ -87,11 +87,13 @@ public:
     // ends): what a kill or a refusal leaves is judged again by the next
     // listing, never removed blind, and a copy it does not vouch for leaves
     // the document. TreeStays also when that record could not be written.
-    // whileAside runs once it has left its name (tests act there).
+    // whileAside runs once it has left its name (tests act there); eachFile
+    // after each file judged.
     static TreeResult removeTreeIfSame(const QByteArray& path, const FileItem::Identity& identity,
                                        const QByteArray& copy, const Vouching& vouching,
                                        const Vouching::Checked* checked,
-                                       const std::function<void()>& whileAside, TreeRest& rest);
+                                       const std::function<void()>& whileAside, TreeRest& rest,
+                                       const std::function<void()>& eachFile = {});
 
     // What giveBack gave back from removals in progress, as paths in the
     // folder under the names they got: the attachments added, changed or

@@ -6,6 +6,7 @@
 #include "data/Patient.h"
 #include "data/hprim.h"
 #include "platform/Charset.h"
+#include "platform/Progress.h"
 #include "platform/Prompter.h"
 
 #include <QDir>
@@ -31,9 +32,10 @@ bool Reconstruction::numerique(const QString& s) {
     return true;
 }
 
-void Reconstruction::run() {
+void Reconstruction::run(Progress* progress) {
     fMissing = 0;
     fRecreated = 0;
+    fStopped = false;
     fLines.clear();
     note(QStringLiteral("Parcours des dossiers ormelin..."));
 
@@ -54,12 +56,26 @@ void Reconstruction::run() {
     // the run goes on, and they must not shift the items still to visit.
     const QStringList names = QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& name : names) {
-        // All digits, and short enough for a number: longer names are never
-        // dossiers of the program.
-        const qint64 numero = NumberedFolders::numberOf(name);
-        if (numero < 0)
-            continue;
+    // All digits, and short enough for a number: longer names are never
+    // dossiers of the program.
+    QList<qint64> numbers;
+    for (const QString& name : names)
+        if (const qint64 numero = NumberedFolders::numberOf(name); numero >= 0)
+            numbers.append(numero);
+    const qint64 count = numbers.size();
+    for (qint64 visited = 0; visited < count; ++visited) {
+        // Between dossiers: what was recreated so far is committed below.
+        if (progress &&
+            !progress->step(QStringLiteral("Dossier %1 sur %2").arg(visited + 1).arg(count),
+                            visited, count)) {
+            fStopped = true;
+            note(QStringLiteral("Reconstruction arrêtée à votre demande : %1 dossiers parcourus "
+                                "sur %2.")
+                     .arg(visited)
+                     .arg(count));
+            break;
+        }
+        const qint64 numero = numbers.at(visited);
         if (fRegister.RowExists(numero))
             continue;
         rebuild(numero);
@@ -68,6 +84,8 @@ void Reconstruction::run() {
     // there (the journal may be closed meanwhile).
     flush();
     fInBatch = false;
+    if (progress)
+        progress->step(QStringLiteral("Mise à jour de la liste des patients…"), count, count);
     journalLost(fRegister.endBatch());
 
     const qint64 notRecreated = fMissing - fRecreated;

@@ -6,6 +6,7 @@
 #include <functional>
 
 class GestionPatients;
+class Progress;
 class Prompter;
 
 // The rebuild of missing patients: every all-digit item of the dossier folder
@@ -34,8 +35,13 @@ public:
     // True when every character of s is a digit "0" to "9" (also for "").
     static bool numerique(const QString& s);
 
-    void run();
+    // progress, when given, is told of each dossier visited and asked whether
+    // the user stopped the run: it then stops before the next dossier, keeps
+    // the rows recreated so far and says so in the journal.
+    void run(Progress* progress = nullptr);
 
+    // The last run was stopped by the user.
+    bool stopped() const { return fStopped; }
     qint64 missingCount() const { return fMissing; }
     qint64 recreatedCount() const { return fRecreated; }
 
@@ -53,6 +59,7 @@ private:
     Journal fJournal;
     qint64 fMissing = 0;
     qint64 fRecreated = 0;
+    bool fStopped = false;
     bool fInBatch = false;
     struct Line {
         QString text;

@@ -54,24 +54,29 @@ FolderWatch::State Vouching::seen(const QByteArray& path) const {
     return fWatch->state(path.mid(fWatched.size() + 1));
 }
 
-bool Vouching::treeDone(const QByteArray& path, Checked* checked) const {
+bool Vouching::treeDone(const QByteArray& path, Checked* checked,
+                        const std::function<void()>& eachFile) const {
     if (checked)
         checked->clear();
-    return treeDone(path, QByteArray(), checked);
+    return treeDone(path, QByteArray(), checked, eachFile);
 }
 
-bool Vouching::treeDone(const QByteArray& path, const QByteArray& within, Checked* checked) const {
+bool Vouching::treeDone(const QByteArray& path, const QByteArray& within, Checked* checked,
+                        const std::function<void()>& eachFile) const {
     switch (FileItem::kind(path)) {
     case FileItem::Folder: {
         const QList<QByteArray> names = FileItem::rawNames(path);
         return std::all_of(names.begin(), names.end(), [&](const QByteArray& name) {
             return treeDone(FileItem::child(path, name),
-                            within.isEmpty() ? name : FileItem::child(within, name), checked);
+                            within.isEmpty() ? name : FileItem::child(within, name), checked,
+                            eachFile);
         });
     }
     case FileItem::RegularFile: {
         FileItem::Identity identity;
         const FileItem::Writers writers = FileItem::writersOf(path, identity, fLease);
+        if (eachFile)
+            eachFile();
         if (writers == FileItem::WriterOpen ||
             !writerDone(path, seen(path), identity, writers == FileItem::NoWriter))
             return false;

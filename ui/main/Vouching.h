@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <chrono>
+#include <functional>
 
 class Clock;
 
@@ -50,9 +51,10 @@ public:
     bool writerDone(const QByteArray& path, FolderWatch::State seen,
                     const FileItem::Identity& identity, bool noWriter) const;
     // The check of every file of the tree at path, each on its own; checked,
-    // when given, receives what it vouched for. Links are written by nobody;
-    // anything else the move itself refuses.
-    bool treeDone(const QByteArray& path, Checked* checked = nullptr) const;
+    // when given, receives what it vouched for; eachFile runs after each file.
+    // Links are written by nobody; anything else the move itself refuses.
+    bool treeDone(const QByteArray& path, Checked* checked = nullptr,
+                  const std::function<void()>& eachFile = {}) const;
 
     // What the watch saw of the writer of the file at path (native), when
     // path lies in the watched folder; Unknown otherwise.
@@ -96,7 +98,8 @@ public:
     Removal removeFile(const QByteArray& path, const Expected& expected) const;
 
 private:
-    bool treeDone(const QByteArray& path, const QByteArray& within, Checked* checked) const;
+    bool treeDone(const QByteArray& path, const QByteArray& within, Checked* checked,
+                  const std::function<void()>& eachFile) const;
     // How long ago, in milliseconds on the clock of its file system, the file
     // at path changed at changeMs (a change time, on that clock).
     qint64 sinceMs(const QByteArray& path, qint64 changeMs) const;

@@ -12,6 +12,7 @@
 #include "platform/AnchorLayout.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/LongWork.h"
 #include "platform/MenuDispatch.h"
 #include "platform/PlainTextArea.h"
 #include "platform/TabPanel.h"
@@ -359,6 +360,8 @@ void WBrisolt::EnableDisableButtons() {
 }
 
 void WBrisolt::DestructionSelection() {
+    if (LongWork::running())
+        return;
     wConfirmerDestructionDossiers dialog(this);
     dialog.InitCreate(ListePatients->selCount());
     GuiApp::get().dialogs().runModal(dialog);
@@ -407,6 +410,8 @@ void WBrisolt::pjbutton_Action() {
 }
 
 bool WBrisolt::_FichierReconstruire_Action() {
+    if (LongWork::running())
+        return true;
     if (GuiApp::get().dialogs().message(Reconstruction::confirmationText(), Prompter::OkCancel) ==
         Prompter::AnswerOk)
         Reconstruire();
@@ -428,7 +433,7 @@ void WBrisolt::CreateNewWDossier(qint64 slot, qint64 id) {
 
 void WBrisolt::VoirDossier() {
     const int row = ListePatients->listIndex();
-    if (row < 0)
+    if (row < 0 || LongWork::running())
         return;
     const qint64 id = ListePatients->numberKey(row);
     if (fwDossier.bringToFront(id))
@@ -439,6 +444,9 @@ void WBrisolt::VoirDossier() {
 }
 
 void WBrisolt::ListerImport() {
+    // A run lists the inbox itself once it ends.
+    if (LongWork::running())
+        return;
     const ReceivedRemoval::GivenBack back = listInbox();
     if (!back.isEmpty())
         GuiApp::get().dialogs().message(
@@ -480,10 +488,17 @@ void WBrisolt::LoadCorpsAccordingToSel() {
 }
 
 void WBrisolt::RangerSelection() {
+    if (LongWork::running())
+        return;
     FermerTousLesDossiers();
     App& app = App::get();
+    QList<InboxItem> items;
+    for (int i = 0; i <= ListeRecus->lastIndex(); ++i)
+        if (ListeRecus->isSelected(i))
+            items.append(ListeRecus->rowKey(i).value<InboxItem>());
     InboxFiling::Left left;
     {
+        LongWork work(GuiApp::get().dialogs(), QStringLiteral("Rangement des documents reçus"));
         InboxFiling filing(app.fImportFolder, app.fGestionPatients.get(), app.clock(),
                            [this](const QString& path, const hprim& header, bool isHprim) {
                                return SearchOrCreate(path, header, isHprim);
@@ -491,12 +506,13 @@ void WBrisolt::RangerSelection() {
         filing.fWatch = &app.importWatch();
         // The import folder held for the run, let go before its message.
         filing.fKeepLock = true;
-        // One row at a time, the last index read again before each row.
-        for (int i = 0; i <= ListeRecus->lastIndex(); ++i) {
-            if (ListeRecus->isSelected(i))
-                filing.fileRow(ListeRecus->rowKey(i).value<InboxItem>());
-        }
+        filing.fProgress = &work.progress();
+        if (fFilingSeams)
+            fFilingSeams(filing);
+        // Stopped by the user, the rows not begun stay in view.
+        filing.fileRows(items);
         // What the listing gives back joins the run's one message.
+        work.progress().step(QStringLiteral("Mise à jour de la liste des documents reçus…"));
         filing.noteGivenBack(listInbox());
         filing.noteHidden();
         left = filing.left();
@@ -531,6 +547,8 @@ JournalLink* journal() {
 } // namespace
 
 void WBrisolt::Reconstruire() {
+    if (LongWork::running())
+        return;
     journal();
     Controls::bringToFront(qobject_cast<QWidget*>(App::get().fjournal.object()));
     // The journal is taken anew for every batch of lines: when the user closed
@@ -540,7 +558,8 @@ void WBrisolt::Reconstruire() {
                      [](const QStringList& lines) {
                          journal()->AppendToJournal(lines.join(QLatin1Char('\n')));
                      });
-    r.run();
+    LongWork work(GuiApp::get().dialogs(), QStringLiteral("Reconstruction des dossiers"));
+    r.run(&work.progress());
 }
 
 void WBrisolt::ListeMedecins() {
@@ -551,15 +570,20 @@ void WBrisolt::ListeMedecins() {
 }
 
 void WBrisolt::exporterDossiers() {
+    if (LongWork::running())
+        return;
     // Top to bottom; nothing can change the list while the export runs.
     QList<qint64> patients;
     for (const int row : ListePatients->selectedRows())
         patients.append(ListePatients->numberKey(row));
     App& app = App::get();
-    if (!DossiersExport(*this, *app.fGestionPatients, app.prompter(),
-                        app.locations().documentsFolder)
-             .run(patients, frapportexportation, fexportfolder))
-        return;
+    {
+        LongWork work(GuiApp::get().dialogs(), QStringLiteral("Exportation des dossiers"));
+        if (!DossiersExport(*this, *app.fGestionPatients, app.prompter(),
+                            app.locations().documentsFolder)
+                 .run(patients, frapportexportation, fexportfolder, &work.progress()))
+            return;
+    }
     WRapportExportation report;
     report.initcreate(frapportexportation);
     GuiApp::get().dialogs().runModal(report);

@@ -7,8 +7,10 @@
 #include "ui/main/ReceivedRemoval.h"
 
 #include <QMainWindow>
+#include <functional>
 
 class AnchorLayout;
+class InboxFiling;
 class Patient;
 class PlainTextArea;
 class hprim;
@@ -40,6 +42,8 @@ public:
     QByteArray fPJFolderName; // as the import folder names it
     QString fexportfolder;    // empty: none
     QString frapportexportation;
+    // Tests: runs on each filing run's InboxFiling before its rows are filed.
+    std::function<void(InboxFiling&)> fFilingSeams;
 
     // --- controls ---
     TabPanel* TabPanel1;

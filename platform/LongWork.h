@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Progress.h"
+
+#include <QString>
+#include <memory>
+
+class Dialogs;
+class QWidget;
+
+// Long work the user started from a window (filing, a move between dossiers,
+// the rebuild, the export), for its length. Its progress, made by the dialog
+// seam, turns the window's events while it runs; meanwhile nothing may start
+// that changes what the work works on: the windows behind its dialog take no
+// input (clicks, keys, drops, the close box), only the dialogs it opens do,
+// and every command that would start other work asks running() first.
+class LongWork {
+public:
+    // title names the work in its progress dialog.
+    LongWork(Dialogs& dialogs, const QString& title);
+    ~LongWork();
+    LongWork(const LongWork&) = delete;
+    LongWork& operator=(const LongWork&) = delete;
+
+    Progress& progress() { return *fProgress; }
+
+    // True while any long work runs.
+    static bool running();
+    // Whether a menu command may run in window now: always, but during long
+    // work only in a question the work asks (a modal window other than its
+    // progress dialog).
+    static bool takesCommands(const QWidget* window);
+
+private:
+    std::unique_ptr<Progress> fProgress;
+};

@@ -1,0 +1,113 @@
+#include "platform/ProgressDialog.h"
+
+#include "platform/ElidedLabel.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QProgressDialog>
+#include <QPushButton>
+
+namespace {
+
+// The bar's steps when the work tells how far it has got.
+constexpr int kBarSteps = 1000;
+
+// A progress dialog that only tells when the user asks to stop: its close
+// box and Escape end nothing, the work ends it once it has stopped.
+class StopOnlyDialog : public QProgressDialog {
+public:
+    StopOnlyDialog() {
+        // The toolkit's own answer hides the dialog at once (connected by name).
+        disconnect(this, SIGNAL(canceled()), this, nullptr);
+    }
+    void reject() override { emit canceled(); }
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        emit canceled();
+    }
+};
+
+} // namespace
+
+ProgressDialog::ProgressDialog(QString title) : fTitle(std::move(title)) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+ProgressDialog::~ProgressDialog() {
+    delete fDialog;
+    QApplication::restoreOverrideCursor();
+}
+
+bool ProgressDialog::step(const QString& what, qint64 done, qint64 total) {
+    fWhat = what;
+    fDone = done;
+    fTotal = total;
+    // Counted from the first step: a question asked before is no work. Work
+    // over within a moment needs no turn at all.
+    if (!fSince.isValid()) {
+        fSince.start();
+        fTurned.start();
+    }
+    if (fTurned.elapsed() < (fTurnedOnce ? kTurnEveryMs : kFirstTurnAfterMs))
+        return !fCancelled;
+    fTurnedOnce = true;
+    if (!fDialog && fSince.elapsed() >= kShowAfterMs)
+        show();
+    else if (fDialog && fShown.elapsed() >= kShowEveryMs)
+        refresh();
+    // Repaints, and lets the user reach the dialog's button; the windows
+    // behind take no input meanwhile (LongWork).
+    QCoreApplication::processEvents();
+    fTurned.start();
+    return !fCancelled;
+}
+
+QProgressDialog* ProgressDialog::dialog() const {
+    return fDialog;
+}
+
+void ProgressDialog::show() {
+    auto* dialog = new StopOnlyDialog;
+    fDialog = dialog;
+    dialog->setWindowTitle(fTitle);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setAutoReset(false);
+    dialog->setAutoClose(false);
+    dialog->setMinimumDuration(0);
+    // Names from files and records are shown as they are, never as markup,
+    // and never widen the dialog past the screen.
+    auto* label = new ElidedLabel;
+    label->setWordWrap(true);
+    label->setFixedSize(440, label->fontMetrics().lineSpacing() * 3);
+    dialog->setLabel(label);
+    dialog->setCancelButtonText(QStringLiteral("Annuler"));
+    QObject::connect(dialog, &QProgressDialog::canceled, dialog, [this] { cancel(); });
+    refresh();
+    dialog->show();
+    // The user may now press its button.
+    QApplication::changeOverrideCursor(Qt::BusyCursor);
+}
+
+void ProgressDialog::refresh() {
+    fShown.start();
+    if (!fCancelled && fDialog->labelText() != fWhat)
+        fDialog->setLabelText(fWhat);
+    if (fTotal <= 0) {
+        fDialog->setRange(0, 0);
+        return;
+    }
+    fDialog->setRange(0, kBarSteps);
+    fDialog->setValue(int(qBound<qint64>(0, fDone, fTotal) * kBarSteps / fTotal));
+}
+
+void ProgressDialog::cancel() {
+    if (fCancelled)
+        return;
+    fCancelled = true;
+    // What was begun goes to its end first.
+    fDialog->setLabelText(QStringLiteral("Arrêt en cours…"));
+    if (auto* button = fDialog->findChild<QPushButton*>())
+        button->setEnabled(false);
+}

@@ -1,0 +1,28 @@
+#include "support/ScriptedProgress.h"
+
+ScriptedProgress::ScriptedProgress(Script& script, const QString& title,
+                                   std::unique_ptr<Progress> shown)
+    : fScript(script), fShown(std::move(shown)) {
+    fScript.titles.append(title);
+    ++fScript.alive;
+}
+
+ScriptedProgress::~ScriptedProgress() {
+    --fScript.alive;
+}
+
+bool ScriptedProgress::step(const QString& what, qint64 done, qint64 total) {
+    const int index = int(fScript.texts.size());
+    fScript.texts.append(what);
+    fScript.counts.append({done, total});
+    if (fScript.atStep)
+        fScript.atStep(what);
+    if (index == fScript.stopAt || (!fScript.stopWhen.isEmpty() && what.contains(fScript.stopWhen)))
+        fStopped = true;
+    const bool going = fShown ? fShown->step(what, done, total) : true;
+    return going && !fStopped;
+}
+
+bool ScriptedProgress::cancelled() const {
+    return fStopped || (fShown && fShown->cancelled());
+}
