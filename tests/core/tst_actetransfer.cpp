@@ -1012,16 +1012,16 @@ void TestActeTransfer::anotherProgramAtWork_data() {
     // What an earlier move left hidden in the source is not judged either.
     QTest::newRow("the source dossier folder")
         << true << "12:7\t12:3\t"
-        << "Les documents 7, 3 n'ont pas été déplacés vers le dossier patient 5 : Ormelin, ouvert "
-           "sur un autre poste ou dans une autre session, range ou déplace en ce moment des "
-           "documents de ce dossier ou du dossier patient 12. Ils restent dans le dossier "
-           "patient 12, avec leurs pièces jointes ; déplacez-les de nouveau dans un moment.";
+        << "Les documents 7, 3 n'ont pas été déplacés vers le dossier patient 5 : le dossier "
+           "patient 12 est occupé par Ormelin, ouvert dans une autre fenêtre de ce poste. Ils "
+           "restent dans le dossier patient 12, avec leurs pièces jointes ; déplacez-les de "
+           "nouveau dans un moment.";
     QTest::newRow("the target dossier folder")
         << false << "12:7\t"
-        << "Le document 7 n'a pas été déplacé vers le dossier patient 5 : Ormelin, ouvert sur un "
-           "autre poste ou dans une autre session, range ou déplace en ce moment des documents "
-           "de ce dossier ou du dossier patient 12. Il reste dans le dossier patient 12, avec "
-           "ses pièces jointes ; déplacez-le de nouveau dans un moment." +
+        << "Le document 7 n'a pas été déplacé vers le dossier patient 5 : le dossier patient 5 "
+           "est occupé par Ormelin, ouvert dans une autre fenêtre de ce poste. Il reste dans le "
+           "dossier patient 12, avec ses pièces jointes ; déplacez-le de nouveau dans un "
+           "moment." +
                earlier;
 }
 

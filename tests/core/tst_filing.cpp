@@ -967,9 +967,8 @@ void TestFiling::endOfRunMessage_data() {
         "Ces fichiers sont encore en cours de réception et n'ont pas été rangés :\n\nE.txt\n"
         "F.txt\n\nRangez-les de nouveau une fois leur réception terminée.");
     const QString busyText = QStringLiteral(
-        "Ces fichiers n'ont pas été rangés, car Ormelin, ouvert sur un autre poste ou dans une "
-        "autre session, range ou déplace en ce moment des documents du même dossier "
-        "d'importation ou du même dossier patient :\n\nP.txt\n\nRangez-les de nouveau dans un "
+        "Ces fichiers n'ont pas été rangés, car le dossier d'importation est occupé par Ormelin, "
+        "ouvert dans une autre fenêtre de ce poste :\n\nP.txt\n\nRangez-les de nouveau dans un "
         "moment.");
     const QString sourcesLeftText = QStringLiteral(
         "Ces pièces jointes ont été rangées, mais leur original n'a pas pu être supprimé du "
@@ -1069,6 +1068,9 @@ void TestFiling::endOfRunMessage() {
     left.returned = returned;
     left.notGivenBack = notGivenBack;
     left.busy = busy;
+    left.busyBy = QStringList(busy.size(), QStringLiteral("le dossier d'importation est occupé par "
+                                                          "Ormelin, ouvert dans une autre fenêtre "
+                                                          "de ce poste"));
     const QString m = InboxFiling::endOfRunMessage(left);
     QCOMPARE(m, message);
     if (!stored.isEmpty()) {
@@ -2905,9 +2907,14 @@ void TestFiling::anotherProgramAtWork() {
     QCOMPARE(filer.left().busy,
              import ? QStringList({QStringLiteral("B.txt"), QStringLiteral("C.txt")})
                     : QStringList({QStringLiteral("B.txt")}));
-    QVERIFY(InboxFiling::endOfRunMessage(filer.left())
-                .startsWith(QStringLiteral("Ces fichiers n'ont pas été rangés, car Ormelin, ouvert "
-                                           "sur un autre poste")));
+    // What held the folder is named.
+    QCOMPARE(InboxFiling::endOfRunMessage(filer.left()),
+             QStringLiteral("Ces fichiers n'ont pas été rangés, car le dossier %1 est occupé par "
+                            "Ormelin, ouvert dans une autre fenêtre de ce poste :\n\n%2\n\n"
+                            "Rangez-les de nouveau dans un moment.")
+                 .arg(import ? QStringLiteral("d'importation")
+                             : QStringLiteral("patient %1").arg(dupont),
+                      filer.left().busy.join(QLatin1Char('\n'))));
 
     // Once it is done, both go on; no lock file stays.
     other.reset();

@@ -117,8 +117,9 @@ public:
     // names made of digits are its documents': nothing goes back under one
     // ("7 (2)"). Nothing is judged while another program holds the folder's
     // lock (FolderLock): what it hid may not be on record yet, and is left for
-    // a later listing. True when an item got a name back: the folder's listed
-    // names changed.
+    // a later listing; nor once another program took that lock over from this
+    // one. True when an item got a name back: the folder's listed names
+    // changed.
     static bool giveBack(const QByteArray& folder, const QList<QByteArray>& names,
                          const Vouching& vouching, GivenBack* told = nullptr,
                          bool numbered = false);

@@ -370,13 +370,14 @@ void WBrisolt::DestructionSelection() {
         if (ListePatients->isSelected(i))
             numbers.append(ListePatients->numberKey(i));
     qint64 kept = 0;
+    QList<FolderLock::Holder> busy;
     if (App::exists() && App::get().fGestionPatients)
         for (qint64 n : std::as_const(numbers))
-            if (!App::get().fGestionPatients->DelPatient(n))
+            if (!App::get().fGestionPatients->DelPatient(n, nullptr, &busy))
                 ++kept;
     reloadlistepatient(-1);
     if (kept > 0)
-        GuiApp::get().dialogs().message(DestructionWarning::patientsKept(kept));
+        GuiApp::get().dialogs().message(DestructionWarning::patientsKept(kept, busy));
 }
 
 void WBrisolt::BevelButton1_Action() {
