@@ -454,10 +454,8 @@ void touch(FolderLock::Hold& h) {
 void refresh(Holds& all) {
     std::unique_lock lock(all.mutex);
     for (;;) {
-        if (all.touched.empty())
-            all.wake.wait(lock);
-        else
-            all.wake.wait_for(lock, std::chrono::milliseconds(gRefreshMs.load()));
+        // Never woken for a new hold: made, it is as good as touched.
+        all.wake.wait_for(lock, std::chrono::milliseconds(gRefreshMs.load()));
         for (const std::shared_ptr<FolderLock::Hold>& h : all.touched)
             touch(*h);
     }
@@ -493,8 +491,6 @@ void startTouching(const std::shared_ptr<FolderLock::Hold>& hold) {
             // Untouched, it is taken over once stale; this program then finds out.
         }
     }
-    if (all.touched.size() == 1)
-        all.wake.notify_one();
 }
 
 void stopTouching(const std::shared_ptr<FolderLock::Hold>& hold) {

@@ -10,6 +10,7 @@
 #include "support/LeaseProbe.h"
 #include "support/LockedDatabase.h"
 #include "support/ReadOnlyItem.h"
+#include "support/ScriptedProgress.h"
 #include "ui/dossier/ActeDragPayload.h"
 #include "ui/dossier/ActeTransfer.h"
 #include "ui/main/ReceivedRemoval.h"
@@ -139,6 +140,9 @@ private slots:
     void attachmentWrittenDuringTheMove();
     void anotherProgramAtWork_data();
     void anotherProgramAtWork();
+    void lockTakenOverDuringTheMove_data();
+    void lockTakenOverDuringTheMove();
+    void waitStoppedByTheUser();
 
 private:
     std::unique_ptr<CoreFixture> fx;
@@ -1081,6 +1085,88 @@ void TestActeTransfer::anotherProgramAtWork() {
     QVERIFY(FileItem::sameTree(expected, attachments(*target, 11)));
     QCOMPARE(besideDatabase(source->store), QList<QByteArray>{"7 (2)"});
     QCOMPARE(besideDatabase(target->store), QList<QByteArray>{"11"});
+}
+
+void TestActeTransfer::lockTakenOverDuringTheMove_data() {
+    QTest::addColumn<bool>("copyRoad");
+    QTest::addColumn<bool>("sourceTaken"); // else the target dossier folder's lock
+    QTest::newRow("same disk, the source dossier") << false << true;
+    QTest::newRow("same disk, the target dossier") << false << false;
+    QTest::newRow("copy road, the source dossier") << true << true;
+    QTest::newRow("copy road, the target dossier") << true << false;
+}
+
+void TestActeTransfer::lockTakenOverDuringTheMove() {
+    QFETCH(bool, copyRoad);
+    QFETCH(bool, sourceTaken);
+    const QByteArray folder7 = attachments(*source, 7);
+    writeTree(folder7);
+    const QByteArray expected = FileItem::native(fx->env.path("expected"));
+    QVERIFY(FileItem::copyTree(folder7, expected));
+    const QByteArray held = FileItem::native((sourceTaken ? source : target)->store.factesfolder);
+    const QByteArray theirs =
+        "4242\normelin\nACCUEIL\nm\nb\normelin-verrou\njeton autre\nutilisateur marie\n";
+    ActeTransfer::Seams seams;
+    seams.copyRoad = copyRoad;
+    seams.stored = [&](qint64) {
+        // Another program judged this one's lock stale, and took it over.
+        QVERIFY(FileItem::writeNew(held + "/leur-verrou", theirs));
+        QCOMPARE(::rename(held + "/leur-verrou", held + "/.ormelin-verrou"), 0);
+    };
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    prompter.expectMessage(QStringLiteral(
+        "Le document 7 n'a pas été déplacé vers le dossier patient 5 : pendant le déplacement, "
+        "un autre exemplaire d'Ormelin a repris la main sur ce dossier ou sur le dossier "
+        "patient 12, Ormelin n'ayant pas montré à temps sur ce poste qu'il y travaillait "
+        "encore. Il reste dans le dossier patient 12, avec ses pièces jointes ; déplacez-le de "
+        "nouveau dans un moment."));
+    const auto steps = ActeTransfer::run("12:7\t", ActeTransfer::Move, source->party(),
+                                         target->party(), prompter, fx->clock, seams);
+    QCOMPARE(outcomes(steps), QList{ActeTransfer::LockLost});
+    QCOMPARE(steps[0].newNumero, qint64(-1));
+    // Nothing left the source, nothing stays in the target; the other
+    // program's lock is left as it is.
+    QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
+    QCOMPARE(target->listing().size(), 10);
+    QVERIFY(FileItem::sameTree(expected, folder7));
+    QCOMPARE(besideDatabase(source->store),
+             sourceTaken ? QList<QByteArray>({".ormelin-verrou", "7"}) : QList<QByteArray>{"7"});
+    QCOMPARE(besideDatabase(target->store),
+             sourceTaken ? QList<QByteArray>() : QList<QByteArray>{".ormelin-verrou"});
+    QCOMPARE(TestEnv::readFile(QFile::decodeName(held + "/.ormelin-verrou")), theirs);
+}
+
+void TestActeTransfer::waitStoppedByTheUser() {
+    using namespace std::chrono_literals;
+    const QByteArray folder7 = attachments(*source, 7);
+    writeTree(folder7);
+    const QByteArray expected = FileItem::native(fx->env.path("expected"));
+    QVERIFY(FileItem::copyTree(folder7, expected));
+    HeldElsewhere other(target->store.factesfolder);
+    QVERIFY(other.held());
+    ScriptedProgress progress(2);
+    ActeTransfer::Seams seams;
+    seams.lockWait = 10s;
+    seams.progress = &progress;
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    prompter.expectMessage(QStringLiteral(
+        "Les documents 7, 3 n'ont pas été déplacés vers le dossier patient 5 : le déplacement a "
+        "été arrêté. Ils restent dans le dossier patient 12, avec leurs pièces jointes."));
+    QElapsedTimer waited;
+    waited.start();
+    const auto steps = ActeTransfer::run("12:7\t12:3\t", ActeTransfer::Move, source->party(),
+                                         target->party(), prompter, fx->clock, seams);
+    QVERIFY(waited.elapsed() < 5000);
+    // The drop stops there: its next document is not moved, nor waited for.
+    QCOMPARE(outcomes(steps), QList({ActeTransfer::Cancelled, ActeTransfer::Cancelled}));
+    QCOMPARE(progress.steps(),
+             QStringList(2, QStringLiteral("En attente d'Ormelin, ouvert dans une autre fenêtre "
+                                           "de ce poste…")));
+    QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
+    QCOMPARE(target->listing().size(), 10);
+    QVERIFY(FileItem::sameTree(expected, folder7));
+    QVERIFY(source->reloads.isEmpty());
+    QVERIFY(target->reloads.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestActeTransfer)

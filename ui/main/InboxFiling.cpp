@@ -89,7 +89,7 @@ InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
     // One taken over since the last row is taken again.
     if (!fImportLock || fImportLock->state() != FolderLock::Held || !fImportLock->stillHeld())
         fImportLock = std::make_unique<FolderLock>(fImport, waitFor(fImport), fProgress, &fClock);
-    // Kept for the next row of a run: each hold writes its file.
+    // Kept for the next row of a run.
     const auto release = qScopeGuard([this] {
         if (!fKeepLock)
             fImportLock.reset();
