@@ -406,7 +406,7 @@ struct FolderLock::Hold {
     int fd = -1;
     dev_t device = 0; // of the lock file
     ino_t inode = 0;
-    QByteArray token;
+    QByteArray tokenLine;           // as the lock file holds it
     std::pair<dev_t, ino_t> folder; // the folder's device and inode
     int count = 1;                  // the FolderLock objects that share it (main thread)
     std::atomic<bool> lost{false};
@@ -419,7 +419,7 @@ struct FolderLock::Hold {
             return false;
         char bytes[kMostRead];
         const ssize_t n = ::pread(fd, bytes, sizeof bytes, 0);
-        return n > 0 && QByteArrayView(bytes, n).contains(tokenLine(token));
+        return n > 0 && QByteArrayView(bytes, n).contains(tokenLine);
     }
 };
 
@@ -431,6 +431,7 @@ struct Holds {
     std::condition_variable wake;
     std::vector<std::shared_ptr<FolderLock::Hold>> touched; // under mutex
     bool running = false;                                   // under mutex
+    bool waiting = false; // the thread waits for its next round (under mutex)
     // By folder: main thread only.
     std::map<std::pair<dev_t, ino_t>, std::shared_ptr<FolderLock::Hold>> byFolder;
 };
@@ -451,8 +452,12 @@ void touch(FolderLock::Hold& h) {
     lockRange(h.fd, F_UNLCK);
 }
 
+// Allocates nothing once started: a child made by fork meanwhile (tests,
+// under a sanitizer's allocator) never inherits a lock of it.
 void refresh(Holds& all) {
     std::unique_lock lock(all.mutex);
+    all.waiting = true;
+    all.wake.notify_all();
     for (;;) {
         // Never woken for a new hold: made, it is as good as touched.
         all.wake.wait_for(lock, std::chrono::milliseconds(gRefreshMs.load()));
@@ -469,7 +474,7 @@ Holds& holds() {
         ::pthread_atfork([] { holds().mutex.lock(); }, [] { holds().mutex.unlock(); },
                          [] {
                              Holds& h = holds();
-                             h.running = false;
+                             h.running = h.waiting = false;
                              h.touched.clear();
                              h.byFolder.clear();
                              h.mutex.unlock();
@@ -481,16 +486,19 @@ Holds& holds() {
 
 void startTouching(const std::shared_ptr<FolderLock::Hold>& hold) {
     Holds& all = holds();
-    const std::lock_guard lock(all.mutex);
+    std::unique_lock lock(all.mutex);
     all.touched.push_back(hold);
-    if (!all.running) {
-        try {
-            std::thread([&all] { refresh(all); }).detach();
-            all.running = true;
-        } catch (const std::system_error&) {
-            // Untouched, it is taken over once stale; this program then finds out.
-        }
+    if (all.running)
+        return;
+    try {
+        std::thread([&all] { refresh(all); }).detach();
+        all.running = true;
+    } catch (const std::system_error&) {
+        // Untouched, it is taken over once stale; this program then finds out.
+        return;
     }
+    // Once, until it has started.
+    all.wake.wait(lock, [&all] { return all.waiting; });
 }
 
 void stopTouching(const std::shared_ptr<FolderLock::Hold>& hold) {
@@ -577,7 +585,7 @@ FolderLock::FolderLock(const QByteArray& folder, std::chrono::milliseconds wait,
         fHold->fd = fd;
         fHold->device = lock.st_dev;
         fHold->inode = lock.st_ino;
-        fHold->token = self().token;
+        fHold->tokenLine = tokenLine(self().token);
         fHold->folder = key;
         byFolder.emplace(key, fHold);
         startTouching(fHold);
