@@ -410,6 +410,9 @@ struct FolderLock::Hold {
     std::pair<dev_t, ino_t> folder; // the folder's device and inode
     int count = 1;                  // the FolderLock objects that share it (main thread)
     std::atomic<bool> lost{false};
+    // Its change time as this program last set it: another program that
+    // took it over where it lies changed it since.
+    std::atomic<qint64> touched{0};
 
     // The lock file under its name is still the one this program made or took over.
     bool stillOurs() const {
@@ -417,6 +420,10 @@ struct FolderLock::Hold {
         if (::fstatat(dir, kName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             st.st_dev != device || st.st_ino != inode)
             return false;
+        // Untouched since (a take-over comes minutes after the last touch):
+        // no need to read it.
+        if (changeNs(st) == touched)
+            return true;
         char bytes[kMostRead];
         const ssize_t n = ::pread(fd, bytes, sizeof bytes, 0);
         return n > 0 && QByteArrayView(bytes, n).contains(tokenLine);
@@ -445,10 +452,11 @@ void touch(FolderLock::Hold& h) {
     // Another program judges it just now: touched next time, or found lost.
     if (rangeTaken(h.fd))
         return;
-    if (h.stillOurs())
-        ::futimens(h.fd, nullptr);
-    else
+    struct stat st;
+    if (!h.stillOurs())
         h.lost = true;
+    else if (::futimens(h.fd, nullptr) == 0 && ::fstat(h.fd, &st) == 0)
+        h.touched = changeNs(st);
     lockRange(h.fd, F_UNLCK);
 }
 
@@ -585,6 +593,7 @@ FolderLock::FolderLock(const QByteArray& folder, std::chrono::milliseconds wait,
         fHold->fd = fd;
         fHold->device = lock.st_dev;
         fHold->inode = lock.st_ino;
+        fHold->touched = changeNs(lock);
         fHold->tokenLine = tokenLine(self().token);
         fHold->folder = key;
         byFolder.emplace(key, fHold);
