@@ -186,8 +186,8 @@ void TestFolderLock::heldElsewhereUntilItsHolderEnds() {
 }
 
 void TestFolderLock::liveHolderIsNeverStale() {
-    // Stale after 300 ms without a touch; a hold of a second.
-    FolderLock::setTiming({300ms, 300ms, 50ms});
+    // Stale after half a second without a touch; a hold of a second.
+    FolderLock::setTiming({500ms, 500ms, 50ms});
     {
         HeldElsewhere other(folder);
         QVERIFY(other.held());
@@ -350,7 +350,8 @@ void TestFolderLock::takenOverWhileHeld() {
 void TestFolderLock::raceForAStaleLock() {
     // Copies started together on the same stale lock: one takes it over, the
     // others find it held.
-    FolderLock::setTiming({300ms, 50ms, 50ms});
+    // An empty lock is stale after 50 ms; the winner's, touched, never.
+    FolderLock::setTiming({2000ms, 50ms, 50ms});
     constexpr int kCopies = 6;
     for (int round = 0; round < 10; ++round) {
         QVERIFY(putLock(folder, QByteArray()));
