@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -151,10 +152,25 @@ bool GestionPatients::UpdatePatient(qint64 numero, const Patient& p) {
     return stored;
 }
 
-bool GestionPatients::DelPatient(qint64 numero) {
+bool GestionPatients::DelPatient(qint64 numero, Progress* progress,
+                                 QList<FolderLock::Holder>* busy) {
     // Its dossier window closes first: its documents are saved and its slot freed.
     if (fEvents)
         fEvents->patientAboutToBeRemoved(numero);
+
+    // Another program filing into the dossier or moving documents out of it
+    // would go on in a folder on its way to the trash: the row goes only
+    // with its folder, once that program is done.
+    QString current = dossierFolder(numero);
+    const bool hasFolder = !current.isEmpty() && FileItem::exists(current);
+    std::optional<FolderLock> lock;
+    if (hasFolder) {
+        lock.emplace(FileItem::native(current), fLockWait, progress, &fClock);
+        if (lock->isBusy() && busy)
+            busy->append(lock->holder());
+        if (lock->isBusy() || lock->state() == FolderLock::Cancelled)
+            return false;
+    }
 
     SqlStatement st = fpatients.prepare("delete from Patients where numero=?1");
     st.bind(1, numero);
@@ -164,8 +180,7 @@ bool GestionPatients::DelPatient(qint64 numero) {
     if (fNumbers)
         fNumbers->remove(numero);
 
-    QString current = dossierFolder(numero);
-    if (current.isEmpty() || !FileItem::exists(current))
+    if (!hasFolder)
         return true;
 
     const QDateTime now = fClock.now();
@@ -195,6 +210,8 @@ bool GestionPatients::DelPatient(qint64 numero) {
             current = name;
         else if (current == dossierFolder(numero))
             continue; // still under its number: try another name
+        // No lock file goes to the trash: no program works there.
+        lock.reset();
         if (Trash::moveToTrash(current))
             return true;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/SqlDatabase.h"
+#include "platform/FolderLock.h"
 
 #include <QSet>
 #include <QString>
@@ -12,6 +13,7 @@
 class Clock;
 class ExportFiles;
 class Patient;
+class Progress;
 class Prompter;
 class StoreEvents;
 struct ExportOptions;
@@ -44,7 +46,13 @@ public:
     // False when nothing was stored (a failed write, or no row with that number).
     [[nodiscard]] bool UpdatePatient(qint64 numero, const Patient& p);
     // False when the row could not be deleted; the dossier folder then stays.
-    [[nodiscard]] bool DelPatient(qint64 numero);
+    // Its dossier folder's lock (FolderLock) is taken first, waiting at most
+    // fLockWait, told to progress (none: nothing shown, nothing stops it):
+    // while another program files into or moves documents of that dossier,
+    // nothing is deleted (false), and what holds it is added to busy.
+    [[nodiscard]] bool DelPatient(qint64 numero, Progress* progress = nullptr,
+                                  QList<FolderLock::Holder>* busy = nullptr);
+    std::chrono::milliseconds fLockWait = FolderLock::kWait; // tests shorten it
     [[nodiscard]] bool RecreatePatient(const Patient& p, qint64 numero);
     // Patients whose attending doctor was id get none; false when that failed.
     [[nodiscard]] bool deletemt(qint64 id);

@@ -148,6 +148,9 @@ private slots:
     void anotherProgramAtWork_data();
     void anotherProgramAtWork();
     void moveWhileAnotherCopyFiles();
+    void lockTakenOverDuringTheMove_data();
+    void lockTakenOverDuringTheMove();
+    void waitStoppedByTheUser();
 
 private:
     std::unique_ptr<CoreFixture> fx;
@@ -1075,16 +1078,16 @@ void TestActeTransfer::anotherProgramAtWork_data() {
     // What an earlier move left hidden in the source is not judged either.
     QTest::newRow("the source dossier folder")
         << true << "12:7\t12:3\t"
-        << "Les documents 7, 3 n'ont pas été déplacés vers le dossier patient 5 : Ormelin, ouvert "
-           "sur un autre poste ou dans une autre session, range ou déplace en ce moment des "
-           "documents de ce dossier ou du dossier patient 12. Ils restent dans le dossier "
-           "patient 12, avec leurs pièces jointes ; déplacez-les de nouveau dans un moment.";
+        << "Les documents 7, 3 n'ont pas été déplacés vers le dossier patient 5 : le dossier "
+           "patient 12 est occupé par Ormelin, ouvert dans une autre fenêtre de ce poste. Ils "
+           "restent dans le dossier patient 12, avec leurs pièces jointes ; déplacez-les de "
+           "nouveau dans un moment.";
     QTest::newRow("the target dossier folder")
         << false << "12:7\t"
-        << "Le document 7 n'a pas été déplacé vers le dossier patient 5 : Ormelin, ouvert sur un "
-           "autre poste ou dans une autre session, range ou déplace en ce moment des documents "
-           "de ce dossier ou du dossier patient 12. Il reste dans le dossier patient 12, avec "
-           "ses pièces jointes ; déplacez-le de nouveau dans un moment." +
+        << "Le document 7 n'a pas été déplacé vers le dossier patient 5 : le dossier patient 5 "
+           "est occupé par Ormelin, ouvert dans une autre fenêtre de ce poste. Il reste dans le "
+           "dossier patient 12, avec ses pièces jointes ; déplacez-le de nouveau dans un "
+           "moment." +
                earlier;
 }
 
@@ -1220,6 +1223,95 @@ void TestActeTransfer::moveWhileAnotherCopyFiles() {
         if (ChildName::isNumber(name))
             QVERIFY2(numbers.contains(name.toLongLong()), name.constData());
     QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
+}
+
+void TestActeTransfer::lockTakenOverDuringTheMove_data() {
+    QTest::addColumn<bool>("copyRoad");
+    QTest::addColumn<bool>("sourceTaken"); // else the target dossier folder's lock
+    QTest::newRow("same disk, the source dossier") << false << true;
+    QTest::newRow("same disk, the target dossier") << false << false;
+    QTest::newRow("copy road, the source dossier") << true << true;
+    QTest::newRow("copy road, the target dossier") << true << false;
+}
+
+void TestActeTransfer::lockTakenOverDuringTheMove() {
+    QFETCH(bool, copyRoad);
+    QFETCH(bool, sourceTaken);
+    const QByteArray folder7 = attachments(*source, 7);
+    writeTree(folder7);
+    const QByteArray expected = FileItem::native(fx->env.path("expected"));
+    QVERIFY(FileItem::copyTree(folder7, expected));
+    const QByteArray held = FileItem::native((sourceTaken ? source : target)->store.factesfolder);
+    const QByteArray theirs =
+        "4242\normelin\nACCUEIL\nm\nb\normelin-verrou\njeton autre\nutilisateur marie\n";
+    ActeTransfer::Seams seams;
+    seams.copyRoad = copyRoad;
+    seams.stored = [&](qint64) {
+        // Another program judged this one's lock stale, and took it over.
+        QVERIFY(FileItem::writeNew(held + "/leur-verrou", theirs));
+        QCOMPARE(::rename(held + "/leur-verrou", held + "/.ormelin-verrou"), 0);
+    };
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    prompter.expectMessage(QStringLiteral(
+        "Le document 7 n'a pas été déplacé vers le dossier patient 5 : pendant le déplacement, "
+        "un autre exemplaire d'Ormelin a repris la main sur ce dossier ou sur le dossier "
+        "patient 12, Ormelin n'ayant pas montré à temps sur ce poste qu'il y travaillait "
+        "encore. Il reste dans le dossier patient 12, avec ses pièces jointes ; déplacez-le de "
+        "nouveau dans un moment."));
+    const auto steps = ActeTransfer::run("12:7\t", ActeTransfer::Move, source->party(),
+                                         target->party(), prompter, fx->clock, seams);
+    QCOMPARE(outcomes(steps), QList{ActeTransfer::LockLost});
+    QCOMPARE(steps[0].newNumero, qint64(-1));
+    // Nothing left the source, nothing stays in the target; the other
+    // program's lock is left as it is.
+    QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
+    QCOMPARE(target->listing().size(), 10);
+    QVERIFY(FileItem::sameTree(expected, folder7));
+    QCOMPARE(besideDatabase(source->store),
+             sourceTaken ? QList<QByteArray>({".ormelin-verrou", "7"}) : QList<QByteArray>{"7"});
+    QCOMPARE(besideDatabase(target->store),
+             sourceTaken ? QList<QByteArray>() : QList<QByteArray>{".ormelin-verrou"});
+    QCOMPARE(TestEnv::readFile(QFile::decodeName(held + "/.ormelin-verrou")), theirs);
+}
+
+void TestActeTransfer::waitStoppedByTheUser() {
+    using namespace std::chrono_literals;
+    const QByteArray folder7 = attachments(*source, 7);
+    writeTree(folder7);
+    const QByteArray expected = FileItem::native(fx->env.path("expected"));
+    QVERIFY(FileItem::copyTree(folder7, expected));
+    HeldElsewhere other(target->store.factesfolder);
+    QVERIFY(other.held());
+    // The user stops at the wait's second step (the drop tells of its documents too).
+    ScriptedProgress::Script script;
+    int waitSteps = 0;
+    script.atStep = [&](const QString& what) {
+        if (what.startsWith(QStringLiteral("En attente")) && ++waitSteps == 2)
+            script.stopAt = int(script.texts.size()) - 1;
+    };
+    ScriptedProgress progress(script, QString());
+    ActeTransfer::Seams seams;
+    seams.lockWait = 10s;
+    seams.progress = &progress;
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    prompter.expectMessage(QStringLiteral(
+        "Les documents 7, 3 n'ont pas été déplacés vers le dossier patient 5 : le déplacement "
+        "a été arrêté. Ils restent dans le dossier patient 12, avec leurs pièces jointes."));
+    QElapsedTimer waited;
+    waited.start();
+    const auto steps = ActeTransfer::run("12:7\t12:3\t", ActeTransfer::Move, source->party(),
+                                         target->party(), prompter, fx->clock, seams);
+    QVERIFY(waited.elapsed() < 5000);
+    // The drop stops there: its next document is not moved, nor waited for.
+    QCOMPARE(outcomes(steps), QList({ActeTransfer::Cancelled, ActeTransfer::Cancelled}));
+    QCOMPARE(script.textsWith(QStringLiteral("En attente")),
+             QStringList(2, QStringLiteral("En attente d'Ormelin, ouvert dans une autre fenêtre "
+                                           "de ce poste…")));
+    QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
+    QCOMPARE(target->listing().size(), 10);
+    QVERIFY(FileItem::sameTree(expected, folder7));
+    QVERIFY(source->reloads.isEmpty());
+    QVERIFY(target->reloads.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestActeTransfer)

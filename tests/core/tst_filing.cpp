@@ -40,6 +40,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -198,6 +199,11 @@ private slots:
     void anotherProgramAtWork();
     void secondProgramListsWhileFiling();
     void runHoldsTheImportFolder();
+    void lockTakenOverWhileFiling_data();
+    void lockTakenOverWhileFiling();
+    void waitStoppedByTheUser_data();
+    void waitStoppedByTheUser();
+    void folderMountedAgainIsReachedByACopy();
 
 private:
     std::unique_ptr<StoreFixture> f;
@@ -1152,9 +1158,8 @@ void TestFiling::endOfRunMessage_data() {
         "Ces fichiers sont encore en cours de réception et n'ont pas été rangés :\n\nE.txt\n"
         "F.txt\n\nRangez-les de nouveau une fois leur réception terminée.");
     const QString busyText = QStringLiteral(
-        "Ces fichiers n'ont pas été rangés, car Ormelin, ouvert sur un autre poste ou dans une "
-        "autre session, range ou déplace en ce moment des documents du même dossier "
-        "d'importation ou du même dossier patient :\n\nP.txt\n\nRangez-les de nouveau dans un "
+        "Ces fichiers n'ont pas été rangés, car le dossier d'importation est occupé par Ormelin, "
+        "ouvert dans une autre fenêtre de ce poste :\n\nP.txt\n\nRangez-les de nouveau dans un "
         "moment.");
     const QString sourcesLeftText = QStringLiteral(
         "Ces pièces jointes ont été rangées, mais leur original n'a pas pu être supprimé du "
@@ -1254,6 +1259,9 @@ void TestFiling::endOfRunMessage() {
     left.returned = returned;
     left.notGivenBack = notGivenBack;
     left.busy = busy;
+    left.busyBy = QStringList(busy.size(), QStringLiteral("le dossier d'importation est occupé par "
+                                                          "Ormelin, ouvert dans une autre fenêtre "
+                                                          "de ce poste"));
     const QString m = InboxFiling::endOfRunMessage(left);
     QCOMPARE(m, message);
     if (!stored.isEmpty()) {
@@ -3389,9 +3397,14 @@ void TestFiling::anotherProgramAtWork() {
     QCOMPARE(filer.left().busy,
              import ? QStringList({QStringLiteral("B.txt"), QStringLiteral("C.txt")})
                     : QStringList({QStringLiteral("B.txt")}));
-    QVERIFY(InboxFiling::endOfRunMessage(filer.left())
-                .startsWith(QStringLiteral("Ces fichiers n'ont pas été rangés, car Ormelin, ouvert "
-                                           "sur un autre poste")));
+    // What held the folder is named.
+    QCOMPARE(InboxFiling::endOfRunMessage(filer.left()),
+             QStringLiteral("Ces fichiers n'ont pas été rangés, car le dossier %1 est occupé par "
+                            "Ormelin, ouvert dans une autre fenêtre de ce poste :\n\n%2\n\n"
+                            "Rangez-les de nouveau dans un moment.")
+                 .arg(import ? QStringLiteral("d'importation")
+                             : QStringLiteral("patient %1").arg(dupont),
+                      filer.left().busy.join(QLatin1Char('\n'))));
 
     // Once it is done, both go on; no lock file stays.
     other.reset();
@@ -3529,6 +3542,194 @@ void TestFiling::runHoldsTheImportFolder() {
     QVERIFY(FileItem::names(import).isEmpty());
     QCOMPARE(acteCount(dupont), qint64(1));
     QCOMPARE(acteCount(durand), qint64(1));
+}
+
+void TestFiling::lockTakenOverWhileFiling_data() {
+    QTest::addColumn<bool>("copyRoad");
+    QTest::addColumn<int>("at");      // the step at which another program takes it over
+    QTest::addColumn<bool>("import"); // else the patient's dossier folder's lock
+    QTest::addColumn<int>("outcome");
+    for (const bool copy : {false, true}) {
+        const QString road = copy ? QStringLiteral("copy road") : QStringLiteral("same disk");
+        // Before the attachments leave: nothing is filed.
+        QTest::newRow(qPrintable(road + QStringLiteral(", once stored")))
+            << copy << int(InboxFiling::Stored) << true << int(InboxFiling::LockLost);
+        // Once they are in the dossier: the received file stays.
+        QTest::newRow(qPrintable(road + QStringLiteral(", once moved")))
+            << copy << int(InboxFiling::Moved) << true << int(InboxFiling::StoredLockLost);
+    }
+    // Across disks both folders are held until the source goes: the copy is
+    // taken back.
+    QTest::newRow("copy road, once copied")
+        << true << int(InboxFiling::Copied) << true << int(InboxFiling::LockLost);
+    QTest::newRow("copy road, the dossier folder, once copied")
+        << true << int(InboxFiling::Copied) << false << int(InboxFiling::LockLost);
+}
+
+void TestFiling::lockTakenOverWhileFiling() {
+    QFETCH(bool, copyRoad);
+    QFETCH(int, at);
+    QFETCH(bool, import);
+    QFETCH(int, outcome);
+    const QString expected = receivedWithAttachments("a");
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(acteCount(dupont), qint64(0)); // the dossier folder is there
+    const QString held = import ? this->import : dossier(dupont);
+    const QByteArray theirs =
+        "4242\normelin\nACCUEIL\nm\nb\normelin-verrou\njeton autre\nutilisateur marie\n";
+    InboxFiling filer = filing();
+    filer.fCopyRoad = copyRoad;
+    filer.fBetweenSteps = [&](InboxFiling::Step s) {
+        if (s != at)
+            return;
+        // Another program judged this one's lock stale, and took it over.
+        TestEnv::writeFile(held + QStringLiteral("/leur-verrou"), theirs);
+        QVERIFY(::rename(
+                    QFile::encodeName(held + QStringLiteral("/leur-verrou")).constData(),
+                    QFile::encodeName(held + QStringLiteral("/.ormelin-verrou")).constData()) == 0);
+    };
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
+    QCOMPARE(int(r.outcome), outcome);
+    const bool stored = outcome == InboxFiling::StoredLockLost;
+    QCOMPARE(acteCount(dupont), qint64(stored ? 1 : 0));
+    // What did not go stays in view, whole; nothing is hidden, nothing of a
+    // copy stays; the other program's lock is left as it is.
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("B.txt"))), kDupont);
+    QStringList inImport{QStringLiteral("B.txt")};
+    QStringList inDossier{QStringLiteral("Patient.rsdb")};
+    (import ? inImport : inDossier).append(QStringLiteral(".ormelin-verrou"));
+    if (stored) {
+        GestionDossier d{reg()};
+        QCOMPARE(d.InitCreate(dupont), 0);
+        QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(r.numero)));
+        inDossier.append(QString::number(r.numero));
+        // The row stays on record, for whoever holds the folder to finish.
+        inImport.append(QStringLiteral(".ormelin-rangement"));
+    } else {
+        QVERIFY(FileItem::sameTree(expected, in(QStringLiteral("B"))));
+        inImport.append(QStringLiteral("B"));
+    }
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names;
+    };
+    QCOMPARE(sorted(FileItem::names(this->import)), sorted(inImport));
+    QCOMPARE(sorted(FileItem::names(dossier(dupont))), sorted(inDossier));
+    QCOMPARE(TestEnv::readFile(held + QStringLiteral("/.ormelin-verrou")), theirs);
+    const QString why = QStringLiteral(
+        "un autre exemplaire d'Ormelin a repris la main sur le dossier d'importation ou sur le "
+        "dossier patient, Ormelin n'ayant pas montré à temps sur ce poste qu'il y travaillait "
+        "encore :\n\nB.txt\n\n");
+    QCOMPARE(InboxFiling::endOfRunMessage(filer.left()),
+             stored ? QStringLiteral("Ces documents ont été rangés avec leurs pièces jointes, "
+                                     "mais leur fichier est resté dans le dossier d'importation : "
+                                     "avant qu'il en soit retiré, ") +
+                          why +
+                          QStringLiteral("Les ranger de nouveau les enregistrerait une seconde "
+                                         "fois.")
+                    : QStringLiteral("Ces fichiers n'ont pas été rangés : pendant leur "
+                                     "rangement, ") +
+                          why +
+                          QStringLiteral("Ils sont restés dans le dossier d'importation, avec "
+                                         "leurs pièces jointes ; rangez-les de nouveau dans un "
+                                         "moment."));
+    if (!stored)
+        return;
+    // Once the other program has let go, the next listing files it whole.
+    QVERIFY(QFile::remove(held + QStringLiteral("/.ormelin-verrou")));
+    ReceivedRemoval::GivenBack told;
+    QVERIFY(InboxScan::items(this->import, 2026, &told, Vouching::plain(), &reg()).isEmpty());
+    QCOMPARE(told.filed, QList<QByteArray>{"B.txt"});
+    QCOMPARE(FileItem::names(this->import), QStringList());
+    QCOMPARE(acteCount(dupont), qint64(1));
+}
+
+void TestFiling::waitStoppedByTheUser_data() {
+    QTest::addColumn<bool>("copyRoad");
+    QTest::addColumn<bool>("import"); // else the patient's dossier folder is held
+    QTest::addColumn<bool>("waits");  // else the row needs no lock there
+    QTest::newRow("same disk, the import folder") << false << true << true;
+    QTest::newRow("copy road, the import folder") << true << true << true;
+    // A rename makes and removes nothing in the dossier folder.
+    QTest::newRow("same disk, the dossier folder") << false << false << false;
+    QTest::newRow("copy road, the dossier folder") << true << false << true;
+}
+
+void TestFiling::waitStoppedByTheUser() {
+    using namespace std::chrono_literals;
+    QFETCH(bool, copyRoad);
+    QFETCH(bool, import);
+    QFETCH(bool, waits);
+    const QString expected = receivedWithAttachments("a");
+    QVERIFY(!expected.isEmpty());
+    TestEnv::writeFile(in(QStringLiteral("C.txt")), kDupont);
+    QCOMPARE(acteCount(dupont), qint64(0)); // the dossier folder is there
+    HeldElsewhere other(import ? this->import : dossier(dupont));
+    QVERIFY(other.held());
+    // The user stops at the wait's second step (the run tells of its row too).
+    ScriptedProgress::Script script;
+    int waitSteps = 0;
+    script.atStep = [&](const QString& what) {
+        if (what.startsWith(QStringLiteral("En attente")) && ++waitSteps == 2)
+            script.stopAt = int(script.texts.size()) - 1;
+    };
+    ScriptedProgress progress(script, QString());
+    InboxFiling filer = filing();
+    filer.fCopyRoad = copyRoad;
+    filer.fLockWait = 10s;
+    filer.fProgress = &progress;
+    QElapsedTimer waited;
+    waited.start();
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
+    QVERIFY(waited.elapsed() < 5000);
+    if (!waits) {
+        QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+        QVERIFY(!filer.cancelled());
+        return;
+    }
+    QCOMPARE(int(r.outcome), int(InboxFiling::Cancelled));
+    QVERIFY(filer.cancelled());
+    QCOMPARE(script.textsWith(QStringLiteral("En attente")),
+             QStringList(2, QStringLiteral("En attente d'Ormelin, ouvert dans une autre fenêtre "
+                                           "de ce poste…")));
+    // The run stops there: the next row is not filed, nor waited for.
+    QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("C.txt"))).outcome),
+             int(InboxFiling::Cancelled));
+    QCOMPARE(script.textsWith(QStringLiteral("En attente")).size(), 2);
+    QCOMPARE(acteCount(dupont), qint64(0));
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("B.txt"))), kDupont);
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("C.txt"))), kDupont);
+    QVERIFY(FileItem::sameTree(expected, in(QStringLiteral("B"))));
+    QCOMPARE(InboxFiling::endOfRunMessage(filer.left()), QString());
+}
+
+void TestFiling::folderMountedAgainIsReachedByACopy() {
+    using namespace std::chrono_literals;
+    const QString expected = receivedWithAttachments("a");
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(acteCount(dupont), qint64(0)); // the dossier folder is there
+    // The same disk, another mount: a rename cannot cross it.
+    const QByteArray folder = FileItem::native(dossier(dupont));
+    if (::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0)
+        QSKIP("cannot mount a folder again here");
+    const auto unmount = qScopeGuard([&] { ::umount2(folder.constData(), MNT_DETACH); });
+    {
+        // Its copy makes and removes items there: it waits for the dossier's lock.
+        HeldElsewhere other(folder);
+        QVERIFY(other.held());
+        InboxFiling filer = filing();
+        filer.fLockWait = 300ms;
+        QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("B.txt"))).outcome),
+                 int(InboxFiling::Busy));
+        QCOMPARE(acteCount(dupont), qint64(0));
+        QVERIFY(FileItem::sameTree(expected, in(QStringLiteral("B"))));
+    }
+    const InboxFiling::Result r = filing().fileRow(rowOf(QStringLiteral("B.txt")));
+    QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+    GestionDossier d{reg()};
+    QCOMPARE(d.InitCreate(dupont), 0);
+    QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(r.numero)));
+    QVERIFY(FileItem::names(import).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFiling)

@@ -3,14 +3,18 @@
 #include "data/GestionMedecins.h"
 #include "data/GestionPatients.h"
 #include "data/Patient.h"
+#include "platform/FileItem.h"
 #include "platform/Trash.h"
 #include "support/CoreFixture.h"
 #include "support/FakeDossierWindow.h"
+#include "support/HeldElsewhere.h"
+#include "support/ScriptedProgress.h"
 #include "ui/doctors/DoctorsListQuery.h"
 #include "ui/dossier/DocumentListQuery.h"
 #include "ui/main/PatientListQuery.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -99,6 +103,7 @@ private slots:
     void delPatientKeepsTrashNamesUnique();
     void delPatientsInOneTickEachTheirOwnName();
     void delPatientWithoutTrashLeavesTheNumber();
+    void delPatientWaitsForItsDossier();
     void deletemt();
 
 private:
@@ -524,6 +529,45 @@ void TestGestionPatients::delPatientWithoutTrashLeavesTheNumber() {
     QCOMPARE(left.size(), 1);
     QVERIFY(left[0].startsWith("20261239574821-"));
     QCOMPARE(TestEnv::readFile(dossiers() + "/" + left[0] + "/keep"), QByteArray("k"));
+}
+
+void TestGestionPatients::delPatientWaitsForItsDossier() {
+    using namespace std::chrono_literals;
+    QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(0));
+    QCOMPARE(reg().AddPatient(patient("A", "B", "")), qint64(1));
+    TestEnv::writeFile(dossiers() + "/1/Patient.rsdb", "saved");
+    reg().fLockWait = 300ms;
+    {
+        // Another program files into the dossier, or moves documents out of it.
+        HeldElsewhere other(dossiers() + "/1");
+        QVERIFY(other.held());
+        QList<FolderLock::Holder> busy;
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!reg().DelPatient(1, nullptr, &busy));
+        QVERIFY(waited.elapsed() >= 290);
+        QCOMPARE(busy.size(), 1);
+        QCOMPARE(busy[0].phrase(),
+                 QStringLiteral("Ormelin, ouvert dans une autre fenêtre de ce poste"));
+        // A wait the user stops deletes nothing either.
+        ScriptedProgress::Script script;
+        script.stopAt = 0;
+        ScriptedProgress progress(script, QString());
+        reg().fLockWait = 10s;
+        QVERIFY(!reg().DelPatient(1, &progress));
+        QCOMPARE(script.texts.size(), 1);
+        QVERIFY(reg().RowExists(1));
+        QCOMPARE(TestEnv::readFile(dossiers() + "/1/Patient.rsdb"), QByteArray("saved"));
+    }
+    // Once it is done, the patient goes, with a dossier that carries no lock.
+    QVERIFY(reg().DelPatient(1));
+    QVERIFY(!reg().RowExists(1));
+    QVERIFY(!QFileInfo::exists(dossiers() + "/1"));
+    const QStringList trashed =
+        QDir(Trash::userTrashFolder() + "/files").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(trashed.size(), 1);
+    QCOMPARE(FileItem::names(Trash::userTrashFolder() + "/files/" + trashed[0]),
+             QStringList{"Patient.rsdb"});
 }
 
 void TestGestionPatients::deletemt() {

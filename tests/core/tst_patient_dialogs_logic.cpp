@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(FolderLock::Holder)
+
 class TestPatientDialogsLogic : public QObject {
     Q_OBJECT
 private slots:
@@ -21,6 +23,8 @@ private slots:
     void destructionWarnings();
     void notDeletedMessages_data();
     void notDeletedMessages();
+    void busyDossiersMessages_data();
+    void busyDossiersMessages();
 };
 
 void TestPatientDialogsLogic::dateIsCutByPosition_data() {
@@ -253,6 +257,42 @@ void TestPatientDialogsLogic::notDeletedMessages() {
     QFETCH(qint64, n);
     QTEST(DestructionWarning::patientsKept(n), "patients");
     QTEST(DestructionWarning::documentsKept(n), "documents");
+}
+
+void TestPatientDialogsLogic::busyDossiersMessages_data() {
+    QTest::addColumn<qint64>("n");
+    QTest::addColumn<QList<FolderLock::Holder>>("busy");
+    QTest::addColumn<QString>("told");
+    FolderLock::Holder window;
+    window.known = window.sameMachine = window.sameUser = window.alive = true;
+    FolderLock::Holder elsewhere;
+    elsewhere.known = elsewhere.alive = true;
+    elsewhere.host = QStringLiteral("ACCUEIL");
+    elsewhere.user = QStringLiteral("marie");
+    const QString inWindow = QStringLiteral("Ormelin, ouvert dans une autre fenêtre de ce poste");
+    const QString atDesk =
+        QStringLiteral("Ormelin, ouvert par l'utilisateur « marie » sur le poste « ACCUEIL »");
+    QTest::newRow("one, its dossier held")
+        << qint64(1) << QList{window}
+        << QStringLiteral("Un patient n'a pas pu être supprimé ! Son dossier est occupé par ") +
+               inWindow + QStringLiteral(". Supprimez-le de nouveau dans un moment.");
+    QTest::newRow("three, one dossier held")
+        << qint64(3) << QList{elsewhere}
+        << QStringLiteral("3 patients n'ont pas pu être supprimés ! Le dossier de l'un d'eux est "
+                          "occupé par ") +
+               atDesk + QStringLiteral(". Supprimez-le de nouveau dans un moment.");
+    QTest::newRow("three, held by two programs")
+        << qint64(3) << QList{elsewhere, window, elsewhere}
+        << QStringLiteral("3 patients n'ont pas pu être supprimés ! Le dossier de 2 d'entre eux "
+                          "est occupé par ") +
+               atDesk + QStringLiteral(". Le dossier de l'un d'eux est occupé par ") + inWindow +
+               QStringLiteral(". Supprimez-les de nouveau dans un moment.");
+}
+
+void TestPatientDialogsLogic::busyDossiersMessages() {
+    QFETCH(qint64, n);
+    QFETCH(QList<FolderLock::Holder>, busy);
+    QTEST(DestructionWarning::patientsKept(n, busy), "told");
 }
 
 QTEST_GUILESS_MAIN(TestPatientDialogsLogic)

@@ -7,6 +7,7 @@
 #include "platform/Helpers.h"
 #include "platform/ListBox.h"
 #include "platform/MenuDispatch.h"
+#include "support/HeldElsewhere.h"
 #include "support/Program.h"
 #include "ui/main/PatientListQuery.h"
 #include "ui/main/WBrisolt.h"
@@ -93,6 +94,7 @@ private slots:
     void deleteSelection_data();
     void deleteSelection();
     void editAndDeleteRefusedAreTold();
+    void deleteWhileADossierIsHeld();
     // Deletion confirmation dialog
     void confirmationWindow();
     void confirmationAnswers_data();
@@ -458,6 +460,32 @@ void TestPatientDialogs::editAndDeleteRefusedAreTold() {
     w.BevelButtonsupprimer->click();
     VERIFY_SCRIPT_USED(prog.dialogs.script);
     QCOMPARE(prog.listed(), (QList<qint64>{b, a})); // the newest first
+    QVERIFY(QFileInfo(prog.reg().dossierFolder(a)).isDir());
+}
+
+void TestPatientDialogs::deleteWhileADossierIsHeld() {
+    using namespace std::chrono_literals;
+    Program prog;
+    const qint64 a = prog.add(QStringLiteral("Anne"), QStringLiteral("Martin"), QString());
+    const qint64 b = prog.add(QStringLiteral("Paul"), QStringLiteral("Durand"), QString());
+    WBrisolt& w = prog.main();
+    w.reloadlistepatient(-1);
+    QDir().mkpath(prog.reg().dossierFolder(a));
+    // Another program files into a's dossier the whole wait.
+    HeldElsewhere other(prog.reg().dossierFolder(a));
+    QVERIFY(other.held());
+    prog.reg().fLockWait = 300ms;
+    for (qint64 n : {a, b})
+        w.ListePatients->setSelected(prog.rowOf(n), true);
+    prog.dialogs.expectModal<wConfirmerDestructionDossiers>(
+        [](wConfirmerDestructionDossiers& d) { d.PushButtonDetruire->click(); });
+    prog.dialogs.script.expectMessage(
+        QStringLiteral("Un patient n'a pas pu être supprimé ! Son dossier est occupé par Ormelin, "
+                       "ouvert dans une autre fenêtre de ce poste. Supprimez-le de nouveau dans "
+                       "un moment."));
+    w.BevelButtonsupprimer->click();
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+    QCOMPARE(prog.listed(), QList<qint64>{a});
     QVERIFY(QFileInfo(prog.reg().dossierFolder(a)).isDir());
 }
 

@@ -14,10 +14,10 @@
 #include <unistd.h>
 
 // Another copy of the program holding a folder's lock: a child of the test
-// that takes it (FolderLock) and keeps it until released (the lock file is
-// removed as it ends) or killed (it stays, naming a dead process). Make it
-// while the test itself holds no lock: the child would share the test's.
-// held() is false when the child did not get the lock.
+// that takes it (FolderLock) and keeps it, touching it as a holder does,
+// until released (the lock file is removed as it ends) or killed (it stays,
+// naming a dead process). held() is false when the child did not get the
+// lock (the test itself holds it: the child shares none of the test's holds).
 class HeldElsewhere {
 public:
     explicit HeldElsewhere(const QString& folder) : HeldElsewhere(QFile::encodeName(folder)) {}

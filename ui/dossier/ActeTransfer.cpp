@@ -15,7 +15,7 @@
 
 namespace {
 
-enum class Attachments { None, Moved, Stayed, InUse };
+enum class Attachments { None, Moved, Stayed, InUse, LockLost };
 
 // What the bar shows of each document of a drop.
 constexpr qint64 kScale = 1000;
@@ -25,8 +25,8 @@ constexpr qint64 kScale = 1000;
 // place stays. What the move could not finish is told in step.
 Attachments moveAttachments(const GestionDossier& from, qint64 numero, const GestionDossier& to,
                             qint64 newNumero, const Vouching& vouching,
-                            const ActeTransfer::Seams& seams, ActeTransfer::Step& step,
-                            const ActeTransfer::Told& told) {
+                            const ActeTransfer::Seams& seams, const std::function<bool()>& held,
+                            ActeTransfer::Step& step, const ActeTransfer::Told& told) {
     const QByteArray source = FileItem::native(from.attachmentFolder(numero));
     if (source.isEmpty() || FileItem::kind(source) != FileItem::Folder)
         return Attachments::None;
@@ -38,6 +38,8 @@ Attachments moveAttachments(const GestionDossier& from, qint64 numero, const Ges
     steps.copied = seams.copied;
     steps.removing = seams.removing;
     steps.progress = told;
+    // Both dossiers' locks are held, whichever road it takes.
+    steps.stillHeld = held;
     // Never merged into nor put in place of what holds the new number's name.
     const bool moved =
         !target.isEmpty() &&
@@ -45,7 +47,9 @@ Attachments moveAttachments(const GestionDossier& from, qint64 numero, const Ges
     if (!steps.copyLeft.isEmpty())
         step.copyLeft = steps.copyLeft.mid(FileItem::native(to.factesfolder).size() + 1);
     if (!moved)
-        return steps.inUse ? Attachments::InUse : Attachments::Stayed;
+        return steps.lockLost ? Attachments::LockLost
+               : steps.inUse  ? Attachments::InUse
+                              : Attachments::Stayed;
     step.originalLeft = steps.rest.left;
     step.changesKept = steps.rest.changed;
     return Attachments::Moved;
@@ -69,18 +73,22 @@ ReceivedRemoval::GivenBack clearEarlierMoves(const GestionDossier& dossier,
 // Takes the locks of both dossier folders, in the order of their paths
 // whichever is the source, so that two programs moving documents both ways
 // between the same dossiers never each hold one and wait for the other.
-// False when another program holds either the whole wait.
-bool holdBoth(const GestionDossier& a, const GestionDossier& b, std::chrono::milliseconds wait,
-              std::optional<FolderLock>& first, std::optional<FolderLock>& second) {
+// The first that is not had (Busy or Cancelled); null when both are.
+const FolderLock* holdBoth(const GestionDossier& a, const GestionDossier& b,
+                           std::chrono::milliseconds wait, Progress* progress, const Clock& clock,
+                           std::optional<FolderLock>& first, std::optional<FolderLock>& second) {
     QByteArray one = FileItem::native(a.factesfolder);
     QByteArray other = FileItem::native(b.factesfolder);
     if (other < one)
         std::swap(one, other);
-    first.emplace(one, wait);
-    if (first->isBusy())
-        return false;
-    second.emplace(other, wait);
-    return !second->isBusy();
+    const auto had = [](const FolderLock& lock) {
+        return lock.state() == FolderLock::Held || lock.state() == FolderLock::Refused;
+    };
+    first.emplace(one, wait, progress, &clock);
+    if (!had(*first))
+        return &*first;
+    second.emplace(other, wait, progress, &clock);
+    return had(*second) ? nullptr : &*second;
 }
 
 // "a, b" as shown, at most cap of them.
@@ -138,6 +146,7 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
     bool yes = false;
     bool cleared = false;
     bool stopped = false;
+    bool cancelled = false;
     ReceivedRemoval::GivenBack earlier;
     const QList<ActeDragPayload::Piece> pieces = ActeDragPayload::pieces(text);
     const qint64 count =
@@ -175,6 +184,8 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
                 };
             if (!yes)
                 step.outcome = Declined;
+            else if (cancelled) // a wait the user stopped ends the drop
+                step.outcome = Cancelled;
             else if (stopped)
                 step.outcome = Stopped;
             else if (!source.window) // the store went with its window
@@ -184,9 +195,10 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
                     cleared = true;
                     earlier = clearEarlierMoves(*source.store, vouching);
                 }
-                transfer(step, action, source, target, vouching, each, told);
+                transfer(step, action, source, target, vouching, clock, each, told);
                 if (step.outcome == DossierBusy)
                     each.lockWait = std::chrono::milliseconds(0);
+                cancelled = step.outcome == Cancelled;
             }
             ++done;
         }
@@ -198,7 +210,8 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
 }
 
 void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, const Dossier& target,
-                            const Vouching& vouching, const Seams& seams, const Told& told) {
+                            const Vouching& vouching, const Clock& clock, const Seams& seams,
+                            const Told& told) {
     const qint64 numero = step.piece.acte;
     // Open windows of the document save it before it is read or anything moves.
     source.window->closeActeWindows(numero);
@@ -220,11 +233,26 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
         // move between them; released before the lists reload (a list may
         // tell something and wait for the user).
         std::optional<FolderLock> first, second;
-        if (action == Move &&
-            !holdBoth(*source.store, *target.store, seams.lockWait, first, second)) {
-            step.outcome = DossierBusy;
-            return;
+        if (action == Move) {
+            if (const FolderLock* notHad = holdBoth(*source.store, *target.store, seams.lockWait,
+                                                    seams.progress, clock, first, second)) {
+                if (notHad->state() == FolderLock::Cancelled) {
+                    step.outcome = Cancelled;
+                    return;
+                }
+                const QByteArray folder = FileItem::native(source.store->factesfolder);
+                const bool sourceBusy =
+                    (notHad == &*first) == (folder <= FileItem::native(target.store->factesfolder));
+                step.outcome = DossierBusy;
+                step.busyBy = QStringLiteral("le dossier patient ") +
+                              QString::number((sourceBusy ? source : target).store->fPatientID) +
+                              QStringLiteral(" est occupé par ") + notHad->holder().phrase();
+                return;
+            }
         }
+        const auto held = [&] {
+            return (!first || first->stillHeld()) && (!second || second->stillHeld());
+        };
         GestionDossier::Added added;
         step.newNumero = target.store->AddActe(a, &added);
         if (step.newNumero <= 0) {
@@ -236,15 +264,18 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
         if (action == Move) {
             if (seams.stored)
                 seams.stored(step.newNumero);
-            const Attachments attachments = moveAttachments(
-                *source.store, numero, *target.store, step.newNumero, vouching, seams, step, told);
-            if (attachments == Attachments::Stayed || attachments == Attachments::InUse) {
+            const Attachments attachments =
+                moveAttachments(*source.store, numero, *target.store, step.newNumero, vouching,
+                                seams, held, step, told);
+            if (attachments == Attachments::Stayed || attachments == Attachments::InUse ||
+                attachments == Attachments::LockLost) {
                 // Not moved: the source keeps the document and its attachments.
                 // Only the row stored: another copy's document may share its number.
                 if (target.store->RemoveRow(added)) {
                     step.newNumero = -1;
-                    step.outcome =
-                        attachments == Attachments::InUse ? AttachmentsInUse : AttachmentsStayed;
+                    step.outcome = attachments == Attachments::InUse      ? AttachmentsInUse
+                                   : attachments == Attachments::LockLost ? LockLost
+                                                                          : AttachmentsStayed;
                     return;
                 }
                 step.outcome = NotUndone;
@@ -266,8 +297,10 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
 
 QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qint64 targetPatient,
                              const ReceivedRemoval::GivenBack& earlier, int cap) {
-    QStringList unreadable, notStored, notRemoved, notRemovedMoved, stayed, inUse, busy, notUndone,
-        originalLeft;
+    QStringList unreadable, notStored, notRemoved, notRemovedMoved, stayed, inUse, notUndone,
+        originalLeft, cancelled, lockLost;
+    // By what held them, in the order met.
+    QList<std::pair<QString, QStringList>> busy;
     for (const Step& s : steps) {
         const QString n = QString::number(s.piece.acte);
         if (!s.originalLeft.isEmpty())
@@ -282,8 +315,16 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
             stayed.append(n);
         else if (s.outcome == AttachmentsInUse)
             inUse.append(n);
-        else if (s.outcome == DossierBusy)
-            busy.append(n);
+        else if (s.outcome == DossierBusy) {
+            auto it = std::find_if(busy.begin(), busy.end(),
+                                   [&](const auto& by) { return by.first == s.busyBy; });
+            if (it == busy.end())
+                it = busy.insert(busy.end(), {s.busyBy, {}});
+            it->second.append(n);
+        } else if (s.outcome == Cancelled)
+            cancelled.append(n);
+        else if (s.outcome == LockLost)
+            lockLost.append(n);
         else if (s.outcome == NotUndone)
             notUndone.append(n);
     }
@@ -342,20 +383,48 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
              QStringLiteral(", avec leurs pièces jointes ; déplacez-les de nouveau une "
                             "fois l'écriture terminée."),
          cap);
-    tell(lines, busy,
-         QStringLiteral(" n'a pas été déplacé vers le dossier patient ") + to +
-             QStringLiteral(" : Ormelin, ouvert sur un autre poste ou dans une autre session, "
-                            "range ou déplace en ce moment des documents de ce dossier ou du "
-                            "dossier patient ") +
-             from + QStringLiteral(". Il reste dans le dossier patient ") + from +
+    for (const auto& [by, numbers] : std::as_const(busy)) {
+        const QString why =
+            by.isEmpty() ? QStringLiteral("un autre programme travaille en ce moment dans ce "
+                                          "dossier ou dans le dossier patient ") +
+                               from
+                         : by;
+        tell(lines, numbers,
+             QStringLiteral(" n'a pas été déplacé vers le dossier patient ") + to +
+                 QStringLiteral(" : ") + why +
+                 QStringLiteral(". Il reste dans le dossier patient ") + from +
+                 QStringLiteral(", avec ses pièces jointes ; déplacez-le de nouveau dans un "
+                                "moment."),
+             QStringLiteral(" n'ont pas été déplacés vers le dossier patient ") + to +
+                 QStringLiteral(" : ") + why +
+                 QStringLiteral(". Ils restent dans le dossier patient ") + from +
+                 QStringLiteral(", avec leurs pièces jointes ; déplacez-les de nouveau dans un "
+                                "moment."),
+             cap);
+    }
+    const QString lostWhy =
+        QStringLiteral(" : pendant le déplacement, un autre exemplaire d'Ormelin a repris la "
+                       "main sur ce dossier ou sur le dossier patient ") +
+        from +
+        QStringLiteral(", Ormelin n'ayant pas montré à temps sur ce poste qu'il y travaillait "
+                       "encore.");
+    tell(lines, lockLost,
+         QStringLiteral(" n'a pas été déplacé vers le dossier patient ") + to + lostWhy +
+             QStringLiteral(" Il reste dans le dossier patient ") + from +
              QStringLiteral(", avec ses pièces jointes ; déplacez-le de nouveau dans un moment."),
-         QStringLiteral(" n'ont pas été déplacés vers le dossier patient ") + to +
-             QStringLiteral(" : Ormelin, ouvert sur un autre poste ou dans une autre session, "
-                            "range ou déplace en ce moment des documents de ce dossier ou du "
-                            "dossier patient ") +
-             from + QStringLiteral(". Ils restent dans le dossier patient ") + from +
+         QStringLiteral(" n'ont pas été déplacés vers le dossier patient ") + to + lostWhy +
+             QStringLiteral(" Ils restent dans le dossier patient ") + from +
              QStringLiteral(", avec leurs pièces jointes ; déplacez-les de nouveau dans un "
                             "moment."),
+         cap);
+    tell(lines, cancelled,
+         QStringLiteral(" n'a pas été déplacé vers le dossier patient ") + to +
+             QStringLiteral(" : le déplacement a été arrêté. Il reste dans le dossier patient ") +
+             from + QStringLiteral(", avec ses pièces jointes."),
+         QStringLiteral(" n'ont pas été déplacés vers le dossier patient ") + to +
+             QStringLiteral(" : le déplacement a été arrêté. Ils restent dans le dossier "
+                            "patient ") +
+             from + QStringLiteral(", avec leurs pièces jointes."),
          cap);
     tell(lines, notUndone,
          QStringLiteral(" a été copié sans ses pièces jointes dans le dossier patient ") + to +

@@ -59,6 +59,11 @@ public:
         DossierBusy,      // a move while another program files into or moves documents of
                           // either dossier the whole wait (FolderLock): not moved, nothing stored
         Stopped,          // the user stopped the drop before this document: left alone
+        Cancelled,        // the user stopped the drop while it waited for another program: not
+                          // moved, nothing stored; nor are the drop's later documents
+        LockLost,         // another program took over the lock of either dossier folder during the
+                          // move (this one did not show in time that it lived): not moved, it stays
+                          // whole
     };
     struct Step {
         ActeDragPayload::Piece piece;
@@ -75,6 +80,9 @@ public:
         // A move that failed: what stays of the copy of its attachments that
         // could not be taken out of the target dossier folder (its name there).
         QByteArray copyLeft = {};
+        // DossierBusy: what held which dossier, as told ("le dossier patient 12
+        // est occupé par Ormelin, ouvert …").
+        QString busyBy = {};
     };
 
     // Seams for tests: attachments always take the road across disks; stored
@@ -93,7 +101,8 @@ public:
         std::chrono::milliseconds lockWait = FolderLock::kWait;
         // Told how the drop goes and asked whether the user stopped it, before
         // each document (a document begun is copied or moved to its end);
-        // none: nothing is shown and nothing stops it.
+        // none: nothing is shown and nothing stops it. A wait for another
+        // program that the user stops ends the drop.
         Progress* progress = nullptr;
     };
 
@@ -124,5 +133,6 @@ private:
     // One piece the user agreed to: closes the source's windows on it, then
     // copies or moves it.
     static void transfer(Step& step, Action action, const Dossier& source, const Dossier& target,
-                         const Vouching& vouching, const Seams& seams, const Told& told);
+                         const Vouching& vouching, const Clock& clock, const Seams& seams,
+                         const Told& told);
 };

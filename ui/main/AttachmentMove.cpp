@@ -5,6 +5,8 @@
 #include "ui/main/ReceivedRemoval.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -97,10 +99,26 @@ bool AttachmentMove::moveItem(const QByteArray& source, const QByteArray& target
         return false;
     if (copyRoad)
         return copyThenRemove(source, target, steps);
+    if (steps.stillHeld && !steps.stillHeld()) {
+        steps.lockLost = true;
+        return false;
+    }
     int error = 0;
     if (FileItem::renameNoReplace(source, target, &error))
         return true;
-    return error == EXDEV && copyThenRemove(source, target, steps);
+    return error == EXDEV && !steps.renameOnly && copyThenRemove(source, target, steps);
+}
+
+bool AttachmentMove::renames(const QByteArray& from, const QByteArray& into) {
+    struct statx a, b;
+    if (::statx(AT_FDCWD, from.constData(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &a) != 0 ||
+        ::statx(AT_FDCWD, into.constData(), 0, STATX_MNT_ID, &b) != 0)
+        return false;
+    if (a.stx_dev_major != b.stx_dev_major || a.stx_dev_minor != b.stx_dev_minor)
+        return false;
+    // A kernel that does not tell mounts apart: the device alone.
+    return !(a.stx_mask & STATX_MNT_ID) || !(b.stx_mask & STATX_MNT_ID) ||
+           a.stx_mnt_id == b.stx_mnt_id;
 }
 
 bool AttachmentMove::moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad) {
@@ -161,6 +179,13 @@ bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& 
     }
     if (steps.copied)
         steps.copied();
+    // Another program took over a lock meanwhile: it may be judging what is
+    // hidden in either folder; nothing more leaves the source.
+    if (steps.stillHeld && !steps.stillHeld()) {
+        steps.lockLost = true;
+        takeBack();
+        return false;
+    }
     // A kill while the source is removed leaves no half of it in view; only
     // what was copied is removed.
     Stage removing(steps, QStringLiteral("Suppression de l'original des pièces jointes…"), files);

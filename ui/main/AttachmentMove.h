@@ -40,11 +40,20 @@ public:
         // and every few MB of a large one. The text changes only when what it
         // shows does.
         std::function<void(const QString& what, qint64 done, qint64 total)> progress;
+        // Whether the caller still holds the locks of the folders the item
+        // leaves and goes into (FolderLock::stillHeld); asked just before the
+        // rename, and before the copied source is removed. none: held.
+        std::function<bool()> stillHeld;
+        // Set when the move failed because they were taken over: nothing left.
+        bool lockLost = false;
+        // The caller chose the rename, and holds no lock for a copy: where the
+        // rename cannot cross (another mount, EXDEV) the move fails.
+        bool renameOnly = false;
     };
 
     // Moves the item at source to the new path target. Fails when something is
     // at target already. Across file systems (or always, with copyRoad) the item
-    // is copied as copyThenRemove does.
+    // is copied as copyThenRemove does, unless steps.renameOnly.
     static bool moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad,
                          CopySteps& steps);
     static bool moveItem(const QByteArray& source, const QByteArray& target, bool copyRoad = false);
@@ -64,6 +73,10 @@ public:
                                CopySteps& steps);
     static bool copyThenRemove(const QByteArray& source, const QByteArray& target);
     static bool copyThenRemove(const QString& source, const QString& target);
+    // Whether a rename can take an item from the native path from into the
+    // folder into: both on one mount (a folder mounted again elsewhere is
+    // another mount, which a rename cannot cross).
+    static bool renames(const QByteArray& from, const QByteArray& into);
     // A name the road across file systems gives a copy before it is in place
     // ("<n>-copie", "<n>-copie-<k>"): what a failed move leaves under it goes
     // at the next copy across disks into the same folder.

@@ -52,6 +52,9 @@ struct InboxFiling::Row {
     Vouching::Checked checked;      // what the check vouched for of what goes into the dossier
     GestionDossier::Added added;    // the document's row, once stored
     QByteArray record;              // where the row is on record, from just before its commit
+    const FolderLock* importLock = nullptr;  // held while it is filed
+    const FolderLock* dossierLock = nullptr; // held when its attachments go by a copy
+    bool lockLost = false;                   // the move stopped: a lock was taken over
 };
 
 InboxFiling::InboxFiling(QString importFolder, GestionPatients* patients, const Clock& clock,
@@ -119,6 +122,10 @@ QList<InboxFiling::Result> InboxFiling::fileRows(const QList<InboxItem>& items) 
 
 InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
     Result r;
+    if (fCancelled) {
+        r.outcome = Cancelled;
+        return r;
+    }
     Row row(item);
     if (fRowCount == 0) {
         fLabel = item.fichier();
@@ -135,18 +142,17 @@ InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
     // Another program listing or filing from the import folder meanwhile
     // would judge what this one has taken out before it is on record, and
     // remove what this one gives back. Never held while the user chooses.
-    if (!fImportLock || fImportLock->state() != FolderLock::Held)
-        fImportLock = std::make_unique<FolderLock>(fImport, waitFor(fImport));
-    // Kept for the next row of a run: each hold writes its file to disk.
+    // One taken over since the last row is taken again.
+    if (!fImportLock || fImportLock->state() != FolderLock::Held || !fImportLock->stillHeld())
+        fImportLock = std::make_unique<FolderLock>(fImport, waitFor(fImport), fProgress, &fClock);
+    // Kept for the next row of a run.
     const auto release = qScopeGuard([this] {
         if (!fKeepLock)
             fImportLock.reset();
     });
-    if (fImportLock->isBusy()) {
-        busy(row, fImport, r);
-        return r;
-    }
-    if (!readyToStore(row, r))
+    row.importLock = fImportLock.get();
+    if (!hold(row, fImport, QStringLiteral("le dossier d'importation"), *fImportLock, r) ||
+        !readyToStore(row, r))
         return r;
     {
         // The dossier folder, where another program may be filing or moving
@@ -154,20 +160,33 @@ InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
         // copy across disks makes or removes anything there.
         const QByteArray folder = FileItem::native(dossier.factesfolder);
         std::optional<FolderLock> into;
-        if (copiesAcross(row, folder))
-            into.emplace(folder, waitFor(folder));
-        if (into && into->isBusy()) {
-            busy(row, folder, r);
+        if (copiesAcross(row, folder)) {
+            into.emplace(folder, waitFor(folder), fProgress, &fClock);
+            row.dossierLock = &*into;
+            if (!hold(row, folder, QStringLiteral("le dossier patient %1").arg(r.patient), *into,
+                      r))
+                return r;
+        }
+        if (!store(row, dossier, r)) {
+            row.dossierLock = nullptr;
             return r;
         }
-        if (!store(row, dossier, r))
-            return r;
+        const bool moved = moveOrUndo(row, dossier, r);
+        row.dossierLock = nullptr;
         // Off record once settled either way: a kill before leaves it for
         // the next listing to settle.
-        if (!moveOrUndo(row, dossier, r)) {
+        if (!moved) {
             FilingRecord::drop(row.record);
             return r;
         }
+    }
+    // What another program took over is not this one's to empty any more.
+    // The row stays on record: the listing of whoever holds the folder now
+    // finishes it.
+    if (row.receivedText && !stillHeld(row)) {
+        r.outcome = StoredLockLost;
+        fLeft.storedLockLost.append(item.fichier());
+        return r;
     }
     removeReceived(row, r);
     FilingRecord::drop(row.record);
@@ -324,10 +343,29 @@ std::chrono::milliseconds InboxFiling::waitFor(const QByteArray& folder) const {
     return fBusy.contains(folder) ? std::chrono::milliseconds(0) : fLockWait;
 }
 
-void InboxFiling::busy(const Row& row, const QByteArray& folder, Result& r) {
+bool InboxFiling::hold(const Row& row, const QByteArray& folder, const QString& what,
+                       const FolderLock& lock, Result& r) {
+    switch (lock.state()) {
+    case FolderLock::Held:
+    case FolderLock::Refused: // no other program's either: the kernel's rules judge
+        return true;
+    case FolderLock::Cancelled:
+        r.outcome = Cancelled;
+        fCancelled = true;
+        return false;
+    case FolderLock::Busy:
+        break;
+    }
     r.outcome = Busy;
     fLeft.busy.append(row.item.fichier());
+    fLeft.busyBy.append(what + QStringLiteral(" est occupé par ") + lock.holder().phrase());
     fBusy.insert(folder);
+    return false;
+}
+
+bool InboxFiling::stillHeld(const Row& row) const {
+    return (!row.importLock || row.importLock->stillHeld()) &&
+           (!row.dossierLock || row.dossierLock->stillHeld());
 }
 
 bool InboxFiling::store(Row& row, GestionDossier& dossier, Result& r) {
@@ -386,7 +424,9 @@ bool InboxFiling::moveOrUndo(Row& row, GestionDossier& dossier, Result& r) {
     // Only the row stored: another copy's document may share its number.
     if (dossier.RemoveRow(row.added)) {
         r.numero = -1;
-        r.outcome = MoveFailed;
+        r.outcome = row.lockLost ? LockLost : MoveFailed;
+        if (row.lockLost)
+            fLeft.lockLost.append(row.item.fichier());
         return false;
     }
     // Stored without its attachments, with everything still in the import folder.
@@ -416,11 +456,7 @@ QByteArray InboxFiling::attachmentsSource(const Row& row) const {
 
 bool InboxFiling::copiesAcross(const Row& row, const QByteArray& dossier) const {
     const QByteArray source = attachmentsSource(row);
-    if (source.isEmpty())
-        return false;
-    const FileItem::Identity from = FileItem::identityOf(source);
-    const FileItem::Identity into = FileItem::identityOf(dossier);
-    return fCopyRoad || !from.isValid() || !into.isValid() || from.device != into.device;
+    return !source.isEmpty() && (fCopyRoad || !AttachmentMove::renames(source, dossier));
 }
 
 bool InboxFiling::moveAttachments(Row& row, const QString& dossier, qint64 numero) {
@@ -450,6 +486,9 @@ bool InboxFiling::moveAttachments(Row& row, const QString& dossier, qint64 numer
         steps.progress = [this](const QString& what, qint64 done, qint64 total) {
             tell(what, done, total);
         };
+    steps.stillHeld = [this, &row] { return stillHeld(row); };
+    // The road chosen with the locks: no copy is made without the dossier's.
+    steps.renameOnly = !row.dossierLock;
     bool moved;
     if (FileItem::kind(source) == FileItem::Folder) {
         moved = AttachmentMove::moveItem(source, target, fCopyRoad, steps);
@@ -460,6 +499,7 @@ bool InboxFiling::moveAttachments(Row& row, const QString& dossier, qint64 numer
         // Not moved, or gone back for it was not vouched for: no folder for nothing.
         FileItem::removeFolder(target);
     }
+    row.lockLost = steps.lockLost;
     row.sourceLeft = moved && !steps.rest.left.isEmpty();
     row.changesReturned = moved && !steps.rest.returned.isEmpty();
     for (const QByteArray& path : std::as_const(steps.rest.changed))
@@ -565,10 +605,36 @@ QString InboxFiling::endOfRunMessage(const Left& left, int cap) {
          left.beingReceived,
          QStringLiteral("Rangez-les de nouveau une fois leur réception "
                         "terminée."));
-    tell(QStringLiteral("Ces fichiers n'ont pas été rangés, car Ormelin, ouvert sur un autre "
-                        "poste ou dans une autre session, range ou déplace en ce moment des "
-                        "documents du même dossier d'importation ou du même dossier patient"),
-         left.busy, QStringLiteral("Rangez-les de nouveau dans un moment."));
+    // One part for each holder met, in the order met.
+    QStringList heldBy;
+    for (qsizetype i = 0; i < left.busy.size(); ++i)
+        if (!heldBy.contains(left.busyBy.value(i)))
+            heldBy.append(left.busyBy.value(i));
+    for (const QString& by : std::as_const(heldBy)) {
+        QStringList names;
+        for (qsizetype i = 0; i < left.busy.size(); ++i)
+            if (left.busyBy.value(i) == by)
+                names.append(left.busy[i]);
+        tell(QStringLiteral("Ces fichiers n'ont pas été rangés, car ") +
+                 (by.isEmpty() ? QStringLiteral("un autre programme travaille en ce moment dans "
+                                                "le dossier d'importation ou dans le dossier "
+                                                "patient")
+                               : by),
+             names, QStringLiteral("Rangez-les de nouveau dans un moment."));
+    }
+    const QString lostWhy =
+        QStringLiteral("un autre exemplaire d'Ormelin a repris la main sur le dossier "
+                       "d'importation ou sur le dossier patient, Ormelin n'ayant pas montré à "
+                       "temps sur ce poste qu'il y travaillait encore");
+    tell(QStringLiteral("Ces fichiers n'ont pas été rangés : pendant leur rangement, ") + lostWhy,
+         left.lockLost,
+         QStringLiteral("Ils sont restés dans le dossier d'importation, avec leurs pièces "
+                        "jointes ; rangez-les de nouveau dans un moment."));
+    tell(QStringLiteral("Ces documents ont été rangés avec leurs pièces jointes, mais leur "
+                        "fichier est resté dans le dossier d'importation : avant qu'il en soit "
+                        "retiré, ") +
+             lostWhy,
+         left.storedLockLost, twice);
     if (left.watch != FolderWatch::NoLapse)
         parts.append((left.watch == FolderWatch::NotStarted
                           ? QStringLiteral("Le dossier d'importation n'est pas surveillé : "

@@ -58,6 +58,13 @@ public:
                           // are back in the import folder
         Busy,             // another program took items out of the import folder, or of the
                           // patient's dossier folder, the whole wait: not stored
+        Cancelled,        // the user stopped the run while it waited for another program:
+                          // not stored; the later rows of the run are not filed either
+        LockLost,         // another program took over the lock of the import folder or of the
+                          // dossier folder meanwhile (this one did not show in time that it
+                          // lived): not stored, the file and its attachments stay
+        StoredLockLost,   // the same, once the attachments were in the dossier: stored with
+                          // them, but the received file stays in the import folder
     };
 
     // The moments between the steps of filing one row (tests act there).
@@ -109,8 +116,17 @@ public:
         // Not filed: still being written, or not shown to be done.
         QStringList beingReceived;
         // Not filed: another program was at work in the import folder or in
-        // the patient's dossier folder (FolderLock) the whole wait.
+        // the patient's dossier folder (FolderLock) the whole wait...
         QStringList busy;
+        // ...each, in the same order, with what held it, as told: "le dossier
+        // d'importation est occupé par Ormelin, ouvert …".
+        QStringList busyBy;
+        // Not filed: another program took over the lock of the import folder
+        // or of the dossier folder while they were filed; they stay whole.
+        QStringList lockLost;
+        // Stored with their attachments, but another program took over the
+        // import folder's lock before their file left it: it stays there.
+        QStringList storedLockLost;
         // Stored with their attachments, copied across disks, whose original
         // could not be removed: it stays under a private name the inbox never
         // lists (".ormelin-comparaison/element/B"), beside the note naming its
@@ -201,8 +217,11 @@ public:
     // the user chooses a patient, until this object ends.
     bool fKeepLock = false;
     // Told how the row goes and asked whether the user stopped the run;
-    // none: nothing is shown and nothing stops it.
+    // none: nothing is shown and nothing stops it. A wait for another
+    // program that the user stops ends the run: that row and every later one
+    // give Cancelled (cancelled()).
     Progress* fProgress = nullptr;
+    bool cancelled() const { return fCancelled; }
 
 private:
     struct Row;
@@ -214,17 +233,23 @@ private:
     bool openStore(GestionDossier& dossier, Result& r);
     // How long to wait for the lock of folder.
     std::chrono::milliseconds waitFor(const QByteArray& folder) const;
-    // Names the row's item as left until another program's work in folder ends.
-    void busy(const Row& row, const QByteArray& folder, Result& r);
+    // Takes the lock of folder for the row, with its wait: false (r tells
+    // why) when another program held it the whole wait or the user stopped
+    // the wait. what names the folder as the message does.
+    bool hold(const Row& row, const QByteArray& folder, const QString& what, const FolderLock& lock,
+              Result& r);
     bool store(Row& row, GestionDossier& dossier, Result& r);
     bool moveOrUndo(Row& row, GestionDossier& dossier, Result& r);
     bool moveAttachments(Row& row, const QString& dossier, qint64 numero);
     // What of the row goes into the dossier: its attachment folder, or the
     // item itself when it is no received file; empty when nothing goes.
     QByteArray attachmentsSource(const Row& row) const;
-    // Whether it goes into the dossier folder at dossier by a copy (across
-    // disks, or always with fCopyRoad), which makes and removes items there.
+    // Whether it goes into the dossier folder at dossier by a copy (another
+    // mount, or always with fCopyRoad), which makes and removes items there:
+    // the one choice of the road, which the move then takes.
     bool copiesAcross(const Row& row, const QByteArray& dossier) const;
+    // Whether every lock the row holds is still this program's.
+    bool stillHeld(const Row& row) const;
     void removeReceived(const Row& row, Result& r);
     // What vouches for a writer having finished, as this run sees it.
     Vouching vouching() const;
@@ -252,4 +277,5 @@ private:
     qint64 fRowCount = 0;
     mutable qint64 fRowReached = 0;       // how far the bar has gone within the row
     mutable QString fToldWhat, fToldText; // the last text told, made once
+    bool fCancelled = false;
 };

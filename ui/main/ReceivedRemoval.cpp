@@ -1048,6 +1048,9 @@ bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>
         const std::optional<PrivateName> p = parse(entry);
         if (!p)
             continue;
+        // Taken over by another program meanwhile: the rest is its to judge.
+        if (!lock.stillHeld())
+            break;
         const QByteArray path = FileItem::child(folder, entry);
         // What cannot be given back stays as it is: no change.
         if (!p->name.isEmpty()) {

@@ -373,13 +373,22 @@ void WBrisolt::DestructionSelection() {
         if (ListePatients->isSelected(i))
             numbers.append(ListePatients->numberKey(i));
     qint64 kept = 0;
-    if (App::exists() && App::get().fGestionPatients)
-        for (qint64 n : std::as_const(numbers))
-            if (!App::get().fGestionPatients->DelPatient(n))
+    QList<FolderLock::Holder> busy;
+    if (App::exists() && App::get().fGestionPatients) {
+        // A dossier folder another copy of the program works in is waited for.
+        LongWork work(GuiApp::get().dialogs(), QStringLiteral("Suppression des patients"));
+        for (qsizetype i = 0; i < numbers.size(); ++i) {
+            // Stopped by the user, the patients not begun stay.
+            if (!work.progress().step(
+                    QStringLiteral("Patient %1 sur %2").arg(i + 1).arg(numbers.size()), i,
+                    numbers.size()) ||
+                !App::get().fGestionPatients->DelPatient(numbers[i], &work.progress(), &busy))
                 ++kept;
+        }
+    }
     reloadlistepatient(-1);
     if (kept > 0)
-        GuiApp::get().dialogs().message(DestructionWarning::patientsKept(kept));
+        GuiApp::get().dialogs().message(DestructionWarning::patientsKept(kept, busy));
 }
 
 void WBrisolt::BevelButton1_Action() {

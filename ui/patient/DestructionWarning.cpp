@@ -1,5 +1,7 @@
 #include "ui/patient/DestructionWarning.h"
 
+#include <QStringList>
+
 namespace {
 QString warning(qint64 n, const QString& plural, const QString& singular) {
     const QString start =
@@ -27,9 +29,30 @@ QString DestructionWarning::documents(qint64 n) {
                    QStringLiteral("le document sélectionné ?"));
 }
 
-QString DestructionWarning::patientsKept(qint64 n) {
-    return kept(n, QStringLiteral(" patients n'ont pas pu être supprimés !"),
-                QStringLiteral("Un patient n'a pas pu être supprimé !"));
+QString DestructionWarning::patientsKept(qint64 n, const QList<FolderLock::Holder>& busy) {
+    QString text = kept(n, QStringLiteral(" patients n'ont pas pu être supprimés !"),
+                        QStringLiteral("Un patient n'a pas pu être supprimé !"));
+    if (busy.isEmpty())
+        return text;
+    // One sentence for each holder, in the order met.
+    QStringList phrases;
+    for (const FolderLock::Holder& holder : busy)
+        phrases.append(holder.phrase());
+    QStringList said;
+    for (const QString& phrase : std::as_const(phrases)) {
+        if (said.contains(phrase))
+            continue;
+        said.append(phrase);
+        const qsizetype count = phrases.count(phrase);
+        text += QLatin1Char(' ') +
+                (n == 1       ? QStringLiteral("Son dossier")
+                 : count == 1 ? QStringLiteral("Le dossier de l'un d'eux")
+                              : QStringLiteral("Le dossier de ") + QString::number(count) +
+                                    QStringLiteral(" d'entre eux")) +
+                QStringLiteral(" est occupé par ") + phrase + QLatin1Char('.');
+    }
+    return text + (busy.size() == 1 ? QStringLiteral(" Supprimez-le de nouveau dans un moment.")
+                                    : QStringLiteral(" Supprimez-les de nouveau dans un moment."));
 }
 
 QString DestructionWarning::documentsKept(qint64 n) {

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "platform/FolderLock.h"
+
+#include <QList>
 #include <QString>
 
 // The warning sentence of the deletion confirmation, for patients' dossiers or
-// for documents, and what a deletion says of the n rows it could not delete;
-// only the plural wording carries the count.
+// for documents, and what a deletion says of the n rows it could not delete
+// (and, for patients, of those whose dossier folder another program held:
+// busy); only the plural wording carries the count.
 class DestructionWarning {
 public:
     static QString dossiers(qint64 n);
     static QString documents(qint64 n);
-    static QString patientsKept(qint64 n);
+    static QString patientsKept(qint64 n, const QList<FolderLock::Holder>& busy = {});
     static QString documentsKept(qint64 n);
 };
