@@ -7,6 +7,8 @@
 #include <QCryptographicHash>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -181,24 +183,61 @@ Settled settleOne(const QByteArray& folder, const FilingRecord::Entry& e, Gestio
 
 } // namespace
 
-QByteArray FilingRecord::write(const QByteArray& folder, const Entry& entry) {
-    const QByteArray bytes = encode(entry);
-    // Usually one row at a time is on record: the first free name.
-    for (int k = 1; k <= kTries; ++k) {
-        const QByteArray path =
-            FileItem::child(folder, k == 1 ? kPrefix : kPrefix + '-' + QByteArray::number(k));
-        int error = 0;
-        if (FileItem::writeNew(path, bytes, &error))
-            return path;
-        if (error != EEXIST)
-            break;
-    }
-    return QByteArray();
+FilingRecord::FilingRecord(QByteArray folder) : fFolder(std::move(folder)) {}
+
+FilingRecord::~FilingRecord() {
+    end();
 }
 
-void FilingRecord::drop(const QByteArray& path) {
-    if (!path.isEmpty())
-        ::unlink(path.constData());
+void FilingRecord::end() {
+    if (fFd < 0)
+        return;
+    // Only an empty record goes: one a row left on record (a kill midway)
+    // is the next listing's to settle. A listing may have removed it, empty,
+    // and another program made its own under the name since: only this one
+    // goes.
+    struct stat st;
+    if (::fstat(fFd, &st) == 0 && st.st_size == 0 &&
+        FileItem::identityOf(fPath).sameItem(fIdentity))
+        ::unlink(fPath.constData());
+    ::close(fFd);
+    fFd = -1;
+}
+
+bool FilingRecord::put(const Entry& entry) {
+    // Removed by a listing while no row was on record (this program held
+    // the folder only while it filed): the next row gets a file in view.
+    if (fFd >= 0 && !FileItem::identityOf(fPath).sameItem(fIdentity))
+        keep();
+    if (fFd < 0) {
+        for (int k = 1; k <= kTries && fFd < 0; ++k) {
+            fPath =
+                FileItem::child(fFolder, k == 1 ? kPrefix : kPrefix + '-' + QByteArray::number(k));
+            fFd =
+                ::open(fPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fFd < 0 && errno != EEXIST)
+                return false;
+        }
+        if (fFd < 0)
+            return false;
+        fIdentity = FileItem::identityOf(fPath);
+    }
+    // Empty since the last row: what a kill leaves midway is a part of this
+    // record, which reads as none.
+    const QByteArray bytes = encode(entry);
+    return ::pwrite(fFd, bytes.constData(), size_t(bytes.size()), 0) == ssize_t(bytes.size());
+}
+
+void FilingRecord::clear() {
+    if (fFd >= 0 && ::ftruncate(fFd, 0) != 0)
+        keep(); // a later listing finds the row settled
+}
+
+void FilingRecord::keep() {
+    if (fFd < 0)
+        return;
+    ::close(fFd);
+    fFd = -1;
 }
 
 bool FilingRecord::isRecordName(const QByteArray& name) {
@@ -239,14 +278,14 @@ bool FilingRecord::settle(const QByteArray& folder, const QList<QByteArray>& nam
         if (!FileItem::readRegular(path, bytes))
             continue;
         if (!decode(bytes, e)) {
-            drop(path);
+            ::unlink(path.constData());
             continue;
         }
         QByteArray shown = e.name;
         const Settled settled = settleOne(folder, e, patients, vouching, changed, shown);
         if (settled == Kept)
             continue;
-        drop(path);
+        ::unlink(path.constData());
         if (!told)
             continue;
         switch (settled) {

@@ -40,10 +40,24 @@ public:
         FileItem::Identity sourceIdentity;
     };
 
-    // Puts entry on record in folder, under a free private name: the path,
-    // or the empty path when it could not be written.
-    static QByteArray write(const QByteArray& folder, const Entry& entry);
-    static void drop(const QByteArray& path);
+    // The record of a run's rows in folder: one file, written over by each
+    // row and emptied as the row ends, so that a row costs no folder entry
+    // made and removed. The file goes with it.
+    explicit FilingRecord(QByteArray folder);
+    ~FilingRecord();
+    FilingRecord(const FilingRecord&) = delete;
+    FilingRecord& operator=(const FilingRecord&) = delete;
+    // Puts entry on record, whole or not at all (a kill while it is written
+    // leaves a record that reads as none: no row is committed before it is
+    // whole). False when it could not be written.
+    bool put(const Entry& entry);
+    // The row ended, settled: off record.
+    void clear();
+    // The row stays on record for a later listing to settle: the next row
+    // is put on record in a file of its own.
+    void keep();
+    // The run's rows are over: the file goes, when no row is left on it.
+    void end();
     // A record's private name: never a received item.
     static bool isRecordName(const QByteArray& name);
     // A digest of the received file's bytes, as on record.
@@ -58,4 +72,10 @@ public:
     static bool settle(const QByteArray& folder, const QList<QByteArray>& names,
                        GestionPatients& patients, const Vouching& vouching,
                        ReceivedRemoval::GivenBack* told);
+
+private:
+    QByteArray fFolder;
+    QByteArray fPath;
+    int fFd = -1;
+    FileItem::Identity fIdentity; // of the file made, which alone is removed
 };

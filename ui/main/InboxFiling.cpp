@@ -51,7 +51,6 @@ struct InboxFiling::Row {
     bool asked = false;             // the user chose the patient: time went by since it was read
     Vouching::Checked checked;      // what the check vouched for of what goes into the dossier
     GestionDossier::Added added;    // the document's row, once stored
-    QByteArray record;              // where the row is on record, from just before its commit
     const FolderLock* importLock = nullptr;  // held while it is filed
     const FolderLock* dossierLock = nullptr; // held when its attachments go by a copy
     bool lockLost = false;                   // the move stopped: a lock was taken over
@@ -60,7 +59,7 @@ struct InboxFiling::Row {
 InboxFiling::InboxFiling(QString importFolder, GestionPatients* patients, const Clock& clock,
                          ChoosePatient choose)
     : fImportFolder(std::move(importFolder)), fImport(FileItem::native(fImportFolder)),
-      fPatients(patients), fClock(clock), fChoose(std::move(choose)) {}
+      fPatients(patients), fClock(clock), fChoose(std::move(choose)), fRecord(fImport) {}
 
 Vouching InboxFiling::vouching() const {
     return Vouching(fClock, fWatch, fImport, fLease);
@@ -147,8 +146,10 @@ InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
         fImportLock = std::make_unique<FolderLock>(fImport, waitFor(fImport), fProgress, &fClock);
     // Kept for the next row of a run.
     const auto release = qScopeGuard([this] {
-        if (!fKeepLock)
+        if (!fKeepLock) {
+            fRecord.end(); // while the folder is held
             fImportLock.reset();
+        }
     });
     row.importLock = fImportLock.get();
     if (!hold(row, fImport, QStringLiteral("le dossier d'importation"), *fImportLock, r) ||
@@ -176,7 +177,7 @@ InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
         // Off record once settled either way: a kill before leaves it for
         // the next listing to settle.
         if (!moved) {
-            FilingRecord::drop(row.record);
+            fRecord.clear();
             return r;
         }
     }
@@ -186,10 +187,11 @@ InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
     if (row.receivedText && !stillHeld(row)) {
         r.outcome = StoredLockLost;
         fLeft.storedLockLost.append(item.fichier());
+        fRecord.keep();
         return r;
     }
     removeReceived(row, r);
-    FilingRecord::drop(row.record);
+    fRecord.clear();
     if (row.sourceLeft && r.outcome == Filed)
         r.outcome = SourceLeft;
     else if (row.changesReturned && r.outcome == Filed)
@@ -394,12 +396,12 @@ bool InboxFiling::store(Row& row, GestionDossier& dossier, Result& r) {
     }
     const qint64 numero = dossier.AddActe(acte, &row.added, [&](const GestionDossier::Added& a) {
         entry.row = a;
-        row.record = FilingRecord::write(fImport, entry);
+        const bool recorded = fRecord.put(entry);
         step(OnRecord);
-        return !row.record.isEmpty();
+        return recorded;
     });
     if (numero <= 0) {
-        FilingRecord::drop(row.record);
+        fRecord.clear();
         r.outcome = NotStored;
         return false;
     }

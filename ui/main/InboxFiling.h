@@ -5,6 +5,7 @@
 #include "platform/FolderWatch.h"
 #include "platform/Progress.h"
 #include "platform/Prompter.h"
+#include "ui/main/FilingRecord.h"
 #include "ui/main/InboxItem.h"
 #include "ui/main/ReceivedRemoval.h"
 #include "ui/main/Vouching.h"
@@ -270,6 +271,8 @@ private:
     Left fLeft;
     QSet<QByteArray> fBusy;                  // the folders this run waited for in vain
     std::unique_ptr<FolderLock> fImportLock; // a row's, kept for the next (fKeepLock)
+    // Made after the lock: the record's file goes while the folder is held.
+    FilingRecord fRecord;
     // The row being filed as fProgress is told of it, and where it stands in
     // the run (a count of 0: a row alone).
     QString fLabel;
