@@ -61,6 +61,13 @@ InboxFiling::InboxFiling(QString importFolder, GestionPatients* patients, const 
     : fImportFolder(std::move(importFolder)), fImport(FileItem::native(fImportFolder)),
       fPatients(patients), fClock(clock), fChoose(std::move(choose)), fRecord(fImport) {}
 
+InboxFiling::~InboxFiling() {
+    // What a run kept for its rows goes while the folder is still held.
+    if (fKeepLock && fImportLock && fImportLock->state() == FolderLock::Held &&
+        fImportLock->stillHeld())
+        ReceivedRemoval::endRun(fImport);
+}
+
 Vouching InboxFiling::vouching() const {
     return Vouching(fClock, fWatch, fImport, fLease);
 }
@@ -519,7 +526,8 @@ void InboxFiling::removeReceived(const Row& row, Result& r) {
         return; // the item itself went into the dossier
     // Whatever the name holds now is removed only if it is what was stored.
     const ReceivedRemoval::Result removed = ReceivedRemoval::removeIfSame(
-        fImport, row.item.name, row.identity, row.bytes, vouching(), [this] { step(Taken); });
+        fImport, row.item.name, row.identity, row.bytes, vouching(), [this] { step(Taken); },
+        fKeepLock);
     switch (removed) {
     case ReceivedRemoval::Removed:
     case ReceivedRemoval::Gone:

@@ -174,6 +174,9 @@ public:
     // that nothing else vouches for is filed a minute after its last change).
     InboxFiling(QString importFolder, GestionPatients* patients, const Clock& clock,
                 ChoosePatient choose);
+    ~InboxFiling();
+    InboxFiling(const InboxFiling&) = delete;
+    InboxFiling& operator=(const InboxFiling&) = delete;
 
     Result fileRow(const InboxItem& item);
     // Files items one after the other, telling fProgress which and how far the

@@ -920,7 +920,8 @@ bool toWaiting(const QByteArray& folder, const QByteArray& taken, const QByteArr
 ReceivedRemoval::Result
 ReceivedRemoval::removeIfSame(const QByteArray& folder, const QByteArray& name,
                               const FileItem::Identity& identity, const QByteArray& stored,
-                              const Vouching& vouching, const std::function<void()>& whileTaken) {
+                              const Vouching& vouching, const std::function<void()>& whileTaken,
+                              bool keepFolder) {
     const QByteArray path = FileItem::child(folder, name);
     const FileItem::Identity before = FileItem::identityOf(path);
     if (!before.isValid())
@@ -950,7 +951,9 @@ ReceivedRemoval::removeIfSame(const QByteArray& folder, const QByteArray& name,
         whileTaken();
     const Vouching::Removal removal = vouching.removeFile(taken, expected);
     if (removal == Vouching::Removed) {
-        tidy(taken);
+        // A run's next removal finds it made: no folder made and removed a row.
+        if (!keepFolder)
+            tidy(taken);
         return Removed;
     }
     if (removal == Vouching::Waits && toWaiting(folder, taken, name, bytes, known, expected))
@@ -1073,6 +1076,12 @@ bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>
     // Returned to the caller, who tells the user: on record no longer.
     note.drop();
     return changed;
+}
+
+void ReceivedRemoval::endRun(const QByteArray& folder) {
+    const QByteArray taken = FileItem::child(folder, privateFolder(Taken, 1));
+    if (isOwnFolder(taken))
+        FileItem::removeFolder(taken);
 }
 
 QByteArray ReceivedRemoval::takenBack(const QByteArray& folder, const QByteArray& name) {

@@ -42,10 +42,15 @@ public:
     // when a new file took the name meanwhile, under a free name beside it
     // that the inbox lists ("B (2).txt"). whileTaken runs while the file is
     // under its private name (tests act there).
+    // keepFolder: the private folder stays, empty, for the next removal of a
+    // run (the run ends with a listing, which removes it; so does endRun).
     static Result removeIfSame(const QByteArray& folder, const QByteArray& name,
                                const FileItem::Identity& identity, const QByteArray& stored,
                                const Vouching& vouching,
-                               const std::function<void()>& whileTaken = {});
+                               const std::function<void()>& whileTaken = {},
+                               bool keepFolder = false);
+    // Removes the private folder a run of removals kept, once empty.
+    static void endRun(const QByteArray& folder);
 
     enum TreeResult {
         TreeRemoved,
