@@ -14,7 +14,8 @@ public:
     // files of the folder at the native path folder: a share served by
     // another machine, or a clock stepped since, stamps them with a time
     // other than this machine's, so how long ago a file changed is counted
-    // on this one. Read from a change the program makes there itself; the
-    // machine's time where it can make none.
+    // on this one. Read from a change the program makes there itself, at
+    // most a second before, and counted on from there; the machine's time
+    // where it can make none.
     virtual qint64 filesNowMs(const QByteArray& folder) const;
 };
