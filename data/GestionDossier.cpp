@@ -41,14 +41,20 @@ void fill(const SqlStatement& st, Acte& a, bool withText) {
 
 GestionDossier::GestionDossier(const GestionPatients& register_) : fRegister(register_) {}
 
-qint64 GestionDossier::InitCreate(qint64 id) {
+qint64 GestionDossier::InitCreate(qint64 id, bool firstRowMakesIt) {
     fPatientID = id;
     factes.close();
+    fMadeByFirstRow = false;
     // An unbound register gives no folder: nothing is made anywhere then.
     factesfolder = fRegister.dossierFolder(id);
     if (!factesfolder.isEmpty()) {
         if (!FileItem::exists(factesfolder))
             QDir().mkdir(factesfolder);
+        if (firstRowMakesIt && FileItem::kind(factesfolder) == FileItem::Folder &&
+            !FileItem::exists(factesfolder + QStringLiteral("/Patient.rsdb"))) {
+            fMadeByFirstRow = true;
+            return 0;
+        }
         if (factes.openOrCreate(factesfolder + QStringLiteral("/Patient.rsdb"), kCreateTable,
                                 kNumberIndex,
                                 [this] { return hasItsColumns(factes); }) != SqlDatabase::NotOpened)
@@ -108,7 +114,7 @@ bool GestionDossier::GetActe(qint64 numero, Acte& a, bool* readable, qint64* row
 
 qint64 GestionDossier::AddActe(const Acte& a, Added* added, const BeforeCommit& beforeCommit) {
     Added row;
-    const bool stored = factes.writeTransaction([&] {
+    const auto insert = [&] {
         row.numero = GetNewNumero();
         if (row.numero <= 0)
             return false;
@@ -123,7 +129,28 @@ qint64 GestionDossier::AddActe(const Acte& a, Added* added, const BeforeCommit& 
             return false;
         row.rowid = factes.lastRowId();
         return !beforeCommit || beforeCommit(row);
-    });
+    };
+    bool stored = false;
+    if (fMadeByFirstRow) {
+        fMadeByFirstRow = false;
+        bool refused = false;
+        switch (factes.openOrCreate(
+            factesfolder + QStringLiteral("/Patient.rsdb"), kCreateTable, kNumberIndex,
+            [this] { return hasItsColumns(factes); }, insert, &refused)) {
+        case SqlDatabase::Created:
+            stored = true;
+            break;
+        case SqlDatabase::OpenedExisting: // made meanwhile by another copy of the program
+            stored = factes.writeTransaction(insert);
+            break;
+        case SqlDatabase::NotOpened:
+            if (!refused)
+                fRegister.prompter().message(QStringLiteral("Base de données non créée !"));
+            break;
+        }
+    } else {
+        stored = factes.writeTransaction(insert);
+    }
     if (!stored)
         return -1;
     if (added)

@@ -22,7 +22,10 @@ public:
 
     // 0 open, -1 failed (after its message): also for a database whose table
     // lacks a column the store uses, which stays untouched.
-    qint64 InitCreate(qint64 id);
+    // firstRowMakesIt: a dossier whose database is not made yet gets it with
+    // its first document, in the one transaction that stores it (AddActe);
+    // until then nothing is read from it. Filing opens stores so.
+    qint64 InitCreate(qint64 id, bool firstRowMakesIt = false);
     // Binds the store to patient id for reading only: true when the dossier
     // database exists and its table has the columns the store uses; then
     // nothing is ever written to it.
@@ -83,4 +86,5 @@ public:
 
 private:
     const GestionPatients& fRegister;
+    bool fMadeByFirstRow = false; // the database is made by the next AddActe
 };

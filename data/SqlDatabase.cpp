@@ -72,7 +72,9 @@ bool SqlDatabase::create(const QString& path) {
 }
 
 SqlDatabase::Opening SqlDatabase::openOrCreate(const QString& path, SqlText createTable,
-                                               SqlText createIndex, const Fits& fits) {
+                                               SqlText createIndex, const Fits& fits,
+                                               const std::function<bool()>& firstWrite,
+                                               bool* refused) {
     const qint64 entries = openCounting(path, SQLITE_OPEN_READWRITE);
     if (entries > 0) {
         // A file that cannot serve is left as it is: not even an index.
@@ -86,8 +88,13 @@ SqlDatabase::Opening SqlDatabase::openOrCreate(const QString& path, SqlText crea
     }
     // One transaction: one flush to disk for the new file.
     if ((entries == 0 || create(path)) && exec("begin")) {
-        if (exec(createTable) && exec(createIndex) && exec("commit"))
-            return Created;
+        if (exec(createTable) && exec(createIndex)) {
+            const bool written = !firstWrite || firstWrite();
+            if (written && exec("commit"))
+                return Created;
+            if (!written && refused)
+                *refused = true;
+        }
         static_cast<void>(exec("rollback"));
     }
     // Without its table the file stores nothing; an empty schema gets it next time.

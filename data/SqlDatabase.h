@@ -45,8 +45,14 @@ public:
     // not a database stays untouched and gives NotOpened. So does an existing
     // file that fits (when given) refuses: it is asked first, so a refused
     // file is not written to (fits itself may write to one it takes).
+    // firstWrite, when given, runs inside the transaction that makes a new
+    // file's table (the new file and its first row in one commit: one flush
+    // to disk less); false rolls that transaction back, the file then staying
+    // with an empty schema, and *refused is set. An existing file is only
+    // opened: firstWrite is the caller's to run then.
     Opening openOrCreate(const QString& path, SqlText createTable, SqlText createIndex,
-                         const Fits& fits = {});
+                         const Fits& fits = {}, const std::function<bool()>& firstWrite = {},
+                         bool* refused = nullptr);
     void close();
     bool isOpen() const { return fDb != nullptr; }
     QString path() const { return fPath; }

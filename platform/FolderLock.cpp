@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <pthread.h>
 #include <pwd.h>
@@ -482,6 +483,10 @@ Holds& holds() {
         ::pthread_atfork([] { holds().mutex.lock(); }, [] { holds().mutex.unlock(); },
                          [] {
                              Holds& h = holds();
+                             // The parent's thread may have been waiting on
+                             // it: a broadcast would wait for that waiter,
+                             // who is not in this process.
+                             new (&h.wake) std::condition_variable();
                              h.running = h.waiting = false;
                              h.touched.clear();
                              h.byFolder.clear();

@@ -117,12 +117,13 @@ Settled settleOne(const QByteArray& folder, const FilingRecord::Entry& e, Gestio
                   const Vouching& vouching, bool& changed, QByteArray& shown) {
     GestionDossier dossier(patients);
     if (!dossier.openExisting(e.patient)) {
-        // No database: nothing was stored. One that cannot be read now is
-        // judged later.
-        const QString base = patients.dossierFolder(e.patient);
-        return !base.isEmpty() && FileItem::exists(base + QStringLiteral("/Patient.rsdb"))
-                   ? Kept
-                   : Dropped;
+        // No database, or one a kill left while its first document made it
+        // (its schema empty once rolled back): nothing was stored. One that
+        // cannot be read now is judged later.
+        const QString path = patients.dossierFolder(e.patient) + QStringLiteral("/Patient.rsdb");
+        SqlDatabase db;
+        return !FileItem::exists(path) || (db.openExisting(path) && db.schemaIsEmpty()) ? Dropped
+                                                                                        : Kept;
     }
     const QByteArray receivedPath = FileItem::child(folder, e.name);
     const bool receivedThere =

@@ -341,7 +341,9 @@ bool InboxFiling::readyToStore(Row& row, Result& r) {
 }
 
 bool InboxFiling::openStore(GestionDossier& dossier, Result& r) {
-    if (dossier.InitCreate(r.patient) != 0 || dossier.factesfolder.isEmpty()) {
+    // A new dossier's database is made with its first document: one
+    // transaction, one flush to disk.
+    if (dossier.InitCreate(r.patient, true) != 0 || dossier.factesfolder.isEmpty()) {
         r.outcome = StoreNotOpened;
         return false;
     }
