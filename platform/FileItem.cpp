@@ -378,6 +378,32 @@ FileItem::Identity FileItem::identityOf(const QByteArray& path) {
     return identityFrom(st);
 }
 
+QByteArray FileItem::Identity::text() const {
+    QByteArray out;
+    for (const qint64 n :
+         {qint64(device), qint64(inode), size, mtimeSec, mtimeNsec, ctimeSec, ctimeNsec})
+        out += ' ' + QByteArray::number(n);
+    return out;
+}
+
+bool FileItem::Identity::read(const QList<QByteArray>& fields, qsizetype& at, Identity& id) {
+    qint64 n[7];
+    for (qint64& v : n) {
+        bool ok = false;
+        v = at < fields.size() ? fields[at++].toLongLong(&ok) : 0;
+        if (!ok)
+            return false;
+    }
+    id.device = quint64(n[0]);
+    id.inode = quint64(n[1]);
+    id.size = n[2];
+    id.mtimeSec = n[3];
+    id.mtimeNsec = n[4];
+    id.ctimeSec = n[5];
+    id.ctimeNsec = n[6];
+    return true;
+}
+
 FileItem::Identity FileItem::changeNow(const QByteArray& folder) {
     struct stat st;
     const Fd fd(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));

@@ -45,6 +45,11 @@ public:
         bool unchanged(const Identity& o) const {
             return *this == o && ctimeSec == o.ctimeSec && ctimeNsec == o.ctimeNsec;
         }
+        // As put on record: its seven numbers, each after a blank.
+        QByteArray text() const;
+        // Reads the seven numbers of text() from fields, the first at at,
+        // which moves past them; false when they are not all there.
+        static bool read(const QList<QByteArray>& fields, qsizetype& at, Identity& id);
     };
 
     // The bytes of a QString path, and a path's text for display (bytes that

@@ -1284,11 +1284,7 @@ void TestActeTransfer::waitStoppedByTheUser() {
     QVERIFY(other.held());
     // The user stops at the wait's second step (the drop tells of its documents too).
     ScriptedProgress::Script script;
-    int waitSteps = 0;
-    script.atStep = [&](const QString& what) {
-        if (what.startsWith(QStringLiteral("En attente")) && ++waitSteps == 2)
-            script.stopAt = int(script.texts.size()) - 1;
-    };
+    script.stopAtNth(QStringLiteral("En attente"), 2);
     ScriptedProgress progress(script, QString());
     ActeTransfer::Seams seams;
     seams.lockWait = 10s;

@@ -270,6 +270,26 @@ private:
         filer.fLease = false;
         f->clock.fNow = QDateTime::currentDateTime().addSecs(120);
     }
+    // Files row in a process of its own, killed at step: true once it was.
+    bool killedWhileFiling(const InboxItem& row, int step, bool copyRoad) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            GestionPatients patients(f->prompter, f->clock);
+            if (patients.InitCreate(f->dataFolder()) != 0)
+                ::_exit(2);
+            InboxFiling filer(import, &patients, f->clock, {});
+            filer.fCopyRoad = copyRoad;
+            filer.fBetweenSteps = [step](InboxFiling::Step s) {
+                if (s == step)
+                    ::kill(::getpid(), SIGKILL);
+            };
+            filer.fileRow(row);
+            ::_exit(3);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+               WTERMSIG(status) == SIGKILL;
+    }
     qint64 acteCount(qint64 patient) {
         GestionDossier d(reg());
         d.InitCreate(patient);
@@ -2108,26 +2128,7 @@ void TestFiling::longNameThroughAKill() {
     QVERIFY(FileItem::copyTree(in(base), expected));
     const InboxItem row = rowOf(name);
 
-    // Filing killed at the step, in a process of its own.
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        GestionPatients patients(f->prompter, f->clock);
-        if (patients.InitCreate(f->dataFolder()) != 0)
-            ::_exit(2);
-        InboxFiling filer(import, &patients, f->clock, {});
-        filer.fCopyRoad = copyRoad;
-        filer.fBetweenSteps = [step](InboxFiling::Step s) {
-            if (s == step)
-                ::kill(::getpid(), SIGKILL);
-        };
-        filer.fileRow(row);
-        ::_exit(3);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFSIGNALED(status));
-    QCOMPARE(WTERMSIG(status), SIGKILL);
+    QVERIFY(killedWhileFiling(row, step, copyRoad));
     // Left whole in its private folder...
     QVERIFY(FileItem::exists(in(step == InboxFiling::Taken
                                     ? QStringLiteral(".ormelin-retrait/") + name
@@ -2171,25 +2172,7 @@ void TestFiling::killedRowIsFiledWholeOrNotAtAll() {
     const QString expected = receivedWithAttachments("a");
     QVERIFY(!expected.isEmpty());
     const InboxItem row = rowOf(QStringLiteral("B.txt"));
-    // Filing killed at the step, in a process of its own.
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        GestionPatients patients(f->prompter, f->clock);
-        if (patients.InitCreate(f->dataFolder()) != 0)
-            ::_exit(2);
-        InboxFiling filer(import, &patients, f->clock, {});
-        filer.fCopyRoad = copyRoad;
-        filer.fBetweenSteps = [step](InboxFiling::Step s) {
-            if (s == step)
-                ::kill(::getpid(), SIGKILL);
-        };
-        filer.fileRow(row);
-        ::_exit(3);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFSIGNALED(status));
+    QVERIFY(killedWhileFiling(row, step, copyRoad));
 
     // The next listing settles it, and tells what it did.
     ReceivedRemoval::GivenBack told;
@@ -3668,11 +3651,7 @@ void TestFiling::waitStoppedByTheUser() {
     QVERIFY(other.held());
     // The user stops at the wait's second step (the run tells of its row too).
     ScriptedProgress::Script script;
-    int waitSteps = 0;
-    script.atStep = [&](const QString& what) {
-        if (what.startsWith(QStringLiteral("En attente")) && ++waitSteps == 2)
-            script.stopAt = int(script.texts.size()) - 1;
-    };
+    script.stopAtNth(QStringLiteral("En attente"), 2);
     ScriptedProgress progress(script, QString());
     InboxFiling filer = filing();
     filer.fCopyRoad = copyRoad;

@@ -26,3 +26,11 @@ bool ScriptedProgress::step(const QString& what, qint64 done, qint64 total) {
 bool ScriptedProgress::cancelled() const {
     return fStopped || (fShown && fShown->cancelled());
 }
+
+void ScriptedProgress::Script::stopAtNth(const QString& start, int n) {
+    auto seen = std::make_shared<int>(0);
+    atStep = [this, start, n, seen](const QString& what) {
+        if (what.startsWith(start) && ++*seen == n)
+            stopAt = int(texts.size()) - 1;
+    };
+}

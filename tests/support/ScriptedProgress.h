@@ -30,6 +30,9 @@ public:
 
         // The texts told that hold part, in order.
         QStringList textsWith(const QString& part) const { return texts.filter(part); }
+        // The user stops at the n-th step (from 1) whose text starts with
+        // start (the work tells of other things meanwhile).
+        void stopAtNth(const QString& start, int n);
     };
 
     ScriptedProgress(Script& script, const QString& title, std::unique_ptr<Progress> shown = {});

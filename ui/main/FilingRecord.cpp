@@ -24,40 +24,14 @@ QByteArray unfield(const QByteArray& text) {
     return text == "-" ? QByteArray() : QByteArray::fromPercentEncoding(text);
 }
 
-QByteArray identityText(const FileItem::Identity& id) {
-    QByteArray out;
-    for (const qint64 n : {qint64(id.device), qint64(id.inode), id.size, id.mtimeSec, id.mtimeNsec,
-                           id.ctimeSec, id.ctimeNsec})
-        out += ' ' + QByteArray::number(n);
-    return out;
-}
-
-bool readIdentity(const QList<QByteArray>& fields, qsizetype at, FileItem::Identity& id) {
-    qint64 n[7];
-    for (qint64& v : n) {
-        bool ok = false;
-        v = at < fields.size() ? fields[at++].toLongLong(&ok) : 0;
-        if (!ok)
-            return false;
-    }
-    id.device = quint64(n[0]);
-    id.inode = quint64(n[1]);
-    id.size = n[2];
-    id.mtimeSec = n[3];
-    id.mtimeNsec = n[4];
-    id.ctimeSec = n[5];
-    id.ctimeNsec = n[6];
-    return true;
-}
-
 QByteArray encode(const FilingRecord::Entry& e) {
     return "rangement 1\n"
            "element " +
            field(e.name) + "\ntexte " + (e.receivedText ? "1" : "0") + "\npatient " +
            QByteArray::number(e.patient) + "\ndocument " + QByteArray::number(e.row.numero) + ' ' +
            QByteArray::number(e.row.rowid) + ' ' + field(e.rowDigest) + "\nrecu" +
-           identityText(e.received) + ' ' + field(e.receivedDigest) + "\nsource " +
-           field(e.source) + identityText(e.sourceIdentity) + "\nfin\n";
+           e.received.text() + ' ' + field(e.receivedDigest) + "\nsource " + field(e.source) +
+           e.sourceIdentity.text() + "\nfin\n";
 }
 
 // False for a record a kill cut short: its row was never committed.
@@ -84,7 +58,9 @@ bool decode(const QByteArray& bytes, FilingRecord::Entry& e) {
     e.rowDigest = unfield(document[3]);
     e.receivedDigest = unfield(received[8]);
     e.source = unfield(source[1]);
-    ok[3] = readIdentity(received, 1, e.received) && readIdentity(source, 2, e.sourceIdentity);
+    qsizetype at[2] = {1, 2};
+    ok[3] = FileItem::Identity::read(received, at[0], e.received) &&
+            FileItem::Identity::read(source, at[1], e.sourceIdentity);
     return ok[0] && ok[1] && ok[2] && ok[3] && !e.name.isEmpty();
 }
 

@@ -361,37 +361,12 @@ struct Record {
     QHash<QByteArray, File> files; // by path from the item's root
 };
 
-void putIdentity(QByteArray& out, const FileItem::Identity& id) {
-    for (const qint64 n : {qint64(id.device), qint64(id.inode), id.size, id.mtimeSec, id.mtimeNsec,
-                           id.ctimeSec, id.ctimeNsec})
-        out += ' ' + QByteArray::number(n);
-}
-
-bool takeIdentity(const QList<QByteArray>& fields, qsizetype& k, FileItem::Identity& id) {
-    qint64 n[7];
-    for (qint64& v : n) {
-        bool ok = false;
-        v = k < fields.size() ? fields[k++].toLongLong(&ok) : 0;
-        if (!ok)
-            return false;
-    }
-    id.device = quint64(n[0]);
-    id.inode = quint64(n[1]);
-    id.size = n[2];
-    id.mtimeSec = n[3];
-    id.mtimeNsec = n[4];
-    id.ctimeSec = n[5];
-    id.ctimeNsec = n[6];
-    return true;
-}
-
 QByteArray encode(const Record& record) {
     QByteArray out = "quitte " + QByteArray::number(record.leftMs) + '\n';
     for (auto it = record.files.cbegin(); it != record.files.cend(); ++it) {
         // "=" alone is the root; names are bytes of any kind.
         out += '=' + it.key().toPercentEncoding() + (it->stuck ? " bloque" : " attend");
-        putIdentity(out, it->identity);
-        putIdentity(out, it->copy);
+        out += it->identity.text() + it->copy.text();
         out += '\n';
     }
     return out;
@@ -415,7 +390,8 @@ bool readRecord(const QByteArray& comparing, Record& record) {
         Record::File file;
         qsizetype k = 2;
         if (fields.size() < 2 || !fields[0].startsWith('=') ||
-            !takeIdentity(fields, k, file.identity) || !takeIdentity(fields, k, file.copy))
+            !FileItem::Identity::read(fields, k, file.identity) ||
+            !FileItem::Identity::read(fields, k, file.copy))
             return false;
         file.stuck = fields[1] == "bloque";
         record.files.insert(QByteArray::fromPercentEncoding(fields[0].mid(1)), file);
