@@ -234,11 +234,15 @@ bool GestionPatients::insertRow(const Patient& p, qint64 numero, bool fresh) {
     return st.exec() && fpatients.changes() == 1;
 }
 
-void GestionPatients::afterInsert(qint64 numero, bool inserted) {
-    // The folder is made and the list refilled whether or not the row went in.
+void GestionPatients::makeFolder(qint64 numero) const {
     const QString folder = dossierFolder(numero);
     if (!folder.isEmpty() && !FileItem::exists(folder))
         QDir().mkdir(folder);
+}
+
+void GestionPatients::afterInsert(qint64 numero, bool inserted) {
+    // The folder is made and the list refilled whether or not the row went in.
+    makeFolder(numero);
     if (inserted && fBatch > 0)
         fUncommitted.append(numero);
     if (inserted && fNumbers)
@@ -248,9 +252,7 @@ void GestionPatients::afterInsert(qint64 numero, bool inserted) {
 
 bool GestionPatients::RecreatePatient(const Patient& p, qint64 numero) {
     if (fNumbers && fNumbers->contains(numero)) {
-        const QString folder = dossierFolder(numero);
-        if (!folder.isEmpty() && !FileItem::exists(folder))
-            QDir().mkdir(folder);
+        makeFolder(numero);
         return false; // an existing row is never touched
     }
     bool inserted = false;

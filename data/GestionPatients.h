@@ -100,6 +100,8 @@ private:
     // What follows an insert under numero: its folder, the list refilled, and
     // the batch's bookkeeping when the row went in.
     void afterInsert(qint64 numero, bool inserted);
+    // Makes patient numero's dossier folder, unless it is there.
+    void makeFolder(qint64 numero) const;
     Prompter& fPrompter;
     const Clock& fClock;
     StoreEvents* fEvents;

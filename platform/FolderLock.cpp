@@ -703,13 +703,10 @@ QString FolderLock::Holder::phrase() const {
     if (alive) {
         if (sameMachine && sameUser)
             return QStringLiteral("Ormelin, ouvert dans une autre fenêtre de ce poste");
-        if (sameMachine)
-            return QStringLiteral("Ormelin, ouvert ") +
-                   (by.isEmpty() ? QString() : QStringLiteral("par ") + by + QLatin1Char(' ')) +
-                   QStringLiteral("dans une autre session de ce poste");
         return QStringLiteral("Ormelin, ouvert ") +
                (by.isEmpty() ? QString() : QStringLiteral("par ") + by + QLatin1Char(' ')) +
-               QStringLiteral("sur ") + station;
+               (sameMachine ? QStringLiteral("dans une autre session de ce poste")
+                            : QStringLiteral("sur ") + station);
     }
     QString whose;
     if (sameMachine)

@@ -5,6 +5,7 @@
 #include "data/GestionPatients.h"
 #include "platform/LongWork.h"
 #include "support/AddDocument.h"
+#include "support/AnswerGaps.h"
 #include "support/HeldElsewhere.h"
 #include "support/Program.h"
 #include "ui/dossier/ActeDragPayload.h"
@@ -236,17 +237,10 @@ void TestLockWait::waitKeepsTheWindowAnswering() {
     QVERIFY(other.held());
     // The other copy lets go after three seconds.
     constexpr qint64 kReleasedAt = 3000;
-    QElapsedTimer run;
-    qint64 lastTick = 0, largestGap = 0;
     QStringList labels;
     QString triedWith;
     QStringList namesWhileTried;
-    QTimer ticks;
-    ticks.setInterval(50);
-    connect(&ticks, &QTimer::timeout, this, [&] {
-        const qint64 now = run.elapsed();
-        largestGap = qMax(largestGap, now - lastTick);
-        lastTick = now;
+    AnswerGaps run(50, [&](qint64 now) {
         if (QProgressDialog* d = shownDialog()) {
             QCOMPARE(d->windowTitle(), p.title());
             labels.append(d->labelText());
@@ -260,18 +254,16 @@ void TestLockWait::waitKeepsTheWindowAnswering() {
         if (now >= kReleasedAt)
             other.release();
     });
-    ticks.start();
     run.start();
     p.start();
-    largestGap = qMax(largestGap, run.elapsed() - lastTick);
-    ticks.stop();
+    run.stop();
     other.release();
 
     // It waited for the other copy, and went on once it let go.
     QVERIFY2(run.elapsed() >= kReleasedAt && run.elapsed() < kReleasedAt + 10000,
              qPrintable(QString::number(run.elapsed())));
     // The window answered throughout: no gap of half a second between its turns.
-    QVERIFY2(largestGap < 500, qPrintable(QString::number(largestGap)));
+    QVERIFY2(run.largest() < 500, qPrintable(QString::number(run.largest())));
     // Its dialog named what it waited for.
     QVERIFY2(labels.contains(kWaiting), qPrintable(labels.join(QLatin1Char('|'))));
     // Nothing else started meanwhile: no other work, no listing.

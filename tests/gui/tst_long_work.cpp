@@ -6,6 +6,7 @@
 #include "platform/LongWork.h"
 #include "platform/MenuDispatch.h"
 #include "platform/ProgressDialog.h"
+#include "support/AnswerGaps.h"
 #include "support/HprimText.h"
 #include "support/Program.h"
 #include "ui/main/InboxFiling.h"
@@ -200,16 +201,10 @@ void TestLongWork::filingKeepsTheWindowAnswering() {
         filing.fBetweenSteps = [](InboxFiling::Step) { QThread::msleep(100); };
     };
     const QString second = p.rows().at(1);
-    QElapsedTimer run;
-    qint64 lastTick = 0, largestGap = 0, shownAt = -1;
+    qint64 shownAt = -1;
     QSet<Qt::CursorShape> cursors;
     QStringList labels;
-    QTimer ticks;
-    ticks.setInterval(20);
-    connect(&ticks, &QTimer::timeout, this, [&] {
-        const qint64 now = run.elapsed();
-        largestGap = qMax(largestGap, now - lastTick);
-        lastTick = now;
+    AnswerGaps run(20, [&](qint64 now) {
         cursors.insert(cursorShown());
         const QList<QProgressDialog*> shown = shownDialogs();
         if (!shown.isEmpty()) {
@@ -219,17 +214,15 @@ void TestLongWork::filingKeepsTheWindowAnswering() {
             labels.append(shown.first()->labelText());
         }
     });
-    ticks.start();
     run.start();
     p.w->RangerSelection();
-    largestGap = qMax(largestGap, run.elapsed() - lastTick);
-    ticks.stop();
+    run.stop();
 
     QVERIFY2(run.elapsed() > 2000, "the run is too short to tell");
     QCOMPARE(p.filed(), 4);
     QCOMPARE(p.names(), QStringList());
     // The window answered throughout: no gap of half a second between its turns.
-    QVERIFY2(largestGap < 500, qPrintable(QString::number(largestGap)));
+    QVERIFY2(run.largest() < 500, qPrintable(QString::number(run.largest())));
     // The dialog came after about a second, and said which row it was at.
     QVERIFY2(shownAt >= 900 && shownAt < 1500, qPrintable(QString::number(shownAt)));
     QVERIFY(!labels.filter(QStringLiteral("Document 2 sur 4 : ") + second).isEmpty());

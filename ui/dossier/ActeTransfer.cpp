@@ -5,6 +5,8 @@
 #include "platform/CappedList.h"
 #include "platform/FileItem.h"
 #include "platform/FolderLock.h"
+#include "platform/GroupedInOrder.h"
+#include "platform/ItemsProgress.h"
 #include "ui/main/AttachmentMove.h"
 #include "ui/main/ReceivedRemoval.h"
 #include "ui/main/Vouching.h"
@@ -16,9 +18,6 @@
 namespace {
 
 enum class Attachments { None, Moved, Stayed, InUse, LockLost };
-
-// What the bar shows of each document of a drop.
-constexpr qint64 kScale = 1000;
 
 // Moves the attachment folder of document numero of from to that of newNumero
 // of to. Only a real folder is an attachment folder; anything else in its
@@ -154,6 +153,10 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
             return p.patient == from && p.patient != to;
         });
     qint64 done = 0;
+    ItemsProgress told(seams.progress, count);
+    Told tellMove;
+    if (seams.progress)
+        tellMove = [&told](const QString& what, qint64 d, qint64 t) { told.tell(what, d, t); };
     for (const ActeDragPayload::Piece& piece : pieces) {
         Step step;
         step.piece = piece;
@@ -167,21 +170,13 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
                 yes = prompter.message(question(action, from, to), Prompter::YesNo) ==
                       Prompter::AnswerYes;
             }
-            const QString label = QStringLiteral("Document n° %1 (%2 sur %3)")
+            // Between documents only: the one begun goes to its end.
+            if (yes && !stopped &&
+                !told.begin(done, QStringLiteral("Document n° %1 (%2 sur %3)")
                                       .arg(piece.acte)
                                       .arg(done + 1)
-                                      .arg(count);
-            // Between documents only: the one begun goes to its end.
-            stopped = stopped || (yes && seams.progress &&
-                                  !seams.progress->step(label, done * kScale, count * kScale));
-            Told told;
-            qint64 reached = 0; // the stages of a move each go from start to end
-            if (seams.progress)
-                told = [&](const QString& what, qint64 d, qint64 t) {
-                    reached = qMax(reached, t > 0 ? qMin(d, t) * kScale / t : 0);
-                    seams.progress->step(label + QLatin1Char('\n') + what, done * kScale + reached,
-                                         count * kScale);
-                };
+                                      .arg(count)))
+                stopped = true;
             if (!yes)
                 step.outcome = Declined;
             else if (cancelled) // a wait the user stopped ends the drop
@@ -195,7 +190,7 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
                     cleared = true;
                     earlier = clearEarlierMoves(*source.store, vouching);
                 }
-                transfer(step, action, source, target, vouching, clock, each, told);
+                transfer(step, action, source, target, vouching, clock, each, tellMove);
                 if (step.outcome == DossierBusy)
                     each.lockWait = std::chrono::milliseconds(0);
                 cancelled = step.outcome == Cancelled;
@@ -298,9 +293,7 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
 QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qint64 targetPatient,
                              const ReceivedRemoval::GivenBack& earlier, int cap) {
     QStringList unreadable, notStored, notRemoved, notRemovedMoved, stayed, inUse, notUndone,
-        originalLeft, cancelled, lockLost;
-    // By what held them, in the order met.
-    QList<std::pair<QString, QStringList>> busy;
+        originalLeft, cancelled, lockLost, busy, busyBy;
     for (const Step& s : steps) {
         const QString n = QString::number(s.piece.acte);
         if (!s.originalLeft.isEmpty())
@@ -316,11 +309,8 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
         else if (s.outcome == AttachmentsInUse)
             inUse.append(n);
         else if (s.outcome == DossierBusy) {
-            auto it = std::find_if(busy.begin(), busy.end(),
-                                   [&](const auto& by) { return by.first == s.busyBy; });
-            if (it == busy.end())
-                it = busy.insert(busy.end(), {s.busyBy, {}});
-            it->second.append(n);
+            busy.append(n);
+            busyBy.append(s.busyBy);
         } else if (s.outcome == Cancelled)
             cancelled.append(n);
         else if (s.outcome == LockLost)
@@ -383,7 +373,8 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
              QStringLiteral(", avec leurs pièces jointes ; déplacez-les de nouveau une "
                             "fois l'écriture terminée."),
          cap);
-    for (const auto& [by, numbers] : std::as_const(busy)) {
+    // One sentence for each holder met, in the order met.
+    for (const auto& [by, numbers] : groupedInOrder(busyBy, busy)) {
         const QString why =
             by.isEmpty() ? QStringLiteral("un autre programme travaille en ce moment dans ce "
                                           "dossier ou dans le dossier patient ") +

@@ -134,14 +134,12 @@ Settled settleOne(const QByteArray& folder, const FilingRecord::Entry& e, Gestio
             return Filed; // removed before the kill
         changed = true;
     }
-    QByteArray bytes;
-    const FileItem::Identity now = FileItem::identityOf(at);
-    shown = at.mid(folder.size() + 1);
-    if (!(now == e.received) || !FileItem::readRegular(at, bytes) ||
-        FilingRecord::digestOf(bytes) != e.receivedDigest)
-        return Changed;
     const QByteArray name = at.mid(folder.size() + 1);
     shown = name;
+    QByteArray bytes;
+    if (!(FileItem::identityOf(at) == e.received) || !FileItem::readRegular(at, bytes) ||
+        FilingRecord::digestOf(bytes) != e.receivedDigest)
+        return Changed;
     switch (ReceivedRemoval::removeIfSame(folder, name, e.received, bytes, vouching)) {
     case ReceivedRemoval::Removed:
     case ReceivedRemoval::Gone:

@@ -9,6 +9,7 @@
 #include "platform/ChildName.h"
 #include "platform/Clock.h"
 #include "platform/FolderWatch.h"
+#include "platform/GroupedInOrder.h"
 #include "ui/main/AttachmentMove.h"
 #include "ui/main/FilingRecord.h"
 #include "ui/main/ReceivedName.h"
@@ -72,57 +73,28 @@ Vouching InboxFiling::vouching() const {
     return Vouching(fClock, fWatch, fImport, fLease);
 }
 
-namespace {
-
-// What the bar shows of each row of a run.
-constexpr qint64 kRowScale = 1000;
-
-} // namespace
-
 void InboxFiling::step(Step s) const {
     if (fBetweenSteps)
         fBetweenSteps(s);
     // Between the stages of a row; never while a file has left its name.
     if (s == PatientChosen || s == Stored || s == Copied || s == Moved)
-        tell();
-}
-
-void InboxFiling::tell(const QString& what, qint64 done, qint64 total) const {
-    if (!fProgress)
-        return;
-    if (!what.isSharedWith(fToldWhat) || fToldText.isEmpty()) {
-        fToldWhat = what;
-        fToldText = what.isEmpty() ? fLabel : fLabel + QLatin1Char('\n') + what;
-    }
-    if (fRowCount > 0) {
-        // The stages of a row each go from its start to its end: the bar
-        // shows the furthest.
-        const qint64 within = total > 0 ? qMin(done, total) * kRowScale / total : 0;
-        fRowReached = qMax(fRowReached, within);
-        done = fRowIndex * kRowScale + fRowReached;
-        total = fRowCount * kRowScale;
-    }
-    fProgress->step(fToldText, done, total);
+        fTold.tell();
 }
 
 QList<InboxFiling::Result> InboxFiling::fileRows(const QList<InboxItem>& items) {
     QList<Result> results;
-    fRowCount = items.size();
-    for (fRowIndex = 0; fRowIndex < fRowCount; ++fRowIndex) {
-        const InboxItem& item = items.at(fRowIndex);
-        fLabel = QStringLiteral("Document %1 sur %2 : %3")
-                     .arg(fRowIndex + 1)
-                     .arg(fRowCount)
-                     .arg(item.fichier());
-        fToldText.clear();
-        fRowReached = 0;
-        if (fProgress && !fProgress->step(fLabel, fRowIndex * kRowScale, fRowCount * kRowScale))
+    const qint64 count = items.size();
+    fTold = ItemsProgress(fProgress, count);
+    for (qint64 i = 0; i < count; ++i) {
+        const InboxItem& item = items.at(i);
+        if (!fTold.begin(i, QStringLiteral("Document %1 sur %2 : %3")
+                                .arg(i + 1)
+                                .arg(count)
+                                .arg(item.fichier())))
             break;
         results.append(fileRow(item));
     }
-    fRowCount = 0;
-    fLabel.clear();
-    fToldText.clear();
+    fTold = ItemsProgress();
     return results;
 }
 
@@ -133,9 +105,9 @@ InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
         return r;
     }
     Row row(item);
-    if (fRowCount == 0) {
-        fLabel = item.fichier();
-        fToldText.clear();
+    if (fTold.count() == 0) {
+        fTold = ItemsProgress(fProgress);
+        fTold.begin(0, item.fichier());
     }
     noteWatch();
     if (!readItem(row, r) || !choosePatient(row, r))
@@ -278,7 +250,7 @@ bool InboxFiling::attachmentsDone(Row& row) const {
     qint64 files = 0;
     const auto checking = [this, &files] {
         if (fProgress)
-            tell(QStringLiteral("Vérification des pièces jointes…"), ++files);
+            fTold.tell(QStringLiteral("Vérification des pièces jointes…"), ++files);
     };
     // A file received alone is vouched for as it is read.
     return FileItem::kind(path) != FileItem::Folder ||
@@ -495,7 +467,7 @@ bool InboxFiling::moveAttachments(Row& row, const QString& dossier, qint64 numer
     steps.removing = [this] { step(SourceAside); };
     if (fProgress)
         steps.progress = [this](const QString& what, qint64 done, qint64 total) {
-            tell(what, done, total);
+            fTold.tell(what, done, total);
         };
     steps.stillHeld = [this, &row] { return stillHeld(row); };
     // The road chosen with the locks: no copy is made without the dossier's.
@@ -618,22 +590,13 @@ QString InboxFiling::endOfRunMessage(const Left& left, int cap) {
          QStringLiteral("Rangez-les de nouveau une fois leur réception "
                         "terminée."));
     // One part for each holder met, in the order met.
-    QStringList heldBy;
-    for (qsizetype i = 0; i < left.busy.size(); ++i)
-        if (!heldBy.contains(left.busyBy.value(i)))
-            heldBy.append(left.busyBy.value(i));
-    for (const QString& by : std::as_const(heldBy)) {
-        QStringList names;
-        for (qsizetype i = 0; i < left.busy.size(); ++i)
-            if (left.busyBy.value(i) == by)
-                names.append(left.busy[i]);
+    for (const auto& [by, names] : groupedInOrder(left.busyBy, left.busy))
         tell(QStringLiteral("Ces fichiers n'ont pas été rangés, car ") +
                  (by.isEmpty() ? QStringLiteral("un autre programme travaille en ce moment dans "
                                                 "le dossier d'importation ou dans le dossier "
                                                 "patient")
                                : by),
              names, QStringLiteral("Rangez-les de nouveau dans un moment."));
-    }
     const QString lostWhy =
         QStringLiteral("un autre exemplaire d'Ormelin a repris la main sur le dossier "
                        "d'importation ou sur le dossier patient, Ormelin n'ayant pas montré à "

@@ -3,6 +3,7 @@
 #include "platform/FileItem.h"
 #include "platform/FolderLock.h"
 #include "platform/FolderWatch.h"
+#include "platform/ItemsProgress.h"
 #include "platform/Progress.h"
 #include "platform/Prompter.h"
 #include "ui/main/FilingRecord.h"
@@ -262,9 +263,6 @@ private:
     bool attachmentsDone(Row& row) const;
     void noteWatch();
     void step(Step s) const;
-    // Tells fProgress the row and what is done to it (done of total, within
-    // the row); the row runs to its end whatever the answer.
-    void tell(const QString& what = {}, qint64 done = 0, qint64 total = 0) const;
 
     QString fImportFolder;
     QByteArray fImport; // the same, native
@@ -277,11 +275,7 @@ private:
     // Made after the lock: the record's file goes while the folder is held.
     FilingRecord fRecord;
     // The row being filed as fProgress is told of it, and where it stands in
-    // the run (a count of 0: a row alone).
-    QString fLabel;
-    qint64 fRowIndex = 0;
-    qint64 fRowCount = 0;
-    mutable qint64 fRowReached = 0;       // how far the bar has gone within the row
-    mutable QString fToldWhat, fToldText; // the last text told, made once
+    // the run (no count: a row alone); a row runs to its end whatever it answers.
+    mutable ItemsProgress fTold;
     bool fCancelled = false;
 };

@@ -222,7 +222,7 @@ const QByteArray kBackNote = QByteArrayLiteral(".ormelin-rendu");
 
 class BackNote {
 public:
-    enum Told { Changed, Whole, Received };
+    enum Told { Changed, Whole, Received, Untold };
     // kept: the listing tells what it gives back (otherwise it neither reads
     // nor writes the note, which waits for one that does). cameBack runs once
     // an item is back in view (tests act there).
@@ -236,29 +236,18 @@ public:
     BackNote(const BackNote&) = delete;
     BackNote& operator=(const BackNote&) = delete;
 
-    // Before the item at path comes back into view, told as told, with the
-    // paths inside it (from its root) that are told.
-    void coming(Told told, const QByteArray& path,
-                const QList<QByteArray>& within = {QByteArray()}) {
-        if (fPath.isEmpty() || !open())
-            return;
-        const FileItem::Identity id = FileItem::identityOf(path);
-        QByteArray line = QByteArray(told == Changed ? "modifie"
-                                     : told == Whole ? "entier"
-                                                     : "recu") +
-                          ' ' + QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode);
-        for (const QByteArray& path : within)
-            line += " =" + path.toPercentEncoding();
-        line += '\n';
-        // One write a line: a kill cuts none in two but the last.
-        if (::write(fFd, line.constData(), size_t(line.size())) != ssize_t(line.size())) {
-            ::close(fFd);
-            fFd = -1;
-        }
-    }
-    void came() const {
-        if (fCameBack)
+    // Puts the item at from back in view in folder, under name or a free
+    // name the inbox lists (putBack), on record first as told: where it is
+    // now; empty when it stays where it was.
+    QByteArray bringBack(Told told, const QByteArray& folder, const QByteArray& from,
+                         const QByteArray& name, bool numbered,
+                         const QList<QByteArray>& within = {QByteArray()}) {
+        if (told != Untold)
+            coming(told, from, within);
+        const QByteArray to = putBack(folder, from, name, numbered);
+        if (!to.isEmpty() && fCameBack)
             fCameBack();
+        return to;
     }
     // What an earlier listing, killed before it returned it, gave back into
     // view: found among names by its identity, added to told under the name
@@ -276,6 +265,26 @@ public:
     }
 
 private:
+    // Before the item at path comes back into view, told as told, with the
+    // paths inside it (from its root) that are told.
+    void coming(Told told, const QByteArray& path,
+                const QList<QByteArray>& within = {QByteArray()}) {
+        if (fPath.isEmpty() || !open())
+            return;
+        const FileItem::Identity id = FileItem::identityOf(path);
+        QByteArray line = QByteArray(told == Changed ? "modifie"
+                                     : told == Whole ? "entier"
+                                                     : "recu") +
+                          ' ' + QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode);
+        for (const QByteArray& piece : within)
+            line += " =" + piece.toPercentEncoding();
+        line += '\n';
+        // One write a line: a kill cuts none in two but the last.
+        if (::write(fFd, line.constData(), size_t(line.size())) != ssize_t(line.size())) {
+            ::close(fFd);
+            fFd = -1;
+        }
+    }
     // The note, opened for appending: a regular file of this user's, never
     // through a link.
     bool open() {
@@ -607,12 +616,8 @@ QByteArray returnItems(const QByteArray& folder, const QByteArray& comparing,
                        BackNote::Told told) {
     // In view under the path it went to, once its listing's note has it.
     const auto comeBack = [&](const QByteArray& from) {
-        if (note)
-            note->coming(told, from, back);
-        const QByteArray to = putBack(folder, from, name, numbered);
-        if (note && !to.isEmpty())
-            note->came();
-        return to;
+        return note ? note->bringBack(told, folder, from, name, numbered, back)
+                    : putBack(folder, from, name, numbered);
     };
     if (back.contains(QByteArray())) {
         const QByteArray to = comeBack(aside);
@@ -791,12 +796,10 @@ Judged judge(const QByteArray& comparing) {
 bool giveBackWhole(Kind kind, const QByteArray& folder, const QByteArray& path,
                    const QByteArray& name, ReceivedRemoval::GivenBack* told, bool numbered,
                    BackNote& note) {
-    if (kind != Taken)
-        note.coming(BackNote::Whole, path);
-    const QByteArray back = putBack(folder, path, name, numbered);
+    const QByteArray back = note.bringBack(kind != Taken ? BackNote::Whole : BackNote::Untold,
+                                           folder, path, name, numbered);
     if (back.isEmpty())
         return false;
-    note.came();
     if (kind != Taken && told)
         told->whole.append(back.mid(folder.size() + 1));
     return true;
@@ -811,12 +814,10 @@ bool undoComparing(const QByteArray& folder, const QByteArray& comparing, const 
     // Pieces on their way back when a kill came: none was vouched for.
     const QByteArray returning = FileItem::child(comparing, kReturn);
     for (const QByteArray& name : FileItem::rawNames(returning)) {
-        const QByteArray piece = FileItem::child(returning, name);
-        note.coming(BackNote::Changed, piece);
-        const QByteArray back = putBack(folder, piece, name, numbered);
+        const QByteArray back = note.bringBack(BackNote::Changed, folder,
+                                               FileItem::child(returning, name), name, numbered);
         if (back.isEmpty())
             continue;
-        note.came();
         listed = true;
         if (told)
             told->changed.append(back.mid(folder.size() + 1));

@@ -1,5 +1,7 @@
 #include "ui/patient/DestructionWarning.h"
 
+#include "platform/GroupedInOrder.h"
+
 #include <QStringList>
 
 namespace {
@@ -38,19 +40,14 @@ QString DestructionWarning::patientsKept(qint64 n, const QList<FolderLock::Holde
     QStringList phrases;
     for (const FolderLock::Holder& holder : busy)
         phrases.append(holder.phrase());
-    QStringList said;
-    for (const QString& phrase : std::as_const(phrases)) {
-        if (said.contains(phrase))
-            continue;
-        said.append(phrase);
-        const qsizetype count = phrases.count(phrase);
-        text += QLatin1Char(' ') +
-                (n == 1       ? QStringLiteral("Son dossier")
-                 : count == 1 ? QStringLiteral("Le dossier de l'un d'eux")
-                              : QStringLiteral("Le dossier de ") + QString::number(count) +
-                                    QStringLiteral(" d'entre eux")) +
-                QStringLiteral(" est occupé par ") + phrase + QLatin1Char('.');
-    }
+    for (const auto& [phrase, same] : groupedInOrder(phrases, phrases))
+        text +=
+            QLatin1Char(' ') +
+            (n == 1             ? QStringLiteral("Son dossier")
+             : same.size() == 1 ? QStringLiteral("Le dossier de l'un d'eux")
+                                : QStringLiteral("Le dossier de ") + QString::number(same.size()) +
+                                      QStringLiteral(" d'entre eux")) +
+            QStringLiteral(" est occupé par ") + phrase + QLatin1Char('.');
     return text + (busy.size() == 1 ? QStringLiteral(" Supprimez-le de nouveau dans un moment.")
                                     : QStringLiteral(" Supprimez-les de nouveau dans un moment."));
 }
