@@ -166,10 +166,11 @@ bool GestionPatients::DelPatient(qint64 numero, Progress* progress,
     std::optional<FolderLock> lock;
     if (hasFolder) {
         lock.emplace(FileItem::native(current), fLockWait, progress, &fClock);
-        if (lock->isBusy() && busy)
-            busy->append(lock->holder());
-        if (lock->isBusy() || lock->state() == FolderLock::Cancelled)
+        if (!lock->mayGoOn()) {
+            if (lock->isBusy() && busy)
+                busy->append(lock->holder());
             return false;
+        }
     }
 
     SqlStatement st = fpatients.prepare("delete from Patients where numero=?1");

@@ -76,6 +76,9 @@ public:
     State state() const { return fState; }
     // Another program is at work in the folder: leave it alone.
     bool isBusy() const { return fState == Busy; }
+    // The work may go on: held, or refused (no other program holds it
+    // either: the kernel's rules judge).
+    bool mayGoOn() const { return fState == Held || fState == Refused; }
     // Who held the folder at the end of a wait in vain (Busy, Cancelled).
     const Holder& holder() const { return fHolder; }
     // False once another program took over this lock (this one did not show

@@ -80,14 +80,11 @@ const FolderLock* holdBoth(const GestionDossier& a, const GestionDossier& b,
     QByteArray other = FileItem::native(b.factesfolder);
     if (other < one)
         std::swap(one, other);
-    const auto had = [](const FolderLock& lock) {
-        return lock.state() == FolderLock::Held || lock.state() == FolderLock::Refused;
-    };
     first.emplace(one, wait, progress, &clock);
-    if (!had(*first))
+    if (!first->mayGoOn())
         return &*first;
     second.emplace(other, wait, progress, &clock);
-    return had(*second) ? nullptr : &*second;
+    return second->mayGoOn() ? nullptr : &*second;
 }
 
 // "a, b" as shown, at most cap of them.

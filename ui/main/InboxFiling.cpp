@@ -328,16 +328,12 @@ std::chrono::milliseconds InboxFiling::waitFor(const QByteArray& folder) const {
 
 bool InboxFiling::hold(const Row& row, const QByteArray& folder, const QString& what,
                        const FolderLock& lock, Result& r) {
-    switch (lock.state()) {
-    case FolderLock::Held:
-    case FolderLock::Refused: // no other program's either: the kernel's rules judge
+    if (lock.mayGoOn())
         return true;
-    case FolderLock::Cancelled:
+    if (lock.state() == FolderLock::Cancelled) {
         r.outcome = Cancelled;
         fCancelled = true;
         return false;
-    case FolderLock::Busy:
-        break;
     }
     r.outcome = Busy;
     fLeft.busy.append(row.item.fichier());
