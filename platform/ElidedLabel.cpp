@@ -49,6 +49,10 @@ ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
 }
 
+QSize ElidedLabel::sizeHint() const {
+    return QLabel::sizeHint().boundedTo(maximumSize());
+}
+
 QRect ElidedLabel::textArea() const {
     const int m = margin();
     return contentsRect().adjusted(m, m, -m, -m);

@@ -15,6 +15,8 @@ public:
 
     // The lines drawn at the label's present size and font, top to bottom.
     QStringList shownLines() const;
+    // Never more than its largest size: it draws what fits, whatever the text.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

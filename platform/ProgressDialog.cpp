@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -28,6 +29,19 @@ protected:
         emit canceled();
     }
 };
+
+// what as the label shows it: every line but the last on one line, its middle
+// elided where too long (a long name), so that what is being done to the item
+// stays in view.
+QString shownText(const QString& what, const QLabel& label) {
+    if (!what.contains(QLatin1Char('\n')))
+        return what;
+    QStringList lines = what.split(QLatin1Char('\n'));
+    const QFontMetrics metrics(label.font(), &label);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        lines[i] = metrics.elidedText(lines[i], Qt::ElideMiddle, label.contentsRect().width());
+    return lines.join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -82,6 +96,7 @@ void ProgressDialog::show() {
     label->setWordWrap(true);
     label->setFixedSize(440, label->fontMetrics().lineSpacing() * 3);
     dialog->setLabel(label);
+    fLabel = label;
     dialog->setCancelButtonText(QStringLiteral("Annuler"));
     QObject::connect(dialog, &QProgressDialog::canceled, dialog, [this] { cancel(); });
     refresh();
@@ -92,8 +107,11 @@ void ProgressDialog::show() {
 
 void ProgressDialog::refresh() {
     fShown.start();
-    if (!fCancelled && fDialog->labelText() != fWhat)
-        fDialog->setLabelText(fWhat);
+    if (!fCancelled && fLabel) {
+        const QString shown = shownText(fWhat, *fLabel);
+        if (fDialog->labelText() != shown)
+            fDialog->setLabelText(shown);
+    }
     if (fTotal <= 0) {
         fDialog->setRange(0, 0);
         return;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+class QLabel;
 class QProgressDialog;
 
 // Long work's progress as the user sees it. While the work tells how it goes,
@@ -48,4 +49,5 @@ private:
     QElapsedTimer fTurned; // since the events were last turned
     QElapsedTimer fShown;  // since the dialog's texts last changed
     QPointer<QProgressDialog> fDialog;
+    QPointer<QLabel> fLabel; // the dialog's
 };

@@ -3,6 +3,7 @@
 #include "data/GestionDossier.h"
 #include "data/GestionPatients.h"
 #include "platform/Dialogs.h"
+#include "platform/ElidedLabel.h"
 #include "platform/LongWork.h"
 #include "platform/MenuDispatch.h"
 #include "platform/ProgressDialog.h"
@@ -140,6 +141,21 @@ void TestLongWork::dialogShowsAfterASecond() {
         // Work that cannot tell how far it has got shows a moving bar.
         stepFor(progress, QStringLiteral("En attente"), 600, 0, 0);
         QCOMPARE(d->maximum(), 0);
+        // A name too long for a line leaves what is done to it in view, and
+        // never widens the dialog past the screen.
+        const int width = d->width();
+        const QString name = QString(300, QLatin1Char('n')) + QStringLiteral(".txt");
+        stepFor(progress,
+                QStringLiteral("Document 4 sur 4 : ") + name +
+                    QStringLiteral("\nCopie des pièces jointes : 2 Mo sur 4 Mo"),
+                600, 4);
+        QCOMPARE(d->width(), width);
+        const QStringList lines = static_cast<ElidedLabel*>(label)->shownLines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("Document 4 sur 4 : nnn")) &&
+                     lines[0].endsWith(QStringLiteral("n.txt")),
+                 qPrintable(lines[0]));
+        QCOMPARE(lines[1], QStringLiteral("Copie des pièces jointes : 2 Mo sur 4 Mo"));
         QVERIFY(!progress.cancelled());
     }
     QVERIFY(shownDialogs().isEmpty());
