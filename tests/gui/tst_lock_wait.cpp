@@ -326,6 +326,8 @@ void TestLockWait::stoppedWaitLeavesEverything() {
     ticks.stop();
 
     QCOMPARE(stoppedAt, kWaiting);
+    // Told once the work's dialog is gone, never under it.
+    QCOMPARE(p.dialogs.toldOverProgress, QStringList());
     // Stopped, not waited out.
     QVERIFY2(run.elapsed() < 10000, qPrintable(QString::number(run.elapsed())));
     VERIFY_SCRIPT_USED(p.dialogs.script);

@@ -3,7 +3,16 @@
 #include "platform/CloseStep.h"
 #include "platform/ProgressDialog.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QProgressDialog>
+
+Prompter::Answer ScriptedDialogs::message(const QString& text, Buttons buttons) {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<QProgressDialog*>(window) && window->isVisible())
+            toldOverProgress.append(text);
+    return script.message(text, buttons);
+}
 
 void ScriptedDialogs::runModal(QWidget& window) {
     QPointer<QWidget> guard(&window);

@@ -21,9 +21,9 @@ public:
         });
     }
 
-    Answer message(const QString& text, Buttons buttons) override {
-        return script.message(text, buttons);
-    }
+    Answer message(const QString& text, Buttons buttons) override;
+    // The messages shown while a progress dialog was on screen, under them.
+    QStringList toldOverProgress;
     void beep() override { script.beep(); }
     QString chooseFolder(const QString& title, const QString& prompt, const QString& caption,
                          const QString& initial) override {

@@ -196,6 +196,8 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
         }
         steps.append(step);
     }
+    if (seams.done)
+        seams.done();
     if (!report(steps, from, to, earlier).isEmpty())
         prompter.message([&](int cap) { return report(steps, from, to, earlier, cap); });
     return steps;

@@ -104,6 +104,10 @@ public:
         // none: nothing is shown and nothing stops it. A wait for another
         // program that the user stops ends the drop.
         Progress* progress = nullptr;
+        // Runs once the last document is done, before the report: the window
+        // ends its long work there, so that its dialog is gone when the user
+        // is told. progress is not told again.
+        std::function<void()> done;
     };
 
     static QString question(Action action, qint64 sourcePatient, qint64 targetPatient);

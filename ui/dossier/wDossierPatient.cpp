@@ -31,6 +31,8 @@
 #include <QMimeData>
 #include <QPushButton>
 
+#include <optional>
+
 namespace {
 
 // Headings "#", "Date", "De", "Sujet"; the first three columns at fixed widths
@@ -257,10 +259,12 @@ void wDossierPatient::ListeActes_DropObject(const QMimeData& obj, Qt::DropAction
         const ActeTransfer::Dossier t{WindowRef<DossierWindowLink>(this), fGestionDossier.get(),
                                       reloader(this)};
         const bool copy = action == Qt::CopyAction;
-        LongWork work(GuiApp::get().dialogs(), copy ? QStringLiteral("Copie des documents")
-                                                    : QStringLiteral("Déplacement des documents"));
+        std::optional<LongWork> work;
+        work.emplace(GuiApp::get().dialogs(), copy ? QStringLiteral("Copie des documents")
+                                                   : QStringLiteral("Déplacement des documents"));
         ActeTransfer::Seams seams;
-        seams.progress = &work.progress();
+        seams.progress = &work->progress();
+        seams.done = [&work] { work.reset(); };
         ActeTransfer::run(obj.text(), copy ? ActeTransfer::Copy : ActeTransfer::Move, s, t,
                           GuiApp::get().dialogs(), app.clock(), seams);
     }
