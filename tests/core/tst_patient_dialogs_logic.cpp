@@ -244,19 +244,28 @@ void TestPatientDialogsLogic::notDeletedMessages_data() {
     QTest::addColumn<qint64>("n");
     QTest::addColumn<QString>("patients");
     QTest::addColumn<QString>("documents");
+    QTest::addColumn<QString>("stopped"); // n deleted of n + 1
     QTest::newRow("one") << qint64(1) << QStringLiteral("Un patient n'a pas pu être supprimé !")
-                         << QStringLiteral("Un document n'a pas pu être supprimé !");
-    QTest::newRow("two") << qint64(2) << QStringLiteral("2 patients n'ont pas pu être supprimés !")
-                         << QStringLiteral("2 documents n'ont pas pu être supprimés !");
+                         << QStringLiteral("Un document n'a pas pu être supprimé !")
+                         << QStringLiteral(
+                                "Suppression arrêtée à votre demande : 1 patient supprimé sur 2.");
+    QTest::newRow("two")
+        << qint64(2) << QStringLiteral("2 patients n'ont pas pu être supprimés !")
+        << QStringLiteral("2 documents n'ont pas pu être supprimés !")
+        << QStringLiteral("Suppression arrêtée à votre demande : 2 patients supprimés sur 3.");
     QTest::newRow("many") << qint64(12345)
                           << QStringLiteral("12345 patients n'ont pas pu être supprimés !")
-                          << QStringLiteral("12345 documents n'ont pas pu être supprimés !");
+                          << QStringLiteral("12345 documents n'ont pas pu être supprimés !")
+                          << QStringLiteral("Suppression arrêtée à votre demande : 12345 "
+                                            "patients supprimés sur 12346.");
 }
 
 void TestPatientDialogsLogic::notDeletedMessages() {
     QFETCH(qint64, n);
     QTEST(DestructionWarning::patientsKept(n), "patients");
     QTEST(DestructionWarning::documentsKept(n), "documents");
+    // A deletion the user stopped says how far it got, not that it failed.
+    QTEST(DestructionWarning::patientsStopped(n, n + 1), "stopped");
 }
 
 void TestPatientDialogsLogic::busyDossiersMessages_data() {

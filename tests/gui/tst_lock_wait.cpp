@@ -290,7 +290,8 @@ void TestLockWait::stoppedWaitLeavesEverything_data() {
          QStringLiteral("Le document 1 n'a pas été déplacé vers le dossier patient 3 : le "
                         "déplacement a été arrêté. Il reste dans le dossier patient 2, avec ses "
                         "pièces jointes."));
-    both("deletion", Deletion, QStringLiteral("Un patient n'a pas pu être supprimé !"));
+    both("deletion", Deletion,
+         QStringLiteral("Suppression arrêtée à votre demande : 0 patient supprimé sur 1."));
 }
 
 void TestLockWait::stoppedWaitLeavesEverything() {

@@ -95,6 +95,7 @@ private slots:
     void deleteSelection();
     void editAndDeleteRefusedAreTold();
     void deleteWhileADossierIsHeld();
+    void deleteStoppedByTheUser();
     // Deletion confirmation dialog
     void confirmationWindow();
     void confirmationAnswers_data();
@@ -487,6 +488,26 @@ void TestPatientDialogs::deleteWhileADossierIsHeld() {
     VERIFY_SCRIPT_USED(prog.dialogs.script);
     QCOMPARE(prog.listed(), QList<qint64>{a});
     QVERIFY(QFileInfo(prog.reg().dossierFolder(a)).isDir());
+}
+
+void TestPatientDialogs::deleteStoppedByTheUser() {
+    Program prog;
+    QList<qint64> numbers;
+    for (const char* nom : {"Martin", "Durand", "Petit"})
+        numbers.append(prog.add(QStringLiteral("Anne"), QString::fromUtf8(nom), QString()));
+    WBrisolt& w = prog.main();
+    w.reloadlistepatient(-1);
+    for (qint64 n : std::as_const(numbers))
+        w.ListePatients->setSelected(prog.rowOf(n), true);
+    prog.dialogs.progressScript.stopWhen = QStringLiteral("Patient 2 sur 3");
+    prog.dialogs.expectModal<wConfirmerDestructionDossiers>(
+        [](wConfirmerDestructionDossiers& d) { d.PushButtonDetruire->click(); });
+    // Told how far it got, not that the patients left could not be deleted.
+    prog.dialogs.script.expectMessage(
+        QStringLiteral("Suppression arrêtée à votre demande : 1 patient supprimé sur 3."));
+    w.BevelButtonsupprimer->click();
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+    QCOMPARE(prog.listed().size(), 2);
 }
 
 // ---------------------------------------------------------------- confirmation dialog

@@ -372,23 +372,33 @@ void WBrisolt::DestructionSelection() {
     for (int i = ListePatients->lastIndex(); i >= 0; --i)
         if (ListePatients->isSelected(i))
             numbers.append(ListePatients->numberKey(i));
-    qint64 kept = 0;
+    qint64 deleted = 0, kept = 0;
+    bool stopped = false;
     QList<FolderLock::Holder> busy;
     if (App::exists() && App::get().fGestionPatients) {
         // A dossier folder another copy of the program works in is waited for.
         LongWork work(GuiApp::get().dialogs(), QStringLiteral("Suppression des patients"));
-        for (qsizetype i = 0; i < numbers.size(); ++i) {
-            // Stopped by the user, the patients not begun stay.
-            if (!work.progress().step(
-                    QStringLiteral("Patient %1 sur %2").arg(i + 1).arg(numbers.size()), i,
-                    numbers.size()) ||
-                !App::get().fGestionPatients->DelPatient(numbers[i], &work.progress(), &busy))
+        for (qsizetype i = 0; i < numbers.size() && !stopped; ++i) {
+            // Stopped by the user, here or in a wait, the patients not begun stay.
+            stopped = !work.progress().step(
+                QStringLiteral("Patient %1 sur %2").arg(i + 1).arg(numbers.size()), i,
+                numbers.size());
+            if (stopped)
+                break;
+            if (App::get().fGestionPatients->DelPatient(numbers[i], &work.progress(), &busy))
+                ++deleted;
+            else if (!(stopped = work.progress().cancelled()))
                 ++kept;
         }
     }
     reloadlistepatient(-1);
+    QStringList told;
+    if (stopped)
+        told.append(DestructionWarning::patientsStopped(deleted, numbers.size()));
     if (kept > 0)
-        GuiApp::get().dialogs().message(DestructionWarning::patientsKept(kept, busy));
+        told.append(DestructionWarning::patientsKept(kept, busy));
+    if (!told.isEmpty())
+        GuiApp::get().dialogs().message(told.join(QLatin1Char(' ')));
 }
 
 void WBrisolt::BevelButton1_Action() {

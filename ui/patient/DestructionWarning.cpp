@@ -52,6 +52,14 @@ QString DestructionWarning::patientsKept(qint64 n, const QList<FolderLock::Holde
                                     : QStringLiteral(" Supprimez-les de nouveau dans un moment."));
 }
 
+QString DestructionWarning::patientsStopped(qint64 deleted, qint64 total) {
+    return QStringLiteral("Suppression arrêtée à votre demande : %1 %2 sur %3.")
+        .arg(deleted)
+        .arg(deleted > 1 ? QStringLiteral("patients supprimés")
+                         : QStringLiteral("patient supprimé"))
+        .arg(total);
+}
+
 QString DestructionWarning::documentsKept(qint64 n) {
     return kept(n, QStringLiteral(" documents n'ont pas pu être supprimés !"),
                 QStringLiteral("Un document n'a pas pu être supprimé !"));

@@ -15,4 +15,7 @@ public:
     static QString documents(qint64 n);
     static QString patientsKept(qint64 n, const QList<FolderLock::Holder>& busy = {});
     static QString documentsKept(qint64 n);
+    // What a deletion of total patients says once the user stopped it, deleted
+    // of them gone.
+    static QString patientsStopped(qint64 deleted, qint64 total);
 };
