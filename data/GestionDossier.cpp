@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 namespace {
 
@@ -27,6 +28,12 @@ const SqlText kNumberIndex = "create index if not exists ActesNumero on actes (n
 // written to it.
 bool hasItsColumns(SqlDatabase& db) {
     return db.hasColumns(QStringLiteral("actes"), {"numero", "dateacte", "de", "sujet", "texte"});
+}
+
+// Far from both ends: never what SQLite gives the next row of a table
+// whose rows it numbered, nor its largest row id, past which it draws its own.
+qint64 drawnRowId() {
+    return qint64((QRandomGenerator::system()->generate64() >> 3) | (quint64(1) << 48));
 }
 
 void fill(const SqlStatement& st, Acte& a, bool withText) {
@@ -118,14 +125,25 @@ qint64 GestionDossier::AddActe(const Acte& a, Added* added, const BeforeCommit& 
         row.numero = GetNewNumero();
         if (row.numero <= 0)
             return false;
-        SqlStatement st = factes.prepare(
-            "insert into actes (numero,dateacte,de,sujet,texte) values (?1,?2,?3,?4,?5)");
-        st.bind(1, row.numero)
-            .bind(2, a.fdateacte)
-            .bind(3, texttosql(a.fde))
-            .bind(4, texttosql(a.fsujet))
-            .bind(5, texttosql(a.ftexte));
-        if (!st.exec() || factes.hasMoved())
+        // A row id drawn at random is never handed again: SQLite gives the
+        // highest plus one, which a row whose insert a kill rolled back may
+        // have had, and which a record may still name.
+        bool inserted = false;
+        for (int tries = 0; tries < 3 && !inserted; ++tries) {
+            SqlStatement st =
+                factes.prepare("insert into actes (rowid,numero,dateacte,de,sujet,texte) "
+                               "values (?6,?1,?2,?3,?4,?5)");
+            st.bind(1, row.numero)
+                .bind(2, a.fdateacte)
+                .bind(3, texttosql(a.fde))
+                .bind(4, texttosql(a.fsujet))
+                .bind(5, texttosql(a.ftexte))
+                .bind(6, drawnRowId());
+            inserted = st.exec();
+            if (!inserted && !factes.rowIdTaken())
+                break;
+        }
+        if (!inserted || factes.hasMoved())
             return false;
         row.rowid = factes.lastRowId();
         return !beforeCommit || beforeCommit(row);

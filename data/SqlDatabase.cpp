@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace {
@@ -75,7 +76,13 @@ SqlDatabase::Opening SqlDatabase::openOrCreate(const QString& path, SqlText crea
                                                SqlText createIndex, const Fits& fits,
                                                const std::function<bool()>& firstWrite,
                                                bool* refused) {
-    const qint64 entries = openCounting(path, SQLITE_OPEN_READWRITE);
+    qint64 entries = openCounting(path, SQLITE_OPEN_READWRITE);
+    if (entries < 0) {
+        // Made meanwhile by another copy of the program: opened as it is.
+        entries = create(path) ? 0 : openCounting(path, SQLITE_OPEN_READWRITE);
+        if (entries < 0)
+            return NotOpened;
+    }
     if (entries > 0) {
         // A file that cannot serve is left as it is: not even an index.
         if (fits && !fits()) {
@@ -86,8 +93,19 @@ SqlDatabase::Opening SqlDatabase::openOrCreate(const QString& path, SqlText crea
         static_cast<void>(execIfFree(createIndex));
         return OpenedExisting;
     }
-    // One transaction: one flush to disk for the new file.
-    if ((entries == 0 || create(path)) && exec("begin")) {
+    // One transaction: one flush to disk for the new file. Its write lock is
+    // taken first: another copy of the program making the same file meanwhile
+    // waits, or has made it, which is then used as it is.
+    fFailure = 0;
+    if (begin("begin immediate")) {
+        if (!schemaIsEmpty()) {
+            static_cast<void>(exec("rollback"));
+            if (fits && !fits()) {
+                close();
+                return NotOpened;
+            }
+            return OpenedExisting;
+        }
         if (exec(createTable) && exec(createIndex)) {
             const bool written = !firstWrite || firstWrite();
             if (written && exec("commit"))
@@ -95,6 +113,7 @@ SqlDatabase::Opening SqlDatabase::openOrCreate(const QString& path, SqlText crea
             if (!written && refused)
                 *refused = true;
         }
+        noteFailure();
         static_cast<void>(exec("rollback"));
     }
     // Without its table the file stores nothing; an empty schema gets it next time.
@@ -176,13 +195,56 @@ SqlStatement SqlDatabase::prepare(SqlText sql) {
 bool SqlDatabase::writeTransaction(const std::function<bool()>& work) {
     if (inTransaction())
         return work();
-    if (!exec("begin immediate"))
+    fFailure = 0;
+    if (!begin("begin immediate"))
         return false;
     if (work() && exec("commit"))
         return true;
+    noteFailure();
     // Fails harmlessly when SQLite already rolled back on an error.
     static_cast<void>(exec("rollback"));
     return false;
+}
+
+bool SqlDatabase::begin(SqlText sql) {
+    if (exec(sql))
+        return true;
+    noteFailure();
+    return false;
+}
+
+void SqlDatabase::noteFailure() {
+    const int code = fDb ? sqlite3_extended_errcode(fDb) : SQLITE_CANTOPEN;
+    if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW)
+        fFailure = code;
+}
+
+SqlDatabase::Failure SqlDatabase::failure() const {
+    switch (fFailure & 0xff) {
+    case SQLITE_OK:
+        return NoFailure;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Busy;
+    case SQLITE_FULL:
+        return Full;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return ReadOnly;
+    case SQLITE_IOERR:
+        return (fFailure == SQLITE_IOERR_WRITE || fFailure == SQLITE_IOERR_FSYNC) &&
+                       (errno == ENOSPC || errno == EDQUOT)
+                   ? Full
+                   : OtherFailure;
+    default:
+        return OtherFailure;
+    }
+}
+
+bool SqlDatabase::rowIdTaken() const {
+    return fDb && (sqlite3_extended_errcode(fDb) == SQLITE_CONSTRAINT_ROWID ||
+                   sqlite3_extended_errcode(fDb) == SQLITE_CONSTRAINT_PRIMARYKEY);
 }
 
 qint64 SqlDatabase::lastRowId() const {

@@ -79,6 +79,13 @@ public:
     // Inside a transaction already open, work runs in it and the outer one
     // commits. False when nothing was committed.
     [[nodiscard]] bool writeTransaction(const std::function<bool()>& work);
+    // Why the last write transaction (or the making of a new file) committed
+    // nothing, when the database said why: another connection kept it busy
+    // the whole wait, the disk is full, the file cannot be written.
+    enum Failure { NoFailure, Busy, Full, ReadOnly, OtherFailure };
+    Failure failure() const;
+    // The last statement failed for its row id was another row's.
+    bool rowIdTaken() const;
     // The row id SQLite gave the last row inserted on this connection.
     qint64 lastRowId() const;
     // A prepared statement; invalid (and failing every step) when not open.
@@ -95,6 +102,10 @@ private:
     // Opens the file at path with flags and reads the size of its schema; -1
     // (and closed again) when it is no file or no database.
     qint64 openCounting(const QString& path, int flags);
+    // Runs a statement that begins a transaction, noting why it failed.
+    bool begin(SqlText sql);
+    void noteFailure();
     sqlite3* fDb = nullptr;
     QString fPath;
+    int fFailure = 0; // SQLite's extended code
 };

@@ -20,13 +20,9 @@ QByteArray freeName(const QByteArray& path, const QByteArray& suffix) {
 
 // The copies a kill left in the folder of target, when target is a document's
 // numbered folder: nothing else ever makes such names there.
-void removeLeftCopies(const QByteArray& target) {
-    if (!ChildName::isNumber(QByteArrayView(target).sliced(target.lastIndexOf('/') + 1)))
-        return;
-    const QByteArray folder = FileItem::parentOf(target);
-    for (const QByteArray& name : FileItem::rawNames(folder))
-        if (AttachmentMove::isCopyName(name))
-            FileItem::removeTree(FileItem::child(folder, name));
+void removeLeftCopiesBeside(const QByteArray& target) {
+    if (ChildName::isNumber(QByteArrayView(target).sliced(target.lastIndexOf('/') + 1)))
+        AttachmentMove::removeLeftCopies(FileItem::parentOf(target));
 }
 
 constexpr qint64 kMega = qint64(1) << 20;
@@ -149,7 +145,7 @@ bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& 
         }
         checked = &own;
     }
-    removeLeftCopies(target);
+    removeLeftCopiesBeside(target);
     const FileItem::Identity original = FileItem::identityOf(source);
     // The copy is built under a name that is not a document number, then
     // renamed in one step once it is on disk and checked.
@@ -214,6 +210,28 @@ bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& 
 
 bool AttachmentMove::copyThenRemove(const QString& source, const QString& target) {
     return copyThenRemove(FileItem::native(source), FileItem::native(target));
+}
+
+void AttachmentMove::removeLeftCopies(const QByteArray& folder) {
+    for (const QByteArray& name : FileItem::rawNames(folder))
+        if (isCopyName(name))
+            FileItem::removeTree(FileItem::child(folder, name));
+}
+
+bool AttachmentMove::takeCopyOut(const QByteArray& target, QByteArray* left) {
+    if (!FileItem::exists(target))
+        return true;
+    const QByteArray aside = freeName(target, "-copie");
+    if (!FileItem::renameNoReplace(target, aside)) {
+        if (left)
+            *left = target;
+        return false;
+    }
+    if (FileItem::removeTree(aside))
+        return true;
+    if (left && FileItem::exists(aside))
+        *left = aside;
+    return !FileItem::exists(aside);
 }
 
 QByteArray AttachmentMove::setAside(const QByteArray& path, qint64 ticks) {

@@ -81,6 +81,15 @@ public:
     // ("<n>-copie", "<n>-copie-<k>"): what a failed move leaves under it goes
     // at the next copy across disks into the same folder.
     static bool isCopyName(const QByteArray& name);
+    // Takes a copy of attachments out of the numbered folder target of a
+    // dossier, before the row that names it goes: it leaves the number's name
+    // in one step for a "-copie" name, then goes, so that a kill midway never
+    // leaves it under a number that no document has. False when something of
+    // it stays; left then names where.
+    static bool takeCopyOut(const QByteArray& target, QByteArray* left = nullptr);
+    // Removes what a kill left under "-copie" names in a dossier folder (held
+    // under its lock: nothing else makes such names there meanwhile).
+    static void removeLeftCopies(const QByteArray& folder);
     // Renames the item at path to a free name beside it that is not a number
     // ("<name>-ancien-<ticks>", then "-2", "-3"...). The new path, or the empty
     // path when it could not be renamed.

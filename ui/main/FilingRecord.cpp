@@ -14,7 +14,6 @@
 namespace {
 
 const QByteArray kPrefix = QByteArrayLiteral(".ormelin-rangement");
-constexpr int kTries = 1000;
 
 QByteArray field(const QByteArray& bytes) {
     return bytes.isEmpty() ? QByteArrayLiteral("-") : bytes.toPercentEncoding();
@@ -158,74 +157,26 @@ Settled settleOne(const QByteArray& folder, const FilingRecord::Entry& e, Gestio
 
 } // namespace
 
-FilingRecord::FilingRecord(QByteArray folder) : fFolder(std::move(folder)) {}
-
-FilingRecord::~FilingRecord() {
-    end();
-}
+FilingRecord::FilingRecord(const QByteArray& folder) : fFile(folder, kPrefix) {}
 
 void FilingRecord::end() {
-    if (fFd < 0)
-        return;
-    // Only an empty record goes: one a row left on record (a kill midway)
-    // is the next listing's to settle. A listing may have removed it, empty,
-    // and another program made its own under the name since: only this one
-    // goes.
-    struct stat st;
-    if (::fstat(fFd, &st) == 0 && st.st_size == 0 &&
-        FileItem::identityOf(fPath).sameItem(fIdentity))
-        ::unlink(fPath.constData());
-    ::close(fFd);
-    fFd = -1;
+    fFile.end();
 }
 
-bool FilingRecord::put(const Entry& entry) {
-    // Removed by a listing while no row was on record (this program held
-    // the folder only while it filed): the next row gets a file in view.
-    if (fFd >= 0 && !FileItem::identityOf(fPath).sameItem(fIdentity))
-        keep();
-    if (fFd < 0) {
-        for (int k = 1; k <= kTries && fFd < 0; ++k) {
-            fPath =
-                FileItem::child(fFolder, k == 1 ? kPrefix : kPrefix + '-' + QByteArray::number(k));
-            fFd =
-                ::open(fPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fFd < 0 && errno != EEXIST)
-                return false;
-        }
-        if (fFd < 0)
-            return false;
-        fIdentity = FileItem::identityOf(fPath);
-    }
-    // Empty since the last row: what a kill leaves midway is a part of this
-    // record, which reads as none.
-    const QByteArray bytes = encode(entry);
-    return ::pwrite(fFd, bytes.constData(), size_t(bytes.size()), 0) == ssize_t(bytes.size());
+bool FilingRecord::put(const Entry& entry, int* error) {
+    return fFile.put(encode(entry), error);
 }
 
 void FilingRecord::clear() {
-    if (fFd >= 0 && ::ftruncate(fFd, 0) != 0)
-        keep(); // a later listing finds the row settled
+    fFile.clear();
 }
 
 void FilingRecord::keep() {
-    if (fFd < 0)
-        return;
-    ::close(fFd);
-    fFd = -1;
+    fFile.keep();
 }
 
 bool FilingRecord::isRecordName(const QByteArray& name) {
-    if (!name.startsWith(kPrefix))
-        return false;
-    if (name.size() == kPrefix.size())
-        return true;
-    if (name[kPrefix.size()] != '-' || name.size() == kPrefix.size() + 1)
-        return false;
-    for (qsizetype i = kPrefix.size() + 1; i < name.size(); ++i)
-        if (name[i] < '0' || name[i] > '9')
-            return false;
-    return true;
+    return RecordFile::isName(kPrefix, name);
 }
 
 QByteArray FilingRecord::digestOf(const QByteArray& bytes) {

@@ -2,6 +2,7 @@
 
 #include "data/GestionDossier.h"
 #include "platform/FileItem.h"
+#include "platform/RecordFile.h"
 #include "ui/main/ReceivedRemoval.h"
 
 #include <QByteArray>
@@ -40,17 +41,13 @@ public:
         FileItem::Identity sourceIdentity;
     };
 
-    // The record of a run's rows in folder: one file, written over by each
-    // row and emptied as the row ends, so that a row costs no folder entry
-    // made and removed. The file goes with it.
-    explicit FilingRecord(QByteArray folder);
-    ~FilingRecord();
-    FilingRecord(const FilingRecord&) = delete;
-    FilingRecord& operator=(const FilingRecord&) = delete;
+    // The record of a run's rows in folder (RecordFile): one file, written
+    // over by each row and emptied as the row ends. The file goes with it.
+    explicit FilingRecord(const QByteArray& folder);
     // Puts entry on record, whole or not at all (a kill while it is written
     // leaves a record that reads as none: no row is committed before it is
-    // whole). False when it could not be written.
-    bool put(const Entry& entry);
+    // whole). False when it could not be written; error then tells why (errno).
+    bool put(const Entry& entry, int* error = nullptr);
     // The row ended, settled: off record.
     void clear();
     // The row stays on record for a later listing to settle: the next row
@@ -74,8 +71,5 @@ public:
                        ReceivedRemoval::GivenBack* told);
 
 private:
-    QByteArray fFolder;
-    QByteArray fPath;
-    int fFd = -1;
-    FileItem::Identity fIdentity; // of the file made, which alone is removed
+    RecordFile fFile;
 };
