@@ -67,7 +67,8 @@ qint64 GestionDossier::InitCreate(qint64 id, bool firstRowMakesIt) {
                                 [this] { return hasItsColumns(factes); }) != SqlDatabase::NotOpened)
             return 0;
     }
-    fRegister.prompter().message(QStringLiteral("Base de données non créée !"));
+    if (!fQuiet)
+        fRegister.prompter().message(QStringLiteral("Base de données non créée !"));
     return -1;
 }
 
@@ -162,7 +163,7 @@ qint64 GestionDossier::AddActe(const Acte& a, Added* added, const BeforeCommit& 
             stored = factes.writeTransaction(insert);
             break;
         case SqlDatabase::NotOpened:
-            if (!refused)
+            if (!refused && !fQuiet)
                 fRegister.prompter().message(QStringLiteral("Base de données non créée !"));
             break;
         }

@@ -19,6 +19,9 @@ public:
     qint64 fPatientID = 0;
     SqlDatabase factes;
     QString factesfolder; // the patient's dossier folder; empty when not bound
+    // A database that cannot be opened or made is not told in a message of
+    // its own: the caller names it (factes.failure() tells why).
+    bool fQuiet = false;
 
     // 0 open, -1 failed (after its message): also for a database whose table
     // lacks a column the store uses, which stays untouched.

@@ -23,6 +23,8 @@ bool SqlDatabase::openWith(const QString& path, int flags) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
+        fFailure = db ? sqlite3_extended_errcode(db) : rc;
+        fSystemError = db ? sqlite3_system_errno(db) : 0;
         sqlite3_close(db);
         return false;
     }
@@ -76,6 +78,8 @@ SqlDatabase::Opening SqlDatabase::openOrCreate(const QString& path, SqlText crea
                                                SqlText createIndex, const Fits& fits,
                                                const std::function<bool()>& firstWrite,
                                                bool* refused) {
+    fFailure = 0;
+    fSystemError = 0;
     qint64 entries = openCounting(path, SQLITE_OPEN_READWRITE);
     if (entries < 0) {
         // Made meanwhile by another copy of the program: opened as it is.
@@ -96,7 +100,6 @@ SqlDatabase::Opening SqlDatabase::openOrCreate(const QString& path, SqlText crea
     // One transaction: one flush to disk for the new file. Its write lock is
     // taken first: another copy of the program making the same file meanwhile
     // waits, or has made it, which is then used as it is.
-    fFailure = 0;
     if (begin("begin immediate")) {
         if (!schemaIsEmpty()) {
             static_cast<void>(exec("rollback"));
@@ -196,6 +199,7 @@ bool SqlDatabase::writeTransaction(const std::function<bool()>& work) {
     if (inTransaction())
         return work();
     fFailure = 0;
+    fSystemError = 0;
     if (!begin("begin immediate"))
         return false;
     if (work() && exec("commit"))
@@ -215,14 +219,19 @@ bool SqlDatabase::begin(SqlText sql) {
 
 void SqlDatabase::noteFailure() {
     const int code = fDb ? sqlite3_extended_errcode(fDb) : SQLITE_CANTOPEN;
-    if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW)
+    if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW) {
         fFailure = code;
+        fSystemError = fDb ? sqlite3_system_errno(fDb) : 0;
+    }
 }
 
 SqlDatabase::Failure SqlDatabase::failure() const {
-    switch (fFailure & 0xff) {
-    case SQLITE_OK:
+    if (fFailure == SQLITE_OK)
         return NoFailure;
+    // What the system said first: a full disk shows as an I/O error too.
+    if (fSystemError == ENOSPC || fSystemError == EDQUOT)
+        return Full;
+    switch (fFailure & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return Busy;
@@ -230,15 +239,11 @@ SqlDatabase::Failure SqlDatabase::failure() const {
         return Full;
     case SQLITE_READONLY:
     case SQLITE_PERM:
-    case SQLITE_CANTOPEN:
         return ReadOnly;
-    case SQLITE_IOERR:
-        return (fFailure == SQLITE_IOERR_WRITE || fFailure == SQLITE_IOERR_FSYNC) &&
-                       (errno == ENOSPC || errno == EDQUOT)
-                   ? Full
-                   : OtherFailure;
     default:
-        return OtherFailure;
+        return fSystemError == EACCES || fSystemError == EPERM || fSystemError == EROFS
+                   ? ReadOnly
+                   : OtherFailure;
     }
 }
 

@@ -107,5 +107,6 @@ private:
     void noteFailure();
     sqlite3* fDb = nullptr;
     QString fPath;
-    int fFailure = 0; // SQLite's extended code
+    int fFailure = 0;     // SQLite's extended code
+    int fSystemError = 0; // and the system's, when it told one
 };

@@ -485,9 +485,17 @@ void TestFiling::storeNotOpenedLeavesFileAndFolder() {
     TestEnv::writeFile(in(QStringLiteral("B.txt")),
                        hprimFile("DUPONT", "JEAN", "01/02/1960", "15/03/2024"));
     TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
-    f->prompter.expectMessage(QStringLiteral("Base de données non créée !"));
-    QCOMPARE(int(filing().fileRow(rowOf(QStringLiteral("B.txt"))).outcome),
+    InboxFiling filer = filing();
+    QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("B.txt"))).outcome),
              int(InboxFiling::StoreNotOpened));
+    // Named in the run's message, with the file that could not serve.
+    const QString message = InboxFiling::endOfRunMessage(filer.left());
+    QVERIFY2(message.contains(QStringLiteral("n'ont pas été rangés, car la base du dossier "
+                                             "patient %1 (« %2/Patient.rsdb ») n'a pas pu être "
+                                             "ouverte ni créée :\n\nB.txt")
+                                  .arg(dupont)
+                                  .arg(dossier(dupont))),
+             qPrintable(message));
     QVERIFY(FileItem::exists(in(QStringLiteral("B.txt"))));
     QCOMPARE(TestEnv::readFile(in(QStringLiteral("B/a.pdf"))), QByteArray("a"));
 }
@@ -725,7 +733,7 @@ void TestFiling::missingItemIsPassedOver() {
     QVERIFY(asked.isEmpty());
 
     // Filed by another program while the user chose its patient: nothing is
-    // stored a second time, and nothing is told.
+    // stored a second time, and the row is told gone.
     TestEnv::writeFile(in(QStringLiteral("D.pdf")), "d");
     answers = {durand};
     InboxFiling filer = filing();
@@ -735,7 +743,10 @@ void TestFiling::missingItemIsPassedOver() {
     };
     QCOMPARE(int(filer.fileRow(rowOf(QStringLiteral("D.pdf"))).outcome), int(InboxFiling::Missing));
     QCOMPARE(acteCount(durand), qint64(0));
-    QCOMPARE(InboxFiling::endOfRunMessage(filer.left()), QString());
+    QCOMPARE(InboxFiling::endOfRunMessage(filer.left()),
+             QStringLiteral("Ces fichiers ne sont plus dans le dossier d'importation ; ils n'ont "
+                            "pas été rangés :\n\nD.pdf\n\nUn autre exemplaire d'Ormelin les a "
+                            "peut-être rangés entre-temps."));
 }
 
 void TestFiling::setAsideNames() {

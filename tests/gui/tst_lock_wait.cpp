@@ -285,7 +285,8 @@ void TestLockWait::stoppedWaitLeavesEverything_data() {
         QTest::newRow((QByteArray(name) + ", Annuler").constData()) << int(kind) << told << true;
         QTest::newRow((QByteArray(name) + ", scripted").constData()) << int(kind) << told << false;
     };
-    both("filing", Filing, QString());
+    both("filing", Filing,
+         QStringLiteral("Rangement arrêté à votre demande : 0 document rangé sur 1."));
     both("drop", Drop,
          QStringLiteral("Le document 1 n'a pas été déplacé vers le dossier patient 3 : le "
                         "déplacement a été arrêté. Il reste dans le dossier patient 2, avec ses "

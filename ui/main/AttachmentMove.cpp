@@ -102,6 +102,7 @@ bool AttachmentMove::moveItem(const QByteArray& source, const QByteArray& target
     int error = 0;
     if (FileItem::renameNoReplace(source, target, &error))
         return true;
+    steps.error = error;
     return error == EXDEV && !steps.renameOnly && copyThenRemove(source, target, steps);
 }
 
@@ -170,6 +171,7 @@ bool AttachmentMove::copyThenRemove(const QByteArray& source, const QByteArray& 
               FileItem::sameTree(source, copy, [&comparing] { comparing.file(); }) &&
               FileItem::renameNoReplace(copy, target);
     if (!inPlace || !FileItem::flushFolder(FileItem::parentOf(target))) {
+        steps.error = errno;
         takeBack();
         return false;
     }

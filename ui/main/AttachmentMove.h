@@ -46,6 +46,8 @@ public:
         std::function<bool()> stillHeld;
         // Set when the move failed because they were taken over: nothing left.
         bool lockLost = false;
+        // Why the move failed, when the system said (errno); 0 otherwise.
+        int error = 0;
         // The caller chose the rename, and holds no lock for a copy: where the
         // rename cannot cross (another mount, EXDEV) the move fails.
         bool renameOnly = false;

@@ -2,9 +2,11 @@
 
 #include "data/GestionPatients.h"
 #include "platform/FolderLock.h"
+#include "ui/main/AttachmentMove.h"
 #include "ui/main/Vouching.h"
 
 #include <QCryptographicHash>
+#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,6 +16,19 @@
 namespace {
 
 const QByteArray kPrefix = QByteArrayLiteral(".ormelin-rangement");
+
+// A record that is not this user's is told once a run of the program, not at
+// every listing.
+bool tellOnce(const QByteArray& path) {
+    static QSet<QByteArray> told;
+    const FileItem::Identity id = FileItem::identityOf(path);
+    const QByteArray key = path + ' ' + QByteArray::number(id.device) + ' ' +
+                           QByteArray::number(id.inode) + ' ' + QByteArray::number(id.ctimeSec);
+    if (told.contains(key))
+        return false;
+    told.insert(key);
+    return true;
+}
 
 QByteArray field(const QByteArray& bytes) {
     return bytes.isEmpty() ? QByteArrayLiteral("-") : bytes.toPercentEncoding();
@@ -63,33 +78,146 @@ bool decode(const QByteArray& bytes, FilingRecord::Entry& e) {
     return ok[0] && ok[1] && ok[2] && ok[3] && !e.name.isEmpty();
 }
 
+// What the settling of one record did.
 enum Settled {
-    Kept,       // it cannot be judged now: a later listing does
-    Dropped,    // nothing to tell
-    Filed,      // made whole
-    Undone,     // nothing of it stored, everything in view
-    StoredLeft, // stored, but still in view: neither could be done
-    Changed,    // stored as read; the received file changed since and stays
+    Kept,    // it cannot be judged now: a later listing does
+    Dropped, // nothing of it is stored: nothing to tell
+    Told,    // settled, and told
 };
 
-// Takes the copy of the attachments out of the dossier, when it is a copy
-// of what is still at source: made across disks, the original never left.
-void dropCopy(const QByteArray& source, const QByteArray& copy, const QByteArray& name) {
-    if (FileItem::kind(source) == FileItem::Folder) {
-        if (FileItem::sameTree(source, copy))
-            FileItem::removeTree(copy);
-        return;
-    }
-    const QByteArray file = FileItem::child(copy, name);
+// Whether the copy of the attachments at copy, in the dossier, is a copy of
+// source, still in the import folder: made across disks, the original never
+// left. name: the item's, for an item filed alone, whose copy is the file of
+// that name inside its document's folder.
+bool isCopyOf(const QByteArray& source, const QByteArray& copy, const QByteArray& name,
+              bool alone) {
+    if (!alone)
+        return FileItem::sameTree(source, copy);
     FileItem::Identity compared;
-    if (FileItem::kind(file) == FileItem::RegularFile && FileItem::sameAs(file, source, compared))
-        ::unlink(file.constData());
-    FileItem::removeFolder(copy);
+    const QByteArray file = FileItem::child(copy, name);
+    return FileItem::kind(file) == FileItem::RegularFile &&
+           FileItem::sameAs(file, source, compared) && FileItem::rawNames(copy).size() == 1;
 }
 
-// shown: the received file's name in the folder, when it changed.
+// Whether the received file on record is still under its name, whole and
+// unchanged: the same file holding the bytes stored from it.
+bool receivedWhole(const QByteArray& path, const FilingRecord::Entry& e) {
+    if (!(FileItem::identityOf(path) == e.received))
+        return false;
+    QByteArray bytes;
+    return FileItem::readRegular(path, bytes) && FilingRecord::digestOf(bytes) == e.receivedDigest;
+}
+
+// Nothing of the report left the import folder: its row goes, after the copy
+// of its attachments a copy across disks made (so that a kill between never
+// leaves attachments that no document names), and after what a kill left of
+// such a copy.
+Settled undo(const FilingRecord::Entry& e, GestionDossier& dossier, const QByteArray& copy,
+             ReceivedRemoval::GivenBack* told) {
+    const QByteArray folder = FileItem::native(dossier.factesfolder);
+    QByteArray left;
+    if (!AttachmentMove::takeCopyOut(copy, &left)) {
+        // The document keeps it: stored, with its attachments still in view.
+        if (told)
+            told->storedLeft.append(e.name);
+        return Told;
+    }
+    AttachmentMove::removeLeftCopies(folder);
+    if (!dossier.RemoveRow(e.row)) {
+        if (told)
+            told->notUndone.append(e.name + " (dossier " + QByteArray::number(e.patient) +
+                                   ", document " + QByteArray::number(e.row.numero) + ')');
+        return Told;
+    }
+    if (told)
+        told->undone.append(e.name);
+    return Told;
+}
+
+// Something of the report left the import folder, or changed there since it
+// was stored: what is left of the filing is done. The attachments still in
+// the import folder go into the document; the received file goes when it is
+// still what was stored, or is named.
+Settled complete(const QByteArray& folder, const FilingRecord::Entry& e, const QByteArray& copy,
+                 const Vouching& vouching, bool& changed, ReceivedRemoval::GivenBack* told) {
+    bool attachmentsIn = true;
+    const QByteArray source = e.source.isEmpty() ? QByteArray() : FileItem::child(folder, e.source);
+    if (!source.isEmpty() && FileItem::identityOf(source).sameItem(e.sourceIdentity)) {
+        changed = true;
+        if (FileItem::exists(copy)) {
+            // Copied across disks, the original still in place: it goes
+            // where it is the same as the copy; what changed since comes back.
+            ReceivedRemoval::TreeRest rest;
+            ReceivedRemoval::removeTreeIfSame(source, FileItem::identityOf(source), copy, vouching,
+                                              nullptr, {}, rest);
+            if (told)
+                told->changed.append(rest.changed);
+        } else {
+            AttachmentMove::CopySteps steps;
+            steps.vouching = &vouching;
+            attachmentsIn = AttachmentMove::moveItem(source, copy, false, steps);
+        }
+    }
+    // What the document now is, as told: whole, or without its attachments,
+    // which stay in the import folder as an item of their own.
+    const auto madeWhole = [&] {
+        if (told)
+            (attachmentsIn ? told->filed : told->withoutAttachments).append(e.name);
+        return Told;
+    };
+    // An item filed alone is all attachments: what of its original left
+    // hidden the listing judges, and tells.
+    if (!e.receivedText)
+        return attachmentsIn ? Told : madeWhole();
+    const QByteArray receivedPath = FileItem::child(folder, e.name);
+    QByteArray at = receivedPath;
+    if (!FileItem::identityOf(at).sameItem(e.received)) {
+        at = ReceivedRemoval::takenBack(folder, e.name);
+        if (!at.isEmpty()) {
+            changed = true;
+        } else if (FileItem::exists(receivedPath)) {
+            // Another file took its name since: it is not this document.
+            if (told) {
+                told->replaced.append(e.name);
+                if (!attachmentsIn)
+                    told->withoutAttachments.append(e.name);
+            }
+            return Told;
+        } else {
+            return madeWhole(); // removed before the kill
+        }
+    }
+    const QByteArray name = at.mid(folder.size() + 1);
+    const auto stays = [&](QList<QByteArray> ReceivedRemoval::GivenBack::*list) {
+        if (told) {
+            (told->*list).append(name);
+            if (!attachmentsIn)
+                told->withoutAttachments.append(e.name);
+        }
+        return Told;
+    };
+    QByteArray bytes;
+    if (!(FileItem::identityOf(at) == e.received) || !FileItem::readRegular(at, bytes) ||
+        FilingRecord::digestOf(bytes) != e.receivedDigest)
+        return stays(&ReceivedRemoval::GivenBack::received);
+    switch (ReceivedRemoval::removeIfSame(folder, name, e.received, bytes, vouching)) {
+    case ReceivedRemoval::Removed:
+    case ReceivedRemoval::Gone:
+    case ReceivedRemoval::Waiting:
+        changed = true;
+        return madeWhole();
+    case ReceivedRemoval::RemoveFailed:
+        return stays(&ReceivedRemoval::GivenBack::storedLeft);
+    case ReceivedRemoval::NotTheSame:
+    case ReceivedRemoval::Modified:
+    case ReceivedRemoval::Reopened:
+        break;
+    }
+    return stays(&ReceivedRemoval::GivenBack::received);
+}
+
 Settled settleOne(const QByteArray& folder, const FilingRecord::Entry& e, GestionPatients& patients,
-                  const Vouching& vouching, bool& changed, QByteArray& shown) {
+                  const Vouching& vouching, bool& changed, ReceivedRemoval::GivenBack* told) {
     GestionDossier dossier(patients);
     if (!dossier.openExisting(e.patient)) {
         // No database, or one a kill left while its first document made it
@@ -100,59 +228,28 @@ Settled settleOne(const QByteArray& folder, const FilingRecord::Entry& e, Gestio
         return !FileItem::exists(path) || (db.openExisting(path) && db.schemaIsEmpty()) ? Dropped
                                                                                         : Kept;
     }
-    const QByteArray receivedPath = FileItem::child(folder, e.name);
-    const bool receivedThere =
-        !e.receivedText || FileItem::identityOf(receivedPath).sameItem(e.received);
-    const QByteArray sourcePath =
-        e.source.isEmpty() ? QByteArray() : FileItem::child(folder, e.source);
-    const bool sourceThere =
-        e.source.isEmpty() || FileItem::identityOf(sourcePath).sameItem(e.sourceIdentity);
-    // Never committed, or undone already: nothing of it is stored.
+    // Never committed, or undone already: nothing of it is stored. Its row id
+    // was drawn for it alone: no other row can be taken for it.
     if (!dossier.holds(e.row, e.rowDigest))
         return Dropped;
-
-    if (receivedThere && sourceThere) {
-        // Nothing left the import folder: the row goes, and its copy.
-        if (!dossier.RemoveRow(e.row))
-            return StoredLeft;
-        const QByteArray copy = FileItem::child(FileItem::native(dossier.factesfolder),
-                                                QByteArray::number(e.row.numero));
-        if (!sourcePath.isEmpty() && FileItem::exists(copy))
-            dropCopy(sourcePath, copy, e.source);
-        return Undone;
-    }
-    // An item filed alone is all attachments: what of its original left
-    // hidden the listing judges, and tells.
-    if (!e.receivedText)
-        return Dropped;
-    // Something left: the received file goes too, once vouched for.
-    QByteArray at = receivedPath;
-    if (!FileItem::identityOf(at).sameItem(e.received)) {
-        at = ReceivedRemoval::takenBack(folder, e.name);
-        if (at.isEmpty())
-            return Filed; // removed before the kill
-        changed = true;
-    }
-    const QByteArray name = at.mid(folder.size() + 1);
-    shown = name;
-    QByteArray bytes;
-    if (!(FileItem::identityOf(at) == e.received) || !FileItem::readRegular(at, bytes) ||
-        FilingRecord::digestOf(bytes) != e.receivedDigest)
-        return Changed;
-    switch (ReceivedRemoval::removeIfSame(folder, name, e.received, bytes, vouching)) {
-    case ReceivedRemoval::Removed:
-    case ReceivedRemoval::Gone:
-    case ReceivedRemoval::Waiting:
-        changed = true;
-        return Filed;
-    case ReceivedRemoval::RemoveFailed:
-        return StoredLeft;
-    case ReceivedRemoval::NotTheSame:
-    case ReceivedRemoval::Modified:
-    case ReceivedRemoval::Reopened:
-        break;
-    }
-    return Changed;
+    // What is made and removed in the dossier folder is done while no other
+    // program files into it or moves documents out of it.
+    const QByteArray dossierFolder = FileItem::native(dossier.factesfolder);
+    const FolderLock held(dossierFolder);
+    if (!held.mayGoOn())
+        return Kept;
+    const QByteArray copy = FileItem::child(dossierFolder, QByteArray::number(e.row.numero));
+    const QByteArray source = e.source.isEmpty() ? QByteArray() : FileItem::child(folder, e.source);
+    const bool sourceThere =
+        source.isEmpty() || FileItem::identityOf(source).sameItem(e.sourceIdentity);
+    const bool whole = !e.receivedText || receivedWhole(FileItem::child(folder, e.name), e);
+    // Nothing left the import folder, nor changed: the row goes, unless the
+    // original changed since it was copied (the copy is then the document's).
+    if (whole && sourceThere &&
+        (source.isEmpty() || !FileItem::exists(copy) ||
+         isCopyOf(source, copy, e.source, !e.receivedText)))
+        return undo(e, dossier, copy, told);
+    return complete(folder, e, copy, vouching, changed, told);
 }
 
 } // namespace
@@ -185,52 +282,43 @@ QByteArray FilingRecord::digestOf(const QByteArray& bytes) {
 
 bool FilingRecord::settle(const QByteArray& folder, const QList<QByteArray>& names,
                           GestionPatients& patients, const Vouching& vouching,
-                          ReceivedRemoval::GivenBack* told) {
+                          ReceivedRemoval::GivenBack* told, const FilingRecord* running) {
     QList<QByteArray> records;
     for (const QByteArray& name : names)
-        if (isRecordName(name))
+        if (isRecordName(name) &&
+            !(running && running->fFile.isWrittenNow(FileItem::child(folder, name))))
             records.append(name);
     if (records.isEmpty() || patients.fDossiersPatients.isEmpty())
         return false;
     // The row of a program still at work is no kill's.
     const FolderLock lock(folder);
-    if (lock.isBusy())
+    if (!lock.mayGoOn())
         return false;
     bool changed = false;
     for (const QByteArray& record : std::as_const(records)) {
         const QByteArray path = FileItem::child(folder, record);
         QByteArray bytes;
+        FileItem::Identity identity;
+        switch (RecordFile::read(path, bytes, &identity)) {
+        case RecordFile::Gone:
+            continue;
+        case RecordFile::Foreign:
+            // Another user's, or one another user could have written: acted
+            // on by nobody, and told once.
+            if (told && tellOnce(path))
+                told->foreign.append(record);
+            continue;
+        case RecordFile::Own:
+            break;
+        }
         Entry e;
-        if (!FileItem::readRegular(path, bytes))
-            continue;
         if (!decode(bytes, e)) {
-            ::unlink(path.constData());
+            // Cut short by a kill: its row was never committed.
+            RecordFile::remove(path, identity);
             continue;
         }
-        QByteArray shown = e.name;
-        const Settled settled = settleOne(folder, e, patients, vouching, changed, shown);
-        if (settled == Kept)
-            continue;
-        ::unlink(path.constData());
-        if (!told)
-            continue;
-        switch (settled) {
-        case Filed:
-            told->filed.append(e.name);
-            break;
-        case Undone:
-            told->undone.append(e.name);
-            break;
-        case StoredLeft:
-            told->storedLeft.append(e.name);
-            break;
-        case Changed:
-            told->received.append(shown);
-            break;
-        case Kept:
-        case Dropped:
-            break;
-        }
+        if (settleOne(folder, e, patients, vouching, changed, told) != Kept)
+            RecordFile::remove(path, identity);
     }
     return changed;
 }

@@ -62,13 +62,20 @@ public:
 
     // Settles what the records among names (the entries of folder) tell of
     // rows a kill interrupted, with the register patients, adding to told
-    // what was made whole (filed), undone, or could be neither (storedLeft,
-    // and received: a received file changed since it was stored). Nothing is
-    // done while another program holds the folder's lock. True when items of
-    // the folder changed names.
+    // what was made whole (filed), undone, or could be neither. Undone while
+    // nothing of the report has left the import folder nor changed there
+    // (the copy of its attachments taken out of the dossier before the row);
+    // made whole otherwise: the attachments still in the import folder go
+    // into the document, the received file goes while it is what was stored,
+    // and is named when it changed or another file took its name. Only this
+    // user's own records are acted on; another's is left and told once.
+    // Nothing is done while another program holds the folder's lock, nor to
+    // a row whose dossier folder another holds; running, when given, is the
+    // record of a run at work, which is left alone. True when items of the
+    // folder changed names.
     static bool settle(const QByteArray& folder, const QList<QByteArray>& names,
                        GestionPatients& patients, const Vouching& vouching,
-                       ReceivedRemoval::GivenBack* told);
+                       ReceivedRemoval::GivenBack* told, const FilingRecord* running = nullptr);
 
 private:
     RecordFile fFile;

@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 namespace {
@@ -31,6 +32,38 @@ QString part(const QString& what, const QStringList& names, const QString& meani
     if (!meaning.isEmpty())
         text += QStringLiteral("\n\n") + meaning;
     return text;
+}
+
+// " : le disque est plein", or what else the system said of a refused
+// write, as told after what failed; nothing when it said nothing plain.
+QString errorText(int error) {
+    if (error == ENOSPC || error == EDQUOT)
+        return QStringLiteral(" : le disque est plein");
+    if (error == EACCES || error == EPERM || error == EROFS)
+        return QStringLiteral(" : l'écriture y est refusée");
+    return QString();
+}
+
+// Why the dossier's database did not do what (opened, stored), as told
+// after "car".
+QString storeWhy(const GestionDossier& dossier, qint64 patient, const QString& what) {
+    const QString base = QStringLiteral("la base du dossier patient %1").arg(patient);
+    switch (dossier.factes.failure()) {
+    case SqlDatabase::Busy:
+        return base + QStringLiteral(" est occupée par un autre programme");
+    case SqlDatabase::Full:
+        return QStringLiteral("le disque du dossier patient %1 est plein").arg(patient);
+    case SqlDatabase::ReadOnly:
+        return base + QStringLiteral(" ne peut pas être écrite (« %1 »)")
+                          .arg(dossier.factesfolder + QStringLiteral("/Patient.rsdb"));
+    case SqlDatabase::NoFailure:
+    case SqlDatabase::OtherFailure:
+        break;
+    }
+    return base +
+           QStringLiteral(" (« %1 ») ")
+               .arg(dossier.factesfolder + QStringLiteral("/Patient.rsdb")) +
+           what;
 }
 
 } // namespace
@@ -55,6 +88,8 @@ struct InboxFiling::Row {
     const FolderLock* importLock = nullptr;  // held while it is filed
     const FolderLock* dossierLock = nullptr; // held when its attachments go by a copy
     bool lockLost = false;                   // the move stopped: a lock was taken over
+    bool inUse = false;                      // it stopped: an attachment was not vouched for
+    int moveError = 0;                       // why the system refused the move (errno)
 };
 
 InboxFiling::InboxFiling(QString importFolder, GestionPatients* patients, const Clock& clock,
@@ -85,16 +120,23 @@ QList<InboxFiling::Result> InboxFiling::fileRows(const QList<InboxItem>& items) 
     QList<Result> results;
     const qint64 count = items.size();
     fTold = ItemsProgress(fProgress, count);
-    for (qint64 i = 0; i < count; ++i) {
+    bool stopped = false;
+    for (qint64 i = 0; i < count && !stopped; ++i) {
         const InboxItem& item = items.at(i);
-        if (!fTold.begin(i, QStringLiteral("Document %1 sur %2 : %3")
-                                .arg(i + 1)
-                                .arg(count)
-                                .arg(item.fichier())))
-            break;
-        results.append(fileRow(item));
+        stopped = !fTold.begin(
+            i, QStringLiteral("Document %1 sur %2 : %3").arg(i + 1).arg(count).arg(item.fichier()));
+        if (!stopped)
+            results.append(fileRow(item));
+        stopped = stopped || fCancelled;
     }
     fTold = ItemsProgress();
+    // Stopped before its end, the run says how far it got.
+    if (stopped) {
+        fLeft.stopped = true;
+        fLeft.stoppedTotal = count;
+        fLeft.stoppedStored = std::count_if(results.cbegin(), results.cend(),
+                                            [](const Result& r) { return isStored(r.outcome); });
+    }
     return results;
 }
 
@@ -110,18 +152,30 @@ InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
         fTold.begin(0, item.fichier());
     }
     noteWatch();
-    if (!readItem(row, r) || !choosePatient(row, r))
+    if (!readItem(row, r)) {
+        // Every row left says why (BeingReceived is named as it is found).
+        if (r.outcome == Missing)
+            fLeft.missing.append(item.fichier());
+        else if (r.outcome == Changed)
+            fLeft.changed.append(item.fichier());
+        else if (r.outcome == Unreadable)
+            fLeft.unreadable.append(item.fichier());
+        return r;
+    }
+    if (!choosePatient(row, r))
         return r;
     // Opened before any lock is taken: a store that does not open says so in
     // a message, and no other program waits on that.
     GestionDossier dossier(*fPatients);
-    if (!openStore(dossier, r))
+    if (!openStore(row, dossier, r))
         return r;
     // Another program listing or filing from the import folder meanwhile
     // would judge what this one has taken out before it is on record, and
     // remove what this one gives back. Never held while the user chooses.
     // One taken over since the last row is taken again.
-    if (!fImportLock || fImportLock->state() != FolderLock::Held || !fImportLock->stillHeld())
+    const bool newlyHeld =
+        !fImportLock || fImportLock->state() != FolderLock::Held || !fImportLock->stillHeld();
+    if (newlyHeld)
         fImportLock = std::make_unique<FolderLock>(fImport, waitFor(fImport), fProgress, &fClock);
     // Kept for the next row of a run.
     const auto release = qScopeGuard([this] {
@@ -131,8 +185,13 @@ InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
         }
     });
     row.importLock = fImportLock.get();
-    if (!hold(row, fImport, QStringLiteral("le dossier d'importation"), *fImportLock, r) ||
-        !readyToStore(row, r))
+    if (!hold(row, fImport, QStringLiteral("le dossier d'importation"), *fImportLock, r))
+        return r;
+    // Whoever takes the folder first settles what a killed copy left there:
+    // a report it stored is never stored a second time.
+    if (newlyHeld)
+        settleRecords();
+    if (!readyToStore(row, r))
         return r;
     {
         // The dossier folder, where another program may be filing or moving
@@ -292,13 +351,15 @@ bool InboxFiling::choosePatient(Row& row, Result& r) {
 
 bool InboxFiling::readyToStore(Row& row, Result& r) {
     // The dialog may have stayed open a long time.
-    if (row.receivedText && !(FileItem::identityOf(row.path) == row.identity)) {
-        r.outcome = Changed;
-        return false;
-    }
     // Filed meanwhile by another program, which held the import folder.
     if (!FileItem::exists(row.path)) {
         r.outcome = Missing;
+        fLeft.missing.append(row.item.fichier());
+        return false;
+    }
+    if (row.receivedText && !(FileItem::identityOf(row.path) == row.identity)) {
+        r.outcome = Changed;
+        fLeft.changed.append(row.item.fichier());
         return false;
     }
     if (vouching().seen(row.path) == FolderWatch::Writing || (row.asked && !attachmentsDone(row)))
@@ -312,14 +373,46 @@ bool InboxFiling::readyToStore(Row& row, Result& r) {
     return true;
 }
 
-bool InboxFiling::openStore(GestionDossier& dossier, Result& r) {
+bool InboxFiling::openStore(const Row& row, GestionDossier& dossier, Result& r) {
     // A new dossier's database is made with its first document: one
-    // transaction, one flush to disk.
+    // transaction, one flush to disk. What fails is named in the run's message.
+    dossier.fQuiet = true;
     if (dossier.InitCreate(r.patient, true) != 0 || dossier.factesfolder.isEmpty()) {
         r.outcome = StoreNotOpened;
+        notFiled(row,
+                 storeWhy(dossier, r.patient, QStringLiteral("n'a pas pu être ouverte ni créée")));
         return false;
     }
     return true;
+}
+
+void InboxFiling::notFiled(const Row& row, const QString& why) {
+    fLeft.notFiled.append(row.item.fichier());
+    fLeft.notFiledWhy.append(why);
+}
+
+void InboxFiling::settleRecords() {
+    ReceivedRemoval::GivenBack settled;
+    if (fPatients && FilingRecord::settle(fImport, FileItem::rawNames(fImport), *fPatients,
+                                          vouching(), &settled, &fRecord))
+        ReceivedRemoval::giveBack(fImport, FileItem::rawNames(fImport), vouching(), &settled);
+    noteGivenBack(settled);
+}
+
+bool InboxFiling::isStored(Outcome outcome) {
+    switch (outcome) {
+    case Filed:
+    case StoredNotRemoved:
+    case StoredReplaced:
+    case StoredModified:
+    case StoredReopened:
+    case SourceLeft:
+    case ChangesReturned:
+    case StoredLockLost:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::chrono::milliseconds InboxFiling::waitFor(const QByteArray& folder) const {
@@ -371,15 +464,25 @@ bool InboxFiling::store(Row& row, GestionDossier& dossier, Result& r) {
         entry.source = source.mid(fImport.size() + 1);
         entry.sourceIdentity = FileItem::identityOf(source);
     }
+    int recordError = 0;
+    bool recorded = true;
     const qint64 numero = dossier.AddActe(acte, &row.added, [&](const GestionDossier::Added& a) {
         entry.row = a;
-        const bool recorded = fRecord.put(entry);
+        recorded = fRecord.put(entry, &recordError);
         step(OnRecord);
         return recorded;
     });
     if (numero <= 0) {
         fRecord.clear();
         r.outcome = NotStored;
+        if (!recorded)
+            notFiled(row, recordError == ENOSPC || recordError == EDQUOT
+                              ? QStringLiteral("le disque du dossier d'importation est plein : "
+                                               "le rangement n'a pas pu y être noté")
+                              : QStringLiteral("le rangement n'a pas pu être noté dans le dossier "
+                                               "d'importation (écriture refusée)"));
+        else
+            notFiled(row, storeWhy(dossier, r.patient, QStringLiteral("a refusé le document")));
         return false;
     }
     r.numero = numero;
@@ -406,6 +509,11 @@ bool InboxFiling::moveOrUndo(Row& row, GestionDossier& dossier, Result& r) {
         r.outcome = row.lockLost ? LockLost : MoveFailed;
         if (row.lockLost)
             fLeft.lockLost.append(row.item.fichier());
+        else if (!row.inUse)
+            notFiled(row, QStringLiteral("leurs pièces jointes n'ont pas pu être déplacées dans le "
+                                         "dossier patient %1")
+                                  .arg(r.patient) +
+                              errorText(row.moveError));
         return false;
     }
     // Stored without its attachments, with everything still in the import folder.
@@ -479,6 +587,8 @@ bool InboxFiling::moveAttachments(Row& row, const QString& dossier, qint64 numer
         FileItem::removeFolder(target);
     }
     row.lockLost = steps.lockLost;
+    row.moveError = steps.error;
+    row.inUse = steps.inUse;
     row.sourceLeft = moved && !steps.rest.left.isEmpty();
     row.changesReturned = moved && !steps.rest.returned.isEmpty();
     for (const QByteArray& path : std::as_const(steps.rest.changed))
@@ -535,6 +645,12 @@ QString InboxFiling::endOfRunMessage(const Left& left, int cap) {
         if (!names.isEmpty())
             parts.append(part(what, names, meaning, cap));
     };
+    if (left.stopped)
+        parts.append(QStringLiteral("Rangement arrêté à votre demande : %1 %2 sur %3.")
+                         .arg(left.stoppedStored)
+                         .arg(left.stoppedStored > 1 ? QStringLiteral("documents rangés")
+                                                     : QStringLiteral("document rangé"))
+                         .arg(left.stoppedTotal));
     tell(QStringLiteral("Ces documents ont été rangés, mais leur "
                         "fichier est resté dans le dossier d'importation"),
          left.storedNotRemoved, twice);
@@ -593,6 +709,21 @@ QString InboxFiling::endOfRunMessage(const Left& left, int cap) {
                                                 "patient")
                                : by),
              names, QStringLiteral("Rangez-les de nouveau dans un moment."));
+    // One part for each cause, in the order met.
+    for (const auto& [why, names] : groupedInOrder(left.notFiledWhy, left.notFiled))
+        tell(QStringLiteral("Ces fichiers n'ont pas été rangés, car ") + why, names,
+             QStringLiteral("Ils sont restés, entiers, dans le dossier d'importation ; "
+                            "rangez-les de nouveau une fois ce problème réglé."));
+    tell(QStringLiteral("Ces fichiers ne sont plus dans le dossier d'importation ; ils n'ont pas "
+                        "été rangés"),
+         left.missing,
+         QStringLiteral("Un autre exemplaire d'Ormelin les a peut-être rangés entre-temps."));
+    tell(QStringLiteral("Ces fichiers ont été modifiés depuis qu'ils sont affichés, ou pendant "
+                        "leur lecture ; ils n'ont pas été rangés"),
+         left.changed, QStringLiteral("Vérifiez-les, puis rangez-les de nouveau."));
+    tell(QStringLiteral("Ces éléments ne peuvent pas être lus : ce ne sont ni des fichiers "
+                        "ordinaires ni des dossiers ; ils n'ont pas été rangés"),
+         left.unreadable);
     const QString lostWhy =
         QStringLiteral("un autre exemplaire d'Ormelin a repris la main sur le dossier "
                        "d'importation ou sur le dossier patient, Ormelin n'ayant pas montré à "
@@ -670,6 +801,18 @@ QString InboxFiling::endOfRunMessage(const Left& left, int cap) {
                         "annulé : ils ne sont dans aucun dossier patient et sont restés, "
                         "entiers, dans le dossier d'importation"),
          left.interruptedUndone, QStringLiteral("Rangez-les de nouveau."));
+    tell(QStringLiteral("Le rangement de ces documents avait été interrompu ; il a été "
+                        "achevé, mais sans leurs pièces jointes, qui n'ont pas pu être déplacées "
+                        "dans le dossier patient et sont restées dans le dossier d'importation"),
+         left.interruptedWithoutAttachments,
+         QStringLiteral("Elles y sont listées à part ; rangez-les à leur tour."));
+    tell(QStringLiteral("Ces fichiers d'état de rangement, dans le dossier d'importation, "
+                        "n'appartiennent pas à votre compte, ou un autre compte a pu y écrire : "
+                        "Ormelin les laisse tels quels et ne s'en sert pas"),
+         left.foreignRecords,
+         QStringLiteral("Le rangement interrompu qu'ils décrivent ne peut être réglé que par le "
+                        "compte qui l'a commencé ; si aucun rangement n'a été interrompu, ils "
+                        "peuvent être supprimés."));
     tell(QStringLiteral("Ces fichiers reçus n'ont pas pu reprendre leur nom "
                         "dans le dossier d'importation, où ils restent sous "
                         "un nom caché"),
@@ -696,6 +839,14 @@ void InboxFiling::noteGivenBack(const ReceivedRemoval::GivenBack& back, Left& le
         left.interruptedUndone.append(FileItem::display(path));
     for (const QByteArray& path : back.storedLeft)
         left.storedNotRemoved.append(FileItem::display(path));
+    for (const QByteArray& path : back.withoutAttachments)
+        left.interruptedWithoutAttachments.append(FileItem::display(path));
+    for (const QByteArray& path : back.notUndone)
+        left.notUndone.append(FileItem::display(path));
+    for (const QByteArray& path : back.replaced)
+        left.replaced.append(FileItem::display(path));
+    for (const QByteArray& path : back.foreign)
+        left.foreignRecords.append(FileItem::display(path));
 }
 
 QString InboxFiling::givenBackMessage(const ReceivedRemoval::GivenBack& back, int cap) {

@@ -155,8 +155,32 @@ public:
         // What a listing found of rows a kill interrupted (FilingRecord):
         // made whole, with their attachments...
         QStringList interruptedFiled;
-        // ...or undone: in no document, all of them still in view.
+        // ...or undone: in no document, all of them still in view...
         QStringList interruptedUndone;
+        // ...or made whole without their attachments, which could not go
+        // into the document and stay in view.
+        QStringList interruptedWithoutAttachments;
+        // Records of rows in the import folder that are not this user's own
+        // (or that another user could have written): acted on by nobody.
+        QStringList foreignRecords;
+        // Not filed, and still in view: their dossier's database could not be
+        // opened or made, or did not take the document; their row could not
+        // be put on record; or their attachments could not go into the
+        // dossier. Each with why, in the same order, as told after "car":
+        // "la base du dossier patient 12 est occupée par un autre programme".
+        QStringList notFiled;
+        QStringList notFiledWhy;
+        // Not filed: no longer in the import folder (another copy of the
+        // program filed them, perhaps)...
+        QStringList missing;
+        // ...changed since they were listed, or while they were read...
+        QStringList changed;
+        // ...or nothing the inbox can read (a link, a pipe).
+        QStringList unreadable;
+        // The user stopped the run: how many of its rows were stored, of how many.
+        bool stopped = false;
+        qint64 stoppedStored = 0;
+        qint64 stoppedTotal = 0;
         // The import folder's watch could not start, lost track of the
         // writes, or could not watch folders inside, since the user was last
         // told.
@@ -227,6 +251,8 @@ public:
     // give Cancelled (cancelled()).
     Progress* fProgress = nullptr;
     bool cancelled() const { return fCancelled; }
+    // Whether a row of that outcome stored its document.
+    static bool isStored(Outcome outcome);
 
 private:
     struct Row;
@@ -235,7 +261,12 @@ private:
     bool stillReceived(const Row& row, Result& r);
     bool choosePatient(Row& row, Result& r);
     bool readyToStore(Row& row, Result& r);
-    bool openStore(GestionDossier& dossier, Result& r);
+    bool openStore(const Row& row, GestionDossier& dossier, Result& r);
+    // Settles what a kill left on record in the import folder, once its lock
+    // is newly this run's: before any row is stored.
+    void settleRecords();
+    // Names the row's item as not filed, for why.
+    void notFiled(const Row& row, const QString& why);
     // How long to wait for the lock of folder.
     std::chrono::milliseconds waitFor(const QByteArray& folder) const;
     // Takes the lock of folder for the row, with its wait: false (r tells

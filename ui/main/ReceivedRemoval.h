@@ -111,6 +111,11 @@ public:
     // attachments, and they left the folder), undone (no document for them,
     // all of them in view), or stored though still in view (storedLeft);
     // one whose received file changed since it was stored is in received.
+    // Also: stored, but neither undone nor made whole: their attachments
+    // could not go into the document (withoutAttachments), or the copy of
+    // them was taken out but the document could not be (notUndone); another
+    // file took the received file's name since (replaced); and the records
+    // acted on by nobody, not being this user's own (foreign, their names).
     struct GivenBack {
         QList<QByteArray> changed;
         QList<QByteArray> whole;
@@ -118,9 +123,14 @@ public:
         QList<QByteArray> filed = {};
         QList<QByteArray> undone = {};
         QList<QByteArray> storedLeft = {};
+        QList<QByteArray> withoutAttachments = {};
+        QList<QByteArray> notUndone = {};
+        QList<QByteArray> replaced = {};
+        QList<QByteArray> foreign = {};
         bool isEmpty() const {
             return changed.isEmpty() && whole.isEmpty() && received.isEmpty() && filed.isEmpty() &&
-                   undone.isEmpty() && storedLeft.isEmpty();
+                   undone.isEmpty() && storedLeft.isEmpty() && withoutAttachments.isEmpty() &&
+                   notUndone.isEmpty() && replaced.isEmpty() && foreign.isEmpty();
         }
     };
     // What a kill, or a removal that could not finish, left in folder, among
