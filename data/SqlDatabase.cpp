@@ -46,6 +46,8 @@ qint64 SqlDatabase::openCounting(const QString& path, int flags) {
     if (rc == SQLITE_OK)
         rc = sqlite3_step(stmt);
     const qint64 entries = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    if (entries < 0)
+        noteFailure(); // busy, or no database
     sqlite3_finalize(stmt);
     if (entries < 0)
         close();
@@ -81,12 +83,12 @@ SqlDatabase::Opening SqlDatabase::openOrCreate(const QString& path, SqlText crea
     fFailure = 0;
     fSystemError = 0;
     qint64 entries = openCounting(path, SQLITE_OPEN_READWRITE);
-    if (entries < 0) {
+    // No file yet (a file that is no database, or one kept busy, stays as it is).
+    if (entries < 0 && fFailure == 0)
         // Made meanwhile by another copy of the program: opened as it is.
         entries = create(path) ? 0 : openCounting(path, SQLITE_OPEN_READWRITE);
-        if (entries < 0)
-            return NotOpened;
-    }
+    if (entries < 0)
+        return NotOpened;
     if (entries > 0) {
         // A file that cannot serve is left as it is: not even an index.
         if (fits && !fits()) {

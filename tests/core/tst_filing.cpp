@@ -13,10 +13,12 @@
 #include "support/HprimText.h"
 #include "support/InodeFlag.h"
 #include "support/LeaseProbe.h"
+#include "support/LockedDatabase.h"
 #include "support/NoDescriptorLeft.h"
 #include "support/OtherUser.h"
 #include "support/ReadOnlyItem.h"
 #include "support/ScriptedProgress.h"
+#include "support/SmallDisk.h"
 #include "support/StoreFixture.h"
 #include "ui/main/AttachmentMove.h"
 #include "ui/main/FilingRecord.h"
@@ -204,6 +206,18 @@ private slots:
     void waitStoppedByTheUser_data();
     void waitStoppedByTheUser();
     void folderMountedAgainIsReachedByACopy();
+    void killedBeforeCommitNeverTakesAnothersDocument_data();
+    void killedBeforeCommitNeverTakesAnothersDocument();
+    void whoeverFilesSettlesFirst_data();
+    void whoeverFilesSettlesFirst();
+    void recordNotOwnIsNeverActedOn_data();
+    void recordNotOwnIsNeverActedOn();
+    void reportRewrittenAfterTheKill_data();
+    void reportRewrittenAfterTheKill();
+    void undoKilledMidwayLeavesNothingBehind_data();
+    void undoKilledMidwayLeavesNothingBehind();
+    void rowsLeftSayWhy_data();
+    void rowsLeftSayWhy();
 
 private:
     std::unique_ptr<StoreFixture> f;
@@ -271,13 +285,17 @@ private:
         f->clock.fNow = QDateTime::currentDateTime().addSecs(120);
     }
     // Files row in a process of its own, killed at step: true once it was.
-    bool killedWhileFiling(const InboxItem& row, int step, bool copyRoad) {
+    // from: its import folder (the test's by default); patient: the one the
+    // user chooses when asked.
+    bool killedWhileFiling(const InboxItem& row, int step, bool copyRoad,
+                           const QString& from = QString(), qint64 patient = -1) {
         const pid_t child = ::fork();
         if (child == 0) {
             GestionPatients patients(f->prompter, f->clock);
             if (patients.InitCreate(f->dataFolder()) != 0)
                 ::_exit(2);
-            InboxFiling filer(import, &patients, f->clock, {});
+            InboxFiling filer(from.isEmpty() ? import : from, &patients, f->clock,
+                              [patient](const QString&, const hprim&, bool) { return patient; });
             filer.fCopyRoad = copyRoad;
             filer.fBetweenSteps = [step](InboxFiling::Step s) {
                 if (s == step)
@@ -885,6 +903,11 @@ void TestFiling::runTellsEachRowAndStopsBetweenRows() {
         QVERIFY(done >= before && done <= total);
         before = done;
     }
+    // Stopped, the run says how far it got; the rows not begun are in view.
+    QCOMPARE(InboxFiling::endOfRunMessage(filer.left()),
+             left.isEmpty() ? QString()
+                            : QStringLiteral("Rangement arrêté à votre demande : 1 document "
+                                             "rangé sur 3."));
 }
 
 void TestFiling::failedCopyLeavesNothingBehind() {
@@ -3720,6 +3743,351 @@ void TestFiling::folderMountedAgainIsReachedByACopy() {
     QCOMPARE(d.InitCreate(dupont), 0);
     QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(r.numero)));
     QVERIFY(FileItem::names(import).isEmpty());
+}
+
+void TestFiling::killedBeforeCommitNeverTakesAnothersDocument_data() {
+    QTest::addColumn<bool>("alone"); // files received alone, the same day; else one report twice
+    QTest::addColumn<bool>("copyRoad");
+    for (const bool alone : {false, true})
+        for (const bool copyRoad : {false, true})
+            QTest::addRow("%s, %s",
+                          alone ? "files alone, the same day" : "one report under two names",
+                          copyRoad ? "copy road" : "same disk")
+                << alone << copyRoad;
+}
+
+void TestFiling::killedBeforeCommitNeverTakesAnothersDocument() {
+    QFETCH(bool, alone);
+    QFETCH(bool, copyRoad);
+    // Another copy of the program, with its own import folder, files into
+    // the same register.
+    const QString other = f->env.path(QStringLiteral("other"));
+    const QString mine = alone ? QStringLiteral("D1.pdf") : QStringLiteral("X0.txt");
+    const QString theirs = alone ? QStringLiteral("D2.pdf") : QStringLiteral("Y0.txt");
+    if (alone) {
+        TestEnv::writeFile(in(mine), "1");
+        TestEnv::writeFile(other + QLatin1Char('/') + theirs, "2");
+    } else {
+        TestEnv::writeFile(in(mine), kDupont);
+        TestEnv::writeFile(in(QStringLiteral("X0/a.pdf")), "a");
+        TestEnv::writeFile(other + QLatin1Char('/') + theirs, kDupont);
+        TestEnv::writeFile(other + QStringLiteral("/Y0/b.pdf"), "b");
+    }
+    // Killed once its row is on record, before it commits.
+    QVERIFY(killedWhileFiling(rowOf(mine), InboxFiling::OnRecord, copyRoad, import, dupont));
+    QCOMPARE(acteCount(dupont), qint64(0));
+    // The other copy stores its own under the number the kill left free.
+    InboxFiling filer(other, &f->reg, f->clock,
+                      [this](const QString&, const hprim&, bool) { return dupont; });
+    filer.fCopyRoad = copyRoad;
+    const InboxFiling::Result r = filer.fileRow(rowOf(other, theirs));
+    QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+    QCOMPARE(r.numero, qint64(1));
+
+    // The listing of the first import folder settles the kill's record: the
+    // other copy's document stays, with its attachments, and nothing is told.
+    ReceivedRemoval::GivenBack told;
+    const QList<InboxItem> items = InboxScan::items(import, 2026, &told, Vouching::plain(), &reg());
+    QVERIFY(told.isEmpty());
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(acteCount(dupont), qint64(1));
+    GestionDossier d(reg());
+    QCOMPARE(d.InitCreate(dupont), 0);
+    const QString attachment =
+        d.attachmentFolder(1) + (alone ? QStringLiteral("/D2.pdf") : QStringLiteral("/b.pdf"));
+    QCOMPARE(TestEnv::readFile(attachment), alone ? QByteArray("2") : QByteArray("b"));
+    QVERIFY(FileItem::names(other).isEmpty());
+    for (const QString& name : FileItem::names(import))
+        QVERIFY2(!FilingRecord::isRecordName(FileItem::native(name)), qPrintable(name));
+}
+
+void TestFiling::whoeverFilesSettlesFirst_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("copyRoad");
+    QTest::addColumn<bool>("undone"); // nothing had left the import folder
+    QTest::newRow("stored, same disk") << int(InboxFiling::Stored) << false << true;
+    QTest::newRow("stored, copy road") << int(InboxFiling::Stored) << true << true;
+    QTest::newRow("copied, copy road") << int(InboxFiling::Copied) << true << true;
+    QTest::newRow("original aside, copy road") << int(InboxFiling::SourceAside) << true << false;
+    QTest::newRow("moved, same disk") << int(InboxFiling::Moved) << false << false;
+    QTest::newRow("moved, copy road") << int(InboxFiling::Moved) << true << false;
+}
+
+void TestFiling::whoeverFilesSettlesFirst() {
+    QFETCH(int, step);
+    QFETCH(bool, copyRoad);
+    QFETCH(bool, undone);
+    const QString expected = receivedWithAttachments("a");
+    QVERIFY(!expected.isEmpty());
+    // A second copy listed the inbox while the first was filing the report;
+    // the first is killed midway, its lock and its record left behind.
+    const InboxItem row = rowOf(QStringLiteral("B.txt"));
+    QVERIFY(killedWhileFiling(row, step, copyRoad));
+    QString message;
+    {
+        // The second files its list: it takes the dead copy's lock over and
+        // settles its record before it stores anything.
+        InboxFiling filer = filing();
+        filer.fCopyRoad = copyRoad;
+        filer.fKeepLock = true;
+        const QList<InboxFiling::Result> results = filer.fileRows({row});
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(int(results[0].outcome), int(undone ? InboxFiling::Filed : InboxFiling::Missing));
+        message = InboxFiling::endOfRunMessage(filer.left());
+    }
+    // Stored once, with its attachments.
+    QCOMPARE(acteCount(dupont), qint64(1));
+    GestionDossier d(reg());
+    QCOMPARE(d.InitCreate(dupont), 0);
+    SqlStatement st = d.factes.prepare("select numero from actes");
+    QVERIFY(st.next());
+    QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(st.integer(0))));
+    // What is told is true: undone, then filed by this run, there is nothing
+    // to tell; made whole by the settle, it is told so, and not as gone.
+    QCOMPARE(message.contains(QStringLiteral("il a été achevé")), !undone);
+    QVERIFY2(!message.contains(QStringLiteral("annulé")) &&
+                 !message.contains(QStringLiteral("ne sont plus")),
+             qPrintable(message));
+    // Nothing is left for the closing listing to tell.
+    ReceivedRemoval::GivenBack told;
+    QVERIFY(InboxScan::items(import, 2026, &told, Vouching::plain(), &reg()).isEmpty());
+    QVERIFY(told.isEmpty());
+    QCOMPARE(FileItem::names(import), QStringList());
+}
+
+void TestFiling::recordNotOwnIsNeverActedOn_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("how");
+    // Stored: settled, its document would be removed; moved: settled, the
+    // received file would go.
+    QTest::newRow("stored, another user's") << int(InboxFiling::Stored) << "owner";
+    QTest::newRow("moved, another user's") << int(InboxFiling::Moved) << "owner";
+    QTest::newRow("moved, writable by others") << int(InboxFiling::Moved) << "mode";
+    QTest::newRow("stored, under a second name") << int(InboxFiling::Stored) << "link";
+}
+
+void TestFiling::recordNotOwnIsNeverActedOn() {
+    QFETCH(int, step);
+    QFETCH(QString, how);
+    const QString expected = receivedWithAttachments("a");
+    QVERIFY(!expected.isEmpty());
+    QVERIFY(killedWhileFiling(rowOf(QStringLiteral("B.txt")), step, false));
+    QString record;
+    for (const QString& name : FileItem::names(import))
+        if (FilingRecord::isRecordName(FileItem::native(name)))
+            record = name;
+    QVERIFY(!record.isEmpty());
+    const QByteArray path = FileItem::native(in(record));
+    const QByteArray second = FileItem::native(f->env.path(QStringLiteral("second-name")));
+    // Another user's, one another user may write to, one under two names:
+    // whoever wrote it, it is acted on by nobody.
+    if (how == "owner")
+        QVERIFY(::chown(path.constData(), OtherUser::kUid, OtherUser::kUid) == 0);
+    else if (how == "mode")
+        QVERIFY(::chmod(path.constData(), 0666) == 0);
+    else
+        QVERIFY(::link(path.constData(), second.constData()) == 0);
+    GestionDossier d(reg());
+    QCOMPARE(d.InitCreate(dupont), 0);
+    // (The dead copy's locks are taken over and go.)
+    const auto state = [&] {
+        QStringList items;
+        for (const QString& item : treeOf(import) + treeOf(d.factesfolder))
+            if (!item.contains(QStringLiteral(".ormelin-verrou")))
+                items.append(item);
+        return items;
+    };
+    const QStringList before = state();
+
+    ReceivedRemoval::GivenBack told;
+    InboxScan::items(import, 2026, &told, Vouching::plain(), &reg());
+    QCOMPARE(told.foreign, QList<QByteArray>{FileItem::native(record)});
+    told.foreign.clear();
+    QVERIFY(told.isEmpty());
+    QVERIFY2(
+        InboxFiling::givenBackMessage(
+            {.changed = {}, .whole = {}, .received = {}, .foreign = {FileItem::native(record)}})
+            .contains(QStringLiteral("n'appartiennent pas à votre compte")),
+        "the message names it");
+    QCOMPARE(state(), before);
+    QCOMPARE(acteCount(dupont), qint64(1));
+    // Told once, not at every listing.
+    ReceivedRemoval::GivenBack again;
+    InboxScan::items(import, 2026, &again, Vouching::plain(), &reg());
+    QVERIFY(again.isEmpty());
+
+    // This user's own again, it is settled.
+    if (how == "owner")
+        QVERIFY(::chown(path.constData(), ::geteuid(), ::getegid()) == 0);
+    else if (how == "mode")
+        QVERIFY(::chmod(path.constData(), 0600) == 0);
+    else
+        QVERIFY(::unlink(second.constData()) == 0);
+    ReceivedRemoval::GivenBack settled;
+    InboxScan::items(import, 2026, &settled, Vouching::plain(), &reg());
+    QCOMPARE(step == InboxFiling::Stored ? settled.undone : settled.filed,
+             QList<QByteArray>{"B.txt"});
+}
+
+void TestFiling::reportRewrittenAfterTheKill_data() {
+    QTest::addColumn<bool>("copyRoad");
+    QTest::addColumn<bool>("inPlace"); // rewritten in place; else a new file renamed onto its name
+    for (const bool copyRoad : {false, true})
+        for (const bool inPlace : {true, false})
+            QTest::addRow("%s, %s", inPlace ? "rewritten in place" : "replaced",
+                          copyRoad ? "copy road" : "same disk")
+                << copyRoad << inPlace;
+}
+
+void TestFiling::reportRewrittenAfterTheKill() {
+    QFETCH(bool, copyRoad);
+    QFETCH(bool, inPlace);
+    const QString expected = receivedWithAttachments("a");
+    QVERIFY(!expected.isEmpty());
+    // Killed once stored, before anything moved; the sender then writes the
+    // report again under its name.
+    QVERIFY(killedWhileFiling(rowOf(QStringLiteral("B.txt")), InboxFiling::Stored, copyRoad));
+    const QByteArray newer = hprimFile("DUPONT", "JEAN", "01/02/1960", "16/03/2024");
+    if (inPlace) {
+        QFile file(in(QStringLiteral("B.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                file.write(newer) == newer.size());
+    } else {
+        TestEnv::writeFile(in(QStringLiteral("new")), newer);
+        QVERIFY(::rename(QFile::encodeName(in(QStringLiteral("new"))).constData(),
+                         QFile::encodeName(in(QStringLiteral("B.txt"))).constData()) == 0);
+    }
+
+    ReceivedRemoval::GivenBack told;
+    const QList<InboxItem> items = InboxScan::items(import, 2026, &told, Vouching::plain(), &reg());
+    // The stored document keeps its attachments, and the message says so
+    // plainly: the new report stays, and nothing is said to be achieved.
+    QVERIFY(told.filed.isEmpty() && told.undone.isEmpty() && told.withoutAttachments.isEmpty());
+    QCOMPARE(inPlace ? told.received : told.replaced, QList<QByteArray>{"B.txt"});
+    QVERIFY(!InboxFiling::givenBackMessage(told).contains(QStringLiteral("achevé")));
+    QCOMPARE(acteCount(dupont), qint64(1));
+    GestionDossier d(reg());
+    QCOMPARE(d.InitCreate(dupont), 0);
+    QVERIFY(FileItem::sameTree(expected, d.attachmentFolder(1)));
+    QCOMPARE(FileItem::names(import), QStringList{QStringLiteral("B.txt")});
+    // Filed in its turn, the new report takes no attachments of the old one.
+    QCOMPARE(items.size(), 1);
+    const InboxFiling::Result r = filing().fileRow(items[0]);
+    QCOMPARE(int(r.outcome), int(InboxFiling::Filed));
+    QVERIFY(!FileItem::exists(d.attachmentFolder(r.numero)));
+}
+
+void TestFiling::undoKilledMidwayLeavesNothingBehind_data() {
+    QTest::addColumn<int>("undoStep");
+    QTest::newRow("the copy left its number") << int(FilingRecord::CopyAside);
+    QTest::newRow("the copy gone, the row not yet") << int(FilingRecord::CopyGone);
+}
+
+void TestFiling::undoKilledMidwayLeavesNothingBehind() {
+    QFETCH(int, undoStep);
+    const QString expected = receivedWithAttachments("a");
+    QVERIFY(!expected.isEmpty());
+    // Killed with the copy in the dossier and the original still in place...
+    QVERIFY(killedWhileFiling(rowOf(QStringLiteral("B.txt")), InboxFiling::Copied, true));
+    // ...then the listing that undoes it is killed too.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        GestionPatients patients(f->prompter, f->clock);
+        if (patients.InitCreate(f->dataFolder()) != 0)
+            ::_exit(2);
+        const QByteArray folder = FileItem::native(import);
+        FilingRecord::settle(folder, FileItem::rawNames(folder), patients, Vouching::plain(),
+                             nullptr, nullptr, [undoStep](FilingRecord::UndoStep s) {
+                                 if (s == undoStep)
+                                     ::kill(::getpid(), SIGKILL);
+                             });
+        ::_exit(3);
+    }
+    int status = 0;
+    QVERIFY(child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status));
+
+    // The next listing finishes the undo: no document, and nothing of its
+    // copy, under a number or not.
+    ReceivedRemoval::GivenBack told;
+    const QList<InboxItem> items = InboxScan::items(import, 2026, &told, Vouching::plain(), &reg());
+    QCOMPARE(told.undone, QList<QByteArray>{"B.txt"});
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(acteCount(dupont), qint64(0));
+    QStringList beside;
+    for (const QString& name : FileItem::names(dossier(dupont)))
+        if (!name.startsWith(QLatin1String("Patient.rsdb")) &&
+            !FolderLock::isLockName(FileItem::native(name)))
+            beside.append(name);
+    QCOMPARE(beside, QStringList());
+    QVERIFY(FileItem::sameTree(expected, in(QStringLiteral("B"))));
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("B.txt"))), kDupont);
+}
+
+void TestFiling::rowsLeftSayWhy_data() {
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("why"); // %1: the patient
+    QTest::newRow("database kept busy")
+        << "busy"
+        << "la base du dossier patient %1 est occupée par un autre programme";
+    QTest::newRow("dossier's disk full") << "full"
+                                         << "le disque du dossier patient %1 est plein";
+    QTest::newRow("no file left on the import folder's disk")
+        << "inodes"
+        << "le disque du dossier d'importation est plein : le rangement n'a pas pu y être noté";
+    QTest::newRow("attachments refused on the same disk")
+        << "refused"
+        << "leurs pièces jointes n'ont pas pu être déplacées dans le dossier patient %1 : "
+           "accès refusé";
+}
+
+void TestFiling::rowsLeftSayWhy() {
+    QFETCH(QString, cause);
+    QFETCH(QString, why);
+    std::optional<SmallDisk> disk;
+    SqlDatabase other;
+    if (cause == "full") {
+        // The databases on a disk of their own, which fills up.
+        disk.emplace(f->env.path(QStringLiteral("small")));
+        if (!disk->mounted())
+            QSKIP("cannot mount a file system here");
+        bindRegister(f->env.path(QStringLiteral("small")));
+    } else if (cause == "inodes") {
+        disk.emplace(import, "size=2m,nr_inodes=64");
+        if (!disk->mounted())
+            QSKIP("cannot mount a file system here");
+    }
+    QCOMPARE(acteCount(dupont), qint64(0)); // the dossier and its database made
+    TestEnv::writeFile(in(QStringLiteral("B.txt")), kDupont);
+    std::optional<InodeFlag> immutable;
+    if (cause == "refused") {
+        TestEnv::writeFile(in(QStringLiteral("B/a.pdf")), "a");
+        immutable.emplace(in(QStringLiteral("B")), FS_IMMUTABLE_FL);
+        if (!immutable->holds())
+            QSKIP("no immutable flag on this file system");
+    } else if (cause == "busy") {
+        // Another copy writing into the dossier the whole wait (5 s).
+        QVERIFY(other.openExisting(dossier(dupont) + QStringLiteral("/Patient.rsdb")));
+        QVERIFY(other.exec("begin immediate"));
+    } else if (cause == "full") {
+        QVERIFY(disk->fill());
+    } else {
+        QVERIFY(disk->useAllFiles());
+    }
+
+    InboxFiling filer = filing();
+    const InboxFiling::Result r = filer.fileRow(rowOf(QStringLiteral("B.txt")));
+    QVERIFY(!InboxFiling::isStored(r.outcome));
+    if (other.isOpen())
+        QVERIFY(other.exec("rollback"));
+    // The row stays, named in the run's message with why.
+    const QString message = InboxFiling::endOfRunMessage(filer.left());
+    QVERIFY2(
+        message.startsWith(QStringLiteral("Ces fichiers n'ont pas été rangés, car ") +
+                           QString(why).replace(QStringLiteral("%1"), QString::number(dupont)) +
+                           QStringLiteral(" :\n\nB.txt\n\n")),
+        qPrintable(message));
+    QCOMPARE(acteCount(dupont), qint64(0));
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("B.txt"))), kDupont);
 }
 
 QTEST_GUILESS_MAIN(TestFiling)

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTest>
 #include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +42,7 @@ private slots:
     void delActeClosesItsWindowFirst();
     void lastActeAndHeader();
     void twoStoresOnOneFile();
+    void twoCopiesMakeOneNewDossier();
     void setDefaultDate();
 
 private:
@@ -293,6 +296,46 @@ void TestGestionDossier::twoStoresOnOneFile() {
     Acte a;
     filing.GetActe(2, a);
     QCOMPARE(a.ftexte, QString("written"));
+}
+
+void TestGestionDossier::twoCopiesMakeOneNewDossier() {
+    // Two copies of the program file into a patient whose dossier has no
+    // database yet, at the same moment: both store, into one database.
+    for (qint64 patient = 100; patient < 140; ++patient) {
+        int start[2];
+        QVERIFY(::pipe(start) == 0);
+        pid_t children[2];
+        for (pid_t& child : children) {
+            child = ::fork();
+            if (child == 0) {
+                ::close(start[1]);
+                char c;
+                static_cast<void>(::read(start[0], &c, 1)); // both go at once
+                GestionPatients patients(fx->prompter, fx->clock);
+                if (patients.InitCreate(fx->dataFolder()) != 0)
+                    ::_exit(2);
+                GestionDossier d(patients);
+                d.fQuiet = true;
+                ::_exit(d.InitCreate(patient, true) == 0 && d.AddActe(acte("", "", "", "x")) > 0
+                            ? 0
+                            : 1);
+            }
+        }
+        ::close(start[0]);
+        ::close(start[1]);
+        for (const pid_t child : children) {
+            int status = -1;
+            QVERIFY(child > 0 && ::waitpid(child, &status, 0) == child);
+            QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0,
+                     qPrintable(QStringLiteral("patient %1").arg(patient)));
+        }
+        GestionDossier d(*fx->app.fGestionPatients);
+        QCOMPARE(d.InitCreate(patient), qint64(0));
+        SqlStatement st = d.factes.prepare("select group_concat(numero) from "
+                                           "(select numero from actes order by numero)");
+        QVERIFY(st.next());
+        QCOMPARE(st.text(0), QStringLiteral("1,2"));
+    }
 }
 
 void TestGestionDossier::setDefaultDate() {

@@ -255,6 +255,9 @@ void TestLongWork::stoppedFilingLeavesTheOtherRowsInView() {
     Reports p({QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
     QStringList rows = p.rows();
     p.dialogs.progressScript.stopWhen = QStringLiteral("Document 2 sur 3");
+    // Told how far it got, once its dialog is gone.
+    p.dialogs.script.expectMessage(
+        QStringLiteral("Rangement arrêté à votre demande : 1 document rangé sur 3."));
     p.w->RangerSelection();
     QCOMPARE(p.filed(), 1);
     QCOMPARE(p.dialogs.progressScript.titles,
@@ -263,7 +266,8 @@ void TestLongWork::stoppedFilingLeavesTheOtherRowsInView() {
                                                     rows.takeFirst()));
     rows.sort();
     QCOMPARE(p.names(), rows);
-    QVERIFY(p.dialogs.script.messages.isEmpty());
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(p.dialogs.toldOverProgress, QStringList());
 }
 
 void TestLongWork::nothingElseStartsDuringAFiling() {

@@ -220,7 +220,8 @@ void AttachmentMove::removeLeftCopies(const QByteArray& folder) {
             FileItem::removeTree(FileItem::child(folder, name));
 }
 
-bool AttachmentMove::takeCopyOut(const QByteArray& target, QByteArray* left) {
+bool AttachmentMove::takeCopyOut(const QByteArray& target, QByteArray* left,
+                                 const std::function<void()>& whileAside) {
     if (!FileItem::exists(target))
         return true;
     const QByteArray aside = freeName(target, "-copie");
@@ -229,6 +230,8 @@ bool AttachmentMove::takeCopyOut(const QByteArray& target, QByteArray* left) {
             *left = target;
         return false;
     }
+    if (whileAside)
+        whileAside();
     if (FileItem::removeTree(aside))
         return true;
     if (left && FileItem::exists(aside))

@@ -88,7 +88,9 @@ public:
     // in one step for a "-copie" name, then goes, so that a kill midway never
     // leaves it under a number that no document has. False when something of
     // it stays; left then names where.
-    static bool takeCopyOut(const QByteArray& target, QByteArray* left = nullptr);
+    // whileAside runs once it has left the number's name (tests act there).
+    static bool takeCopyOut(const QByteArray& target, QByteArray* left = nullptr,
+                            const std::function<void()>& whileAside = {});
     // Removes what a kill left under "-copie" names in a dossier folder (held
     // under its lock: nothing else makes such names there meanwhile).
     static void removeLeftCopies(const QByteArray& folder);

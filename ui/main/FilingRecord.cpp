@@ -113,16 +113,22 @@ bool receivedWhole(const QByteArray& path, const FilingRecord::Entry& e) {
 // leaves attachments that no document names), and after what a kill left of
 // such a copy.
 Settled undo(const FilingRecord::Entry& e, GestionDossier& dossier, const QByteArray& copy,
-             ReceivedRemoval::GivenBack* told) {
+             ReceivedRemoval::GivenBack* told,
+             const std::function<void(FilingRecord::UndoStep)>& steps) {
     const QByteArray folder = FileItem::native(dossier.factesfolder);
     QByteArray left;
-    if (!AttachmentMove::takeCopyOut(copy, &left)) {
+    if (!AttachmentMove::takeCopyOut(copy, &left, [&steps] {
+            if (steps)
+                steps(FilingRecord::CopyAside);
+        })) {
         // The document keeps it: stored, with its attachments still in view.
         if (told)
             told->storedLeft.append(e.name);
         return Told;
     }
     AttachmentMove::removeLeftCopies(folder);
+    if (steps)
+        steps(FilingRecord::CopyGone);
     if (!dossier.RemoveRow(e.row)) {
         if (told)
             told->notUndone.append(e.name + " (dossier " + QByteArray::number(e.patient) +
@@ -217,7 +223,8 @@ Settled complete(const QByteArray& folder, const FilingRecord::Entry& e, const Q
 }
 
 Settled settleOne(const QByteArray& folder, const FilingRecord::Entry& e, GestionPatients& patients,
-                  const Vouching& vouching, bool& changed, ReceivedRemoval::GivenBack* told) {
+                  const Vouching& vouching, bool& changed, ReceivedRemoval::GivenBack* told,
+                  const std::function<void(FilingRecord::UndoStep)>& undoSteps) {
     GestionDossier dossier(patients);
     if (!dossier.openExisting(e.patient)) {
         // No database, or one a kill left while its first document made it
@@ -248,7 +255,7 @@ Settled settleOne(const QByteArray& folder, const FilingRecord::Entry& e, Gestio
     if (whole && sourceThere &&
         (source.isEmpty() || !FileItem::exists(copy) ||
          isCopyOf(source, copy, e.source, !e.receivedText)))
-        return undo(e, dossier, copy, told);
+        return undo(e, dossier, copy, told, undoSteps);
     return complete(folder, e, copy, vouching, changed, told);
 }
 
@@ -282,7 +289,8 @@ QByteArray FilingRecord::digestOf(const QByteArray& bytes) {
 
 bool FilingRecord::settle(const QByteArray& folder, const QList<QByteArray>& names,
                           GestionPatients& patients, const Vouching& vouching,
-                          ReceivedRemoval::GivenBack* told, const FilingRecord* running) {
+                          ReceivedRemoval::GivenBack* told, const FilingRecord* running,
+                          const std::function<void(UndoStep)>& undoSteps) {
     QList<QByteArray> records;
     for (const QByteArray& name : names)
         if (isRecordName(name) &&
@@ -317,7 +325,7 @@ bool FilingRecord::settle(const QByteArray& folder, const QList<QByteArray>& nam
             RecordFile::remove(path, identity);
             continue;
         }
-        if (settleOne(folder, e, patients, vouching, changed, told) != Kept)
+        if (settleOne(folder, e, patients, vouching, changed, told, undoSteps) != Kept)
             RecordFile::remove(path, identity);
     }
     return changed;

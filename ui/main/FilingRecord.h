@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <functional>
+
 class GestionPatients;
 class Vouching;
 
@@ -73,9 +75,13 @@ public:
     // a row whose dossier folder another holds; running, when given, is the
     // record of a run at work, which is left alone. True when items of the
     // folder changed names.
+    // The moments of an undo (tests act there): the copy of the attachments
+    // has left its number's name, not removed yet; it is gone, the row not yet.
+    enum UndoStep { CopyAside, CopyGone };
     static bool settle(const QByteArray& folder, const QList<QByteArray>& names,
                        GestionPatients& patients, const Vouching& vouching,
-                       ReceivedRemoval::GivenBack* told, const FilingRecord* running = nullptr);
+                       ReceivedRemoval::GivenBack* told, const FilingRecord* running = nullptr,
+                       const std::function<void(UndoStep)>& undoSteps = {});
 
 private:
     RecordFile fFile;

@@ -40,7 +40,7 @@ QString errorText(int error) {
     if (error == ENOSPC || error == EDQUOT)
         return QStringLiteral(" : le disque est plein");
     if (error == EACCES || error == EPERM || error == EROFS)
-        return QStringLiteral(" : l'écriture y est refusée");
+        return QStringLiteral(" : accès refusé");
     return QString();
 }
 
@@ -141,6 +141,19 @@ QList<InboxFiling::Result> InboxFiling::fileRows(const QList<InboxItem>& items) 
 }
 
 InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
+    const Result r = fileOne(item);
+    const QString shown = item.fichier();
+    // What the settle told of the row is the whole truth once the row ends:
+    // undone, then stored by this run, there is nothing left to tell of it;
+    // made whole, it is told as such, not as gone.
+    if (isStored(r.outcome))
+        fLeft.interruptedUndone.removeAll(shown);
+    if (r.outcome == Missing && fLeft.interruptedFiled.contains(shown))
+        fLeft.missing.removeAll(shown);
+    return r;
+}
+
+InboxFiling::Result InboxFiling::fileOne(const InboxItem& item) {
     Result r;
     if (fCancelled) {
         r.outcome = Cancelled;

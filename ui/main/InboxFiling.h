@@ -256,6 +256,7 @@ public:
 
 private:
     struct Row;
+    Result fileOne(const InboxItem& item);
     bool readItem(Row& row, Result& r);
     // Names the row's item as still being received; false.
     bool stillReceived(const Row& row, Result& r);
