@@ -129,7 +129,7 @@ public:
         // folder cannot be taken (FolderLock::Blocked)...
         QStringList blocked;
         // ...each, in the same order, with that folder as told ("le dossier
-        // d'importation") and what lies under its lock's name, as shown.
+        // d'importation") and its lock file's path, as shown.
         QStringList blockedFolder;
         QStringList blockedLock;
         // Not filed: another program took over the lock of the import folder
