@@ -152,8 +152,8 @@ bool GestionPatients::UpdatePatient(qint64 numero, const Patient& p) {
     return stored;
 }
 
-bool GestionPatients::DelPatient(qint64 numero, Progress* progress,
-                                 QList<FolderLock::Holder>* busy) {
+bool GestionPatients::DelPatient(qint64 numero, Progress* progress, QList<FolderLock::Holder>* busy,
+                                 QStringList* blocked) {
     // Its dossier window closes first: its documents are saved and its slot freed.
     if (fEvents)
         fEvents->patientAboutToBeRemoved(numero);
@@ -169,6 +169,8 @@ bool GestionPatients::DelPatient(qint64 numero, Progress* progress,
         if (!lock->mayGoOn()) {
             if (lock->isBusy() && busy)
                 busy->append(lock->holder());
+            if (lock->state() == FolderLock::Blocked && blocked)
+                blocked->append(FileItem::display(lock->lockPath()));
             return false;
         }
     }

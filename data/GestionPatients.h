@@ -49,9 +49,12 @@ public:
     // Its dossier folder's lock (FolderLock) is taken first, waiting at most
     // fLockWait, told to progress (none: nothing shown, nothing stops it):
     // while another program files into or moves documents of that dossier,
-    // nothing is deleted (false), and what holds it is added to busy.
+    // nothing is deleted (false), and what holds it is added to busy; nor
+    // while that lock cannot be taken (FolderLock::Blocked), whose lock
+    // file's path, as shown, is added to blocked.
     [[nodiscard]] bool DelPatient(qint64 numero, Progress* progress = nullptr,
-                                  QList<FolderLock::Holder>* busy = nullptr);
+                                  QList<FolderLock::Holder>* busy = nullptr,
+                                  QStringList* blocked = nullptr);
     std::chrono::milliseconds fLockWait = FolderLock::kWait; // tests shorten it
     [[nodiscard]] bool RecreatePatient(const Patient& p, qint64 numero);
     // Patients whose attending doctor was id get none; false when that failed.

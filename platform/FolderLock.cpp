@@ -554,6 +554,7 @@ FolderLock::FolderLock(const QByteArray& folder, std::chrono::milliseconds wait,
                        const Clock* clock) {
     if (folder.isEmpty())
         return;
+    fLockPath = folder + '/' + kName;
     const int dir = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat st;
     if (dir < 0)
@@ -644,6 +645,8 @@ FolderLock::FolderLock(const QByteArray& folder, std::chrono::milliseconds wait,
         if (seen.fd >= 0)
             ::close(seen.fd);
         if (took == Took::Refused) {
+            // Left there, it would let every program go on unlocked.
+            fState = Blocked;
             ::close(dir);
             return;
         }

@@ -19,18 +19,24 @@ class Progress;
 // (Timing::stale, counted from its change time on the clock that stamps the
 // folder's files) is a dead holder's, whoever it was and wherever it ran, and
 // is taken over; so, at once, is one of a process of this very machine that
-// is gone, and one that names no holder after a few seconds. A holder that
-// could not show in time that it lives finds out through stillHeld, and
-// removes nothing more. Within this program (its main thread) a second hold
-// of a folder already held shares the first. The folder's path is native.
+// is gone, and one that names no holder after a few seconds. What lies under
+// its name and can neither be taken over nor removed blocks the folder until
+// the user removes it. A holder that could not show in time that it lives
+// finds out through stillHeld, and removes nothing more. Within this program
+// (its main thread) a second hold of a folder already held shares the first.
+// The folder's path is native.
 class FolderLock {
 public:
     enum State {
         Held,
         Busy,      // another program holds it, still at the end of the wait
-        Refused,   // the folder refuses the lock file (read-only, no permission, gone):
-                   // no other program holds it either
+        Refused,   // the folder refuses the lock file (read-only, no permission, gone)
+                   // and nothing lies under its name: no other program holds it either
         Cancelled, // the wait was stopped through its Progress: nothing was taken
+        Blocked,   // something under the lock file's name can neither be taken over nor
+                   // removed (a folder, a link, another user's lock that cannot be
+                   // written): another program may be at work there unlocked; only the
+                   // user can clear it (lockPath)
     };
     // How long filing and moves wait for another program's work to end.
     static constexpr std::chrono::milliseconds kWait{30000};
@@ -77,8 +83,10 @@ public:
     // Another program is at work in the folder: leave it alone.
     bool isBusy() const { return fState == Busy; }
     // The work may go on: held, or refused (no other program holds it
-    // either: the kernel's rules judge).
+    // either: the kernel's rules judge). Never when Blocked.
     bool mayGoOn() const { return fState == Held || fState == Refused; }
+    // The lock file's path (native), for the message of a lock Blocked.
+    const QByteArray& lockPath() const { return fLockPath; }
     // Who held the folder at the end of a wait in vain (Busy, Cancelled).
     const Holder& holder() const { return fHolder; }
     // False once another program took over this lock (this one did not show
@@ -97,4 +105,5 @@ private:
     std::shared_ptr<Hold> fHold;
     State fState = Refused;
     Holder fHolder;
+    QByteArray fLockPath;
 };

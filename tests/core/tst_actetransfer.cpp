@@ -151,6 +151,8 @@ private slots:
     void lockTakenOverDuringTheMove_data();
     void lockTakenOverDuringTheMove();
     void waitStoppedByTheUser();
+    void lockThatCannotBeTaken_data();
+    void lockThatCannotBeTaken();
 
 private:
     std::unique_ptr<CoreFixture> fx;
@@ -1308,6 +1310,81 @@ void TestActeTransfer::waitStoppedByTheUser() {
     QVERIFY(FileItem::sameTree(expected, folder7));
     QVERIFY(source->reloads.isEmpty());
     QVERIFY(target->reloads.isEmpty());
+}
+
+void TestActeTransfer::lockThatCannotBeTaken_data() {
+    QTest::addColumn<bool>("sourceBlocked"); // else the target dossier folder's lock
+    QTest::addColumn<bool>("link");          // under the lock's name; else a folder
+    QTest::newRow("a folder, the source dossier") << true << false;
+    QTest::newRow("a link, the target dossier") << false << true;
+}
+
+void TestActeTransfer::lockThatCannotBeTaken() {
+    QFETCH(bool, sourceBlocked);
+    QFETCH(bool, link);
+    const QByteArray folder7 = attachments(*source, 7);
+    writeTree(folder7);
+    const QByteArray expected = FileItem::native(fx->env.path("expected"));
+    QVERIFY(FileItem::copyTree(folder7, expected));
+    // What an earlier move left hidden in the source is judged only under its lock.
+    const QByteArray dossier12 = FileItem::native(source->store.factesfolder);
+    QVERIFY(FileItem::makeFolder(dossier12 + "/.ormelin-suppression"));
+    QVERIFY(FileItem::makeFolder(dossier12 + "/.ormelin-suppression/7"));
+    QVERIFY(FileItem::writeNew(dossier12 + "/.ormelin-suppression/7/a.pdf", "a"));
+    FakeDossier& blocked = sourceBlocked ? *source : *target;
+    const QByteArray lock = FileItem::native(blocked.store.factesfolder) + "/.ormelin-verrou";
+    if (link)
+        QCOMPARE(::symlink("ailleurs", lock.constData()), 0);
+    else
+        QVERIFY(FileItem::makeFolder(lock));
+    const QString shown = FileItem::display(lock);
+    const QString dossier = sourceBlocked ? QStringLiteral("12") : QStringLiteral("5");
+
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    prompter.expectMessage(
+        QStringLiteral("Les documents 7, 3 n'ont pas été déplacés vers le dossier patient 5 : le "
+                       "dossier patient %1 ne peut pas être verrouillé (« %2 » n'est pas un "
+                       "verrou qu'Ormelin peut reprendre). Ils restent dans le dossier patient "
+                       "12, avec leurs pièces jointes ; si aucun exemplaire d'Ormelin ne "
+                       "travaille dans le dossier patient %1, supprimez « .ormelin-verrou », "
+                       "puis déplacez-les de nouveau.")
+            .arg(dossier, shown) +
+        (sourceBlocked
+             ? QString()
+             : QStringLiteral("\nDes pièces jointes d'un déplacement précédent attendaient "
+                              "d'être supprimées du dossier patient 12, mais rien ne permet de "
+                              "vérifier qu'elles sont identiques à leur copie : elles y "
+                              "restent, visibles (7 (2)).")));
+    QElapsedTimer waited;
+    waited.start();
+    const auto steps = drop("12:7\t12:3\t", ActeTransfer::Move);
+    QVERIFY(waited.elapsed() < 5000); // nothing to wait for
+    for (const ActeTransfer::Step& step : steps) {
+        QCOMPARE(step.outcome, ActeTransfer::DossierBlocked);
+        QCOMPARE(step.newNumero, qint64(-1));
+        QCOMPARE(step.blockedDossier, blocked.store.fPatientID);
+        QCOMPARE(step.blockedLock, shown);
+    }
+    // Nothing stored, nothing moved; what is there is left for the user.
+    QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
+    QCOMPARE(target->listing().size(), 10);
+    QVERIFY(FileItem::sameTree(expected, folder7));
+    QCOMPARE(FileItem::exists(dossier12 + "/.ormelin-suppression"), sourceBlocked);
+    QCOMPARE(FileItem::kind(lock), link ? FileItem::Link : FileItem::Folder);
+
+    // Once the user removed it, the move goes.
+    QVERIFY(FileItem::removeTree(lock));
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    if (sourceBlocked)
+        prompter.expectMessage(
+            QStringLiteral("Des pièces jointes d'un déplacement précédent attendaient d'être "
+                           "supprimées du dossier patient 12, mais rien ne permet de vérifier "
+                           "qu'elles sont identiques à leur copie : elles y restent, visibles "
+                           "(7 (2))."));
+    QCOMPARE(outcomes(drop("12:7\t", ActeTransfer::Move)), QList{ActeTransfer::Done});
+    QVERIFY(FileItem::sameTree(expected, attachments(*target, 11)));
+    QCOMPARE(besideDatabase(source->store), QList<QByteArray>{"7 (2)"});
+    QCOMPARE(besideDatabase(target->store), QList<QByteArray>{"11"});
 }
 
 QTEST_GUILESS_MAIN(TestActeTransfer)

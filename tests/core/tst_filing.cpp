@@ -9,6 +9,7 @@
 #include "platform/FolderWatch.h"
 #include "platform/Helpers.h"
 #include "support/Capabilities.h"
+#include "support/Copies.h"
 #include "support/HeldElsewhere.h"
 #include "support/HprimText.h"
 #include "support/InodeFlag.h"
@@ -205,6 +206,11 @@ private slots:
     void lockTakenOverWhileFiling();
     void waitStoppedByTheUser_data();
     void waitStoppedByTheUser();
+    void lockThatCannotBeTaken_data();
+    void lockThatCannotBeTaken();
+    void twoCopiesAndALockThatCannotBeTaken_data();
+    void twoCopiesAndALockThatCannotBeTaken();
+    void listingLeavesAFolderWhoseLockCannotBeTakenAlone();
     void folderMountedAgainIsReachedByACopy();
     void killedBeforeCommitNeverTakesAnothersDocument_data();
     void killedBeforeCommitNeverTakesAnothersDocument();
@@ -3714,6 +3720,229 @@ void TestFiling::waitStoppedByTheUser() {
     QCOMPARE(TestEnv::readFile(in(QStringLiteral("C.txt"))), kDupont);
     QVERIFY(FileItem::sameTree(expected, in(QStringLiteral("B"))));
     QCOMPARE(InboxFiling::endOfRunMessage(filer.left()), QString());
+}
+
+void TestFiling::lockThatCannotBeTaken_data() {
+    QTest::addColumn<bool>("copyRoad");
+    QTest::addColumn<QString>("what");  // under the lock file's name
+    QTest::addColumn<bool>("import");   // else under the dossier folder's
+    QTest::addColumn<bool>("readOnly"); // the import folder
+    for (const bool copy : kRoads) {
+        onRoad("a folder under the import folder's lock name", copy) << "folder" << true << false;
+        onRoad("a link under the import folder's lock name", copy) << "link" << true << false;
+    }
+    // Only a copy makes and removes items in the dossier folder.
+    QTest::newRow("a folder under the dossier folder's lock name, copy road")
+        << true << "folder" << false << false;
+    QTest::newRow("a read-only import folder, a folder under its lock name")
+        << false << "folder" << true << true;
+    // No file can be made there at all: no other program holds it either,
+    // and filing goes on as the kernel's rules let it.
+    QTest::newRow("a read-only import folder, nothing under its lock name")
+        << false << "nothing" << true << true;
+}
+
+void TestFiling::lockThatCannotBeTaken() {
+    QFETCH(bool, copyRoad);
+    QFETCH(QString, what);
+    QFETCH(bool, import);
+    QFETCH(bool, readOnly);
+    const QString expected = receivedWithAttachments("a");
+    QVERIFY(!expected.isEmpty());
+    TestEnv::writeFile(in(QStringLiteral("C.txt")), kDupont);
+    QCOMPARE(acteCount(dupont), qint64(0)); // the dossier folder is there
+    const QString folder = import ? this->import : dossier(dupont);
+    const QString lock = folder + QStringLiteral("/.ormelin-verrou");
+    if (what == QLatin1String("folder"))
+        TestEnv::makeFolder(lock);
+    else if (what == QLatin1String("link"))
+        QCOMPARE(::symlink("ailleurs", FileItem::native(lock).constData()), 0);
+    const bool blocked = what != QLatin1String("nothing");
+    std::optional<ReadOnlyItem> readOnlyImport;
+    if (readOnly) {
+        readOnlyImport.emplace(this->import);
+        if (!readOnlyImport->holds())
+            QSKIP("no read-only folder here");
+    }
+    InboxFiling::Outcome b, c;
+    QString message;
+    {
+        InboxFiling filer = filing();
+        filer.fCopyRoad = copyRoad;
+        filer.fKeepLock = true;
+        QElapsedTimer waited;
+        waited.start();
+        b = filer.fileRow(rowOf(QStringLiteral("B.txt"))).outcome;
+        c = filer.fileRow(rowOf(QStringLiteral("C.txt"))).outcome;
+        QVERIFY(waited.elapsed() < 5000); // nothing to wait for
+        message = InboxFiling::endOfRunMessage(filer.left());
+    }
+    readOnlyImport.reset();
+    if (!blocked) {
+        QCOMPARE(int(b), int(InboxFiling::NotRemovable));
+        QCOMPARE(int(c), int(InboxFiling::NotRemovable));
+    } else {
+        QCOMPARE(int(b), int(InboxFiling::Blocked));
+        // A document without attachments needs no lock of the dossier folder.
+        QCOMPARE(int(c), int(import ? InboxFiling::Blocked : InboxFiling::Filed));
+    }
+    QCOMPARE(acteCount(dupont), qint64(!blocked || import ? 0 : 1));
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral("B.txt"))), kDupont);
+    QVERIFY(FileItem::sameTree(expected, in(QStringLiteral("B"))));
+    // Left there for the user.
+    QCOMPARE(FileItem::kind(lock), what == QLatin1String("folder") ? FileItem::Folder
+                                   : what == QLatin1String("link") ? FileItem::Link
+                                                                   : FileItem::Missing);
+    const QString names = import ? QStringLiteral("B.txt\nC.txt") : QStringLiteral("B.txt");
+    QCOMPARE(message,
+             blocked ? QStringLiteral("Ces fichiers n'ont pas été rangés, car le dossier %1 ne "
+                                      "peut pas être verrouillé :\n\n%2\n\n« %3 » n'est pas un "
+                                      "verrou qu'Ormelin peut reprendre. Si aucun exemplaire "
+                                      "d'Ormelin ne travaille dans ce dossier, supprimez "
+                                      "« .ormelin-verrou », puis rangez-les de nouveau.")
+                           .arg(import ? QStringLiteral("d'importation")
+                                       : QStringLiteral("patient %1").arg(dupont),
+                                names, lock)
+                     : QStringLiteral("Ces fichiers n'ont pas été rangés, car ils ne peuvent pas "
+                                      "être retirés du dossier d'importation :\n\n") +
+                           names);
+
+    // Once the user removed it, both are filed, once.
+    QVERIFY(FileItem::removeTree(FileItem::native(lock)));
+    InboxFiling again = filing();
+    again.fCopyRoad = copyRoad;
+    QCOMPARE(int(again.fileRow(rowOf(QStringLiteral("B.txt"))).outcome), int(InboxFiling::Filed));
+    if (!blocked || import)
+        QCOMPARE(int(again.fileRow(rowOf(QStringLiteral("C.txt"))).outcome),
+                 int(InboxFiling::Filed));
+    QCOMPARE(acteCount(dupont), qint64(2));
+    QCOMPARE(FileItem::names(this->import), QStringList());
+}
+
+void TestFiling::twoCopiesAndALockThatCannotBeTaken_data() {
+    QTest::addColumn<QString>("what"); // under the import folder's lock name
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a link") << "link";
+    // A share's create mask (0644) leaves it unwritable; the sticky bit
+    // keeps it from being removed.
+    QTest::newRow("another user's dead lock, unwritable, in a sticky folder") << "dead lock";
+}
+
+void TestFiling::twoCopiesAndALockThatCannotBeTaken() {
+    QFETCH(QString, what);
+    constexpr int kReports = 20;
+    for (int i = 0; i < kReports; ++i)
+        TestEnv::writeFile(in(QStringLiteral("R%1.txt").arg(i, 2, 10, QLatin1Char('0'))), kDupont);
+    const QString lock = in(QStringLiteral(".ormelin-verrou"));
+    const QByteArray folder = FileItem::native(import);
+    if (what == QLatin1String("folder")) {
+        TestEnv::makeFolder(lock);
+    } else if (what == QLatin1String("link")) {
+        QCOMPARE(::symlink("ailleurs", FileItem::native(lock).constData()), 0);
+    } else {
+        QCOMPARE(::chmod(folder.constData(), 01777), 0);
+        QCOMPARE(::chown(folder.constData(), OtherUser::kUid - 1, OtherUser::kUid - 1), 0);
+        OtherUser other(import, {[](int dir) {
+                            // Never ended: its process ends holding it.
+                            auto* held = new FolderLock("/proc/self/fd/" + QByteArray::number(dir));
+                            return held->state() == FolderLock::Held;
+                        }});
+        if (!other.started())
+            QSKIP("cannot run as another user here");
+        QVERIFY(other.next());
+        other.end();
+        QCOMPARE(::chmod(FileItem::native(lock).constData(), 0644), 0);
+    }
+    QStringList listed;
+    for (const InboxItem& item : InboxScan::items(import, 2026))
+        listed.append(item.fichier());
+    QCOMPARE(listed.size(), kReports);
+    const QString told =
+        QStringLiteral("Ces fichiers n'ont pas été rangés, car le dossier d'importation ne peut "
+                       "pas être verrouillé :\n\n%1\n\n« %2 » n'est pas un verrou qu'Ormelin peut "
+                       "reprendre. Si aucun exemplaire d'Ormelin ne travaille dans ce dossier, "
+                       "supprimez « .ormelin-verrou », puis rangez-les de nouveau.")
+            .arg(listed.join(QLatin1Char('\n')), lock);
+    QList<QByteArray> results;
+    {
+        // Both copies as an ordinary user, whom that lock's owner and mode bind.
+        WithoutCapabilities plain({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER});
+        if (what == QLatin1String("dead lock") && !plain.holds())
+            QSKIP("cannot drop capabilities here");
+        const QString data = f->dataFolder();
+        // Each files every row listed, as the window's run does, and hands
+        // back their outcomes and its end-of-run message.
+        results = runCopies(2, [&](int) {
+            ScriptedPrompter quiet;
+            GestionPatients patients(quiet, f->clock);
+            QByteArray out;
+            if (patients.InitCreate(data) != 0)
+                return out;
+            InboxFiling filer(import, &patients, f->clock, {});
+            filer.fKeepLock = true;
+            for (const InboxItem& item : InboxScan::items(import, 2026))
+                out += QByteArray::number(int(filer.fileRow(item).outcome)) + '\n';
+            return out + InboxFiling::endOfRunMessage(filer.left()).toUtf8();
+        });
+    }
+    // Neither went on without the lock: nothing stored, let alone twice...
+    QCOMPARE(acteCount(dupont), qint64(0));
+    // ...and each told its user.
+    for (const QByteArray& result : std::as_const(results))
+        QCOMPARE(QString::fromUtf8(result),
+                 QString::fromLatin1(QByteArray::number(int(InboxFiling::Blocked)) + '\n')
+                         .repeated(kReports) +
+                     told);
+    // Every report in view, whole; nothing of either copy left behind.
+    QStringList left = FileItem::names(import);
+    QVERIFY(left.removeAll(QStringLiteral(".ormelin-verrou")) == 1);
+    left.sort();
+    listed.sort();
+    QCOMPARE(left, listed);
+    for (const QString& name : std::as_const(listed))
+        QCOMPARE(TestEnv::readFile(in(name)), kDupont);
+}
+
+void TestFiling::listingLeavesAFolderWhoseLockCannotBeTakenAlone() {
+    // A row killed once its attachments were in the dossier, and what a
+    // killed filing left hidden: a listing settles and gives back both...
+    const QString expected = receivedWithAttachments("a");
+    QVERIFY(!expected.isEmpty());
+    TestEnv::writeFile(in(QStringLiteral(".ormelin-retrait/R.txt")), kDurand);
+    QVERIFY(killedWhileFiling(rowOf(QStringLiteral("B.txt")), InboxFiling::Moved, false));
+    QCOMPARE(acteCount(dupont), qint64(1));
+    // ...but not while its lock cannot be taken: another program may be at
+    // work there unlocked.
+    const QString lock = in(QStringLiteral(".ormelin-verrou"));
+    QVERIFY(QFile::remove(lock)); // the killed row's
+    TestEnv::makeFolder(lock);
+    const auto hidden = [&] {
+        QStringList names;
+        for (const QString& name : FileItem::names(import))
+            if (name.startsWith(QLatin1String(".ormelin")))
+                names.append(name);
+        names.sort();
+        return names;
+    };
+    const QStringList before = hidden();
+    QVERIFY(before.contains(QStringLiteral(".ormelin-rangement")));
+    QVERIFY(before.contains(QStringLiteral(".ormelin-retrait")));
+    ReceivedRemoval::GivenBack told;
+    QList<InboxItem> items = InboxScan::items(import, 2026, &told, Vouching::plain(), &reg());
+    QVERIFY(told.filed.isEmpty() && told.undone.isEmpty() && told.storedLeft.isEmpty() &&
+            told.received.isEmpty());
+    QCOMPARE(hidden(), before);
+    QCOMPARE(acteCount(dupont), qint64(1));
+    QCOMPARE(TestEnv::readFile(in(QStringLiteral(".ormelin-retrait/R.txt"))), kDurand);
+
+    // Once it is gone, the next listing does both.
+    QVERIFY(FileItem::removeTree(FileItem::native(lock)));
+    items = InboxScan::items(import, 2026, &told, Vouching::plain(), &reg());
+    QCOMPARE(told.filed, QList<QByteArray>{"B.txt"});
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0].fichier(), QStringLiteral("R.txt"));
+    QCOMPARE(acteCount(dupont), qint64(1));
+    QCOMPARE(FileItem::names(import), QStringList{QStringLiteral("R.txt")});
 }
 
 void TestFiling::folderMountedAgainIsReachedByACopy() {

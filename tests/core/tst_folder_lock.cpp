@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -119,11 +120,13 @@ private slots:
     void anotherUsersDeadLockIsTakenOver_data();
     void anotherUsersDeadLockIsTakenOver();
     void sharedWithinTheProgram();
-    void ownLeftoverDoesNotBlock_data();
-    void ownLeftoverDoesNotBlock();
+    void ownLeftoverIsNotWaitedFor_data();
+    void ownLeftoverIsNotWaitedFor();
     void ownOnlyByItsToken();
     void refusingFolders_data();
     void refusingFolders();
+    void blockedByWhatCannotBeTakenOver_data();
+    void blockedByWhatCannotBeTakenOver();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -486,13 +489,13 @@ void TestFolderLock::sharedWithinTheProgram() {
     QVERIFY(freeElsewhere(folder));
 }
 
-void TestFolderLock::ownLeftoverDoesNotBlock_data() {
+void TestFolderLock::ownLeftoverIsNotWaitedFor_data() {
     QTest::addColumn<bool>("writable"); // the lock file itself can still be written
     QTest::newRow("marked as let go of") << true;
     QTest::newRow("still naming this program") << false;
 }
 
-void TestFolderLock::ownLeftoverDoesNotBlock() {
+void TestFolderLock::ownLeftoverIsNotWaitedFor() {
     QFETCH(bool, writable);
     const QByteArray lock = FileItem::child(folder, kLock);
     std::optional<ReadOnlyItem> readOnly;
@@ -511,11 +514,12 @@ void TestFolderLock::ownLeftoverDoesNotBlock() {
     {
         // No wait: let go of, it is taken where it lies; naming this program,
         // which holds nothing there, it is this program's own, and while the
-        // folder and the file refuse, no lock for anyone.
+        // folder and the file refuse, it blocks the folder as anything else
+        // there would.
         QElapsedTimer waited;
         waited.start();
         const FolderLock again(folder, 5s);
-        QCOMPARE(again.state(), writable ? FolderLock::Held : FolderLock::Refused);
+        QCOMPARE(again.state(), writable ? FolderLock::Held : FolderLock::Blocked);
         QVERIFY(waited.elapsed() < 3000);
     }
     fixed.reset();
@@ -574,6 +578,93 @@ void TestFolderLock::refusingFolders() {
     QVERIFY(waited.elapsed() < 3000);
     readOnly.reset();
     QVERIFY(!FileItem::exists(FileItem::child(at, kLock)));
+}
+
+void TestFolderLock::blockedByWhatCannotBeTakenOver_data() {
+    QTest::addColumn<QString>("what"); // under the lock file's name
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a link") << "link";
+    QTest::newRow("a folder, in a read-only folder") << "folder, read-only";
+    // A share's create mask (0644) leaves it unwritable; the sticky bit
+    // keeps it from being removed.
+    QTest::newRow("another user's dead lock, unwritable, in a sticky folder") << "dead lock";
+    QTest::newRow("another user's file naming no holder, in a sticky folder") << "stray file";
+}
+
+void TestFolderLock::blockedByWhatCannotBeTakenOver() {
+    QFETCH(QString, what);
+    const QByteArray lock = FileItem::child(folder, kLock);
+    std::optional<OtherUser> other;
+    if (what == QLatin1String("folder") || what == QLatin1String("folder, read-only")) {
+        QVERIFY(FileItem::makeFolder(lock));
+    } else if (what == QLatin1String("link")) {
+        // To a lock file this program could take: a link is never followed.
+        const QByteArray elsewhere = FileItem::native(env->path(QStringLiteral("ailleurs")));
+        QVERIFY(FileItem::makeFolder(elsewhere));
+        QVERIFY(putLock(elsewhere, QByteArray()));
+        QCOMPARE(::symlink(FileItem::child(elsewhere, kLock).constData(), lock.constData()), 0);
+    } else {
+        QCOMPARE(::chmod(folder.constData(), 01777), 0);
+        QCOMPARE(::chown(folder.constData(), OtherUser::kUid - 1, OtherUser::kUid - 1), 0);
+        const bool dead = what == QLatin1String("dead lock");
+        other.emplace(FileItem::display(folder), QList<OtherUser::Step>{[dead](int dir) {
+                          if (dead) {
+                              // Never ended: its process ends holding it.
+                              auto* held =
+                                  new FolderLock("/proc/self/fd/" + QByteArray::number(dir));
+                              return held->state() == FolderLock::Held;
+                          }
+                          const int fd = ::openat(dir, ".ormelin-verrou",
+                                                  O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+                          const bool wrote = fd >= 0 && ::write(fd, "x", 1) == 1;
+                          return ::close(fd) == 0 && wrote;
+                      }});
+        if (!other->started())
+            QSKIP("cannot run as another user here");
+        QVERIFY(other->next());
+        other->end();
+        QCOMPARE(::chmod(lock.constData(), 0644), 0);
+    }
+    struct stat before;
+    QCOMPARE(::lstat(lock.constData(), &before), 0);
+    const QByteArray bytes =
+        S_ISREG(before.st_mode) ? TestEnv::readFile(FileItem::display(lock)) : QByteArray();
+    std::optional<ReadOnlyItem> readOnly;
+    if (what == QLatin1String("folder, read-only")) {
+        readOnly.emplace(FileItem::display(folder));
+        if (!readOnly->holds())
+            QSKIP("no read-only folder here");
+    }
+    {
+        // As an ordinary user, whom the owner and mode of what is there bind.
+        WithoutCapabilities plain({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER});
+        if (other && !plain.holds())
+            QSKIP("cannot drop capabilities here");
+        // Named no holder a few seconds ago.
+        const FakeClock clock = filesAhead(6000);
+        QElapsedTimer waited;
+        waited.start();
+        const FolderLock blocked(folder, 5s, nullptr, &clock);
+        QCOMPARE(blocked.state(), FolderLock::Blocked);
+        QVERIFY(waited.elapsed() < 3000);
+        QVERIFY(!blocked.mayGoOn());
+        QVERIFY(!blocked.isBusy());
+        QCOMPARE(blocked.lockPath(), lock);
+        // No other program gets it either.
+        QVERIFY(!freeElsewhere(folder));
+    }
+    // Left as it was, for the user to remove.
+    struct stat after;
+    QCOMPARE(::lstat(lock.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, before.st_uid);
+    if (S_ISREG(before.st_mode))
+        QCOMPARE(TestEnv::readFile(FileItem::display(lock)), bytes);
+    readOnly.reset();
+    // Once it is gone, the folder is locked again.
+    QVERIFY(FileItem::removeTree(lock));
+    QCOMPARE(FolderLock(folder).state(), FolderLock::Held);
+    QCOMPARE(FileItem::rawNames(folder), QList<QByteArray>());
 }
 
 QTEST_GUILESS_MAIN(TestFolderLock)

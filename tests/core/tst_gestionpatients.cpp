@@ -104,6 +104,7 @@ private slots:
     void delPatientsInOneTickEachTheirOwnName();
     void delPatientWithoutTrashLeavesTheNumber();
     void delPatientWaitsForItsDossier();
+    void delPatientWithALockThatCannotBeTaken();
     void deletemt();
 
 private:
@@ -568,6 +569,32 @@ void TestGestionPatients::delPatientWaitsForItsDossier() {
     QCOMPARE(trashed.size(), 1);
     QCOMPARE(FileItem::names(Trash::userTrashFolder() + "/files/" + trashed[0]),
              QStringList{"Patient.rsdb"});
+}
+
+void TestGestionPatients::delPatientWithALockThatCannotBeTaken() {
+    using namespace std::chrono_literals;
+    QCOMPARE(reg().InitCreate(fx->dataFolder()), qint64(0));
+    QCOMPARE(reg().AddPatient(patient("A", "B", "")), qint64(1));
+    TestEnv::writeFile(dossiers() + "/1/Patient.rsdb", "saved");
+    // Something under the lock's name that no program can take over.
+    const QString lock = dossiers() + "/1/.ormelin-verrou";
+    TestEnv::makeFolder(lock);
+    reg().fLockWait = 10s;
+    QList<FolderLock::Holder> busy;
+    QStringList blocked;
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!reg().DelPatient(1, nullptr, &busy, &blocked));
+    QVERIFY(waited.elapsed() < 5000); // nothing to wait for
+    QVERIFY(busy.isEmpty());
+    QCOMPARE(blocked, QStringList{lock});
+    QVERIFY(reg().RowExists(1));
+    QCOMPARE(FileItem::names(dossiers() + "/1"), QStringList({".ormelin-verrou", "Patient.rsdb"}));
+    // Once the user removed it, the patient goes.
+    QVERIFY(QDir(lock).removeRecursively());
+    QVERIFY(reg().DelPatient(1));
+    QVERIFY(!reg().RowExists(1));
+    QVERIFY(!QFileInfo::exists(dossiers() + "/1"));
 }
 
 void TestGestionPatients::deletemt() {

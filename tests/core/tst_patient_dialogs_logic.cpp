@@ -271,6 +271,7 @@ void TestPatientDialogsLogic::notDeletedMessages() {
 void TestPatientDialogsLogic::busyDossiersMessages_data() {
     QTest::addColumn<qint64>("n");
     QTest::addColumn<QList<FolderLock::Holder>>("busy");
+    QTest::addColumn<QStringList>("blocked"); // locks that cannot be taken
     QTest::addColumn<QString>("told");
     FolderLock::Holder window;
     window.known = window.sameMachine = window.sameUser = window.alive = true;
@@ -282,26 +283,50 @@ void TestPatientDialogsLogic::busyDossiersMessages_data() {
     const QString atDesk =
         QStringLiteral("Ormelin, ouvert par l'utilisateur « marie » sur le poste « ACCUEIL »");
     QTest::newRow("one, its dossier held")
-        << qint64(1) << QList{window}
+        << qint64(1) << QList{window} << QStringList()
         << QStringLiteral("Un patient n'a pas pu être supprimé ! Son dossier est occupé par ") +
                inWindow + QStringLiteral(". Supprimez-le de nouveau dans un moment.");
     QTest::newRow("three, one dossier held")
-        << qint64(3) << QList{elsewhere}
+        << qint64(3) << QList{elsewhere} << QStringList()
         << QStringLiteral("3 patients n'ont pas pu être supprimés ! Le dossier de l'un d'eux est "
                           "occupé par ") +
                atDesk + QStringLiteral(". Supprimez-le de nouveau dans un moment.");
     QTest::newRow("three, held by two programs")
-        << qint64(3) << QList{elsewhere, window, elsewhere}
+        << qint64(3) << QList{elsewhere, window, elsewhere} << QStringList()
         << QStringLiteral("3 patients n'ont pas pu être supprimés ! Le dossier de 2 d'entre eux "
                           "est occupé par ") +
                atDesk + QStringLiteral(". Le dossier de l'un d'eux est occupé par ") + inWindow +
                QStringLiteral(". Supprimez-les de nouveau dans un moment.");
+    const QString lock1 = QStringLiteral("/données/Dossiers/1/.ormelin-verrou");
+    const QString lock2 = QStringLiteral("/données/Dossiers/2/.ormelin-verrou");
+    const QString notALock =
+        QStringLiteral(" ne peut pas être verrouillé : « %1 » n'est pas un verrou qu'Ormelin peut "
+                       "reprendre.");
+    QTest::newRow("one, its dossier's lock cannot be taken")
+        << qint64(1) << QList<FolderLock::Holder>() << QStringList{lock1}
+        << QStringLiteral("Un patient n'a pas pu être supprimé ! Son dossier") +
+               notALock.arg(lock1) +
+               QStringLiteral(" Si aucun exemplaire d'Ormelin ne travaille dans ce dossier, "
+                              "supprimez « .ormelin-verrou », puis supprimez ce patient de "
+                              "nouveau.");
+    QTest::newRow("three, one held, two whose lock cannot be taken")
+        << qint64(3) << QList{window} << QStringList{lock1, lock2}
+        << QStringLiteral("3 patients n'ont pas pu être supprimés ! Le dossier de l'un d'eux est "
+                          "occupé par ") +
+               inWindow +
+               QStringLiteral(". Supprimez-le de nouveau dans un moment. Le dossier de l'un "
+                              "d'eux") +
+               notALock.arg(lock1) + QStringLiteral(" Le dossier de l'un d'eux") +
+               notALock.arg(lock2) +
+               QStringLiteral(" Si aucun exemplaire d'Ormelin ne travaille dans ces dossiers, "
+                              "supprimez ces éléments, puis supprimez ces patients de nouveau.");
 }
 
 void TestPatientDialogsLogic::busyDossiersMessages() {
     QFETCH(qint64, n);
     QFETCH(QList<FolderLock::Holder>, busy);
-    QTEST(DestructionWarning::patientsKept(n, busy), "told");
+    QFETCH(QStringList, blocked);
+    QTEST(DestructionWarning::patientsKept(n, busy, blocked), "told");
 }
 
 QTEST_GUILESS_MAIN(TestPatientDialogsLogic)

@@ -95,6 +95,7 @@ private slots:
     void deleteSelection();
     void editAndDeleteRefusedAreTold();
     void deleteWhileADossierIsHeld();
+    void deleteWhileADossierLockCannotBeTaken();
     void deleteStoppedByTheUser();
     // Deletion confirmation dialog
     void confirmationWindow();
@@ -488,6 +489,31 @@ void TestPatientDialogs::deleteWhileADossierIsHeld() {
     VERIFY_SCRIPT_USED(prog.dialogs.script);
     QCOMPARE(prog.listed(), QList<qint64>{a});
     QVERIFY(QFileInfo(prog.reg().dossierFolder(a)).isDir());
+}
+
+void TestPatientDialogs::deleteWhileADossierLockCannotBeTaken() {
+    Program prog;
+    const qint64 a = prog.add(QStringLiteral("Anne"), QStringLiteral("Martin"), QString());
+    const qint64 b = prog.add(QStringLiteral("Paul"), QStringLiteral("Durand"), QString());
+    WBrisolt& w = prog.main();
+    w.reloadlistepatient(-1);
+    // Something under the lock's name of a's dossier that no program can take over.
+    const QString lock = prog.reg().dossierFolder(a) + QStringLiteral("/.ormelin-verrou");
+    QVERIFY(QDir().mkpath(lock));
+    for (qint64 n : {a, b})
+        w.ListePatients->setSelected(prog.rowOf(n), true);
+    prog.dialogs.expectModal<wConfirmerDestructionDossiers>(
+        [](wConfirmerDestructionDossiers& d) { d.PushButtonDetruire->click(); });
+    prog.dialogs.script.expectMessage(
+        QStringLiteral("Un patient n'a pas pu être supprimé ! Son dossier ne peut pas être "
+                       "verrouillé : « %1 » n'est pas un verrou qu'Ormelin peut reprendre. Si "
+                       "aucun exemplaire d'Ormelin ne travaille dans ce dossier, supprimez "
+                       "« .ormelin-verrou », puis supprimez ce patient de nouveau.")
+            .arg(lock));
+    w.BevelButtonsupprimer->click();
+    VERIFY_SCRIPT_USED(prog.dialogs.script);
+    QCOMPARE(prog.listed(), QList<qint64>{a});
+    QVERIFY(QFileInfo(lock).isDir());
 }
 
 void TestPatientDialogs::deleteStoppedByTheUser() {

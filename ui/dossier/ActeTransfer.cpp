@@ -72,7 +72,7 @@ ReceivedRemoval::GivenBack clearEarlierMoves(const GestionDossier& dossier,
 // Takes the locks of both dossier folders, in the order of their paths
 // whichever is the source, so that two programs moving documents both ways
 // between the same dossiers never each hold one and wait for the other.
-// The first that is not had (Busy or Cancelled); null when both are.
+// The first that is not had (Busy, Cancelled or Blocked); null when both are.
 const FolderLock* holdBoth(const GestionDossier& a, const GestionDossier& b,
                            std::chrono::milliseconds wait, Progress* progress, const Clock& clock,
                            std::optional<FolderLock>& first, std::optional<FolderLock>& second) {
@@ -237,9 +237,15 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
                 const QByteArray folder = FileItem::native(source.store->factesfolder);
                 const bool sourceBusy =
                     (notHad == &*first) == (folder <= FileItem::native(target.store->factesfolder));
+                const qint64 patient = (sourceBusy ? source : target).store->fPatientID;
+                if (notHad->state() == FolderLock::Blocked) {
+                    step.outcome = DossierBlocked;
+                    step.blockedDossier = patient;
+                    step.blockedLock = FileItem::display(notHad->lockPath());
+                    return;
+                }
                 step.outcome = DossierBusy;
-                step.busyBy = QStringLiteral("le dossier patient ") +
-                              QString::number((sourceBusy ? source : target).store->fPatientID) +
+                step.busyBy = QStringLiteral("le dossier patient ") + QString::number(patient) +
                               QStringLiteral(" est occupé par ") + notHad->holder().phrase();
                 return;
             }
@@ -292,7 +298,8 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
 QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qint64 targetPatient,
                              const ReceivedRemoval::GivenBack& earlier, int cap) {
     QStringList unreadable, notStored, notRemoved, notRemovedMoved, stayed, inUse, notUndone,
-        originalLeft, cancelled, lockLost, busy, busyBy;
+        originalLeft, cancelled, lockLost, busy, busyBy, blocked, blockedLock;
+    QList<qint64> blockedDossier;
     for (const Step& s : steps) {
         const QString n = QString::number(s.piece.acte);
         if (!s.originalLeft.isEmpty())
@@ -310,6 +317,10 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
         else if (s.outcome == DossierBusy) {
             busy.append(n);
             busyBy.append(s.busyBy);
+        } else if (s.outcome == DossierBlocked) {
+            blocked.append(n);
+            blockedLock.append(s.blockedLock);
+            blockedDossier.append(s.blockedDossier);
         } else if (s.outcome == Cancelled)
             cancelled.append(n);
         else if (s.outcome == LockLost)
@@ -390,6 +401,27 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
                  QStringLiteral(". Ils restent dans le dossier patient ") + from +
                  QStringLiteral(", avec leurs pièces jointes ; déplacez-les de nouveau dans un "
                                 "moment."),
+             cap);
+    }
+    // One sentence for each lock that cannot be taken.
+    for (const auto& [lock, numbers] : groupedInOrder(blockedLock, blocked)) {
+        const QString dossier = QString::number(blockedDossier.value(blockedLock.indexOf(lock)));
+        const QString why = QStringLiteral(" : le dossier patient ") + dossier +
+                            QStringLiteral(" ne peut pas être verrouillé (« ") + lock +
+                            QStringLiteral(" » n'est pas un verrou qu'Ormelin peut reprendre). ");
+        const QString remove = QStringLiteral("si aucun exemplaire d'Ormelin ne travaille dans "
+                                              "le dossier patient ") +
+                               dossier + QStringLiteral(", supprimez « ") +
+                               lock.section(QLatin1Char('/'), -1) + QStringLiteral(" », puis ");
+        tell(lines, numbers,
+             QStringLiteral(" n'a pas été déplacé vers le dossier patient ") + to + why +
+                 QStringLiteral("Il reste dans le dossier patient ") + from +
+                 QStringLiteral(", avec ses pièces jointes ; ") + remove +
+                 QStringLiteral("déplacez-le de nouveau."),
+             QStringLiteral(" n'ont pas été déplacés vers le dossier patient ") + to + why +
+                 QStringLiteral("Ils restent dans le dossier patient ") + from +
+                 QStringLiteral(", avec leurs pièces jointes ; ") + remove +
+                 QStringLiteral("déplacez-les de nouveau."),
              cap);
     }
     const QString lostWhy =

@@ -58,6 +58,8 @@ public:
                           // written, or just changed): not moved
         DossierBusy,      // a move while another program files into or moves documents of
                           // either dossier the whole wait (FolderLock): not moved, nothing stored
+        DossierBlocked,   // a move while the lock of either dossier folder cannot be taken
+                          // (FolderLock::Blocked): not moved, nothing stored
         Stopped,          // the user stopped the drop before this document: left alone
         Cancelled,        // the user stopped the drop while it waited for another program: not
                           // moved, nothing stored; nor are the drop's later documents
@@ -83,6 +85,10 @@ public:
         // DossierBusy: what held which dossier, as told ("le dossier patient 12
         // est occupé par Ormelin, ouvert …").
         QString busyBy = {};
+        // DossierBlocked: the dossier whose lock cannot be taken, and what
+        // lies under its lock's name, as shown.
+        qint64 blockedDossier = -1;
+        QString blockedLock = {};
     };
 
     // Seams for tests: attachments always take the road across disks; stored

@@ -298,7 +298,8 @@ bool FilingRecord::settle(const QByteArray& folder, const QList<QByteArray>& nam
             records.append(name);
     if (records.isEmpty() || patients.fDossiersPatients.isEmpty())
         return false;
-    // The row of a program still at work is no kill's.
+    // The row of a program still at work is no kill's, nor, while the lock
+    // cannot be taken (Blocked), the row of one at work there unlocked.
     const FolderLock lock(folder);
     if (!lock.mayGoOn())
         return false;

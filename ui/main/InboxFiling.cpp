@@ -441,6 +441,13 @@ bool InboxFiling::hold(const Row& row, const QByteArray& folder, const QString& 
         fCancelled = true;
         return false;
     }
+    if (lock.state() == FolderLock::Blocked) {
+        r.outcome = Blocked;
+        fLeft.blocked.append(row.item.fichier());
+        fLeft.blockedFolder.append(what);
+        fLeft.blockedLock.append(FileItem::display(lock.lockPath()));
+        return false;
+    }
     r.outcome = Busy;
     fLeft.busy.append(row.item.fichier());
     fLeft.busyBy.append(what + QStringLiteral(" est occupé par ") + lock.holder().phrase());
@@ -737,6 +744,18 @@ QString InboxFiling::endOfRunMessage(const Left& left, int cap) {
     tell(QStringLiteral("Ces éléments ne peuvent pas être lus : ce ne sont ni des fichiers "
                         "ordinaires ni des dossiers ; ils n'ont pas été rangés"),
          left.unreadable);
+    // One part for each lock that cannot be taken.
+    for (const auto& [lock, names] : groupedInOrder(left.blockedLock, left.blocked))
+        tell(QStringLiteral("Ces fichiers n'ont pas été rangés, car ") +
+                 left.blockedFolder.value(left.blockedLock.indexOf(lock)) +
+                 QStringLiteral(" ne peut pas être verrouillé"),
+             names,
+             QStringLiteral("« ") + lock +
+                 QStringLiteral(" » n'est pas un verrou qu'Ormelin peut reprendre. Si aucun "
+                                "exemplaire d'Ormelin ne travaille dans ce dossier, supprimez "
+                                "« ") +
+                 lock.section(QLatin1Char('/'), -1) +
+                 QStringLiteral(" », puis rangez-les de nouveau."));
     const QString lostWhy =
         QStringLiteral("un autre exemplaire d'Ormelin a repris la main sur le dossier "
                        "d'importation ou sur le dossier patient, Ormelin n'ayant pas montré à "

@@ -60,6 +60,8 @@ public:
                           // are back in the import folder
         Busy,             // another program took items out of the import folder, or of the
                           // patient's dossier folder, the whole wait: not stored
+        Blocked,          // the lock of the import folder or of the patient's dossier folder
+                          // cannot be taken (FolderLock::Blocked): not stored
         Cancelled,        // the user stopped the run while it waited for another program:
                           // not stored; the later rows of the run are not filed either
         LockLost,         // another program took over the lock of the import folder or of the
@@ -123,6 +125,13 @@ public:
         // ...each, in the same order, with what held it, as told: "le dossier
         // d'importation est occupé par Ormelin, ouvert …".
         QStringList busyBy;
+        // Not filed: the lock of the import folder or of the patient's dossier
+        // folder cannot be taken (FolderLock::Blocked)...
+        QStringList blocked;
+        // ...each, in the same order, with that folder as told ("le dossier
+        // d'importation") and its lock file's path, as shown.
+        QStringList blockedFolder;
+        QStringList blockedLock;
         // Not filed: another program took over the lock of the import folder
         // or of the dossier folder while they were filed; they stay whole.
         QStringList lockLost;
@@ -271,8 +280,8 @@ private:
     // How long to wait for the lock of folder.
     std::chrono::milliseconds waitFor(const QByteArray& folder) const;
     // Takes the lock of folder for the row, with its wait: false (r tells
-    // why) when another program held it the whole wait or the user stopped
-    // the wait. what names the folder as the message does.
+    // why) when another program held it the whole wait, the user stopped
+    // the wait, or it cannot be taken. what names the folder as the message does.
     bool hold(const Row& row, const QByteArray& folder, const QString& what, const FolderLock& lock,
               Result& r);
     bool store(Row& row, GestionDossier& dossier, Result& r);

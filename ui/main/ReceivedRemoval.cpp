@@ -1017,8 +1017,10 @@ bool ReceivedRemoval::giveBack(const QByteArray& folder, const QList<QByteArray>
     // What another program is removing may not be on record yet: judged
     // now, it would be removed as the same as its copy while that program
     // takes the copy out of the document.
+    // Nor while the lock cannot be taken (Blocked): another program may be
+    // at work there unlocked.
     const FolderLock lock(folder);
-    if (lock.isBusy())
+    if (!lock.mayGoOn())
         return false;
     BackNote note(folder, told != nullptr, cameBack);
     if (told)

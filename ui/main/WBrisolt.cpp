@@ -375,6 +375,7 @@ void WBrisolt::DestructionSelection() {
     qint64 deleted = 0, kept = 0;
     bool stopped = false;
     QList<FolderLock::Holder> busy;
+    QStringList blocked;
     if (App::exists() && App::get().fGestionPatients) {
         // A dossier folder another copy of the program works in is waited for.
         LongWork work(GuiApp::get().dialogs(), QStringLiteral("Suppression des patients"));
@@ -385,7 +386,8 @@ void WBrisolt::DestructionSelection() {
                 numbers.size());
             if (stopped)
                 break;
-            if (App::get().fGestionPatients->DelPatient(numbers[i], &work.progress(), &busy))
+            if (App::get().fGestionPatients->DelPatient(numbers[i], &work.progress(), &busy,
+                                                        &blocked))
                 ++deleted;
             else if (!(stopped = work.progress().cancelled()))
                 ++kept;
@@ -396,7 +398,7 @@ void WBrisolt::DestructionSelection() {
     if (stopped)
         told.append(DestructionWarning::patientsStopped(deleted, numbers.size()));
     if (kept > 0)
-        told.append(DestructionWarning::patientsKept(kept, busy));
+        told.append(DestructionWarning::patientsKept(kept, busy, blocked));
     if (!told.isEmpty())
         GuiApp::get().dialogs().message(told.join(QLatin1Char(' ')));
 }

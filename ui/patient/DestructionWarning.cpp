@@ -31,11 +31,28 @@ QString DestructionWarning::documents(qint64 n) {
                    QStringLiteral("le document sélectionné ?"));
 }
 
-QString DestructionWarning::patientsKept(qint64 n, const QList<FolderLock::Holder>& busy) {
+QString DestructionWarning::patientsKept(qint64 n, const QList<FolderLock::Holder>& busy,
+                                         const QStringList& blocked) {
     QString text = kept(n, QStringLiteral(" patients n'ont pas pu être supprimés !"),
                         QStringLiteral("Un patient n'a pas pu être supprimé !"));
+    // One sentence for each lock that cannot be taken: each dossier has its own.
+    QString locks;
+    for (const QString& lock : blocked)
+        locks +=
+            QLatin1Char(' ') +
+            (n == 1 ? QStringLiteral("Son dossier") : QStringLiteral("Le dossier de l'un d'eux")) +
+            QStringLiteral(" ne peut pas être verrouillé : « ") + lock +
+            QStringLiteral(" » n'est pas un verrou qu'Ormelin peut reprendre.");
+    if (blocked.size() == 1)
+        locks += QStringLiteral(" Si aucun exemplaire d'Ormelin ne travaille dans ce dossier, "
+                                "supprimez « ") +
+                 blocked[0].section(QLatin1Char('/'), -1) +
+                 QStringLiteral(" », puis supprimez ce patient de nouveau.");
+    else if (blocked.size() > 1)
+        locks += QStringLiteral(" Si aucun exemplaire d'Ormelin ne travaille dans ces dossiers, "
+                                "supprimez ces éléments, puis supprimez ces patients de nouveau.");
     if (busy.isEmpty())
-        return text;
+        return text + locks;
     // One sentence for each holder, in the order met.
     QStringList phrases;
     for (const FolderLock::Holder& holder : busy)
@@ -48,8 +65,10 @@ QString DestructionWarning::patientsKept(qint64 n, const QList<FolderLock::Holde
                                 : QStringLiteral("Le dossier de ") + QString::number(same.size()) +
                                       QStringLiteral(" d'entre eux")) +
             QStringLiteral(" est occupé par ") + phrase + QLatin1Char('.');
-    return text + (busy.size() == 1 ? QStringLiteral(" Supprimez-le de nouveau dans un moment.")
-                                    : QStringLiteral(" Supprimez-les de nouveau dans un moment."));
+    return text +
+           (busy.size() == 1 ? QStringLiteral(" Supprimez-le de nouveau dans un moment.")
+                             : QStringLiteral(" Supprimez-les de nouveau dans un moment.")) +
+           locks;
 }
 
 QString DestructionWarning::patientsStopped(qint64 deleted, qint64 total) {
