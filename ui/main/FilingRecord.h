@@ -71,8 +71,9 @@ public:
     // into the document, the received file goes while it is what was stored,
     // and is named when it changed or another file took its name. Only this
     // user's own records are acted on; another's is left and told once.
-    // Nothing is done while another program holds the folder's lock, nor to
-    // a row whose dossier folder another holds; running, when given, is the
+    // Nothing is done while the folder's lock is not this program's (another
+    // program holds it, or it cannot be taken), nor to a row whose dossier
+    // folder's lock is not; running, when given, is the
     // record of a run at work, which is left alone. True when items of the
     // folder changed names.
     // The moments of an undo (tests act there): the copy of the attachments
