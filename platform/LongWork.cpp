@@ -65,10 +65,10 @@ InputGuard& guard() {
 
 } // namespace
 
-LongWork::LongWork(Dialogs& dialogs, const QString& title) {
+LongWork::LongWork(Dialogs& dialogs, const QString& title, QWidget& window) {
     if (gRunning++ == 0)
         qApp->installEventFilter(&guard());
-    fProgress = dialogs.progress(title);
+    fProgress = dialogs.progress(title, &window);
 }
 
 LongWork::~LongWork() {

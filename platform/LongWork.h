@@ -10,14 +10,15 @@ class QWidget;
 
 // Long work the user started from a window (filing, a move between dossiers,
 // the rebuild, the export), for its length. Its progress, made by the dialog
-// seam, turns the window's events while it runs; meanwhile nothing may start
-// that changes what the work works on: the windows behind its dialog take no
-// input (clicks, keys, drops, the close box), only the dialogs it opens do,
-// and every command that would start other work asks running() first.
+// seam over that window, turns the window's events while it runs; meanwhile
+// nothing may start that changes what the work works on: the windows behind
+// its dialog take no input (clicks, keys, drops, the close box), only the
+// dialogs it opens do, and every command that would start other work asks
+// running() first.
 class LongWork {
 public:
-    // title names the work in its progress dialog.
-    LongWork(Dialogs& dialogs, const QString& title);
+    // title names the work in its progress dialog, shown over window.
+    LongWork(Dialogs& dialogs, const QString& title, QWidget& window);
     ~LongWork();
     LongWork(const LongWork&) = delete;
     LongWork& operator=(const LongWork&) = delete;

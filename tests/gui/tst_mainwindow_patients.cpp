@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -370,6 +371,7 @@ void TestMainWindowPatients::rebuildStoppedSaysSo() {
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(p.dialogs.progressScript.titles,
              QStringList{QStringLiteral("Reconstruction des dossiers")});
+    QCOMPARE(p.dialogs.progressWindows, QList<QPointer<QWidget>>{p.w});
     QCOMPARE(p.journalLines().mid(1),
              (QStringList{QStringLiteral("Dossier 12 manquant"),
                           QStringLiteral("Dossier 12 recréé (Jean Dupont 1950-03-02)"),
@@ -397,6 +399,7 @@ void TestMainWindowPatients::exportStoppedPutsWhatWasWrittenInPlace() {
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(p.dialogs.progressScript.titles,
              QStringList{QStringLiteral("Exportation des dossiers")});
+    QCOMPARE(p.dialogs.progressWindows, QList<QPointer<QWidget>>{p.w});
     QCOMPARE(shown, QStringLiteral("Exportation arrêtée à votre demande. Nombre de "
                                    "dossiers-patient exportés : 2 sur 3"));
     // The two dossiers exported are whole, under their final names.

@@ -24,7 +24,9 @@ void ScriptedDialogs::runModal(QWidget& window) {
         window.close(); // the close box
 }
 
-std::unique_ptr<Progress> ScriptedDialogs::progress(const QString& title) {
+std::unique_ptr<Progress> ScriptedDialogs::progress(const QString& title, QWidget* window) {
+    progressWindows.append(window);
     return std::make_unique<ScriptedProgress>(
-        progressScript, title, shownProgress ? std::make_unique<ProgressDialog>(title) : nullptr);
+        progressScript, title,
+        shownProgress ? std::make_unique<ProgressDialog>(title, window) : nullptr);
 }
