@@ -14,7 +14,9 @@ class QWidget;
 // nothing may start that changes what the work works on: the windows behind
 // its dialog take no input (clicks, keys, drops, the close box), only the
 // dialogs it opens do, and every command that would start other work asks
-// running() first.
+// running() first. No window the work uses may go either: a quit asked
+// meanwhile (the desktop's logout) and the closes it sends are held, and the
+// quit goes ahead once the command that ran the work has returned.
 class LongWork {
 public:
     // title names the work in its progress dialog, shown over window.
@@ -31,6 +33,9 @@ public:
     // work only in a question the work asks (a modal window other than its
     // progress dialog).
     static bool takesCommands(const QWidget* window);
+    // Closes window, and the windows it owns, as the program means to: let
+    // through while long work runs, where other closes are held.
+    static void closeWindow(QWidget& window);
 
 private:
     std::unique_ptr<Progress> fProgress;

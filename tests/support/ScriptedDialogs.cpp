@@ -16,6 +16,8 @@ Prompter::Answer ScriptedDialogs::message(const QString& text, Buttons buttons) 
 
 void ScriptedDialogs::runModal(QWidget& window) {
     QPointer<QWidget> guard(&window);
+    // Modal as the program makes it (long work lets its closes through).
+    window.setWindowModality(Qt::ApplicationModal);
     script.runModalScript(&window);
     if (!guard)
         return;
