@@ -96,10 +96,14 @@ public:
     }
     bool openUrl(const QUrl&) override { return false; }
     // The program's own: what it costs is part of each step.
-    std::unique_ptr<Progress> progress(const QString& title) override {
-        return std::make_unique<ProgressDialog>(title);
+    std::unique_ptr<Progress> progress(const QString& title, QWidget* window) override {
+        return std::make_unique<ProgressDialog>(title, window);
     }
-    void runModal(QWidget& w) override { w.close(); }
+    // Modal as the program makes it: long work lets its closes through.
+    void runModal(QWidget& w) override {
+        w.setWindowModality(Qt::ApplicationModal);
+        w.close();
+    }
     bool pageSetup(QPrinter&) override { return false; }
     bool printDialog(QPrinter&) override { return false; }
 };

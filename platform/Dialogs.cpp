@@ -86,8 +86,8 @@ bool ProductionDialogs::openUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-std::unique_ptr<Progress> ProductionDialogs::progress(const QString& title) {
-    return std::make_unique<ProgressDialog>(title);
+std::unique_ptr<Progress> ProductionDialogs::progress(const QString& title, QWidget* window) {
+    return std::make_unique<ProgressDialog>(title, window);
 }
 
 void ProductionDialogs::runModal(QWidget& window) {

@@ -14,9 +14,10 @@ class QWidget;
 // tests give it a scripted one.
 class Dialogs : public Prompter {
 public:
-    // The progress of long work, shown as a dialog titled title (see
-    // ProgressDialog) until it ends; through LongWork.
-    virtual std::unique_ptr<Progress> progress(const QString& title) = 0;
+    // The progress of long work, shown as a dialog titled title over window,
+    // the one whose work it is (see ProgressDialog), until it ends; through
+    // LongWork.
+    virtual std::unique_ptr<Progress> progress(const QString& title, QWidget* window) = 0;
     // Shows window modally (a window whose close step the caller relies on) and
     // returns once its close step has run. Hiding it does not end the wait.
     virtual void runModal(QWidget& window) = 0;
@@ -35,7 +36,7 @@ public:
     QString chooseFolder(const QString& title, const QString& prompt, const QString& buttonCaption,
                          const QString& initialFolder) override;
     bool openUrl(const QUrl& url) override;
-    std::unique_ptr<Progress> progress(const QString& title) override;
+    std::unique_ptr<Progress> progress(const QString& title, QWidget* window) override;
     void runModal(QWidget& window) override;
     bool pageSetup(QPrinter& printer) override;
     bool printDialog(QPrinter& printer) override;

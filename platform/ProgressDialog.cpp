@@ -17,7 +17,7 @@ constexpr int kBarSteps = 1000;
 // box and Escape end nothing, the work ends it once it has stopped.
 class StopOnlyDialog : public QProgressDialog {
 public:
-    StopOnlyDialog() {
+    explicit StopOnlyDialog(QWidget* window) : QProgressDialog(window) {
         // The toolkit's own answer hides the dialog at once (connected by name).
         disconnect(this, SIGNAL(canceled()), this, nullptr);
     }
@@ -45,7 +45,8 @@ QString shownText(const QString& what, const QLabel& label) {
 
 } // namespace
 
-ProgressDialog::ProgressDialog(QString title) : fTitle(std::move(title)) {
+ProgressDialog::ProgressDialog(QString title, QWidget* window)
+    : fTitle(std::move(title)), fWindow(window) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
@@ -83,7 +84,9 @@ QProgressDialog* ProgressDialog::dialog() const {
 }
 
 void ProgressDialog::show() {
-    auto* dialog = new StopOnlyDialog;
+    // Over its window, as the toolkit places a dialog over its parent: with
+    // two copies of the program side by side, each one's over its own.
+    auto* dialog = new StopOnlyDialog(fWindow);
     fDialog = dialog;
     dialog->setWindowTitle(fTitle);
     dialog->setWindowModality(Qt::ApplicationModal);

@@ -8,14 +8,15 @@
 
 class QLabel;
 class QProgressDialog;
+class QWidget;
 
 // Long work's progress as the user sees it. While the work tells how it goes,
 // the window keeps answering (its events are turned kFirstTurnAfterMs after
 // the first step, then at most every kTurnEveryMs) and the cursor shows that
 // the program is busy; once the work has gone on for kShowAfterMs from its
 // first step, a modal dialog (title, what is being done, a bar, "Annuler")
-// shows, whose texts change at most every kShowEveryMs. Between those
-// moments a step costs a clock reading.
+// shows over the window whose work it is, its texts changing at most every
+// kShowEveryMs. Between those moments a step costs a clock reading.
 class ProgressDialog : public Progress {
 public:
     static constexpr qint64 kShowAfterMs = 1000;
@@ -23,7 +24,8 @@ public:
     static constexpr qint64 kTurnEveryMs = 100;
     static constexpr qint64 kShowEveryMs = 250;
 
-    explicit ProgressDialog(QString title);
+    // window: the one whose work it is (none: the dialog is centred on the screen).
+    explicit ProgressDialog(QString title, QWidget* window = nullptr);
     ~ProgressDialog() override;
     ProgressDialog(const ProgressDialog&) = delete;
     ProgressDialog& operator=(const ProgressDialog&) = delete;
@@ -40,6 +42,7 @@ private:
     void cancel();
 
     QString fTitle;
+    QPointer<QWidget> fWindow;
     QString fWhat;
     qint64 fDone = 0;
     qint64 fTotal = 0;

@@ -102,6 +102,12 @@ struct Waits : Program {
         return {};
     }
     QString dossierOf(qint64 patient) const { return app.fGestionPatients->dossierFolder(patient); }
+    // The window whose work it is: the dossier dropped on, else the main window.
+    QWidget* workWindow() const {
+        if (kind == Drop)
+            return target;
+        return w;
+    }
 
     // The user's command, as the window's button or drop starts it; returns
     // once the work has ended. told: what it says at its end, if anything.
@@ -240,9 +246,14 @@ void TestLockWait::waitKeepsTheWindowAnswering() {
     QStringList labels;
     QString triedWith;
     QStringList namesWhileTried;
+    // The dossier dropped on stands away from the main window.
+    p.target->move(40, 160);
+    QPoint offCentre(-1, -1); // where the dialog's centre is from its window's
     AnswerGaps run(50, [&](qint64 now) {
         if (QProgressDialog* d = shownDialog()) {
             QCOMPARE(d->windowTitle(), p.title());
+            if (labels.isEmpty())
+                offCentre = d->frameGeometry().center() - p.workWindow()->frameGeometry().center();
             labels.append(d->labelText());
             // Once, while the dialog tells of the wait.
             if (triedWith.isEmpty() && d->labelText() == kWaiting) {
@@ -264,8 +275,10 @@ void TestLockWait::waitKeepsTheWindowAnswering() {
              qPrintable(QString::number(run.elapsed())));
     // The window answered throughout: no gap of half a second between its turns.
     QVERIFY2(run.largest() < 500, qPrintable(QString::number(run.largest())));
-    // Its dialog named what it waited for.
+    // Its dialog named what it waited for, over the window whose work it was.
     QVERIFY2(labels.contains(kWaiting), qPrintable(labels.join(QLatin1Char('|'))));
+    QVERIFY2(offCentre.manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
     // Nothing else started meanwhile: no other work, no listing.
     QCOMPARE(triedWith, kWaiting);
     QCOMPARE(p.dialogs.progressScript.titles, QStringList{p.title()});

@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -102,6 +103,7 @@ class TestLongWork : public QObject {
     Q_OBJECT
 private slots:
     void dialogShowsAfterASecond();
+    void dialogShowsOverItsWindow();
     void userStops_data();
     void userStops();
     void questionsShowTheUsualCursor();
@@ -160,6 +162,27 @@ void TestLongWork::dialogShowsAfterASecond() {
     }
     QVERIFY(shownDialogs().isEmpty());
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestLongWork::dialogShowsOverItsWindow() {
+    GuiFixture f;
+    // A window away from the screen's centre (another copy's stands beside it).
+    QWidget window;
+    window.setGeometry(20, 40, 520, 320);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ProgressDialog progress(QStringLiteral("Exportation des dossiers"), &window);
+    stepFor(progress, QStringLiteral("Dossier 1 sur 3"), 1100);
+    QProgressDialog* d = progress.dialog();
+    QVERIFY(d && d->isVisible());
+    const QPoint over = window.frameGeometry().center();
+    const QPoint centre = d->frameGeometry().center();
+    QVERIFY2((centre - over).manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2 over %3,%4")
+                                                                    .arg(centre.x())
+                                                                    .arg(centre.y())
+                                                                    .arg(over.x())
+                                                                    .arg(over.y())));
+    QVERIFY((centre - window.screen()->geometry().center()).manhattanLength() > 100);
 }
 
 void TestLongWork::userStops_data() {

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -73,7 +74,7 @@ private slots:
     void doctorsListIsSingle();
     void rebuildCancelDoesNothing();
     void rebuildWritesToTheJournal();
-    void rebuildSurvivesTheJournalClosingMidRun();
+    void rebuildKeepsItsJournalThroughAQuit();
     void rebuildStoppedSaysSo();
     void exportThroughOpenAndTemporaryWindows();
     void exportCancelShowsNothing();
@@ -275,20 +276,30 @@ void TestMainWindowPatients::rebuildWritesToTheJournal() {
                                             QStringLiteral("Aucun patient recréé"), QString()}));
 }
 
-void TestMainWindowPatients::rebuildSurvivesTheJournalClosingMidRun() {
+void TestMainWindowPatients::rebuildKeepsItsJournalThroughAQuit() {
     Program p;
     addActe(12, hprimText("DUPONT", "JEAN", "02/03/1950"));
-    // The user closes the journal while the run goes on (here when the
-    // recreated patients' rows reach the list, before the totals).
+    // A quit closes the journal while the run goes on (here when the
+    // recreated patients' rows reach the list, before the totals): held.
+    QPointer<QWidget> journal;
     QMetaObject::Connection c =
-        connect(p.w->ListePatients->model(), &QAbstractItemModel::modelReset, this, [&p] {
-            if (auto* j = qobject_cast<QWidget*>(p.app.fjournal.object()))
-                j->close();
+        connect(p.w->ListePatients->model(), &QAbstractItemModel::modelReset, this, [&] {
+            journal = qobject_cast<QWidget*>(p.app.fjournal.object());
+            if (journal)
+                journal->close();
         });
     p.dialogs.script.expectMessage(Reconstruction::confirmationText(), Prompter::AnswerOk);
     p.w->_FichierReconstruire_Action();
     disconnect(c);
-    QCOMPARE(p.journalLines(), (QStringList{QStringLiteral("1 patient recréé"), QString()}));
+    QVERIFY(journal && journal->isVisible());
+    QCOMPARE(p.journalLines().mid(1),
+             (QStringList{QStringLiteral("Dossier 12 manquant"),
+                          QStringLiteral("Dossier 12 recréé (Jean Dupont 1950-03-02)"),
+                          QStringLiteral("1 patient recréé"), QString()}));
+    // Once the run has ended, the quit goes ahead.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(p.app.isQuitting());
 }
 
 void TestMainWindowPatients::exportThroughOpenAndTemporaryWindows() {
@@ -370,6 +381,7 @@ void TestMainWindowPatients::rebuildStoppedSaysSo() {
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(p.dialogs.progressScript.titles,
              QStringList{QStringLiteral("Reconstruction des dossiers")});
+    QCOMPARE(p.dialogs.progressWindows, QList<QPointer<QWidget>>{p.w});
     QCOMPARE(p.journalLines().mid(1),
              (QStringList{QStringLiteral("Dossier 12 manquant"),
                           QStringLiteral("Dossier 12 recréé (Jean Dupont 1950-03-02)"),
@@ -397,6 +409,7 @@ void TestMainWindowPatients::exportStoppedPutsWhatWasWrittenInPlace() {
     VERIFY_SCRIPT_USED(p.dialogs.script);
     QCOMPARE(p.dialogs.progressScript.titles,
              QStringList{QStringLiteral("Exportation des dossiers")});
+    QCOMPARE(p.dialogs.progressWindows, QList<QPointer<QWidget>>{p.w});
     QCOMPARE(shown, QStringLiteral("Exportation arrêtée à votre demande. Nombre de "
                                    "dossiers-patient exportés : 2 sur 3"));
     // The two dossiers exported are whole, under their final names.

@@ -16,6 +16,8 @@ Prompter::Answer ScriptedDialogs::message(const QString& text, Buttons buttons) 
 
 void ScriptedDialogs::runModal(QWidget& window) {
     QPointer<QWidget> guard(&window);
+    // Modal as the program makes it (long work lets its closes through).
+    window.setWindowModality(Qt::ApplicationModal);
     script.runModalScript(&window);
     if (!guard)
         return;
@@ -24,7 +26,9 @@ void ScriptedDialogs::runModal(QWidget& window) {
         window.close(); // the close box
 }
 
-std::unique_ptr<Progress> ScriptedDialogs::progress(const QString& title) {
+std::unique_ptr<Progress> ScriptedDialogs::progress(const QString& title, QWidget* window) {
+    progressWindows.append(window);
     return std::make_unique<ScriptedProgress>(
-        progressScript, title, shownProgress ? std::make_unique<ProgressDialog>(title) : nullptr);
+        progressScript, title,
+        shownProgress ? std::make_unique<ProgressDialog>(title, window) : nullptr);
 }

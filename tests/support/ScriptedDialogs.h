@@ -4,6 +4,7 @@
 #include "support/ScriptedProgress.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QPointer>
 #include <QWidget>
 
 // The dialog seam for widget tests, given to the application object: answers
@@ -30,11 +31,13 @@ public:
         return script.chooseFolder(title, prompt, caption, initial);
     }
     bool openUrl(const QUrl& url) override { return script.openUrl(url); }
-    // Long work's progress: recorded in progressScript; with shownProgress, the
-    // program's own dialog as well.
+    // Long work's progress: recorded in progressScript, the window each is
+    // shown over in progressWindows; with shownProgress, the program's own
+    // dialog as well.
     ScriptedProgress::Script progressScript;
+    QList<QPointer<QWidget>> progressWindows;
     bool shownProgress = false;
-    std::unique_ptr<Progress> progress(const QString& title) override;
+    std::unique_ptr<Progress> progress(const QString& title, QWidget* window) override;
     void runModal(QWidget& window) override;
     bool pageSetup(QPrinter&) override { return script.pageSetupAnswer(); }
     bool printDialog(QPrinter&) override { return script.printAnswer(); }

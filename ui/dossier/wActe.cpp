@@ -9,6 +9,7 @@
 #include "platform/AnchorLayout.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/LongWork.h"
 #include "platform/MenuDispatch.h"
 #include "platform/PlainTextArea.h"
 #include "ui/dossier/ActeAttachments.h"
@@ -248,7 +249,7 @@ void wActe::ReadOnlyModified() {
 
 void wActe::closeWindow() {
     fClosingByProgram = true;
-    close();
+    LongWork::closeWindow(*this);
 }
 
 void wActe::closeEvent(QCloseEvent* e) {

@@ -260,8 +260,10 @@ void wDossierPatient::ListeActes_DropObject(const QMimeData& obj, Qt::DropAction
                                       reloader(this)};
         const bool copy = action == Qt::CopyAction;
         std::optional<LongWork> work;
-        work.emplace(GuiApp::get().dialogs(), copy ? QStringLiteral("Copie des documents")
-                                                   : QStringLiteral("Déplacement des documents"));
+        work.emplace(GuiApp::get().dialogs(),
+                     copy ? QStringLiteral("Copie des documents")
+                          : QStringLiteral("Déplacement des documents"),
+                     *this);
         ActeTransfer::Seams seams;
         seams.progress = &work->progress();
         seams.done = [&work] { work.reset(); };

@@ -2,6 +2,7 @@
 
 #include "app/WindowLinks.h"
 #include "app/WindowTable.h"
+#include "platform/LongWork.h"
 #include "platform/OWindow.h"
 
 #include <QPointer>
@@ -100,7 +101,7 @@ public:
     // --- DossierWindowLink ---
     qint64 patientNumber() const override { return fID; }
     ActeWindowLink* acteWindow(int slot) const override;
-    void closeWindow() override { close(); }
+    void closeWindow() override { LongWork::closeWindow(*this); }
 
 protected:
     void Event_Open();

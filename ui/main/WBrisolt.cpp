@@ -378,7 +378,7 @@ void WBrisolt::DestructionSelection() {
     QStringList blocked;
     if (App::exists() && App::get().fGestionPatients) {
         // A dossier folder another copy of the program works in is waited for.
-        LongWork work(GuiApp::get().dialogs(), QStringLiteral("Suppression des patients"));
+        LongWork work(GuiApp::get().dialogs(), QStringLiteral("Suppression des patients"), *this);
         for (qsizetype i = 0; i < numbers.size() && !stopped; ++i) {
             // Stopped by the user, here or in a wait, the patients not begun stay.
             stopped = !work.progress().step(
@@ -519,7 +519,8 @@ void WBrisolt::RangerSelection() {
             items.append(ListeRecus->rowKey(i).value<InboxItem>());
     InboxFiling::Left left;
     {
-        LongWork work(GuiApp::get().dialogs(), QStringLiteral("Rangement des documents reçus"));
+        LongWork work(GuiApp::get().dialogs(), QStringLiteral("Rangement des documents reçus"),
+                      *this);
         InboxFiling filing(app.fImportFolder, app.fGestionPatients.get(), app.clock(),
                            [this](const QString& path, const hprim& header, bool isHprim) {
                                return SearchOrCreate(path, header, isHprim);
@@ -579,7 +580,7 @@ void WBrisolt::Reconstruire() {
                      [](const QStringList& lines) {
                          journal()->AppendToJournal(lines.join(QLatin1Char('\n')));
                      });
-    LongWork work(GuiApp::get().dialogs(), QStringLiteral("Reconstruction des dossiers"));
+    LongWork work(GuiApp::get().dialogs(), QStringLiteral("Reconstruction des dossiers"), *this);
     r.run(&work.progress());
 }
 
@@ -599,7 +600,7 @@ void WBrisolt::exporterDossiers() {
         patients.append(ListePatients->numberKey(row));
     App& app = App::get();
     {
-        LongWork work(GuiApp::get().dialogs(), QStringLiteral("Exportation des dossiers"));
+        LongWork work(GuiApp::get().dialogs(), QStringLiteral("Exportation des dossiers"), *this);
         if (!DossiersExport(*this, *app.fGestionPatients, app.prompter(),
                             app.locations().documentsFolder)
                  .run(patients, frapportexportation, fexportfolder, &work.progress()))
