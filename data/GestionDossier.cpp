@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <limits>
+
 namespace {
 
 const SqlText kCreateTable = "create table actes (numero integer ,dateacte date, de varchar, "
@@ -30,10 +32,20 @@ bool hasItsColumns(SqlDatabase& db) {
     return db.hasColumns(QStringLiteral("actes"), {"numero", "dateacte", "de", "sujet", "texte"});
 }
 
-// Far from both ends: never what SQLite gives the next row of a table
-// whose rows it numbered, nor its largest row id, past which it draws its own.
-qint64 drawnRowId() {
-    return qint64((QRandomGenerator::system()->generate64() >> 3) | (quint64(1) << 48));
+// A row id past the highest by a gap drawn at random: rows keep the order
+// they were stored in (the order they are read in when none is asked), and
+// the id is never what SQLite gives a row (the highest plus one), nor, but
+// by a chance of one in a million million, what another insert draws after
+// this one's was rolled back.
+qint64 drawnRowId(SqlDatabase& db) {
+    constexpr qint64 kGap = qint64(1) << 40;
+    SqlStatement st = db.prepare("select max(rowid) from actes");
+    const qint64 highest = st.next() ? st.integer(0) : 0;
+    const qint64 gap = qint64(QRandomGenerator::system()->generate64() % quint64(kGap));
+    if (highest < std::numeric_limits<qint64>::max() - 2 * kGap)
+        return highest + 2 + gap;
+    // Near the end of the ids: anywhere far from it.
+    return qint64(QRandomGenerator::system()->generate64() >> 2) + kGap;
 }
 
 void fill(const SqlStatement& st, Acte& a, bool withText) {
@@ -126,9 +138,9 @@ qint64 GestionDossier::AddActe(const Acte& a, Added* added, const BeforeCommit& 
         row.numero = GetNewNumero();
         if (row.numero <= 0)
             return false;
-        // A row id drawn at random is never handed again: SQLite gives the
-        // highest plus one, which a row whose insert a kill rolled back may
-        // have had, and which a record may still name.
+        // A row id drawn for this row alone is never handed again: SQLite
+        // gives the highest plus one, which a row whose insert a kill rolled
+        // back may have had, and which a record may still name.
         bool inserted = false;
         for (int tries = 0; tries < 3 && !inserted; ++tries) {
             SqlStatement st =
@@ -139,7 +151,7 @@ qint64 GestionDossier::AddActe(const Acte& a, Added* added, const BeforeCommit& 
                 .bind(3, texttosql(a.fde))
                 .bind(4, texttosql(a.fsujet))
                 .bind(5, texttosql(a.ftexte))
-                .bind(6, drawnRowId());
+                .bind(6, drawnRowId(factes));
             inserted = st.exec();
             if (!inserted && !factes.rowIdTaken())
                 break;
