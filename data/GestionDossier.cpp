@@ -253,11 +253,27 @@ QByteArray GestionDossier::digest(const Acte& a) {
     return digestOf(a.fdateacte, texttosql(a.fde), texttosql(a.ftexte));
 }
 
-bool GestionDossier::holds(const Added& row, const QByteArray& digest) {
+bool GestionDossier::holds(const Added& row, const QByteArray& digest, bool* readable) {
     SqlStatement st =
         factes.prepare("select dateacte, de, texte from Actes where rowid=?1 and numero=?2");
     st.bind(1, row.rowid).bind(2, row.numero);
-    return st.next() && digestOf(st.text(0), st.text(1), st.text(2)) == digest;
+    const bool found = st.next();
+    if (readable)
+        *readable = st.ok();
+    return found && digestOf(st.text(0), st.text(1), st.text(2)) == digest;
+}
+
+bool GestionDossier::has(const Added& row, bool* readable) {
+    SqlStatement st = row.rowid != 0
+                          ? factes.prepare("select 1 from Actes where numero=?1 and rowid=?2")
+                          : factes.prepare("select 1 from Actes where numero=?1");
+    st.bind(1, row.numero);
+    if (row.rowid != 0)
+        st.bind(2, row.rowid);
+    const bool found = st.next();
+    if (readable)
+        *readable = st.ok();
+    return found;
 }
 
 bool GestionDossier::GetLastActe(Acte& a) {

@@ -78,7 +78,11 @@ public:
     // A digest of what AddActe stores of a: it tells a row that holds it.
     static QByteArray digest(const Acte& a);
     // True when row is in the dossier and holds what digest was made of.
-    bool holds(const Added& row, const QByteArray& digest);
+    // readable, when given, tells whether the dossier could be read at all.
+    bool holds(const Added& row, const QByteArray& digest, bool* readable = nullptr);
+    // True when row is in the dossier, whatever it holds now (a row id of 0:
+    // any row of its number). readable as for holds.
+    bool has(const Added& row, bool* readable = nullptr);
     bool GetLastActe(Acte& a);
     // The start of the last document's text that holds its header's lines
     // (hprim::headerLength): all a rebuild reads of it, the rest never
@@ -86,6 +90,8 @@ public:
     bool GetLastActeHeader(QString& header);
     // The attachment folder of document numero (it may not exist).
     QString attachmentFolder(qint64 numero) const;
+    // The register the store was made with.
+    const GestionPatients& patientRegister() const { return fRegister; }
 
 private:
     const GestionPatients& fRegister;

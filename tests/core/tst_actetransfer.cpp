@@ -16,10 +16,13 @@
 #include "support/ScriptedProgress.h"
 #include "ui/dossier/ActeDragPayload.h"
 #include "ui/dossier/ActeTransfer.h"
+#include "ui/dossier/MoveRecord.h"
+#include "ui/main/AttachmentMove.h"
 #include "ui/main/InboxFiling.h"
 #include "ui/main/InboxScan.h"
 #include "ui/main/ReceivedRemoval.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
@@ -151,6 +154,14 @@ private slots:
     void lockTakenOverDuringTheMove_data();
     void lockTakenOverDuringTheMove();
     void waitStoppedByTheUser();
+    void killedMoveIsSettledOnce_data();
+    void killedMoveIsSettledOnce();
+    void settlingWaits_data();
+    void settlingWaits();
+    void otherDossierDeleted_data();
+    void otherDossierDeleted();
+    void foreignRecordIsLeftAndToldOnce_data();
+    void foreignRecordIsLeftAndToldOnce();
     void lockThatCannotBeTaken_data();
     void lockThatCannotBeTaken();
 
@@ -167,6 +178,65 @@ private:
     static QString moveQuestion() { return ActeTransfer::question(ActeTransfer::Move, 12, 5); }
     QByteArray attachments(FakeDossier& d, qint64 numero) {
         return FileItem::native(d.store.attachmentFolder(numero));
+    }
+    // Moves document 7 in a process of its own (another copy of the
+    // program), killed at moment, or while its attachments are being copied
+    // (kCopying): true once it was.
+    static constexpr int kCopying = -1;
+    bool killedWhileMoving(int moment, bool copyRoad) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            FakeDossier from(12), to(5);
+            ScriptedPrompter yes;
+            yes.expectMessage(moveQuestion(), Prompter::AnswerYes);
+            ScriptedProgress::Script script;
+            script.atStep = [moment](const QString& what) {
+                if (moment == kCopying && what.contains(QStringLiteral("Copie des pièces jointes")))
+                    ::kill(::getpid(), SIGKILL);
+            };
+            ScriptedProgress progress(script, QString());
+            ActeTransfer::Seams seams;
+            seams.copyRoad = copyRoad;
+            seams.progress = &progress;
+            seams.between = [moment](ActeTransfer::Moment m) {
+                if (m == moment)
+                    ::kill(::getpid(), SIGKILL);
+            };
+            ActeTransfer::run("12:7\t", ActeTransfer::Move, from.party(), to.party(), yes,
+                              fx->clock, seams);
+            ::_exit(3);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+               WTERMSIG(status) == SIGKILL;
+    }
+    // What a settling tells of the move of document 7 from dossier 12 to 5
+    // that a kill interrupted.
+    static QString settledText(bool completed) {
+        return completed ? QStringLiteral(
+                               "Le déplacement du document 7 du dossier patient 12 vers le "
+                               "dossier patient 5 avait été interrompu ; il a été achevé : le "
+                               "document est dans le dossier patient 5 (document 11), avec ses "
+                               "pièces jointes.")
+                         : QStringLiteral(
+                               "Le déplacement du document 7 du dossier patient 12 vers le "
+                               "dossier patient 5 avait été interrompu ; il a été annulé : le "
+                               "document est resté dans le dossier patient 12, avec ses pièces "
+                               "jointes.");
+    }
+    // Settles as the opening of patient's dossier window does; what it tells.
+    QString opening(qint64 patient) {
+        MoveRecord::Told told;
+        MoveRecord::settle({patient}, *fx->app.fGestionPatients, Vouching::plain(), told);
+        return MoveRecord::message(told);
+    }
+    // What lies in a dossier folder besides its database and its journal.
+    static QList<QByteArray> besideDatabaseFiles(const GestionDossier& store) {
+        QList<QByteArray> names;
+        for (const QByteArray& name : besideDatabase(store))
+            if (!name.startsWith("Patient.rsdb"))
+                names.append(name);
+        return names;
     }
 };
 
@@ -567,12 +637,14 @@ void TestActeTransfer::copyThatCannotBeTakenBack() {
     // The first dossier keeps everything.
     QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
     QVERIFY(FileItem::sameTree(expected, folder7));
-    // The folders made read-only refused the removal of their lock file as
-    // the move ended: this program's next hold of them removes it.
-    const QByteArray lock = ".ormelin-verrou";
-    QCOMPARE(besideDatabase(source->store), (QList<QByteArray>{lock, "7"}));
-    QCOMPARE(besideDatabase(target->store),
-             undone ? QList<QByteArray>{left.toUtf8()} : (QList<QByteArray>{lock, left.toUtf8()}));
+    // The folders made read-only refused the removal of their lock file and
+    // of the move's record, empty, as the move ended: this program's next
+    // hold of them removes the lock, its next settling the record.
+    const QByteArray lock = ".ormelin-verrou", record = ".ormelin-deplacement";
+    QCOMPARE(besideDatabase(source->store), (QList<QByteArray>{record, lock, "7"}));
+    QCOMPARE(besideDatabase(target->store), undone
+                                                ? QList<QByteArray>{left.toUtf8()}
+                                                : (QList<QByteArray>{record, lock, left.toUtf8()}));
 }
 
 void TestActeTransfer::attachmentsThatCannotGo_data() {
@@ -1265,15 +1337,23 @@ void TestActeTransfer::lockTakenOverDuringTheMove() {
     QCOMPARE(outcomes(steps), QList{ActeTransfer::LockLost});
     QCOMPARE(steps[0].newNumero, qint64(-1));
     // Nothing left the source, nothing stays in the target; the other
-    // program's lock is left as it is.
+    // program's lock is left as it is, and the move's record there, emptied.
     QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
     QCOMPARE(target->listing().size(), 10);
     QVERIFY(FileItem::sameTree(expected, folder7));
+    const QList<QByteArray> theirsLeft = {".ormelin-deplacement", ".ormelin-verrou"};
     QCOMPARE(besideDatabase(source->store),
-             sourceTaken ? QList<QByteArray>({".ormelin-verrou", "7"}) : QList<QByteArray>{"7"});
-    QCOMPARE(besideDatabase(target->store),
-             sourceTaken ? QList<QByteArray>() : QList<QByteArray>{".ormelin-verrou"});
+             sourceTaken ? theirsLeft + QList<QByteArray>{"7"} : QList<QByteArray>{"7"});
+    QCOMPARE(besideDatabase(target->store), sourceTaken ? QList<QByteArray>() : theirsLeft);
     QCOMPARE(TestEnv::readFile(QFile::decodeName(held + "/.ormelin-verrou")), theirs);
+    // Once that program is gone, the next settling removes the empty record
+    // and tells nothing.
+    QCOMPARE(::unlink(held + "/.ormelin-verrou"), 0);
+    MoveRecord::Told told;
+    MoveRecord::settle({12, 5}, *fx->app.fGestionPatients, Vouching::plain(), told);
+    QVERIFY(told.isEmpty());
+    QCOMPARE(besideDatabase(source->store), QList<QByteArray>{"7"});
+    QCOMPARE(besideDatabase(target->store), QList<QByteArray>());
 }
 
 void TestActeTransfer::waitStoppedByTheUser() {
@@ -1310,6 +1390,178 @@ void TestActeTransfer::waitStoppedByTheUser() {
     QVERIFY(FileItem::sameTree(expected, folder7));
     QVERIFY(source->reloads.isEmpty());
     QVERIFY(target->reloads.isEmpty());
+}
+
+void TestActeTransfer::killedMoveIsSettledOnce_data() {
+    QTest::addColumn<int>("moment");
+    QTest::addColumn<bool>("copyRoad");
+    // "kept", "undone": in the first dossier; "moved", "completed": in the
+    // second (undone and completed are told).
+    QTest::addColumn<QString>("after");
+    // "first", "second": the opening of that dossier; "move": the next move
+    // between them.
+    QTest::addColumn<QString>("by");
+    struct Case {
+        const char* name;
+        int moment;
+        bool copyRoadOnly;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"on record, not committed", ActeTransfer::OnRecord, false, "kept"},
+        {"stored", ActeTransfer::Stored, false, "undone"},
+        {"copy half made", kCopying, true, "undone"},
+        {"copied, the original in place", ActeTransfer::Copied, true, "undone"},
+        {"the original aside", ActeTransfer::Aside, true, "completed"},
+        {"moved", ActeTransfer::Moved, false, "completed"},
+        {"source row deleted", ActeTransfer::SourceRemoved, false, "moved"},
+    };
+    for (const Case& c : cases)
+        for (const bool copyRoad : {false, true})
+            if (copyRoad || !c.copyRoadOnly)
+                for (const char* by : {"first", "second", "move"})
+                    QTest::addRow("%s, %s, by %s", c.name, copyRoad ? "copy road" : "same disk", by)
+                        << c.moment << copyRoad << c.after << by;
+}
+
+void TestActeTransfer::killedMoveIsSettledOnce() {
+    QFETCH(int, moment);
+    QFETCH(bool, copyRoad);
+    QFETCH(QString, after);
+    QFETCH(QString, by);
+    const QByteArray folder7 = attachments(*source, 7);
+    writeTree(folder7);
+    const QByteArray expected = FileItem::native(fx->env.path("expected"));
+    QVERIFY(FileItem::copyTree(folder7, expected));
+    QVERIFY(killedWhileMoving(moment, copyRoad));
+    if (moment == kCopying) {
+        const QList<QByteArray> names = besideDatabase(target->store);
+        QVERIFY(std::any_of(names.cbegin(), names.cend(), AttachmentMove::isCopyName));
+    }
+
+    const bool inTarget = after == "moved" || after == "completed";
+    const QString told =
+        after == "undone" || after == "completed" ? settledText(inTarget) : QString();
+    if (by == "move") {
+        // Told in the drop's report, before what the drop did.
+        prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+        if (!told.isEmpty())
+            prompter.expectMessage(told);
+        QCOMPARE(outcomes(drop("12:3\t", ActeTransfer::Move)), QList{ActeTransfer::Done});
+    } else {
+        QCOMPARE(opening(by == "first" ? 12 : 5), told);
+    }
+    // The document once, in one dossier, with its attachments whole.
+    const QStringList first = source->listing(), second = target->listing();
+    QCOMPARE(first.filter(QStringLiteral("=s7")).size() + second.filter("=s7").size(), 1);
+    QCOMPARE(first.contains(QStringLiteral("7=s7")), !inTarget);
+    QCOMPARE(second.contains(QStringLiteral("11=s7")), inTarget);
+    QVERIFY(FileItem::sameTree(expected, inTarget ? attachments(*target, 11) : folder7));
+    // Nothing else: no copy, nothing hidden, no record, no lock.
+    QCOMPARE(besideDatabaseFiles(source->store),
+             inTarget ? QList<QByteArray>() : QList<QByteArray>{"7"});
+    QCOMPARE(besideDatabaseFiles(target->store),
+             inTarget ? QList<QByteArray>{"11"} : QList<QByteArray>());
+    // Settled once: nothing more to tell from either dossier.
+    QCOMPARE(opening(12), QString());
+    QCOMPARE(opening(5), QString());
+}
+
+void TestActeTransfer::settlingWaits_data() {
+    QTest::addColumn<QString>("what"); // what keeps the move from being settled now
+    QTest::newRow("another program at work in the first dossier") << "held";
+    QTest::newRow("the second dossier's database cannot be read") << "unreadable";
+}
+
+void TestActeTransfer::settlingWaits() {
+    QFETCH(QString, what);
+    writeTree(attachments(*source, 7));
+    QVERIFY(killedWhileMoving(ActeTransfer::Stored, false));
+    const QString database = target->store.factesfolder + QStringLiteral("/Patient.rsdb");
+    const QString aside = database + QStringLiteral(".ailleurs");
+    std::optional<HeldElsewhere> other;
+    if (what == "held") {
+        other.emplace(source->store.factesfolder);
+        QVERIFY(other->held());
+    } else {
+        QVERIFY(QFile::rename(database, aside));
+        TestEnv::makeFolder(database);
+    }
+    // Left on record, untouched, and nothing told, from either dossier.
+    QCOMPARE(opening(12), QString());
+    QCOMPARE(opening(5), QString());
+    QVERIFY(
+        FileItem::exists(FileItem::native(source->store.factesfolder) + "/.ormelin-deplacement"));
+    QVERIFY(
+        FileItem::exists(FileItem::native(target->store.factesfolder) + "/.ormelin-deplacement"));
+    // Settled at the next opening once it can be.
+    other.reset();
+    if (what == "unreadable") {
+        QVERIFY(QDir(database).removeRecursively());
+        QVERIFY(QFile::rename(aside, database));
+    }
+    QCOMPARE(opening(5), settledText(false));
+    QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
+    QCOMPARE(target->listing().size(), 10);
+    QCOMPARE(besideDatabaseFiles(source->store), QList<QByteArray>{"7"});
+    QCOMPARE(besideDatabaseFiles(target->store), QList<QByteArray>());
+}
+
+void TestActeTransfer::otherDossierDeleted_data() {
+    QTest::addColumn<bool>("firstDeleted"); // else the second
+    QTest::newRow("the first dossier") << true;
+    QTest::newRow("the second dossier") << false;
+}
+
+void TestActeTransfer::otherDossierDeleted() {
+    QFETCH(bool, firstDeleted);
+    const QByteArray folder7 = attachments(*source, 7);
+    writeTree(folder7);
+    const QByteArray expected = FileItem::native(fx->env.path("expected"));
+    QVERIFY(FileItem::copyTree(folder7, expected));
+    // Killed with the attachments in the second dossier, or still in the first.
+    QVERIFY(killedWhileMoving(firstDeleted ? ActeTransfer::Moved : ActeTransfer::Stored, false));
+    FakeDossier& kept = firstDeleted ? *target : *source;
+    QVERIFY(FileItem::removeTree(
+        FileItem::native((firstDeleted ? source : target)->store.factesfolder)));
+    // What remains stays as it is, untold; the record goes.
+    QCOMPARE(opening(kept.patientNumber()), QString());
+    QVERIFY(FileItem::sameTree(expected, firstDeleted ? attachments(*target, 11) : folder7));
+    QCOMPARE(besideDatabaseFiles(kept.store),
+             firstDeleted ? QList<QByteArray>{"11"} : QList<QByteArray>{"7"});
+    QVERIFY(
+        kept.listing().contains(firstDeleted ? QStringLiteral("11=s7") : QStringLiteral("7=s7")));
+}
+
+void TestActeTransfer::foreignRecordIsLeftAndToldOnce_data() {
+    QTest::addColumn<bool>("otherUser"); // else writable by others
+    QTest::newRow("another user's") << true;
+    QTest::newRow("writable by other users") << false;
+}
+
+void TestActeTransfer::foreignRecordIsLeftAndToldOnce() {
+    QFETCH(bool, otherUser);
+    writeTree(attachments(*source, 7));
+    QVERIFY(killedWhileMoving(ActeTransfer::Stored, false));
+    const QByteArray record =
+        FileItem::native(source->store.factesfolder) + "/.ormelin-deplacement";
+    QCOMPARE(otherUser ? ::chown(record.constData(), 65534, 65534)
+                       : ::chmod(record.constData(), 0666),
+             0);
+    // Acted on by nobody, and told once a run.
+    QCOMPARE(opening(12),
+             QStringLiteral("Un fichier d'état d'un déplacement, « ") + FileItem::display(record) +
+                 QStringLiteral(" », n'a pas été écrit par Ormelin sous cet utilisateur, ou "
+                                "d'autres utilisateurs peuvent le modifier : il est laissé tel "
+                                "quel, et rien n'est fait d'après lui."));
+    QCOMPARE(opening(12), QString());
+    QCOMPARE(source->listing(), QStringList({"3=s3", "7=s7"}));
+    QCOMPARE(target->listing().mid(10), QStringList({"11=s7"}));
+    // The second dossier's own record settles the move; the other stays.
+    QCOMPARE(opening(5), settledText(false));
+    QCOMPARE(target->listing().size(), 10);
+    QVERIFY(FileItem::exists(record));
+    QCOMPARE(opening(12), QString());
 }
 
 void TestActeTransfer::lockThatCannotBeTaken_data() {

@@ -8,6 +8,7 @@
 #include "platform/FileItem.h"
 #include "platform/PlainTextArea.h"
 #include "support/AddDocument.h"
+#include "support/FakeDossierWindow.h"
 #include "support/Program.h"
 #include "support/ReadOnlyItem.h"
 #include "ui/dossier/ActeDragPayload.h"
@@ -24,7 +25,10 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -152,6 +156,7 @@ private slots:
     void openDocumentSavedBeforeItGoes();
     void refusedSourceDeleteIsTold();
     void moveTakesTheAttachments();
+    void openingSettlesAKilledMove();
     void draggingKeepsTheRows();
     void realDragBetweenTwoWindows_data();
     void realDragBetweenTwoWindows();
@@ -425,6 +430,62 @@ void TestDossierDragDrop::moveTakesTheAttachments() {
     QCOMPARE(TestEnv::readFile(FileItem::display(folder3) + "/lettre.pdf"), QByteArray("lettre"));
     QVERIFY(!FileItem::exists(p.target->fGestionDossier->attachmentFolder(12)));
     QCOMPARE(p.recorded(), nullptr);
+}
+
+void TestDossierDragDrop::openingSettlesAKilledMove() {
+    Program p;
+    p.add(QStringLiteral("Un"), QStringLiteral("Patient"));
+    p.add(QStringLiteral("Deux"), QStringLiteral("Patient"));
+    TwoDossiers::fill(1, 7, "s", {1, 2, 4, 5, 6});
+    TwoDossiers::fill(2, 10, "t", {});
+    const QString folder7 = p.reg().dossierFolder(1) + QStringLiteral("/7");
+    TestEnv::writeFile(folder7 + QStringLiteral("/bilan.pdf"), "pdf");
+    p.w->CreateNewWDossier(1, 2);
+    wDossierPatient* second = p.w->fwDossier.at(1);
+    QVERIFY(second);
+    // Another copy of the program moves document 7 into the second dossier,
+    // and is killed once its new row is stored.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ScriptedPrompter yes;
+        yes.expectMessage(moveQuestion(), Prompter::AnswerYes);
+        GestionPatients reg(yes, p.clock);
+        if (reg.InitCreate(p.dataFolder()) != 0)
+            ::_exit(2);
+        GestionDossier from(reg), to(reg);
+        from.InitCreate(1);
+        to.InitCreate(2);
+        struct Window : QObject, FakeDossierWindow {
+            using FakeDossierWindow::FakeDossierWindow;
+        } fromWindow(1), toWindow(2);
+        ActeTransfer::Seams seams;
+        seams.between = [](ActeTransfer::Moment m) {
+            if (m == ActeTransfer::Stored)
+                ::kill(::getpid(), SIGKILL);
+        };
+        ActeTransfer::run("1:7\t", ActeTransfer::Move,
+                          {WindowRef<DossierWindowLink>(&fromWindow), &from, {}},
+                          {WindowRef<DossierWindowLink>(&toWindow), &to, {}}, yes, p.clock, seams);
+        ::_exit(3);
+    }
+    int status = 0;
+    QVERIFY(child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status));
+    // The second dossier, open meanwhile, shows the document too.
+    second->reloadlisteActes(-1);
+    QCOMPARE(TwoDossiers::listed(second).mid(10), QStringList{"11=s7"});
+
+    // Opening the first dossier undoes the move, says so, and the second
+    // dossier's list no longer shows it.
+    p.dialogs.script.expectMessage(QStringLiteral(
+        "Le déplacement du document 7 du dossier patient 1 vers le dossier patient 2 avait été "
+        "interrompu ; il a été annulé : le document est resté dans le dossier patient 1, avec "
+        "ses pièces jointes."));
+    p.w->CreateNewWDossier(0, 1);
+    VERIFY_SCRIPT_USED(p.dialogs.script);
+    QCOMPARE(TwoDossiers::listed(p.w->fwDossier.at(0)), QStringList({"3=s3", "7=s7"}));
+    QCOMPARE(TwoDossiers::listed(second).size(), 10);
+    QCOMPARE(TestEnv::readFile(folder7 + QStringLiteral("/bilan.pdf")), QByteArray("pdf"));
+    QCOMPARE(FileItem::names(p.reg().dossierFolder(2)), QStringList{"Patient.rsdb"});
 }
 
 void TestDossierDragDrop::draggingKeepsTheRows() {

@@ -7,9 +7,12 @@
 #include "platform/FolderLock.h"
 #include "platform/GroupedInOrder.h"
 #include "platform/ItemsProgress.h"
+#include "ui/dossier/MoveRecord.h"
 #include "ui/main/AttachmentMove.h"
 #include "ui/main/ReceivedRemoval.h"
 #include "ui/main/Vouching.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <optional>
@@ -34,8 +37,18 @@ Attachments moveAttachments(const GestionDossier& from, qint64 numero, const Ges
     // Across disks the original goes: a file still being written would be
     // copied cut. (In one rename, a writer goes on writing into it.)
     steps.vouching = &vouching;
-    steps.copied = seams.copied;
-    steps.removing = seams.removing;
+    steps.copied = [&seams] {
+        if (seams.copied)
+            seams.copied();
+        if (seams.between)
+            seams.between(ActeTransfer::Copied);
+    };
+    steps.removing = [&seams] {
+        if (seams.removing)
+            seams.removing();
+        if (seams.between)
+            seams.between(ActeTransfer::Aside);
+    };
     steps.progress = told;
     // Both dossiers' locks are held, whichever road it takes.
     steps.stillHeld = held;
@@ -144,6 +157,11 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
     bool stopped = false;
     bool cancelled = false;
     ReceivedRemoval::GivenBack earlier;
+    // Moves a kill interrupted between either dossier and another, settled
+    // before the first document.
+    MoveRecord::Told settled;
+    // The drop's moves, on record one after the other in both dossier folders.
+    std::optional<MoveRecord> record;
     const QList<ActeDragPayload::Piece> pieces = ActeDragPayload::pieces(text);
     const qint64 count =
         std::count_if(pieces.cbegin(), pieces.cend(), [from, to](const ActeDragPayload::Piece& p) {
@@ -185,9 +203,17 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
             else {
                 if (action == Move && !cleared) {
                     cleared = true;
+                    MoveRecord::settle({from, to}, source.store->patientRegister(), vouching,
+                                       settled);
+                    for (const Dossier* d : {&source, &target})
+                        if (settled.dossiers.contains(d->store->fPatientID) && d->reloadlisteActes)
+                            d->reloadlisteActes(-1);
                     earlier = clearEarlierMoves(*source.store, vouching);
+                    record.emplace(FileItem::native(source.store->factesfolder),
+                                   FileItem::native(target.store->factesfolder));
                 }
-                transfer(step, action, source, target, vouching, clock, each, tellMove);
+                transfer(step, action, source, target, vouching, clock, each, tellMove,
+                         record ? &*record : nullptr);
                 if (step.outcome == DossierBusy)
                     each.lockWait = std::chrono::milliseconds(0);
                 cancelled = step.outcome == Cancelled;
@@ -196,16 +222,27 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
         }
         steps.append(step);
     }
+    if (record)
+        record->end();
     if (seams.done)
         seams.done();
-    if (!report(steps, from, to, earlier).isEmpty())
-        prompter.message([&](int cap) { return report(steps, from, to, earlier, cap); });
+    // What was settled first, then what this drop did.
+    const auto message = [&](int cap) {
+        QStringList lines;
+        for (const QString& part :
+             {MoveRecord::message(settled, cap), report(steps, from, to, earlier, cap)})
+            if (!part.isEmpty())
+                lines << part;
+        return lines.join(QLatin1Char('\n'));
+    };
+    if (!message(Prompter::kUncut).isEmpty())
+        prompter.message(message);
     return steps;
 }
 
 void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, const Dossier& target,
                             const Vouching& vouching, const Clock& clock, const Seams& seams,
-                            const Told& told) {
+                            const Told& told, MoveRecord* record) {
     const qint64 numero = step.piece.acte;
     // Open windows of the document save it before it is read or anything moves.
     source.window->closeActeWindows(numero);
@@ -253,8 +290,37 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
         const auto held = [&] {
             return (!first || first->stillHeld()) && (!second || second->stillHeld());
         };
+        const auto at = [&seams](Moment moment) {
+            if (seams.between)
+                seams.between(moment);
+        };
+        // On record before the new row commits: whatever a kill interrupts
+        // from then on, the next opening of either dossier, or the next move
+        // between them, undoes or completes. Off record once the move ends,
+        // whichever way, while both folders are still held.
+        GestionDossier::BeforeCommit onRecord;
+        MoveRecord::Entry entry;
+        if (action == Move && record) {
+            entry.sourcePatient = source.store->fPatientID;
+            entry.sourceRow = read;
+            entry.targetPatient = target.store->fPatientID;
+            entry.digest = GestionDossier::digest(a);
+            const QByteArray folder = FileItem::native(source.store->attachmentFolder(numero));
+            if (!folder.isEmpty() && FileItem::kind(folder) == FileItem::Folder)
+                entry.attachments = FileItem::identityOf(folder);
+            onRecord = [&](const GestionDossier::Added& row) {
+                entry.targetRow = row;
+                const bool recorded = record->put(entry);
+                at(OnRecord);
+                return recorded;
+            };
+        }
+        const auto offRecord = qScopeGuard([&] {
+            if (onRecord)
+                record->clear();
+        });
         GestionDossier::Added added;
-        step.newNumero = target.store->AddActe(a, &added);
+        step.newNumero = target.store->AddActe(a, &added, onRecord);
         if (step.newNumero <= 0) {
             step.newNumero = -1;
             step.outcome = NotStored;
@@ -264,6 +330,7 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
         if (action == Move) {
             if (seams.stored)
                 seams.stored(step.newNumero);
+            at(Stored);
             const Attachments attachments =
                 moveAttachments(*source.store, numero, *target.store, step.newNumero, vouching,
                                 seams, held, step, told);
@@ -281,10 +348,13 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
                 step.outcome = NotUndone;
             } else {
                 step.attachmentsMoved = attachments == Attachments::Moved;
+                at(Moved);
                 // Deleted only once its attachments are in place.
                 if (!(read.rowid != 0 ? source.store->RemoveRow(read)
                                       : source.store->DelActe(numero)))
                     step.outcome = NotRemoved;
+                else
+                    at(SourceRemoved);
                 sourceChanged = true;
             }
         }

@@ -15,6 +15,7 @@
 
 class Clock;
 class GestionDossier;
+class MoveRecord;
 class Vouching;
 
 // A drop of documents dragged from one dossier window onto another's list:
@@ -30,7 +31,10 @@ class Vouching;
 // or changed in the folder while it was copied stays in the source dossier
 // folder. A copy carries no attachments. Only one program at a time moves
 // documents into or out of a dossier folder, or files into it (FolderLock):
-// a move waits for the other, or leaves the document where it is.
+// a move waits for the other, or leaves the document where it is. A move is
+// on record in both dossier folders (MoveRecord) from just before its new row
+// commits to its end: what a kill interrupts, the next move between those
+// dossiers (or the next opening of either) undoes or completes, and tells.
 class ActeTransfer {
 public:
     enum Action { Copy, Move };
@@ -91,6 +95,17 @@ public:
         QString blockedLock = {};
     };
 
+    // The moments between the steps of a move (tests act there).
+    enum Moment {
+        OnRecord,      // the move is on record in both dossier folders (MoveRecord), its new
+                       // row not yet committed
+        Stored,        // the new row is stored; the attachments are still in the source
+        Copied,        // across disks: the copy is in place; the original has not left its name
+        Aside,         // across disks: the original has left its name, not yet removed
+        Moved,         // the attachments are the new document's; the source row is still there
+        SourceRemoved, // the source row is deleted; the move is still on record
+    };
+
     // Seams for tests: attachments always take the road across disks; stored
     // runs once a moved document's new row is stored, before its attachments move.
     struct Seams {
@@ -114,6 +129,8 @@ public:
         // ends its long work there, so that its dialog is gone when the user
         // is told. progress is not told again.
         std::function<void()> done;
+        // Runs at each moment of a move.
+        std::function<void(Moment)> between;
     };
 
     static QString question(Action action, qint64 sourcePatient, qint64 targetPatient);
@@ -142,7 +159,8 @@ public:
 private:
     // One piece the user agreed to: closes the source's windows on it, then
     // copies or moves it.
+    // record: where a move is put on record (none for a copy).
     static void transfer(Step& step, Action action, const Dossier& source, const Dossier& target,
                          const Vouching& vouching, const Clock& clock, const Seams& seams,
-                         const Told& told);
+                         const Told& told, MoveRecord* record);
 };

@@ -19,8 +19,10 @@
 #include "ui/dossier/ActeDragPayload.h"
 #include "ui/dossier/ActeTransfer.h"
 #include "ui/dossier/DocumentListQuery.h"
+#include "ui/dossier/MoveRecord.h"
 #include "ui/dossier/PatientHeader.h"
 #include "ui/dossier/wActe.h"
+#include "ui/main/Vouching.h"
 #include "ui/patient/DestructionWarning.h"
 #include "ui/patient/WInfosPatient.h"
 #include "ui/patient/wConfirmerDestructionDossiers.h"
@@ -290,10 +292,30 @@ void wDossierPatient::initCreate(qint64 slot, qint64 numero) {
     reloadPatientHeader();
     fGestionDossier = App::get().newDossierStore();
     fGestionDossier->InitCreate(fID);
+    // Before the list is read: a move a kill interrupted may change it.
+    const MoveRecord::Told settled = settleMoves();
     fSortColumn = DocumentListQuery::Numero;
     fSortOrder = Qt::AscendingOrder;
     ListeActes->horizontalHeader()->setSortIndicator(fSortColumn, fSortOrder);
     reloadlisteActes(-1);
+    if (!settled.isEmpty())
+        GuiApp::get().dialogs().message(
+            [&settled](int cap) { return MoveRecord::message(settled, cap); });
+}
+
+MoveRecord::Told wDossierPatient::settleMoves() {
+    MoveRecord::Told told;
+    App& app = App::get();
+    if (!app.fGestionPatients)
+        return told;
+    MoveRecord::settle({fID}, *app.fGestionPatients, Vouching(app.clock()), told);
+    // Another patient's open dossier whose documents changed shows them.
+    if (MainWindowLink* main = app.mainWindow())
+        for (const qint64 patient : std::as_const(told.dossiers))
+            if (patient != fID)
+                if (auto* w = dynamic_cast<wDossierPatient*>(main->dossierWindowOf(patient)))
+                    w->reloadlisteActes(-1);
+    return told;
 }
 
 void wDossierPatient::bindForExport(qint64 slot, qint64 numero) {

@@ -4,6 +4,7 @@
 #include "app/WindowTable.h"
 #include "platform/LongWork.h"
 #include "platform/OWindow.h"
+#include "ui/dossier/MoveRecord.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -73,6 +74,8 @@ public:
     bool _Nouveau_Action();
 
     // --- operations ---
+    // Fills the window for patient numero, once what a kill left of a move
+    // out of or into the dossier is settled (told then).
     void initCreate(qint64 slot, qint64 numero);
     // Binds the window to slot and patient numero for an export only: it is
     // closed right after, so nothing is read or filled that nothing would see.
@@ -108,6 +111,9 @@ protected:
     void Event_Close() override;
 
 private:
+    // Settles the moves a kill interrupted that the dossier folder holds on
+    // record (MoveRecord); what to tell.
+    MoveRecord::Told settleMoves();
     void CreateControls();
     void ConnectControls();
     void AddMenuHandlers();

@@ -2,6 +2,7 @@
 
 #include "platform/ChildName.h"
 #include "platform/FolderLock.h"
+#include "ui/dossier/MoveRecord.h"
 #include "ui/main/FilingRecord.h"
 #include "ui/main/ReceivedName.h"
 
@@ -1087,7 +1088,7 @@ QByteArray ReceivedRemoval::takenBack(const QByteArray& folder, const QByteArray
 
 bool ReceivedRemoval::isPrivateName(const QByteArray& name) {
     return parse(name).has_value() || name == kBackNote || FolderLock::isLockName(name) ||
-           FilingRecord::isRecordName(name);
+           FilingRecord::isRecordName(name) || MoveRecord::isRecordName(name);
 }
 
 ReceivedRemoval::Hidden ReceivedRemoval::hidden(const QByteArray& folder) {

@@ -159,8 +159,8 @@ public:
     // it is now; the empty path when none waits there.
     static QByteArray takenBack(const QByteArray& folder, const QByteArray& name);
     // A name of the items taken away, of the note of what a listing gives
-    // back, of the folder's lock (FolderLock), or of a filing's record
-    // (FilingRecord): never a received item of its own.
+    // back, of the folder's lock (FolderLock), or of a filing's or a move's
+    // record (FilingRecord, MoveRecord): never a received item of its own.
     static bool isPrivateName(const QByteArray& name);
     // What stays hidden in folder under private names, as paths inside it
     // (".ormelin-retrait/B.txt"): items that could not be given back (taken);
