@@ -158,6 +158,8 @@ private slots:
     void killedMoveIsSettledOnce();
     void settlingWaits_data();
     void settlingWaits();
+    void moveAfterAWaitSettlesFirst_data();
+    void moveAfterAWaitSettlesFirst();
     void otherDossierDeleted_data();
     void otherDossierDeleted();
     void foreignRecordIsLeftAndToldOnce_data();
@@ -1505,6 +1507,49 @@ void TestActeTransfer::settlingWaits() {
     QCOMPARE(target->listing().size(), 10);
     QCOMPARE(besideDatabaseFiles(source->store), QList<QByteArray>{"7"});
     QCOMPARE(besideDatabaseFiles(target->store), QList<QByteArray>());
+}
+
+void TestActeTransfer::moveAfterAWaitSettlesFirst_data() {
+    QTest::addColumn<int>("moment");
+    QTest::addColumn<bool>("completed"); // the killed move is completed; else undone
+    QTest::newRow("killed once stored") << int(ActeTransfer::Stored) << false;
+    QTest::newRow("killed once moved") << int(ActeTransfer::Moved) << true;
+}
+
+void TestActeTransfer::moveAfterAWaitSettlesFirst() {
+    using namespace std::chrono_literals;
+    const QByteArray folder7 = attachments(*source, 7);
+    writeTree(folder7);
+    const QByteArray expected = FileItem::native(fx->env.path("expected"));
+    QVERIFY(FileItem::copyTree(folder7, expected));
+    QFETCH(int, moment);
+    QFETCH(bool, completed);
+    QVERIFY(killedWhileMoving(moment, false));
+    // Another program holds the first dossier as the drop begins, then lets
+    // go while the move waits for it: the killed move is settled under the
+    // move's own locks, before anything is stored.
+    std::optional<HeldElsewhere> other(std::in_place, source->store.factesfolder);
+    QVERIFY(other->held());
+    ScriptedProgress::Script script;
+    script.atStep = [&other](const QString& what) {
+        if (what.startsWith(QStringLiteral("En attente")))
+            other.reset();
+    };
+    ScriptedProgress progress(script, QString());
+    ActeTransfer::Seams seams;
+    seams.lockWait = 10s;
+    seams.progress = &progress;
+    prompter.expectMessage(moveQuestion(), Prompter::AnswerYes);
+    prompter.expectMessage(settledText(completed));
+    const auto steps = ActeTransfer::run("12:7\t", ActeTransfer::Move, source->party(),
+                                         target->party(), prompter, fx->clock, seams);
+    // Moved once: by the settle, or by this drop after the settle undid the other.
+    QCOMPARE(outcomes(steps), QList{completed ? ActeTransfer::Missing : ActeTransfer::Done});
+    QCOMPARE(source->listing(), QStringList({"3=s3"}));
+    QCOMPARE(target->listing().size(), 11);
+    QCOMPARE(target->listing().count(QStringLiteral("11=s7")), 1);
+    QVERIFY(FileItem::sameTree(expected, attachments(*target, 11)));
+    QCOMPARE(besideDatabaseFiles(source->store), QList<QByteArray>());
 }
 
 void TestActeTransfer::otherDossierDeleted_data() {

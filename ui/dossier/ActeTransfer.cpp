@@ -212,8 +212,13 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
                     record.emplace(FileItem::native(source.store->factesfolder),
                                    FileItem::native(target.store->factesfolder));
                 }
+                const qsizetype changedBefore = settled.dossiers.size();
                 transfer(step, action, source, target, vouching, clock, each, tellMove,
-                         record ? &*record : nullptr);
+                         record ? &*record : nullptr, &settled);
+                if (settled.dossiers.size() != changedBefore && step.outcome == Missing)
+                    for (const Dossier* d : {&source, &target})
+                        if (d->reloadlisteActes)
+                            d->reloadlisteActes(-1);
                 if (step.outcome == DossierBusy)
                     each.lockWait = std::chrono::milliseconds(0);
                 cancelled = step.outcome == Cancelled;
@@ -242,7 +247,7 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
 
 void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, const Dossier& target,
                             const Vouching& vouching, const Clock& clock, const Seams& seams,
-                            const Told& told, MoveRecord* record) {
+                            const Told& told, MoveRecord* record, MoveRecord::Told* settled) {
     const qint64 numero = step.piece.acte;
     // Open windows of the document save it before it is read or anything moves.
     source.window->closeActeWindows(numero);
@@ -284,6 +289,18 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
                 step.outcome = DossierBusy;
                 step.busyBy = QStringLiteral("le dossier patient ") + QString::number(patient) +
                               QStringLiteral(" est occupé par ") + notHad->holder().phrase();
+                return;
+            }
+        }
+        // Another program held a folder when the drop began: what a killed
+        // move left there is settled now, under this move's locks, before
+        // anything is stored; the document may have gone with it.
+        if (action == Move && settled && settled->left) {
+            settled->left = false;
+            MoveRecord::settle({source.store->fPatientID, target.store->fPatientID},
+                               source.store->patientRegister(), vouching, *settled);
+            if (!source.store->has(read)) {
+                step.outcome = Missing;
                 return;
             }
         }

@@ -6,6 +6,7 @@
 #include "platform/Prompter.h"
 #include "platform/WindowRef.h"
 #include "ui/dossier/ActeDragPayload.h"
+#include "ui/dossier/MoveRecord.h"
 #include "ui/main/ReceivedRemoval.h"
 
 #include <QList>
@@ -15,7 +16,7 @@
 
 class Clock;
 class GestionDossier;
-class MoveRecord;
+
 class Vouching;
 
 // A drop of documents dragged from one dossier window onto another's list:
@@ -159,8 +160,10 @@ public:
 private:
     // One piece the user agreed to: closes the source's windows on it, then
     // copies or moves it.
-    // record: where a move is put on record (none for a copy).
+    // record: where a move is put on record (none for a copy); settled: what
+    // the drop settled of earlier moves, which a move settles again under its
+    // locks when something was left for later.
     static void transfer(Step& step, Action action, const Dossier& source, const Dossier& target,
                          const Vouching& vouching, const Clock& clock, const Seams& seams,
-                         const Told& told, MoveRecord* record);
+                         const Told& told, MoveRecord* record, MoveRecord::Told* settled);
 };

@@ -209,8 +209,10 @@ void settleRecord(const QByteArray& folder, const QByteArray& path, const Gestio
     std::list<FolderLock> locks;
     if (!holdAll(recorded ? QList<QByteArray>{folder, sourceFolder, targetFolder}
                           : QList<QByteArray>{folder},
-                 locks))
+                 locks)) {
+        told.left = true;
         return;
+    }
     // Read again once held: it may have been another move's record when read.
     QByteArray now;
     FileItem::Identity nowIdentity;
@@ -223,8 +225,10 @@ void settleRecord(const QByteArray& folder, const QByteArray& path, const Gestio
     }
     MoveRecord::Settled s;
     const Judged judged = settleOne(e, sourceFolder, targetFolder, reg, vouching, told, s);
-    if (judged == Kept)
+    if (judged == Kept) {
+        told.left = true;
         return;
+    }
     RecordFile::remove(path, nowIdentity);
     removeTwins(sourceFolder, bytes);
     removeTwins(targetFolder, bytes);

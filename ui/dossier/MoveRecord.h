@@ -83,6 +83,9 @@ public:
         QMap<qint64, ReceivedRemoval::GivenBack> givenBack;
         // The patients whose documents changed.
         QSet<qint64> dossiers;
+        // A record was left for later: another program held a folder it
+        // names, or a dossier could not be read.
+        bool left = false;
         bool isEmpty() const;
     };
 
