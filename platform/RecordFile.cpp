@@ -1,5 +1,7 @@
 #include "platform/RecordFile.h"
 
+#include <QSet>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -151,6 +153,15 @@ RecordFile::Trust RecordFile::read(const QByteArray& path, QByteArray& bytes,
     }
     ::close(fd);
     return trust;
+}
+
+bool RecordFile::toldOnce(const QByteArray& path) {
+    static QSet<QByteArray> told;
+    const QByteArray key = path + FileItem::identityOf(path).text();
+    if (told.contains(key))
+        return false;
+    told.insert(key);
+    return true;
 }
 
 void RecordFile::remove(const QByteArray& path, const FileItem::Identity& identity) {

@@ -47,6 +47,9 @@ public:
     // identity) only when it is Own.
     static Trust read(const QByteArray& path, QByteArray& bytes,
                       FileItem::Identity* identity = nullptr);
+    // Whether a record acted on by nobody (Foreign) is to be told now: once a
+    // run of the program for each file under each name, not at every look.
+    static bool toldOnce(const QByteArray& path);
     // Removes the record at path when it is still the file of identity.
     static void remove(const QByteArray& path, const FileItem::Identity& identity);
 

@@ -181,6 +181,14 @@ private:
     QByteArray attachments(FakeDossier& d, qint64 numero) {
         return FileItem::native(d.store.attachmentFolder(numero));
     }
+    // Writes the attachments of the first dossier's document 7; a copy of
+    // them to compare with, empty when it could not be made.
+    QByteArray writeAttachments7() {
+        const QByteArray folder7 = attachments(*source, 7);
+        writeTree(folder7);
+        const QByteArray expected = FileItem::native(fx->env.path("expected"));
+        return FileItem::copyTree(folder7, expected) ? expected : QByteArray();
+    }
     // Moves document 7 in a process of its own (another copy of the
     // program), killed at moment, or while its attachments are being copied
     // (kCopying): true once it was.
@@ -359,9 +367,8 @@ void TestActeTransfer::moveTakesAttachments_data() {
 void TestActeTransfer::moveTakesAttachments() {
     QFETCH(bool, copyRoad);
     const QByteArray folder7 = attachments(*source, 7);
-    writeTree(folder7);
-    const QByteArray expected = FileItem::native(fx->env.path("expected"));
-    QVERIFY(FileItem::copyTree(folder7, expected));
+    const QByteArray expected = writeAttachments7();
+    QVERIFY(!expected.isEmpty());
     const FileItem::Identity before = FileItem::identityOf(folder7);
 
     // A window on document 7 that stays open: it is closed as the drop begins
@@ -427,9 +434,8 @@ void TestActeTransfer::stoppedBetweenDocuments() {
     QFETCH(QString, stopWhen);
     QFETCH(QList<ActeTransfer::Outcome>, outcomes);
     const QByteArray folder7 = attachments(*source, 7);
-    writeTree(folder7);
-    const QByteArray expected = FileItem::native(fx->env.path("expected"));
-    QVERIFY(FileItem::copyTree(folder7, expected));
+    const QByteArray expected = writeAttachments7();
+    QVERIFY(!expected.isEmpty());
 
     ScriptedProgress::Script script;
     script.stopWhen = stopWhen;
@@ -465,9 +471,8 @@ void TestActeTransfer::originalThatCannotAllGo() {
     QFETCH(bool, nextHasAttachments);
     // Across disks, part of the copied original cannot be removed once it has
     // left its name: the move stands, the rest stays hidden and is named.
-    writeTree(attachments(*source, 7));
-    const QByteArray expected = FileItem::native(fx->env.path("expected"));
-    QVERIFY(FileItem::copyTree(attachments(*source, 7), expected));
+    const QByteArray expected = writeAttachments7();
+    QVERIFY(!expected.isEmpty());
     const QByteArray dossier12 = FileItem::native(source->store.factesfolder);
     std::unique_ptr<ReadOnlyItem> readOnly;
     ActeTransfer::Seams seams;
@@ -529,9 +534,8 @@ void TestActeTransfer::changesDuringTheMoveStay() {
     QFETCH(QString, step);
     QFETCH(QString, action);
     QFETCH(QStringList, kept);
-    writeTree(attachments(*source, 7));
-    const QByteArray expected = FileItem::native(fx->env.path("expected"));
-    QVERIFY(FileItem::copyTree(attachments(*source, 7), expected));
+    const QByteArray expected = writeAttachments7();
+    QVERIFY(!expected.isEmpty());
     const QByteArray dossier12 = FileItem::native(source->store.factesfolder);
     const auto act = [&] {
         QByteArray original = attachments(*source, 7);
@@ -596,9 +600,8 @@ void TestActeTransfer::copyThatCannotBeTakenBack() {
     QFETCH(QString, told);
     const QString left = told.section(QLatin1Char(' '), 0, 0);
     const QByteArray folder7 = attachments(*source, 7);
-    writeTree(folder7);
-    const QByteArray expected = FileItem::native(fx->env.path("expected"));
-    QVERIFY(FileItem::copyTree(folder7, expected));
+    const QByteArray expected = writeAttachments7();
+    QVERIFY(!expected.isEmpty());
     const QString dossier5 = target->store.factesfolder;
     std::unique_ptr<ReadOnlyItem> readOnly;
     std::unique_ptr<InodeFlag> flag;
@@ -664,9 +667,8 @@ void TestActeTransfer::attachmentsThatCannotGo() {
     QFETCH(QString, cause);
     QFETCH(bool, copyRoad);
     const QByteArray folder7 = attachments(*source, 7);
-    writeTree(folder7);
-    const QByteArray expected = FileItem::native(fx->env.path("expected"));
-    QVERIFY(FileItem::copyTree(folder7, expected));
+    const QByteArray expected = writeAttachments7();
+    QVERIFY(!expected.isEmpty());
     std::optional<ReadOnlyItem> stuck;
     if (cause != "taken") {
         stuck.emplace(FileItem::display(folder7));
@@ -1173,9 +1175,8 @@ void TestActeTransfer::anotherProgramAtWork() {
     QFETCH(QString, drop);
     QFETCH(QString, told);
     const QByteArray folder7 = attachments(*source, 7);
-    writeTree(folder7);
-    const QByteArray expected = FileItem::native(fx->env.path("expected"));
-    QVERIFY(FileItem::copyTree(folder7, expected));
+    const QByteArray expected = writeAttachments7();
+    QVERIFY(!expected.isEmpty());
     const QByteArray dossier12 = FileItem::native(source->store.factesfolder);
     QVERIFY(FileItem::makeFolder(dossier12 + "/.ormelin-suppression"));
     QVERIFY(FileItem::makeFolder(dossier12 + "/.ormelin-suppression/7"));
@@ -1314,9 +1315,8 @@ void TestActeTransfer::lockTakenOverDuringTheMove() {
     QFETCH(bool, copyRoad);
     QFETCH(bool, sourceTaken);
     const QByteArray folder7 = attachments(*source, 7);
-    writeTree(folder7);
-    const QByteArray expected = FileItem::native(fx->env.path("expected"));
-    QVERIFY(FileItem::copyTree(folder7, expected));
+    const QByteArray expected = writeAttachments7();
+    QVERIFY(!expected.isEmpty());
     const QByteArray held = FileItem::native((sourceTaken ? source : target)->store.factesfolder);
     const QByteArray theirs =
         "4242\normelin\nACCUEIL\nm\nb\normelin-verrou\njeton autre\nutilisateur marie\n";
@@ -1361,9 +1361,8 @@ void TestActeTransfer::lockTakenOverDuringTheMove() {
 void TestActeTransfer::waitStoppedByTheUser() {
     using namespace std::chrono_literals;
     const QByteArray folder7 = attachments(*source, 7);
-    writeTree(folder7);
-    const QByteArray expected = FileItem::native(fx->env.path("expected"));
-    QVERIFY(FileItem::copyTree(folder7, expected));
+    const QByteArray expected = writeAttachments7();
+    QVERIFY(!expected.isEmpty());
     HeldElsewhere other(target->store.factesfolder);
     QVERIFY(other.held());
     // The user stops at the wait's second step (the drop tells of its documents too).
@@ -1432,9 +1431,8 @@ void TestActeTransfer::killedMoveIsSettledOnce() {
     QFETCH(QString, after);
     QFETCH(QString, by);
     const QByteArray folder7 = attachments(*source, 7);
-    writeTree(folder7);
-    const QByteArray expected = FileItem::native(fx->env.path("expected"));
-    QVERIFY(FileItem::copyTree(folder7, expected));
+    const QByteArray expected = writeAttachments7();
+    QVERIFY(!expected.isEmpty());
     QVERIFY(killedWhileMoving(moment, copyRoad));
     if (moment == kCopying) {
         const QList<QByteArray> names = besideDatabase(target->store);
@@ -1519,9 +1517,8 @@ void TestActeTransfer::moveAfterAWaitSettlesFirst_data() {
 void TestActeTransfer::moveAfterAWaitSettlesFirst() {
     using namespace std::chrono_literals;
     const QByteArray folder7 = attachments(*source, 7);
-    writeTree(folder7);
-    const QByteArray expected = FileItem::native(fx->env.path("expected"));
-    QVERIFY(FileItem::copyTree(folder7, expected));
+    const QByteArray expected = writeAttachments7();
+    QVERIFY(!expected.isEmpty());
     QFETCH(int, moment);
     QFETCH(bool, completed);
     QVERIFY(killedWhileMoving(moment, false));
@@ -1561,9 +1558,8 @@ void TestActeTransfer::otherDossierDeleted_data() {
 void TestActeTransfer::otherDossierDeleted() {
     QFETCH(bool, firstDeleted);
     const QByteArray folder7 = attachments(*source, 7);
-    writeTree(folder7);
-    const QByteArray expected = FileItem::native(fx->env.path("expected"));
-    QVERIFY(FileItem::copyTree(folder7, expected));
+    const QByteArray expected = writeAttachments7();
+    QVERIFY(!expected.isEmpty());
     // Killed with the attachments in the second dossier, or still in the first.
     QVERIFY(killedWhileMoving(firstDeleted ? ActeTransfer::Moved : ActeTransfer::Stored, false));
     FakeDossier& kept = firstDeleted ? *target : *source;
@@ -1620,9 +1616,8 @@ void TestActeTransfer::lockThatCannotBeTaken() {
     QFETCH(bool, sourceBlocked);
     QFETCH(bool, link);
     const QByteArray folder7 = attachments(*source, 7);
-    writeTree(folder7);
-    const QByteArray expected = FileItem::native(fx->env.path("expected"));
-    QVERIFY(FileItem::copyTree(folder7, expected));
+    const QByteArray expected = writeAttachments7();
+    QVERIFY(!expected.isEmpty());
     // What an earlier move left hidden in the source is judged only under its lock.
     const QByteArray dossier12 = FileItem::native(source->store.factesfolder);
     QVERIFY(FileItem::makeFolder(dossier12 + "/.ormelin-suppression"));

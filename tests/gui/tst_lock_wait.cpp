@@ -8,6 +8,7 @@
 #include "support/AnswerGaps.h"
 #include "support/HeldElsewhere.h"
 #include "support/Program.h"
+#include "support/ShownProgress.h"
 #include "ui/dossier/ActeDragPayload.h"
 #include "ui/dossier/ActeTransfer.h"
 #include "ui/dossier/DocumentListQuery.h"
@@ -34,13 +35,6 @@ enum Kind { Filing, Drop, Deletion };
 
 const QString kWaiting =
     QStringLiteral("En attente d'Ormelin, ouvert dans une autre fenêtre de ce poste…");
-
-QProgressDialog* shownDialog() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible())
-            return d;
-    return nullptr;
-}
 
 // The program with a received report of Jean Dupont's selected in the inbox,
 // the dossiers of Un (document s1) and Deux (document t1) open, and Trois,
@@ -250,7 +244,7 @@ void TestLockWait::waitKeepsTheWindowAnswering() {
     p.target->move(40, 160);
     QPoint offCentre(-1, -1); // where the dialog's centre is from its window's
     AnswerGaps run(50, [&](qint64 now) {
-        if (QProgressDialog* d = shownDialog()) {
+        if (QProgressDialog* d = shownProgressDialog()) {
             QCOMPARE(d->windowTitle(), p.title());
             if (labels.isEmpty())
                 offCentre = d->frameGeometry().center() - p.workWindow()->frameGeometry().center();
@@ -284,7 +278,7 @@ void TestLockWait::waitKeepsTheWindowAnswering() {
     QCOMPARE(p.dialogs.progressScript.titles, QStringList{p.title()});
     QCOMPARE(namesWhileTried, QStringList{QStringLiteral("B.txt")});
     QCOMPARE(p.state(), after);
-    QVERIFY(!shownDialog());
+    QVERIFY(!shownProgressDialog());
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(!LongWork::running());
     VERIFY_SCRIPT_USED(p.dialogs.script);
@@ -321,7 +315,7 @@ void TestLockWait::stoppedWaitLeavesEverything() {
         p.dialogs.shownProgress = true;
         ticks.setInterval(50);
         connect(&ticks, &QTimer::timeout, this, [&] {
-            QProgressDialog* d = shownDialog();
+            QProgressDialog* d = shownProgressDialog();
             if (!stoppedAt.isEmpty() || !d || d->labelText() != kWaiting)
                 return;
             stoppedAt = d->labelText();

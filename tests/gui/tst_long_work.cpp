@@ -10,6 +10,7 @@
 #include "support/AnswerGaps.h"
 #include "support/HprimText.h"
 #include "support/Program.h"
+#include "support/ShownProgress.h"
 #include "ui/main/InboxFiling.h"
 #include "ui/main/InboxScan.h"
 #include "ui/main/WBrisolt.h"
@@ -38,14 +39,6 @@ Qt::CursorShape cursorShown() {
 }
 
 // The progress dialogs on screen.
-QList<QProgressDialog*> shownDialogs() {
-    QList<QProgressDialog*> out;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible())
-            out.append(d);
-    return out;
-}
-
 // Steps progress with what until ms have passed since the first step.
 void stepFor(Progress& progress, const QString& what, qint64 ms, qint64 done = 1,
              qint64 total = 4) {
@@ -119,11 +112,11 @@ void TestLongWork::dialogShowsAfterASecond() {
         // Busy from the start, but no dialog for work that ends within a second.
         QCOMPARE(cursorShown(), Qt::WaitCursor);
         stepFor(progress, QStringLiteral("Document 1 sur 4 : <b>B</b>.txt"), 800);
-        QVERIFY(shownDialogs().isEmpty());
+        QVERIFY(shownProgressDialogs().isEmpty());
         QVERIFY(!progress.dialog());
         stepFor(progress, QStringLiteral("Document 1 sur 4 : <b>B</b>.txt"), 400);
-        QCOMPARE(shownDialogs().size(), 1);
-        QProgressDialog* d = shownDialogs().first();
+        QCOMPARE(shownProgressDialogs().size(), 1);
+        QProgressDialog* d = shownProgressDialogs().first();
         QCOMPARE(d, progress.dialog());
         QVERIFY(d->isModal());
         QCOMPARE(d->windowTitle(), QStringLiteral("Rangement des documents reçus"));
@@ -160,7 +153,7 @@ void TestLongWork::dialogShowsAfterASecond() {
         QCOMPARE(lines[1], QStringLiteral("Copie des pièces jointes : 2 Mo sur 4 Mo"));
         QVERIFY(!progress.cancelled());
     }
-    QVERIFY(shownDialogs().isEmpty());
+    QVERIFY(shownProgressDialogs().isEmpty());
     QVERIFY(!QApplication::overrideCursor());
 }
 
@@ -245,7 +238,7 @@ void TestLongWork::filingKeepsTheWindowAnswering() {
     QStringList labels;
     AnswerGaps run(20, [&](qint64 now) {
         cursors.insert(cursorShown());
-        const QList<QProgressDialog*> shown = shownDialogs();
+        const QList<QProgressDialog*> shown = shownProgressDialogs();
         if (!shown.isEmpty()) {
             if (shownAt < 0)
                 shownAt = now;
@@ -268,7 +261,7 @@ void TestLongWork::filingKeepsTheWindowAnswering() {
     QVERIFY(cursors.contains(Qt::WaitCursor));
     QVERIFY(cursors.contains(Qt::BusyCursor));
     // Once the run has ended: no dialog, the usual cursor, nothing running.
-    QVERIFY(shownDialogs().isEmpty());
+    QVERIFY(shownProgressDialogs().isEmpty());
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(!LongWork::running());
     QCOMPARE(p.dialogs.progressScript.alive, 0);
@@ -307,7 +300,7 @@ void TestLongWork::nothingElseStartsDuringAFiling() {
     QTimer during;
     during.setInterval(100);
     connect(&during, &QTimer::timeout, this, [&] {
-        if (tried == 2 || (tried == 1 && shownDialogs().isEmpty()))
+        if (tried == 2 || (tried == 1 && shownProgressDialogs().isEmpty()))
             return;
         ++tried;
         TestEnv::writeFile(p.in(QStringLiteral("Z.pdf")), "z");

@@ -9,6 +9,7 @@
 #include "platform/PlainTextArea.h"
 #include "support/AddDocument.h"
 #include "support/Program.h"
+#include "support/ShownProgress.h"
 #include "ui/dossier/ActeTransfer.h"
 #include "ui/dossier/wActe.h"
 #include "ui/dossier/wDossierPatient.h"
@@ -30,13 +31,6 @@ namespace {
 
 // What runs when the desktop asks the program to quit (a logout).
 enum Kind { Filing, Drop, Export, Deletion };
-
-QProgressDialog* shownDialog() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible())
-            return d;
-    return nullptr;
-}
 
 // The program with received reports of Jean Dupont's selected in the inbox
 // (B.txt, and C.txt when asked, each with an attachment), Un (document s1,
@@ -165,12 +159,12 @@ void TestQuitDuringWork::quitWaitsForTheWork() {
     bool keptOpen = false;
     QString shownAfter;
     p.dialogs.progressScript.atStep = [&](const QString&) {
-        if (quitSent || (dialogShown && !shownDialog()))
+        if (quitSent || (dialogShown && !shownProgressDialog()))
             return;
         quitSent = true;
         logout();
         keptOpen = p.windowsOpen(Kind(kind));
-        if (QProgressDialog* d = shownDialog())
+        if (QProgressDialog* d = shownProgressDialog())
             shownAfter = d->labelText();
     };
     QString report;

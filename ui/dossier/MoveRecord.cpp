@@ -53,13 +53,6 @@ QList<QByteArray> recordsIn(const QByteArray& folder) {
     return records;
 }
 
-// The records of another user, or that another user could have written:
-// told once a run.
-QSet<QByteArray>& foreignTold() {
-    static QSet<QByteArray> told;
-    return told;
-}
-
 // Takes the locks of folders at once, in the order of their paths (as a
 // move does): false when another program holds any of them.
 bool holdAll(QList<QByteArray> folders, std::list<FolderLock>& locks) {
@@ -175,13 +168,10 @@ void tellForeign(const QByteArray& folder, const QByteArray& path, MoveRecord::T
     const FileItem::Identity identity = FileItem::identityOf(path);
     if (identity.size == 0)
         return;
-    const QByteArray key = path + identity.text();
-    if (foreignTold().contains(key))
-        return;
     if (const FolderLock lock(folder); lock.isBusy())
         return;
-    foreignTold().insert(key);
-    told.foreign.append(path);
+    if (RecordFile::toldOnce(path))
+        told.foreign.append(path);
 }
 
 void settleRecord(const QByteArray& folder, const QByteArray& path, const GestionPatients& reg,

@@ -6,7 +6,6 @@
 #include "ui/main/Vouching.h"
 
 #include <QCryptographicHash>
-#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,19 +15,6 @@
 namespace {
 
 const QByteArray kPrefix = QByteArrayLiteral(".ormelin-rangement");
-
-// A record that is not this user's is told once a run of the program, not at
-// every listing.
-bool tellOnce(const QByteArray& path) {
-    static QSet<QByteArray> told;
-    const FileItem::Identity id = FileItem::identityOf(path);
-    const QByteArray key = path + ' ' + QByteArray::number(id.device) + ' ' +
-                           QByteArray::number(id.inode) + ' ' + QByteArray::number(id.ctimeSec);
-    if (told.contains(key))
-        return false;
-    told.insert(key);
-    return true;
-}
 
 QByteArray field(const QByteArray& bytes) {
     return bytes.isEmpty() ? QByteArrayLiteral("-") : bytes.toPercentEncoding();
@@ -314,7 +300,7 @@ bool FilingRecord::settle(const QByteArray& folder, const QList<QByteArray>& nam
         case RecordFile::Foreign:
             // Another user's, or one another user could have written: acted
             // on by nobody, and told once.
-            if (told && tellOnce(path))
+            if (told && RecordFile::toldOnce(path))
                 told->foreign.append(record);
             continue;
         case RecordFile::Own:
