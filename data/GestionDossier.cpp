@@ -141,22 +141,15 @@ qint64 GestionDossier::AddActe(const Acte& a, Added* added, const BeforeCommit& 
         // A row id drawn for this row alone is never handed again: SQLite
         // gives the highest plus one, which a row whose insert a kill rolled
         // back may have had, and which a record may still name.
-        bool inserted = false;
-        for (int tries = 0; tries < 3 && !inserted; ++tries) {
-            SqlStatement st =
-                factes.prepare("insert into actes (rowid,numero,dateacte,de,sujet,texte) "
-                               "values (?6,?1,?2,?3,?4,?5)");
-            st.bind(1, row.numero)
-                .bind(2, a.fdateacte)
-                .bind(3, texttosql(a.fde))
-                .bind(4, texttosql(a.fsujet))
-                .bind(5, texttosql(a.ftexte))
-                .bind(6, drawnRowId(factes));
-            inserted = st.exec();
-            if (!inserted && !factes.rowIdTaken())
-                break;
-        }
-        if (!inserted || factes.hasMoved())
+        SqlStatement st = factes.prepare("insert into actes (rowid,numero,dateacte,de,sujet,texte) "
+                                         "values (?6,?1,?2,?3,?4,?5)");
+        st.bind(1, row.numero)
+            .bind(2, a.fdateacte)
+            .bind(3, texttosql(a.fde))
+            .bind(4, texttosql(a.fsujet))
+            .bind(5, texttosql(a.ftexte))
+            .bind(6, drawnRowId(factes));
+        if (!st.exec() || factes.hasMoved())
             return false;
         row.rowid = factes.lastRowId();
         return !beforeCommit || beforeCommit(row);
@@ -228,6 +221,9 @@ bool GestionDossier::DelActe(qint64 numero) {
 }
 
 bool GestionDossier::RemoveRow(const Added& row) {
+    // A row read from a view has no row id: its number alone names it.
+    if (row.rowid == 0)
+        return DelActe(row.numero);
     if (fRegister.events())
         fRegister.events()->documentAboutToBeRemoved(fPatientID, row.numero);
     SqlStatement st = factes.prepare("delete from Actes where rowid=?1 and numero=?2");

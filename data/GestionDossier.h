@@ -73,7 +73,8 @@ public:
     // delete failed (the row stays); a number without a row is no failure.
     [[nodiscard]] bool DelActe(qint64 numero);
     // The same for the one row added (an undo): never another row that shares
-    // its number. A row no longer there is no failure.
+    // its number (a row id of 0, from a view: the number's). A row no longer
+    // there is no failure.
     [[nodiscard]] bool RemoveRow(const Added& row);
     // A digest of what AddActe stores of a: it tells a row that holds it.
     static QByteArray digest(const Acte& a);

@@ -23,8 +23,7 @@ bool SqlDatabase::openWith(const QString& path, int flags) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        fFailure = db ? sqlite3_extended_errcode(db) : rc;
-        fSystemError = db ? sqlite3_system_errno(db) : 0;
+        noteFailure(db);
         sqlite3_close(db);
         return false;
     }
@@ -47,7 +46,7 @@ qint64 SqlDatabase::openCounting(const QString& path, int flags) {
         rc = sqlite3_step(stmt);
     const qint64 entries = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
     if (entries < 0)
-        noteFailure(); // busy, or no database
+        noteFailure(fDb); // busy, or no database
     sqlite3_finalize(stmt);
     if (entries < 0)
         close();
@@ -80,8 +79,7 @@ SqlDatabase::Opening SqlDatabase::openOrCreate(const QString& path, SqlText crea
                                                SqlText createIndex, const Fits& fits,
                                                const std::function<bool()>& firstWrite,
                                                bool* refused) {
-    fFailure = 0;
-    fSystemError = 0;
+    clearFailure();
     qint64 entries = openCounting(path, SQLITE_OPEN_READWRITE);
     // No file yet (a file that is no database, or one kept busy, stays as it is).
     if (entries < 0 && fFailure == 0)
@@ -118,7 +116,7 @@ SqlDatabase::Opening SqlDatabase::openOrCreate(const QString& path, SqlText crea
             if (!written && refused)
                 *refused = true;
         }
-        noteFailure();
+        noteFailure(fDb);
         static_cast<void>(exec("rollback"));
     }
     // Without its table the file stores nothing; an empty schema gets it next time.
@@ -200,13 +198,12 @@ SqlStatement SqlDatabase::prepare(SqlText sql) {
 bool SqlDatabase::writeTransaction(const std::function<bool()>& work) {
     if (inTransaction())
         return work();
-    fFailure = 0;
-    fSystemError = 0;
+    clearFailure();
     if (!begin("begin immediate"))
         return false;
     if (work() && exec("commit"))
         return true;
-    noteFailure();
+    noteFailure(fDb);
     // Fails harmlessly when SQLite already rolled back on an error.
     static_cast<void>(exec("rollback"));
     return false;
@@ -215,16 +212,21 @@ bool SqlDatabase::writeTransaction(const std::function<bool()>& work) {
 bool SqlDatabase::begin(SqlText sql) {
     if (exec(sql))
         return true;
-    noteFailure();
+    noteFailure(fDb);
     return false;
 }
 
-void SqlDatabase::noteFailure() {
-    const int code = fDb ? sqlite3_extended_errcode(fDb) : SQLITE_CANTOPEN;
+void SqlDatabase::noteFailure(sqlite3* db) {
+    const int code = db ? sqlite3_extended_errcode(db) : SQLITE_CANTOPEN;
     if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW) {
         fFailure = code;
-        fSystemError = fDb ? sqlite3_system_errno(fDb) : 0;
+        fSystemError = db ? sqlite3_system_errno(db) : 0;
     }
+}
+
+void SqlDatabase::clearFailure() {
+    fFailure = 0;
+    fSystemError = 0;
 }
 
 SqlDatabase::Failure SqlDatabase::failure() const {
@@ -247,11 +249,6 @@ SqlDatabase::Failure SqlDatabase::failure() const {
                    ? ReadOnly
                    : OtherFailure;
     }
-}
-
-bool SqlDatabase::rowIdTaken() const {
-    return fDb && (sqlite3_extended_errcode(fDb) == SQLITE_CONSTRAINT_ROWID ||
-                   sqlite3_extended_errcode(fDb) == SQLITE_CONSTRAINT_PRIMARYKEY);
 }
 
 qint64 SqlDatabase::lastRowId() const {

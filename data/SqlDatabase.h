@@ -84,8 +84,6 @@ public:
     // the whole wait, the disk is full, the file cannot be written.
     enum Failure { NoFailure, Busy, Full, ReadOnly, OtherFailure };
     Failure failure() const;
-    // The last statement failed for its row id was another row's.
-    bool rowIdTaken() const;
     // The row id SQLite gave the last row inserted on this connection.
     qint64 lastRowId() const;
     // A prepared statement; invalid (and failing every step) when not open.
@@ -104,7 +102,9 @@ private:
     qint64 openCounting(const QString& path, int flags);
     // Runs a statement that begins a transaction, noting why it failed.
     bool begin(SqlText sql);
-    void noteFailure();
+    // Notes why db's last call failed, when it did.
+    void noteFailure(sqlite3* db);
+    void clearFailure();
     sqlite3* fDb = nullptr;
     QString fPath;
     int fFailure = 0;     // SQLite's extended code

@@ -1,5 +1,7 @@
 #include "platform/CappedList.h"
 
+#include "platform/FileItem.h"
+
 QStringList CappedList::cut(const QStringList& names, int cap) {
     if (cap < 0)
         cap = 0;
@@ -10,4 +12,11 @@ QStringList CappedList::cut(const QStringList& names, int cap) {
     shown.append(QStringLiteral("… et ") + QString::number(out) +
                  (out == 1 ? QStringLiteral(" autre") : QStringLiteral(" autres")));
     return shown;
+}
+
+QString CappedList::paths(const QList<QByteArray>& paths, int cap) {
+    QStringList names;
+    for (const QByteArray& path : paths)
+        names.append(FileItem::display(path));
+    return cut(names, cap).join(QStringLiteral(", "));
 }

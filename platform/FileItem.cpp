@@ -26,8 +26,10 @@ QByteArray child(const QByteArray& folder, const QByteArray& name) {
     return FileItem::child(folder, name);
 }
 
-FileItem::Identity identityFrom(const struct stat& st) {
-    FileItem::Identity id;
+} // namespace
+
+FileItem::Identity FileItem::identityOf(const struct stat& st) {
+    Identity id;
     id.device = quint64(st.st_dev);
     id.inode = quint64(st.st_ino);
     id.size = qint64(st.st_size);
@@ -37,6 +39,8 @@ FileItem::Identity identityFrom(const struct stat& st) {
     id.ctimeNsec = qint64(st.st_ctim.tv_nsec);
     return id;
 }
+
+namespace {
 
 // Closes a descriptor when it goes out of scope.
 class Fd {
@@ -361,8 +365,8 @@ FileItem::ReadResult FileItem::readWhole(const QByteArray& path, QByteArray& out
     struct stat after;
     if (::fstat(fd.get(), &after) != 0)
         return NotRegular;
-    identity = identityFrom(before);
-    if (!(identityFrom(after) == identity) || (whole && data.size() != identity.size) ||
+    identity = FileItem::identityOf(before);
+    if (!(FileItem::identityOf(after) == identity) || (whole && data.size() != identity.size) ||
         !(identityOf(path) == identity))
         return ChangedWhileRead;
     out = std::move(data);
@@ -375,7 +379,7 @@ FileItem::Identity FileItem::identityOf(const QByteArray& path) {
     struct stat st;
     if (path.isEmpty() || ::lstat(path.constData(), &st) != 0)
         return Identity();
-    return identityFrom(st);
+    return FileItem::identityOf(st);
 }
 
 QByteArray FileItem::Identity::text() const {
@@ -408,12 +412,12 @@ FileItem::Identity FileItem::changeNow(const QByteArray& folder) {
     struct stat st;
     const Fd fd(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (fd.get() >= 0 && ::fstat(fd.get(), &st) == 0)
-        return identityFrom(st);
+        return FileItem::identityOf(st);
     const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
     // Through a link too: the folder reached is the one whose files are timed.
     if (::utimensat(AT_FDCWD, folder.constData(), times, 0) == 0 &&
         ::stat(folder.constData(), &st) == 0)
-        return identityFrom(st);
+        return FileItem::identityOf(st);
     return Identity();
 }
 
@@ -428,7 +432,7 @@ FileItem::Lease::Lease(const QByteArray& path, bool askLease) {
     fFd = openRegular(path, &st);
     if (fFd < 0)
         return;
-    fIdentity = identityFrom(st);
+    fIdentity = FileItem::identityOf(st);
     if (askLease)
         fWriters = leaseWriters(fFd, true);
 }
@@ -662,7 +666,7 @@ bool FileItem::sameAs(const QByteArray& path, const QByteArray& other, Identity&
     if (S_ISLNK(st.st_mode)) {
         if (!sameTree(path, other))
             return false;
-        identity = identityFrom(st);
+        identity = FileItem::identityOf(st);
         return identityOf(path) == identity;
     }
     struct stat sa, sb, after;
@@ -670,9 +674,9 @@ bool FileItem::sameAs(const QByteArray& path, const QByteArray& other, Identity&
     const Fd fb(openRegular(other, &sb));
     if (!sameBytes(fa.get(), sa, fb.get(), sb) || ::fstat(fa.get(), &after) != 0)
         return false;
-    identity = identityFrom(sa);
+    identity = FileItem::identityOf(sa);
     // Written while read: what was compared is not what it holds.
-    return identityFrom(after) == identity;
+    return FileItem::identityOf(after) == identity;
 }
 
 bool FileItem::holds(const QByteArray& path, const QByteArray& bytes, Identity& identity) {
@@ -686,10 +690,10 @@ bool FileItem::holds(const QByteArray& path, const QByteArray& bytes, Identity& 
     if (!readLines(fd.get(), st.st_size, -1, st.st_size + 1, data, whole) || data != bytes ||
         ::fstat(fd.get(), &after) != 0)
         return false;
-    identity = identityFrom(st);
+    identity = FileItem::identityOf(st);
     // Written while read, even to the same size and time: what was compared
     // is not what it holds.
-    return identityFrom(after).unchanged(identity) && identityOf(path) == identity;
+    return FileItem::identityOf(after).unchanged(identity) && identityOf(path) == identity;
 }
 
 QList<QByteArray> FileItem::rawNames(const QByteArray& folder, bool* listed) {

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+struct stat;
+
 // Items of the import folder, the data tree and the export, looked at without
 // following links: a link is an item of its own kind, never the thing it points to.
 //
@@ -98,6 +100,8 @@ public:
                                 bool* noWriter = nullptr, bool askLease = true);
     // The identity of what lies at path (links not followed); invalid when nothing.
     static Identity identityOf(const QByteArray& path);
+    // The identity of what an fstat or lstat read.
+    static Identity identityOf(const struct stat& st);
     // The identity of something the file system changes now in the folder at
     // path, whose change time is its clock's time of now: a file without a
     // name (nothing shows in the folder), else the folder itself, its access

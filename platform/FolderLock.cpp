@@ -694,6 +694,15 @@ bool FolderLock::isLockName(const QByteArray& name) {
     return name.startsWith(kName) && (name.size() == kName.size() || name[kName.size()] == '.');
 }
 
+QString FolderLock::notTakable(const QString& shownPath) {
+    return QStringLiteral("« ") + shownPath +
+           QStringLiteral(" » n'est pas un verrou qu'Ormelin peut reprendre");
+}
+
+QString FolderLock::quotedName() {
+    return QStringLiteral("« ") + QString::fromLatin1(kName) + QStringLiteral(" »");
+}
+
 QString FolderLock::Holder::phrase() const {
     const auto quoted = [](const QString& s) {
         return QStringLiteral("« ") + s + QStringLiteral(" »");

@@ -87,6 +87,11 @@ public:
     bool mayGoOn() const { return fState == Held || fState == Refused; }
     // The lock file's path (native), for the message of a lock Blocked.
     const QByteArray& lockPath() const { return fLockPath; }
+    // What a message says of a lock file that cannot be taken, at shownPath
+    // (as shown): "« …/.ormelin-verrou » n'est pas un verrou qu'Ormelin peut
+    // reprendre"; and its name, as the user is told to remove it: "« .ormelin-verrou »".
+    static QString notTakable(const QString& shownPath);
+    static QString quotedName();
     // Who held the folder at the end of a wait in vain (Busy, Cancelled).
     const Holder& holder() const { return fHolder; }
     // False once another program took over this lock (this one did not show

@@ -18,18 +18,6 @@ bool isOwn(const struct stat& st) {
            (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-FileItem::Identity identityOf(const struct stat& st) {
-    FileItem::Identity id;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    id.size = st.st_size;
-    id.mtimeSec = st.st_mtim.tv_sec;
-    id.mtimeNsec = st.st_mtim.tv_nsec;
-    id.ctimeSec = st.st_ctim.tv_sec;
-    id.ctimeNsec = st.st_ctim.tv_nsec;
-    return id;
-}
-
 } // namespace
 
 RecordFile::RecordFile(QByteArray folder, QByteArray prefix)
@@ -149,7 +137,7 @@ RecordFile::Trust RecordFile::read(const QByteArray& path, QByteArray& bytes,
         bytes.truncate(done);
         trust = Own;
         if (identity)
-            *identity = identityOf(st);
+            *identity = FileItem::identityOf(st);
     }
     ::close(fd);
     return trust;

@@ -100,14 +100,6 @@ const FolderLock* holdBoth(const GestionDossier& a, const GestionDossier& b,
     return second->mayGoOn() ? nullptr : &*second;
 }
 
-// "a, b" as shown, at most cap of them.
-QString shown(const QList<QByteArray>& paths, int cap) {
-    QStringList names;
-    for (const QByteArray& path : paths)
-        names.append(FileItem::display(path));
-    return CappedList::cut(names, cap).join(QStringLiteral(", "));
-}
-
 // "Le document 7<one>" or "Les documents 7, 8<many>" (at most cap numbers);
 // nothing without numbers.
 void tell(QStringList& lines, const QStringList& numbers, const QString& one, const QString& many,
@@ -162,6 +154,14 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
     MoveRecord::Told settled;
     // The drop's moves, on record one after the other in both dossier folders.
     std::optional<MoveRecord> record;
+    // The lists of the dossiers a settling changed show it.
+    const auto showSettled = [&](qsizetype before) {
+        if (settled.settled.size() == before)
+            return;
+        for (const Dossier* d : {&source, &target})
+            if (settled.dossiers.contains(d->store->fPatientID) && d->reloadlisteActes)
+                d->reloadlisteActes(-1);
+    };
     const QList<ActeDragPayload::Piece> pieces = ActeDragPayload::pieces(text);
     const qint64 count =
         std::count_if(pieces.cbegin(), pieces.cend(), [from, to](const ActeDragPayload::Piece& p) {
@@ -205,20 +205,15 @@ QList<ActeTransfer::Step> ActeTransfer::run(const QString& text, Action action,
                     cleared = true;
                     MoveRecord::settle({from, to}, source.store->patientRegister(), vouching,
                                        settled);
-                    for (const Dossier* d : {&source, &target})
-                        if (settled.dossiers.contains(d->store->fPatientID) && d->reloadlisteActes)
-                            d->reloadlisteActes(-1);
+                    showSettled(0);
                     earlier = clearEarlierMoves(*source.store, vouching);
                     record.emplace(FileItem::native(source.store->factesfolder),
                                    FileItem::native(target.store->factesfolder));
                 }
-                const qsizetype changedBefore = settled.dossiers.size();
+                const qsizetype settledBefore = settled.settled.size();
                 transfer(step, action, source, target, vouching, clock, each, tellMove,
                          record ? &*record : nullptr, &settled);
-                if (settled.dossiers.size() != changedBefore && step.outcome == Missing)
-                    for (const Dossier* d : {&source, &target})
-                        if (d->reloadlisteActes)
-                            d->reloadlisteActes(-1);
+                showSettled(settledBefore);
                 if (step.outcome == DossierBusy)
                     each.lockWait = std::chrono::milliseconds(0);
                 cancelled = step.outcome == Cancelled;
@@ -367,8 +362,7 @@ void ActeTransfer::transfer(Step& step, Action action, const Dossier& source, co
                 step.attachmentsMoved = attachments == Attachments::Moved;
                 at(Moved);
                 // Deleted only once its attachments are in place.
-                if (!(read.rowid != 0 ? source.store->RemoveRow(read)
-                                      : source.store->DelActe(numero)))
+                if (!source.store->RemoveRow(read))
                     step.outcome = NotRemoved;
                 else
                     at(SourceRemoved);
@@ -494,12 +488,12 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
     for (const auto& [lock, numbers] : groupedInOrder(blockedLock, blocked)) {
         const QString dossier = QString::number(blockedDossier.value(blockedLock.indexOf(lock)));
         const QString why = QStringLiteral(" : le dossier patient ") + dossier +
-                            QStringLiteral(" ne peut pas être verrouillé (« ") + lock +
-                            QStringLiteral(" » n'est pas un verrou qu'Ormelin peut reprendre). ");
+                            QStringLiteral(" ne peut pas être verrouillé (") +
+                            FolderLock::notTakable(lock) + QStringLiteral("). ");
         const QString remove = QStringLiteral("si aucun exemplaire d'Ormelin ne travaille dans "
                                               "le dossier patient ") +
-                               dossier + QStringLiteral(", supprimez « ") +
-                               lock.section(QLatin1Char('/'), -1) + QStringLiteral(" », puis ");
+                               dossier + QStringLiteral(", supprimez ") + FolderLock::quotedName() +
+                               QStringLiteral(", puis ");
         tell(lines, numbers,
              QStringLiteral(" n'a pas été déplacé vers le dossier patient ") + to + why +
                  QStringLiteral("Il reste dans le dossier patient ") + from +
@@ -564,7 +558,7 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
                         QStringLiteral(", des pièces jointes ajoutées, modifiées ou rouvertes "
                                        "pour y écrire pendant le déplacement n'ont pas suivi : "
                                        "elles restent dans le dossier patient ") +
-                        from + QStringLiteral(" (") + shown(s.changesKept, cap) +
+                        from + QStringLiteral(" (") + CappedList::paths(s.changesKept, cap) +
                         QStringLiteral(").");
         if (!s.copyLeft.isEmpty())
             each << QStringLiteral("Pour le document ") + n +
@@ -579,18 +573,6 @@ QString ActeTransfer::report(const QList<Step>& steps, qint64 sourcePatient, qin
                              : QStringLiteral("."));
     }
     lines << CappedList::cut(each, cap);
-    if (!earlier.changed.isEmpty())
-        lines << QStringLiteral("Des pièces jointes ajoutées, modifiées ou rouvertes pour y "
-                                "écrire pendant un déplacement précédent depuis le dossier "
-                                "patient ") +
-                     from + QStringLiteral(" n'ont pas suivi leur document : elles y restent (") +
-                     shown(earlier.changed, cap) + QStringLiteral(").");
-    if (!earlier.whole.isEmpty())
-        lines << QStringLiteral("Des pièces jointes d'un déplacement précédent attendaient d'être "
-                                "supprimées du dossier patient ") +
-                     from +
-                     QStringLiteral(", mais rien ne permet de vérifier qu'elles sont identiques "
-                                    "à leur copie : elles y restent, visibles (") +
-                     shown(earlier.whole, cap) + QStringLiteral(").");
+    lines << MoveRecord::earlierLines(sourcePatient, earlier, cap);
     return lines.join(QLatin1Char('\n'));
 }

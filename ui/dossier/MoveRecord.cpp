@@ -133,8 +133,7 @@ Judged settleOne(const MoveRecord::Entry& e, const QByteArray& sourceFolder,
     }
     // Something left: the first dossier's row goes.
     told.dossiers.insert(e.sourcePatient);
-    if (!(e.sourceRow.rowid != 0 ? source.RemoveRow(e.sourceRow)
-                                 : source.DelActe(e.sourceRow.numero))) {
+    if (!source.RemoveRow(e.sourceRow)) {
         s.outcome = MoveRecord::NotCompleted;
         return Acted;
     }
@@ -234,13 +233,6 @@ QString quoted(const QList<QByteArray>& paths, int cap) {
     return CappedList::cut(names, cap).join(QStringLiteral(", "));
 }
 
-QString shown(const QList<QByteArray>& paths, int cap) {
-    QStringList names;
-    for (const QByteArray& path : paths)
-        names.append(FileItem::display(path));
-    return CappedList::cut(names, cap).join(QStringLiteral(", "));
-}
-
 QString sentence(const MoveRecord::Settled& s) {
     const MoveRecord::Entry& e = s.entry;
     const QString from = QString::number(e.sourcePatient);
@@ -325,6 +317,26 @@ bool MoveRecord::isRecordName(const QByteArray& name) {
     return RecordFile::isName(kPrefix, name);
 }
 
+QStringList MoveRecord::earlierLines(qint64 patient, const ReceivedRemoval::GivenBack& back,
+                                     int cap) {
+    const QString from = QString::number(patient);
+    QStringList lines;
+    if (!back.changed.isEmpty())
+        lines << QStringLiteral("Des pièces jointes ajoutées, modifiées ou rouvertes pour y "
+                                "écrire pendant un déplacement précédent depuis le dossier "
+                                "patient ") +
+                     from + QStringLiteral(" n'ont pas suivi leur document : elles y restent (") +
+                     CappedList::paths(back.changed, cap) + QStringLiteral(").");
+    if (!back.whole.isEmpty())
+        lines << QStringLiteral("Des pièces jointes d'un déplacement précédent attendaient d'être "
+                                "supprimées du dossier patient ") +
+                     from +
+                     QStringLiteral(", mais rien ne permet de vérifier qu'elles sont identiques "
+                                    "à leur copie : elles y restent, visibles (") +
+                     CappedList::paths(back.whole, cap) + QStringLiteral(").");
+    return lines;
+}
+
 bool MoveRecord::Told::isEmpty() const {
     return settled.isEmpty() && foreign.isEmpty() && givenBack.isEmpty();
 }
@@ -349,23 +361,8 @@ QString MoveRecord::message(const Told& told, int cap) {
     for (const Settled& s : told.settled)
         each << sentence(s);
     QStringList lines = CappedList::cut(each, cap);
-    for (auto it = told.givenBack.cbegin(); it != told.givenBack.cend(); ++it) {
-        const QString from = QString::number(it.key());
-        if (!it->changed.isEmpty())
-            lines << QStringLiteral("Des pièces jointes ajoutées, modifiées ou rouvertes pour y "
-                                    "écrire pendant un déplacement depuis le dossier patient ") +
-                         from +
-                         QStringLiteral(" n'ont pas suivi leur document : elles y restent (") +
-                         shown(it->changed, cap) + QStringLiteral(").");
-        if (!it->whole.isEmpty())
-            lines << QStringLiteral("Des pièces jointes d'un déplacement depuis le dossier "
-                                    "patient ") +
-                         from +
-                         QStringLiteral(" attendaient d'être supprimées, mais rien ne permet de "
-                                        "vérifier qu'elles sont identiques à leur copie : elles "
-                                        "y restent, visibles (") +
-                         shown(it->whole, cap) + QStringLiteral(").");
-    }
+    for (auto it = told.givenBack.cbegin(); it != told.givenBack.cend(); ++it)
+        lines << earlierLines(it.key(), *it, cap);
     if (told.foreign.size() == 1)
         lines << QStringLiteral("Un fichier d'état d'un déplacement, ") +
                      quoted(told.foreign, cap) +

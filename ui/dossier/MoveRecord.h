@@ -98,6 +98,12 @@ public:
                        const Vouching& vouching, Told& told);
     // What the user is told of told, at most cap names or paths a list.
     static QString message(const Told& told, int cap = Prompter::kUncut);
+    // What is told of what came back into view in patient's dossier folder
+    // from an earlier move out of it (ReceivedRemoval::giveBack): attachments
+    // added or changed since they were copied, and what nothing shows to be
+    // the same as its copy; nothing when nothing came back.
+    static QStringList earlierLines(qint64 patient, const ReceivedRemoval::GivenBack& back,
+                                    int cap);
 
 private:
     QByteArray fSourceFolder;

@@ -7,11 +7,6 @@
 
 #include <QCryptographicHash>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 const QByteArray kPrefix = QByteArrayLiteral(".ormelin-rangement");

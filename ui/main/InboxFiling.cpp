@@ -143,13 +143,18 @@ QList<InboxFiling::Result> InboxFiling::fileRows(const QList<InboxItem>& items) 
 InboxFiling::Result InboxFiling::fileRow(const InboxItem& item) {
     const Result r = fileOne(item);
     const QString shown = item.fichier();
+    // Every row left says why (the other causes are named as they are found).
     // What the settle told of the row is the whole truth once the row ends:
     // undone, then stored by this run, there is nothing left to tell of it;
     // made whole, it is told as such, not as gone.
     if (isStored(r.outcome))
         fLeft.interruptedUndone.removeAll(shown);
-    if (r.outcome == Missing && fLeft.interruptedFiled.contains(shown))
-        fLeft.missing.removeAll(shown);
+    else if (r.outcome == Missing && !fLeft.interruptedFiled.contains(shown))
+        fLeft.missing.append(shown);
+    else if (r.outcome == Changed)
+        fLeft.changed.append(shown);
+    else if (r.outcome == Unreadable)
+        fLeft.unreadable.append(shown);
     return r;
 }
 
@@ -165,17 +170,7 @@ InboxFiling::Result InboxFiling::fileOne(const InboxItem& item) {
         fTold.begin(0, item.fichier());
     }
     noteWatch();
-    if (!readItem(row, r)) {
-        // Every row left says why (BeingReceived is named as it is found).
-        if (r.outcome == Missing)
-            fLeft.missing.append(item.fichier());
-        else if (r.outcome == Changed)
-            fLeft.changed.append(item.fichier());
-        else if (r.outcome == Unreadable)
-            fLeft.unreadable.append(item.fichier());
-        return r;
-    }
-    if (!choosePatient(row, r))
+    if (!readItem(row, r) || !choosePatient(row, r))
         return r;
     // Opened before any lock is taken: a store that does not open says so in
     // a message, and no other program waits on that.
@@ -367,12 +362,10 @@ bool InboxFiling::readyToStore(Row& row, Result& r) {
     // Filed meanwhile by another program, which held the import folder.
     if (!FileItem::exists(row.path)) {
         r.outcome = Missing;
-        fLeft.missing.append(row.item.fichier());
         return false;
     }
     if (row.receivedText && !(FileItem::identityOf(row.path) == row.identity)) {
         r.outcome = Changed;
-        fLeft.changed.append(row.item.fichier());
         return false;
     }
     if (vouching().seen(row.path) == FolderWatch::Writing || (row.asked && !attachmentsDone(row)))
@@ -750,12 +743,10 @@ QString InboxFiling::endOfRunMessage(const Left& left, int cap) {
                  left.blockedFolder.value(left.blockedLock.indexOf(lock)) +
                  QStringLiteral(" ne peut pas être verrouillé"),
              names,
-             QStringLiteral("« ") + lock +
-                 QStringLiteral(" » n'est pas un verrou qu'Ormelin peut reprendre. Si aucun "
-                                "exemplaire d'Ormelin ne travaille dans ce dossier, supprimez "
-                                "« ") +
-                 lock.section(QLatin1Char('/'), -1) +
-                 QStringLiteral(" », puis rangez-les de nouveau."));
+             FolderLock::notTakable(lock) +
+                 QStringLiteral(". Si aucun exemplaire d'Ormelin ne travaille dans ce dossier, "
+                                "supprimez ") +
+                 FolderLock::quotedName() + QStringLiteral(", puis rangez-les de nouveau."));
     const QString lostWhy =
         QStringLiteral("un autre exemplaire d'Ormelin a repris la main sur le dossier "
                        "d'importation ou sur le dossier patient, Ormelin n'ayant pas montré à "
@@ -859,26 +850,20 @@ void InboxFiling::noteGivenBack(const ReceivedRemoval::GivenBack& back) {
 }
 
 void InboxFiling::noteGivenBack(const ReceivedRemoval::GivenBack& back, Left& left) {
-    for (const QByteArray& path : back.changed)
-        left.changedBack.append(FileItem::display(path));
-    for (const QByteArray& path : back.whole)
-        left.uncheckedBack.append(FileItem::display(path));
-    for (const QByteArray& path : back.received)
-        left.receivedBack.append(FileItem::display(path));
-    for (const QByteArray& path : back.filed)
-        left.interruptedFiled.append(FileItem::display(path));
-    for (const QByteArray& path : back.undone)
-        left.interruptedUndone.append(FileItem::display(path));
-    for (const QByteArray& path : back.storedLeft)
-        left.storedNotRemoved.append(FileItem::display(path));
-    for (const QByteArray& path : back.withoutAttachments)
-        left.interruptedWithoutAttachments.append(FileItem::display(path));
-    for (const QByteArray& path : back.notUndone)
-        left.notUndone.append(FileItem::display(path));
-    for (const QByteArray& path : back.replaced)
-        left.replaced.append(FileItem::display(path));
-    for (const QByteArray& path : back.foreign)
-        left.foreignRecords.append(FileItem::display(path));
+    const auto add = [](const QList<QByteArray>& paths, QStringList& into) {
+        for (const QByteArray& path : paths)
+            into.append(FileItem::display(path));
+    };
+    add(back.changed, left.changedBack);
+    add(back.whole, left.uncheckedBack);
+    add(back.received, left.receivedBack);
+    add(back.filed, left.interruptedFiled);
+    add(back.undone, left.interruptedUndone);
+    add(back.storedLeft, left.storedNotRemoved);
+    add(back.withoutAttachments, left.interruptedWithoutAttachments);
+    add(back.notUndone, left.notUndone);
+    add(back.replaced, left.replaced);
+    add(back.foreign, left.foreignRecords);
 }
 
 QString InboxFiling::givenBackMessage(const ReceivedRemoval::GivenBack& back, int cap) {

@@ -146,9 +146,10 @@ public:
     // ("7 (2)"). Nothing is judged while another program holds the folder's
     // lock (FolderLock), or while that lock cannot be taken (Blocked): what it
     // hid may not be on record yet, and is left for a later listing; nor once
-    // another program took that lock over from this one. With told, what comes back is on record in
-    // folder before it does, until giveBack returns: what an earlier listing killed meanwhile gave
-    // back is added to told too, under the names it has now. cameBack runs
+    // another program took that lock over from this one. With told, what
+    // comes back is on record in folder before it does, until giveBack
+    // returns: what an earlier listing killed meanwhile gave back is added to
+    // told too, under the names it has now. cameBack runs
     // once each item is back in view (tests act there). True when an item got
     // a name back: the folder's listed names changed.
     static bool giveBack(const QByteArray& folder, const QList<QByteArray>& names,

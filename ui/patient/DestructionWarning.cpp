@@ -41,13 +41,13 @@ QString DestructionWarning::patientsKept(qint64 n, const QList<FolderLock::Holde
         locks +=
             QLatin1Char(' ') +
             (n == 1 ? QStringLiteral("Son dossier") : QStringLiteral("Le dossier de l'un d'eux")) +
-            QStringLiteral(" ne peut pas être verrouillé : « ") + lock +
-            QStringLiteral(" » n'est pas un verrou qu'Ormelin peut reprendre.");
+            QStringLiteral(" ne peut pas être verrouillé : ") + FolderLock::notTakable(lock) +
+            QLatin1Char('.');
     if (blocked.size() == 1)
         locks += QStringLiteral(" Si aucun exemplaire d'Ormelin ne travaille dans ce dossier, "
-                                "supprimez « ") +
-                 blocked[0].section(QLatin1Char('/'), -1) +
-                 QStringLiteral(" », puis supprimez ce patient de nouveau.");
+                                "supprimez ") +
+                 FolderLock::quotedName() +
+                 QStringLiteral(", puis supprimez ce patient de nouveau.");
     else if (blocked.size() > 1)
         locks += QStringLiteral(" Si aucun exemplaire d'Ormelin ne travaille dans ces dossiers, "
                                 "supprimez ces éléments, puis supprimez ces patients de nouveau.");
